@@ -1,0 +1,38 @@
+// The exception type through which every error of the engine travels, and its raisers.
+#pragma once
+
+#include "ZANGlobal.h"
+
+#include <exception>
+
+// Base exception of the runtime layer. message is the finished, translated text; code is -1
+// unless the error concerns a position in an expression, which it then holds.
+class ZAN_API KOLException : public std::exception {
+public:
+    KOLException();
+    explicit KOLException(const KoString& message, int32_t code = -1);
+    KOLException(const KOLException&) = default;
+    KOLException& operator=(const KOLException&) = default;
+    ~KOLException() override;
+
+    KoString message;
+    int32_t code = -1;
+};
+
+class ZAN_API ZANException : public KOLException {
+public:
+    ZANException();
+    explicit ZANException(const KoString& message, int32_t code = -1);
+    ZANException(const ZANException&) = default;
+    ZANException& operator=(const ZANException&) = default;
+    ~ZANException() override;
+};
+
+// Throws ZANException(message, code).
+[[noreturn]] ZAN_API void zanError(const KoString& message, int code = -1);
+
+// Puts text in place of the first %s of format (a second %s stays as it is) and throws.
+[[noreturn]] ZAN_API void zanErrorFmt(const KoString& format, const KoString& text, int code = -1);
+
+// Puts the decimal text of number in place of the first %d or %s of format and throws.
+[[noreturn]] ZAN_API void zanErrorFmt(const KoString& format, int number, int code = -1);

@@ -1,0 +1,192 @@
+// The engine's public interfaces, their identifiers and the enumerations they use.
+// Interfaces whose operations are not declared here yet are forward-declared with their IIDs.
+#pragma once
+
+#include "KoObject.h"
+
+class QIODevice;
+
+// Data type ids: 0 Unknown, 1 Null, 2 NullList, 10 Integer, 11 Float, 12 String, 13 Boolean,
+// 14 DateTime, 15 Interface, 17 Int64, 18 Blob, 19 GUID, 70 UInt64, and the lists 20-25, 27,
+// 29, 71. Every other id is unassigned.
+namespace ZANDataTypes {
+constexpr unsigned char Unknown = 0;
+constexpr unsigned char Null = 1;
+constexpr unsigned char NullList = 2;
+constexpr unsigned char Integer = 10;
+constexpr unsigned char Float = 11;
+constexpr unsigned char String = 12;
+constexpr unsigned char Boolean = 13;
+constexpr unsigned char DateTime = 14;
+constexpr unsigned char Interface = 15;
+constexpr unsigned char Int64 = 17;
+constexpr unsigned char Blob = 18;
+constexpr unsigned char GUID = 19;
+constexpr unsigned char IntegerList = 20;
+constexpr unsigned char FloatList = 21;
+constexpr unsigned char StringList = 22;
+constexpr unsigned char BooleanList = 23;
+constexpr unsigned char DateTimeList = 24;
+constexpr unsigned char InterfaceList = 25;
+constexpr unsigned char Int64List = 27;
+constexpr unsigned char GUIDList = 29;
+constexpr unsigned char UInt64 = 70;
+constexpr unsigned char UInt64List = 71;
+} // namespace ZANDataTypes
+
+// How a value of one data type can be passed where another is declared.
+enum ZANDataMatchType : int32_t {
+    dmtNoMatch = 0,
+    dmtExact = 1,
+    dmtConvertible = 2,
+};
+
+// Kind of a function or operator.
+enum ZANFuncType : int32_t {
+    zftPostfixOperator = 0,
+    zftPrefixOperator = 1,
+    zftBinaryOperator = 2,
+    zftFunction = 3,
+};
+
+// Kind of a syntax tree node.
+enum ZANNodeType : int32_t {
+    zntConst = 0,
+    zntVariable = 1,
+    zntPostfixOperator = 2,
+    zntPrefixOperator = 3,
+    zntBinaryOperator = 4,
+    zntFunction = 5,
+};
+
+// Result of comparing two list items.
+enum CompareResult : int32_t {
+    crLess = -1,
+    crEqual = 0,
+    crGreater = 1,
+};
+
+class IZANEngine;
+class IZANEngineEx;
+class IZANParser;
+class IZANListData;
+class IZANNode;
+class IZANVarNode;
+class IZANBinaryOperatorNode;
+class IZANUnaryOperatorNode;
+class IZANFunctionNode;
+class IZANNodeList;
+class IZANCustomFunction;
+class IZANFunction;
+class IZANBinaryOperator;
+class IZANUnaryOperator;
+class IZANFunctionCenter;
+class IZANFunctionList;
+class IZANQueryVarDataTypeEvent;
+class IZANQueryVarValueEvent;
+class IZANQueryConstValueEvent;
+class IZANQueryFunctionEvent;
+class IZANTransTokenEvent;
+class IZANVisitNodeEvent;
+
+// A typed value: the carrier of every constant, variable value and result.
+class IZANData : public IUnknown {
+public:
+    virtual void assign(IZANData* source) = 0;
+    virtual void clearData() = 0;
+    virtual bool isEqual(IZANData* other, bool ansiNulls) = 0;
+    virtual unsigned char dataType() = 0;
+    virtual KoString asString() = 0;
+    virtual void setAsString(const KoString& value) = 0;
+    virtual double asFloat() = 0;
+    virtual void setAsFloat(double value) = 0;
+    virtual int32_t asInteger() = 0;
+    virtual void setAsInteger(int32_t value) = 0;
+    virtual int64_t asInt64() = 0;
+    virtual void setAsInt64(int64_t value) = 0;
+    virtual uint64_t asUInt64() = 0;
+    virtual void setAsUInt64(uint64_t value) = 0;
+    virtual GUID asGUID() = 0;
+    virtual void setAsGUID(const GUID& value) = 0;
+    virtual bool asBoolean() = 0;
+    virtual void setAsBoolean(bool value) = 0;
+    virtual void* asPointer() = 0;
+    virtual void setAsPointer(void* value) = 0;
+    // Adds a reference for the caller.
+    virtual IUnknown* asInterface() = 0;
+    virtual void setAsInterface(IUnknown* value) = 0;
+    virtual KoVariant asVariant() = 0;
+    virtual void setAsVariant(const KoVariant& value) = 0;
+    virtual bool isNull() = 0;
+    virtual void setIsNull(bool value) = 0;
+    virtual bool isInvalid() = 0;
+    virtual void setIsInvalid(bool value) = 0;
+    virtual bool isAssigned() = 0;
+    virtual void setIsAssigned(bool value) = 0;
+    virtual bool ansiNulls() = 0;
+    virtual void setAnsiNulls(bool value) = 0;
+    virtual bool isInterface() = 0;
+    virtual bool isList() = 0;
+    virtual void loadFromStream(IStream* source) = 0;
+    virtual void saveToStream(IStream* target) = 0;
+
+protected:
+    ~IZANData() = default;
+};
+
+// Creates the values of one data type and decides where they can be passed.
+class IZANDataFactory : public IUnknown {
+public:
+    virtual unsigned char supportDataType() = 0;
+    // A new value with a reference for the caller; null for data type 0.
+    virtual IZANData* createData() = 0;
+    // How a value of this factory's type matches a parameter declared as toType.
+    virtual ZANDataMatchType matchDataType(unsigned char toType) = 0;
+
+protected:
+    ~IZANDataFactory() = default;
+};
+
+// The engine's registry of data types: one factory per id.
+class IZANDataTypeCenter : public IUnknown {
+public:
+    virtual void Register(IZANDataFactory* factory) = 0;
+    virtual void unregister(unsigned char dataType) = 0;
+    virtual bool exists(unsigned char dataType) = 0;
+    // A new value with a reference for the caller, stamped with the center's ANSI-nulls flag.
+    virtual IZANData* createData(unsigned char dataType) = 0;
+    virtual ZANDataMatchType matchDataType(unsigned char fromType, unsigned char toType) = 0;
+    virtual bool ansiNulls() = 0;
+    virtual void setAnsiNulls(bool value) = 0;
+
+protected:
+    ~IZANDataTypeCenter() = default;
+};
+
+// Interface identifiers. Hosts and plug-ins depend on these values.
+KO_DECLARE_IID(IZANEngine, 0x0F9AB1BD, 0xA1B4, 0xB64F, 0x5D, 0x89, 0x65, 0x61, 0x9C, 0x4D, 0xD8, 0x97)
+KO_DECLARE_IID(IZANEngineEx, 0xE08177F4, 0x8B70, 0xBFD9, 0x4F, 0x90, 0xB3, 0xF1, 0x7F, 0x01, 0x36, 0x8F)
+KO_DECLARE_IID(IZANParser, 0xFD118DB3, 0x5C5D, 0xBADE, 0x51, 0xD0, 0x39, 0x63, 0xC5, 0x25, 0xB8, 0x9E)
+KO_DECLARE_IID(IZANData, 0xAA077ACD, 0xCF57, 0xB19A, 0x4D, 0x59, 0xAE, 0x5B, 0x0C, 0x70, 0x4C, 0x29)
+KO_DECLARE_IID(IZANListData, 0xAECCA1BE, 0x2364, 0xB5A1, 0x7A, 0x3E, 0xA1, 0xC6, 0xD0, 0x9E, 0x9D, 0x05)
+KO_DECLARE_IID(IZANDataFactory, 0xB16727BE, 0x475C, 0xBBEA, 0x42, 0xFF, 0x7C, 0x9E, 0xD0, 0x03, 0xCA, 0xEF)
+KO_DECLARE_IID(IZANDataTypeCenter, 0xBCBD63D3, 0xCEDD, 0xBA2B, 0x5C, 0x48, 0x85, 0x0A, 0x65, 0x57, 0x3D, 0x94)
+KO_DECLARE_IID(IZANNode, 0x376D1561, 0x9730, 0xB7FF, 0x50, 0xA4, 0x78, 0xCF, 0xAC, 0xC6, 0xF2, 0xD4)
+KO_DECLARE_IID(IZANVarNode, 0x4D78FA30, 0xC37A, 0xB603, 0x63, 0x4C, 0x25, 0x5B, 0xCE, 0x97, 0xC2, 0x21)
+KO_DECLARE_IID(IZANBinaryOperatorNode, 0xAF217F4E, 0x51E7, 0xBCA3, 0x6C, 0xF3, 0x22, 0x0D, 0xB2, 0xFB, 0x91, 0xB4)
+KO_DECLARE_IID(IZANUnaryOperatorNode, 0xB92CCD4A, 0x53E4, 0xB747, 0x74, 0x26, 0xB5, 0xBE, 0x7A, 0xE8, 0xA0, 0xC0)
+KO_DECLARE_IID(IZANFunctionNode, 0xEDF1CF7C, 0x433B, 0xB425, 0x54, 0x3A, 0x50, 0x3E, 0x5F, 0x60, 0x94, 0xAF)
+KO_DECLARE_IID(IZANNodeList, 0xD0CBEFB7, 0x1EA9, 0x3A93, 0xA0, 0x8B, 0xC8, 0x23, 0x32, 0x8A, 0x13, 0xB4)
+KO_DECLARE_IID(IZANCustomFunction, 0x65E96D98, 0x4668, 0xBD98, 0x5D, 0x92, 0xE1, 0x42, 0x6D, 0xBA, 0x0A, 0x44)
+KO_DECLARE_IID(IZANFunction, 0x4A046D40, 0xD10A, 0xBCB7, 0x69, 0x05, 0xA6, 0xB0, 0x2F, 0xDB, 0x51, 0x14)
+KO_DECLARE_IID(IZANBinaryOperator, 0x280150F6, 0x9E34, 0xB881, 0x61, 0x35, 0xDB, 0x23, 0x34, 0xDB, 0x81, 0xF9)
+KO_DECLARE_IID(IZANUnaryOperator, 0xF8B4786A, 0xD495, 0xB9FE, 0x7A, 0x92, 0x4E, 0x5B, 0xA1, 0xD1, 0xFB, 0x22)
+KO_DECLARE_IID(IZANFunctionCenter, 0xBBE9F44A, 0x2989, 0xB437, 0x50, 0x6C, 0xEC, 0xD4, 0x3B, 0xD8, 0xE8, 0x72)
+KO_DECLARE_IID(IZANFunctionList, 0x6E3F066B, 0xB389, 0x014C, 0x7F, 0xB5, 0xA8, 0x85, 0x4F, 0x12, 0x94, 0xF0)
+KO_DECLARE_IID(IZANQueryVarDataTypeEvent, 0x6CD8E574, 0x8DB6, 0x1ED1, 0x20, 0x83, 0x08, 0x70, 0xBD, 0x0A, 0x67, 0x87)
+KO_DECLARE_IID(IZANQueryVarValueEvent, 0x01B41BC1, 0x8343, 0x5DC3, 0xED, 0xB7, 0xB4, 0xB2, 0xAD, 0xC0, 0x09, 0x0E)
+KO_DECLARE_IID(IZANQueryConstValueEvent, 0x8822414B, 0xDAC0, 0x9972, 0x06, 0x8D, 0x7D, 0x78, 0x5B, 0x7A, 0xAE, 0x50)
+KO_DECLARE_IID(IZANQueryFunctionEvent, 0x4695E1A5, 0x4E9E, 0x3A31, 0x4E, 0x53, 0x0C, 0x41, 0x3E, 0x32, 0xC4, 0xB7)
+KO_DECLARE_IID(IZANTransTokenEvent, 0xBFF0A190, 0x7A48, 0xC4B5, 0x2A, 0x1C, 0x67, 0x52, 0xCA, 0xB0, 0xC0, 0xBF)
+KO_DECLARE_IID(IZANVisitNodeEvent, 0xDC7B598D, 0x2987, 0xB16F, 0x1F, 0xD6, 0x8F, 0x15, 0x90, 0x6A, 0x20, 0xCD)
+

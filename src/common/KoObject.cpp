@@ -1,0 +1,78 @@
+#include <zan/KoObject.h>
+
+KoResult KoInterfaceObject::QueryInterface(const GUID& iid, void** out)
+{
+    return _QueryInterface(iid, out);
+}
+
+uint32_t KoInterfaceObject::AddRef()
+{
+    return _AddRef();
+}
+
+uint32_t KoInterfaceObject::Release()
+{
+    return _Release();
+}
+
+KoInterfaceObject::~KoInterfaceObject() = default;
+
+KoResult KoInterfaceObject::_QueryInterface(const GUID& iid, void** out)
+{
+    if (!out)
+        return koEPointer;
+    if (iid == IID_IUnknown)
+        return koAnswerInterface(static_cast<IUnknown*>(this), out);
+    *out = nullptr;
+    return koENoInterface;
+}
+
+uint32_t KoInterfaceObject::_AddRef()
+{
+    return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t KoInterfaceObject::_Release()
+{
+    const uint32_t count = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+KoResult KoNoRefInterfaceObject::QueryInterface(const GUID& iid, void** out)
+{
+    return _QueryInterface(iid, out);
+}
+
+uint32_t KoNoRefInterfaceObject::AddRef()
+{
+    return _AddRef();
+}
+
+uint32_t KoNoRefInterfaceObject::Release()
+{
+    return _Release();
+}
+
+KoNoRefInterfaceObject::~KoNoRefInterfaceObject() = default;
+
+KoResult KoNoRefInterfaceObject::_QueryInterface(const GUID& iid, void** out)
+{
+    if (!out)
+        return koEPointer;
+    if (iid == IID_IUnknown)
+        return koAnswerInterface(static_cast<IUnknown*>(this), out);
+    *out = nullptr;
+    return koENoInterface;
+}
+
+uint32_t KoNoRefInterfaceObject::_AddRef()
+{
+    return 1;
+}
+
+uint32_t KoNoRefInterfaceObject::_Release()
+{
+    return 1;
+}

@@ -1,0 +1,116 @@
+// The data factories and factory classes of the built-in types, and the process-wide registry
+// of factory classes by data type id.
+#pragma once
+
+#include "ZANScalarData.h"
+
+#include <zan/ZANDataFactory.h>
+
+// The compatibility of data types: how a value of type from matches a parameter declared as
+// to. Every pair the table does not list is dmtNoMatch.
+ZANDataMatchType zanMatchDataType(unsigned char from, unsigned char to);
+
+// The factory of DataClass, serving TypeId.
+template <class DataClass, unsigned char TypeId>
+class CZANDataFactoryT : public CZANCustomDataFactory {
+public:
+    static constexpr unsigned char typeId = TypeId;
+    unsigned char dataType() override { return TypeId; }
+    CZANCustomData* createDataObj() override { return new DataClass(); }
+    ZANDataMatchType matchDataType(unsigned char toType) override { return zanMatchDataType(TypeId, toType); }
+};
+
+// Serves a type id whose values are not created by a factory: id 0, and the list types until
+// list values exist. createDataObj answers null.
+template <unsigned char TypeId>
+class CZANValuelessDataFactoryT : public CZANCustomDataFactory {
+public:
+    static constexpr unsigned char typeId = TypeId;
+    unsigned char dataType() override { return TypeId; }
+    CZANCustomData* createDataObj() override { return nullptr; }
+    ZANDataMatchType matchDataType(unsigned char toType) override { return zanMatchDataType(TypeId, toType); }
+};
+
+using CZANNullDataFactory = CZANDataFactoryT<CZANNullData, ZANDataTypes::Null>;
+using CZANIntegerDataFactory = CZANDataFactoryT<CZANIntegerData, ZANDataTypes::Integer>;
+using CZANInt64DataFactory = CZANDataFactoryT<CZANInt64Data, ZANDataTypes::Int64>;
+using CZANUInt64DataFactory = CZANDataFactoryT<CZANUInt64Data, ZANDataTypes::UInt64>;
+using CZANGUIDDataFactory = CZANDataFactoryT<CZANGUIDData, ZANDataTypes::GUID>;
+using CZANFloatDataFactory = CZANDataFactoryT<CZANFloatData, ZANDataTypes::Float>;
+using CZANDateTimeDataFactory = CZANDataFactoryT<CZANDateTimeData, ZANDataTypes::DateTime>;
+using CZANStringDataFactory = CZANDataFactoryT<CZANStringData, ZANDataTypes::String>;
+using CZANBooleanDataFactory = CZANDataFactoryT<CZANBooleanData, ZANDataTypes::Boolean>;
+using CZANInterfaceDataFactory = CZANDataFactoryT<CZANInterfaceData, ZANDataTypes::Interface>;
+using CZANBlobDataFactory = CZANDataFactoryT<CZANBlobData, ZANDataTypes::Blob>;
+using CZANUnknownDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::Unknown>;
+
+// Placeholders in the list types' fixed slots: they answer their id and the compatibility
+// table but create no value yet; the list value classes replace them.
+using CZANNullListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::NullList>;
+using CZANIntegerListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::IntegerList>;
+using CZANInt64ListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::Int64List>;
+using CZANUInt64ListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::UInt64List>;
+using CZANGUIDListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::GUIDList>;
+using CZANFloatListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::FloatList>;
+using CZANDateTimeListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::DateTimeList>;
+using CZANStringListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::StringList>;
+using CZANBooleanListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::BooleanList>;
+using CZANInterfaceListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::InterfaceList>;
+
+// The factory class of Factory.
+template <class Factory>
+class CZANDataFactoryClassT : public IZANDataFactoryClass {
+public:
+    CZANCustomDataFactory* createDataFactory() override { return new Factory(); }
+    unsigned char dataType() override { return Factory::typeId; }
+};
+
+using CZANNullDataFactoryClass = CZANDataFactoryClassT<CZANNullDataFactory>;
+using CZANIntegerDataFactoryClass = CZANDataFactoryClassT<CZANIntegerDataFactory>;
+using CZANInt64DataFactoryClass = CZANDataFactoryClassT<CZANInt64DataFactory>;
+using CZANUInt64DataFactoryClass = CZANDataFactoryClassT<CZANUInt64DataFactory>;
+using CZANGUIDDataFactoryClass = CZANDataFactoryClassT<CZANGUIDDataFactory>;
+using CZANFloatDataFactoryClass = CZANDataFactoryClassT<CZANFloatDataFactory>;
+using CZANDateTimeDataFactoryClass = CZANDataFactoryClassT<CZANDateTimeDataFactory>;
+using CZANStringDataFactoryClass = CZANDataFactoryClassT<CZANStringDataFactory>;
+using CZANBooleanDataFactoryClass = CZANDataFactoryClassT<CZANBooleanDataFactory>;
+using CZANInterfaceDataFactoryClass = CZANDataFactoryClassT<CZANInterfaceDataFactory>;
+using CZANBlobDataFactoryClass = CZANDataFactoryClassT<CZANBlobDataFactory>;
+using CZANUnknownDataFactoryClass = CZANDataFactoryClassT<CZANUnknownDataFactory>;
+using CZANNullListDataFactoryClass = CZANDataFactoryClassT<CZANNullListDataFactory>;
+using CZANIntegerListDataFactoryClass = CZANDataFactoryClassT<CZANIntegerListDataFactory>;
+using CZANInt64ListDataFactoryClass = CZANDataFactoryClassT<CZANInt64ListDataFactory>;
+using CZANUInt64ListDataFactoryClass = CZANDataFactoryClassT<CZANUInt64ListDataFactory>;
+using CZANGUIDListDataFactoryClass = CZANDataFactoryClassT<CZANGUIDListDataFactory>;
+using CZANFloatListDataFactoryClass = CZANDataFactoryClassT<CZANFloatListDataFactory>;
+using CZANDateTimeListDataFactoryClass = CZANDataFactoryClassT<CZANDateTimeListDataFactory>;
+using CZANStringListDataFactoryClass = CZANDataFactoryClassT<CZANStringListDataFactory>;
+using CZANBooleanListDataFactoryClass = CZANDataFactoryClassT<CZANBooleanListDataFactory>;
+using CZANInterfaceListDataFactoryClass = CZANDataFactoryClassT<CZANInterfaceListDataFactory>;
+
+// Process-wide table of factory classes, 256 slots by data type id, each empty or owning one
+// factory class. Filled once, then only read.
+class ZANFactoryClassRegistry {
+public:
+    static constexpr int slotCount = 256;
+
+    // The registry, with the 22 built-in factory classes registered on first use (under a
+    // process-wide lock, so several threads may make the first call).
+    static ZANFactoryClassRegistry& instance();
+
+    // Takes ownership; raises "Number of floating points is out of bounds" with the id when
+    // the slot is taken (the registry is then unchanged and factoryClass is deleted).
+    void registerFactoryClass(IZANDataFactoryClass* factoryClass);
+    IZANDataFactoryClass* factoryClass(unsigned char dataType) const;
+
+    ZANFactoryClassRegistry();
+    ~ZANFactoryClassRegistry();
+    ZANFactoryClassRegistry(const ZANFactoryClassRegistry&) = delete;
+    ZANFactoryClassRegistry& operator=(const ZANFactoryClassRegistry&) = delete;
+
+    // Registers the built-in factory classes in their fixed order.
+    void registerBuiltins();
+
+private:
+    IZANDataFactoryClass* m_slots[slotCount] = {};
+};

@@ -1,0 +1,98 @@
+#include "ZANDataTypeCenter.h"
+#include "ZANDataFactories.h"
+
+#include <zan/ZANException.h>
+#include <zan/common/KoI18n.h>
+
+CZANDataTypeCenter::CZANDataTypeCenter()
+{
+    const ZANFactoryClassRegistry& registry = ZANFactoryClassRegistry::instance();
+    for (int id = 0; id < slotCount; ++id) {
+        if (IZANDataFactoryClass* factoryClass = registry.factoryClass(static_cast<unsigned char>(id))) {
+            CZANCustomDataFactory* factory = factoryClass->createDataFactory();
+            factory->AddRef();
+            m_dataFactories[id] = factory;
+        }
+    }
+}
+
+CZANDataTypeCenter::~CZANDataTypeCenter()
+{
+    for (CZANCustomDataFactory*& factory : m_dataFactories) {
+        if (factory) {
+            CZANCustomDataFactory* old = factory;
+            factory = nullptr;
+            old->Release();
+        }
+    }
+}
+
+KoResult CZANDataTypeCenter::_QueryInterface(const GUID& iid, void** out)
+{
+    if (out && iid == IID_IZANDataTypeCenter)
+        return koAnswerInterface(static_cast<IZANDataTypeCenter*>(this), out);
+    return KoInterfaceObject::_QueryInterface(iid, out);
+}
+
+CZANCustomDataFactory* CZANDataTypeCenter::registeredFactory(unsigned char dataType) const
+{
+    CZANCustomDataFactory* factory = m_dataFactories[dataType];
+    if (!factory)
+        zanErrorFmt(getVUNi18nStr("Data type [%d] has not been registered"), int(dataType));
+    return factory;
+}
+
+void CZANDataTypeCenter::Register(IZANDataFactory* factory)
+{
+    auto* own = dynamic_cast<CZANCustomDataFactory*>(factory);
+    if (!own)
+        zanError(getVUNi18nStr("Data factory must derive from CZANCustomDataFactory"));
+    const unsigned char id = own->supportDataType();
+    if (m_dataFactories[id])
+        zanErrorFmt(getVUNi18nStr("Number of floating points is out of bounds"), int(id));
+    own->AddRef();
+    m_dataFactories[id] = own;
+}
+
+void CZANDataTypeCenter::unregister(unsigned char dataType)
+{
+    CZANCustomDataFactory* factory = registeredFactory(dataType);
+    m_dataFactories[dataType] = nullptr;
+    factory->Release();
+}
+
+bool CZANDataTypeCenter::exists(unsigned char dataType)
+{
+    return m_dataFactories[dataType] != nullptr;
+}
+
+CZANCustomData* CZANDataTypeCenter::createDataObj(unsigned char dataType)
+{
+    CZANCustomData* data = registeredFactory(dataType)->createDataObj();
+    if (data)
+        data->setAnsiNulls(m_ansiNulls);
+    return data;
+}
+
+IZANData* CZANDataTypeCenter::createData(unsigned char dataType)
+{
+    IZANData* data = createDataObj(dataType);
+    if (data)
+        data->AddRef();
+    return data;
+}
+
+ZANDataMatchType CZANDataTypeCenter::matchDataType(unsigned char fromType, unsigned char toType)
+{
+    return registeredFactory(fromType)->matchDataType(toType);
+}
+
+bool CZANDataTypeCenter::ansiNulls()
+{
+    return m_ansiNulls;
+}
+
+void CZANDataTypeCenter::setAnsiNulls(bool value)
+{
+    m_ansiNulls = value;
+}

@@ -1,0 +1,40 @@
+// The engine's registry of data types: one factory per data type id.
+#pragma once
+
+#include <zan/ZANDataFactory.h>
+
+class CZANDataTypeCenter : public KoInterfaceObject, public IZANDataTypeCenter {
+public:
+    static constexpr int slotCount = 256;
+
+    // Creates one factory from every factory class of the process-wide registry and holds a
+    // reference to each.
+    CZANDataTypeCenter();
+    CZANDataTypeCenter(const CZANDataTypeCenter&) = delete;
+    CZANDataTypeCenter& operator=(const CZANDataTypeCenter&) = delete;
+    ~CZANDataTypeCenter() override;
+
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override;
+
+    // IZANDataTypeCenter
+    // The factory must derive from CZANCustomDataFactory; the center keeps a reference.
+    void Register(IZANDataFactory* factory) override;
+    void unregister(unsigned char dataType) override;
+    bool exists(unsigned char dataType) override;
+    IZANData* createData(unsigned char dataType) override;
+    ZANDataMatchType matchDataType(unsigned char fromType, unsigned char toType) override;
+    bool ansiNulls() override;
+    void setAnsiNulls(bool value) override;
+
+    // createData without the caller's reference: the new value has a count of zero, and the
+    // caller adds its own. Null for a type that has no values (id 0).
+    CZANCustomData* createDataObj(unsigned char dataType);
+
+private:
+    // The factory of dataType; raises "Data type [%d] has not been registered" when none.
+    CZANCustomDataFactory* registeredFactory(unsigned char dataType) const;
+
+    CZANCustomDataFactory* m_dataFactories[slotCount] = {};
+    bool m_ansiNulls = false;
+};

@@ -1,0 +1,247 @@
+// The eleven scalar value classes.
+#pragma once
+
+#include <zan/ZANCustomData.h>
+#include <zan/common/KoStream.h>
+#include <zan/common/KoText.h>
+
+// Shared shape of the classes that store one plain value: the type id, a new instance, the
+// raw copy between objects of the same class, the conversion on assign, and blank text.
+// Derived supplies readValue(source): the source's value read through its own accessor.
+template <class Derived, class Storage, unsigned char TypeId>
+class CZANTypedData : public CZANCustomData {
+public:
+    unsigned char dataType() override { return TypeId; }
+    CZANCustomData* createNewData() override { return new Derived(); }
+
+    // Resets the stored value; the flags stay as they are.
+    void clearData() override { m_value = Storage(); }
+
+    // Copies the flags, and the stored value raw when source is of the same class.
+    void assignObj(CZANCustomData* source) override
+    {
+        CZANCustomData::assignObj(source);
+        if (auto* same = dynamic_cast<Derived*>(source))
+            m_value = static_cast<CZANTypedData*>(same)->m_value;
+    }
+
+    // assignObj, then the source's value converted, unless it is invalid or null.
+    void assign(IZANData* source) override
+    {
+        CZANCustomData::assign(source);
+        if (!source->isInvalid() && !source->isNull())
+            m_value = Derived::readValue(source);
+    }
+
+    const Storage& storedValue() const { return m_value; }
+
+protected:
+    void store(const Storage& value)
+    {
+        m_value = value;
+        markSet();
+    }
+
+    // Blank text makes the value null and keeps the stored value; other text goes to set.
+    template <class Setter>
+    void setFromText(const KoString& text, Setter set)
+    {
+        if (trim(text).isEmpty())
+            markNullFromText();
+        else
+            set(text);
+    }
+
+    Storage m_value{};
+};
+
+// Untyped null: always null, never invalid; every reader answers the zero of its type.
+class CZANNullData : public CZANCustomData {
+public:
+    unsigned char dataType() override;
+    CZANCustomData* createNewData() override;
+    void assign(IZANData* source) override;
+    bool isNull() override;
+    bool isInvalid() override;
+    KoString asString() override;
+    double asFloat() override;
+    int32_t asInteger() override;
+    int64_t asInt64() override;
+    uint64_t asUInt64() override;
+    GUID asGUID() override;
+    bool asBoolean() override;
+    void* asPointer() override;
+    IUnknown* asInterfaceObj() override;
+};
+
+// 32-bit integer kept in a 64-bit field: the 32-bit readers see the low 32 bits, asInt64 and
+// asFloat all 64.
+class CZANIntegerData : public CZANTypedData<CZANIntegerData, int64_t, ZANDataTypes::Integer> {
+public:
+    static int64_t readValue(IZANData* source) { return source->asInteger(); }
+    KoString asString() override;
+    double asFloat() override;
+    int32_t asInteger() override;
+    int64_t asInt64() override;
+    uint64_t asUInt64() override;
+    void setAsString(const KoString& value) override;
+    void setAsInteger(int32_t value) override;
+    void setAsInt64(int64_t value) override;
+
+protected:
+    bool doCompareEqual(IZANData* other) override;
+};
+
+class CZANInt64Data : public CZANTypedData<CZANInt64Data, int64_t, ZANDataTypes::Int64> {
+public:
+    static int64_t readValue(IZANData* source) { return source->asInt64(); }
+    KoString asString() override;
+    double asFloat() override;
+    int32_t asInteger() override;
+    int64_t asInt64() override;
+    uint64_t asUInt64() override;
+    void setAsString(const KoString& value) override;
+    void setAsInteger(int32_t value) override;
+    void setAsInt64(int64_t value) override;
+
+protected:
+    bool doCompareEqual(IZANData* other) override;
+};
+
+class CZANUInt64Data : public CZANTypedData<CZANUInt64Data, uint64_t, ZANDataTypes::UInt64> {
+public:
+    static uint64_t readValue(IZANData* source) { return source->asUInt64(); }
+    // Copies the flags, then the value of any source that answers asUInt64.
+    void assignObj(CZANCustomData* source) override;
+    KoString asString() override;
+    double asFloat() override;
+    int32_t asInteger() override;
+    uint64_t asUInt64() override;
+    void setAsString(const KoString& value) override;
+    void setAsInteger(int32_t value) override;
+    void setAsUInt64(uint64_t value) override;
+
+protected:
+    bool doCompareEqual(IZANData* other) override;
+};
+
+class CZANGUIDData : public CZANTypedData<CZANGUIDData, GUID, ZANDataTypes::GUID> {
+public:
+    static GUID readValue(IZANData* source) { return source->asGUID(); }
+    KoString asString() override;
+    GUID asGUID() override;
+    void setAsString(const KoString& value) override;
+    void setAsGUID(const GUID& value) override;
+
+protected:
+    bool doCompareEqual(IZANData* other) override;
+};
+
+class CZANFloatData : public CZANTypedData<CZANFloatData, double, ZANDataTypes::Float> {
+public:
+    static double readValue(IZANData* source) { return source->asFloat(); }
+    KoString asString() override;
+    double asFloat() override;
+    void setAsString(const KoString& value) override;
+    void setAsFloat(double value) override;
+    void setAsInteger(int32_t value) override;
+    void setAsInt64(int64_t value) override;
+
+protected:
+    bool doCompareEqual(IZANData* other) override;
+};
+
+// Date-time number; asFloat answers the stored number without any guard.
+class CZANDateTimeData : public CZANTypedData<CZANDateTimeData, double, ZANDataTypes::DateTime> {
+public:
+    static double readValue(IZANData* source) { return source->asFloat(); }
+    void clearData() override;
+    KoString asString() override;
+    double asFloat() override;
+    void setAsString(const KoString& value) override;
+    void setAsFloat(double value) override;
+
+protected:
+    bool doCompareEqual(IZANData* other) override;
+};
+
+// Text. With ANSI nulls off the empty text is null; with them on it is an empty value.
+class CZANStringData : public CZANTypedData<CZANStringData, KoString, ZANDataTypes::String> {
+public:
+    static KoString readValue(IZANData* source) { return source->asString(); }
+    void clearData() override;
+    // Copies the flags, then the text of any source that answers asString.
+    void assignObj(CZANCustomData* source) override;
+    KoString asString() override;
+    void setAsString(const KoString& value) override;
+
+protected:
+    bool doCompareEqual(IZANData* other) override;
+};
+
+class CZANBooleanData : public CZANTypedData<CZANBooleanData, bool, ZANDataTypes::Boolean> {
+public:
+    static bool readValue(IZANData* source) { return source->asBoolean(); }
+    KoString asString() override;
+    bool asBoolean() override;
+    void setAsString(const KoString& value) override;
+    void setAsBoolean(bool value) override;
+
+protected:
+    bool doCompareEqual(IZANData* other) override;
+};
+
+// A counted interface reference: the value holds one reference while its pointer is not null.
+class CZANInterfaceData : public CZANCustomData {
+public:
+    CZANInterfaceData();
+    CZANInterfaceData(const CZANInterfaceData&) = delete;
+    CZANInterfaceData& operator=(const CZANInterfaceData&) = delete;
+    ~CZANInterfaceData() override;
+
+    unsigned char dataType() override;
+    CZANCustomData* createNewData() override;
+    void clearData() override;
+    void assignObj(CZANCustomData* source) override;
+    void assign(IZANData* source) override;
+    bool isInterface() override;
+    IUnknown* asInterfaceObj() override;
+    void setAsInterface(IUnknown* value) override;
+
+protected:
+    bool doCompareEqual(IZANData* other) override;
+
+private:
+    IUnknown* m_pointer = nullptr;
+};
+
+// Byte content held in a memory stream of its own. It reads and writes its raw bytes from and
+// to streams; as text it is the content decoded as UTF-8 up to the first zero byte.
+class CZANBlobData : public CZANCustomData {
+public:
+    CZANBlobData();
+    CZANBlobData(const CZANBlobData&) = delete;
+    CZANBlobData& operator=(const CZANBlobData&) = delete;
+    ~CZANBlobData() override;
+
+    unsigned char dataType() override;
+    CZANCustomData* createNewData() override;
+    void clearData() override;
+    void assignObj(CZANCustomData* source) override;
+    void assign(IZANData* source) override;
+    KoString asString() override;
+    void setAsString(const KoString& value) override;
+    // Replaces the content with every byte left in source, from its current position.
+    void loadFromStream(QIODevice* source) override;
+    void saveToStream(QIODevice* target) override;
+    void loadFromStream(IStream* source) override;
+    void saveToStream(IStream* target) override;
+
+    const QByteArray& content() const { return m_content.bytes(); }
+
+protected:
+    bool doCompareEqual(IZANData* other) override;
+
+private:
+    KoBlockMemoryStream m_content;
+};
