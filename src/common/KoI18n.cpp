@@ -1,0 +1,98 @@
+#include <zan/common/KoI18n.h>
+
+#include <QReadLocker>
+#include <QReadWriteLock>
+#include <QWriteLocker>
+
+const char* const g_InvalidInteger = "'%s' is not a valid integer value";
+
+namespace {
+
+// The catalogue shared by the three lookups. Function-local statics so that lookups made
+// during static initialisation of other units find them constructed.
+QReadWriteLock& catalogueLock()
+{
+    static QReadWriteLock lock;
+    return lock;
+}
+
+QHash<KoString, KoString>& catalogue()
+{
+    static QHash<KoString, KoString> entries;
+    return entries;
+}
+
+KoString translate(const char* key)
+{
+    const KoString english = QString::fromUtf8(key);
+    QReadLocker locker(&catalogueLock());
+    const QHash<KoString, KoString>& entries = catalogue();
+    if (entries.isEmpty())
+        return english;
+    const auto it = entries.constFind(english);
+    return it == entries.constEnd() ? english : it.value();
+}
+
+} // namespace
+
+KoString getVUNi18nStr(const char* key)
+{
+    return translate(key);
+}
+
+KoString getZANEnginei18nStr(const char* key)
+{
+    return translate(key);
+}
+
+KoString getKOLi18nStr(const char* key)
+{
+    return translate(key);
+}
+
+void setTranslationCatalogue(const QHash<KoString, KoString>& entries)
+{
+    QWriteLocker locker(&catalogueLock());
+    catalogue() = entries;
+}
+
+// One left-to-right pass: substituted values are appended to the result and never scanned,
+// so a placeholder inside a or b stays as it is.
+KoString format(const KoString& text, const KoString& a, const KoString& b)
+{
+    KoString result;
+    result.reserve(text.size() + a.size() + b.size());
+    int filled = 0;
+    int copyFrom = 0;
+    const int size = text.size();
+    for (int i = 0; i + 1 < size && filled < 2; ++i) {
+        if (text.at(i) != QLatin1Char('%'))
+            continue;
+        const QChar next = text.at(i + 1);
+        const QChar numbered = QLatin1Char(filled == 0 ? '1' : '2');
+        if (next != QLatin1Char('s') && next != numbered)
+            continue;
+        result += QStringView(text).mid(copyFrom, i - copyFrom);
+        result += filled == 0 ? a : b;
+        ++filled;
+        copyFrom = i + 2;
+        i = copyFrom - 1;
+    }
+    result += QStringView(text).mid(copyFrom);
+    return result;
+}
+
+KoString format(const KoString& text, int64_t n)
+{
+    const int size = text.size();
+    for (int i = 0; i + 1 < size; ++i) {
+        if (text.at(i) != QLatin1Char('%'))
+            continue;
+        const QChar next = text.at(i + 1);
+        if (next == QLatin1Char('d') || next == QLatin1Char('s') || next == QLatin1Char('1')) {
+            KoString result = text;
+            return result.replace(i, 2, QString::number(static_cast<qlonglong>(n)));
+        }
+    }
+    return text;
+}
