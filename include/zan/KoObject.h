@@ -71,10 +71,13 @@ protected:
         return _Release();                                                                     \
     }
 
-// Stores iface in *out with a reference and answers koSOk; used by _QueryInterface overrides.
+// Stores iface in *out with a reference and answers koSOk (koEPointer for a null out); used by
+// _QueryInterface overrides.
 template <class Interface>
 inline KoResult koAnswerInterface(Interface* iface, void** out)
 {
+    if (!out)
+        return koEPointer;
     iface->AddRef();
     *out = iface;
     return koSOk;

@@ -40,13 +40,13 @@ struct KoInterfaceId;
     inline constexpr GUID IID_##Interface = {d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}};    \
     template <>                                                                                 \
     struct KoInterfaceId<Interface> {                                                           \
-        static constexpr const GUID& value = IID_##Interface;                                   \
+        static constexpr const GUID& value() { return IID_##Interface; }                        \
     };
 
 template <class T>
 constexpr const GUID& koIID()
 {
-    return KoInterfaceId<T>::value;
+    return KoInterfaceId<T>::value();
 }
 
 // Root of every interface: slot 0 QueryInterface, 1 AddRef, 2 Release.

@@ -29,7 +29,7 @@ CZANCustomData::~CZANCustomData() = default;
 
 KoResult CZANCustomData::_QueryInterface(const GUID& iid, void** out)
 {
-    if (out && iid == IID_IZANData)
+    if (iid == IID_IZANData)
         return koAnswerInterface(static_cast<IZANData*>(this), out);
     return KoInterfaceObject::_QueryInterface(iid, out);
 }

@@ -77,7 +77,7 @@ CZANCustomDataFactory::~CZANCustomDataFactory() = default;
 
 KoResult CZANCustomDataFactory::_QueryInterface(const GUID& iid, void** out)
 {
-    if (out && iid == IID_IZANDataFactory)
+    if (iid == IID_IZANDataFactory)
         return koAnswerInterface(static_cast<IZANDataFactory*>(this), out);
     return KoInterfaceObject::_QueryInterface(iid, out);
 }

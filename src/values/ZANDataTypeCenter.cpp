@@ -29,7 +29,7 @@ CZANDataTypeCenter::~CZANDataTypeCenter()
 
 KoResult CZANDataTypeCenter::_QueryInterface(const GUID& iid, void** out)
 {
-    if (out && iid == IID_IZANDataTypeCenter)
+    if (iid == IID_IZANDataTypeCenter)
         return koAnswerInterface(static_cast<IZANDataTypeCenter*>(this), out);
     return KoInterfaceObject::_QueryInterface(iid, out);
 }

@@ -1,5 +1,6 @@
 // Readers, writers, conversions, equality, copying and streams of the scalar values.
 #include "ValueTestSupport.h"
+#include "values/ZANScalarData.h"
 
 #include <zan/common/KoConvert.h>
 #include <zan/common/KoStream.h>
@@ -130,8 +131,9 @@ TEST_F(ScalarDataTest, WriterMatrix)
             const KoString message = raisedMessage([&] { setter.set(value); });
             if (expected) {
                 EXPECT_EQ(message, QStringLiteral("<no exception>")) << int(row.type) << " " << setter.name;
-                if (row.type != dt::Interface)
+                if (row.type != dt::Interface) {
                     EXPECT_FALSE(value->isNull()) << int(row.type) << " " << setter.name;
+                }
             } else {
                 EXPECT_EQ(message, notImplementedMessage(setter.name)) << int(row.type);
                 EXPECT_TRUE(value->isNull()) << "a refused setter leaves the value unchanged";
