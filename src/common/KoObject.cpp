@@ -1,5 +1,20 @@
 #include <zan/KoObject.h>
 
+namespace {
+
+// What both object bases answer: IUnknown itself, and a refusal for any other interface.
+KoResult answerUnknown(IUnknown* self, const GUID& iid, void** out)
+{
+    if (!out)
+        return koEPointer;
+    if (iid == IID_IUnknown)
+        return koAnswerInterface(self, out);
+    *out = nullptr;
+    return koENoInterface;
+}
+
+} // namespace
+
 KoResult KoInterfaceObject::QueryInterface(const GUID& iid, void** out)
 {
     return _QueryInterface(iid, out);
@@ -19,12 +34,7 @@ KoInterfaceObject::~KoInterfaceObject() = default;
 
 KoResult KoInterfaceObject::_QueryInterface(const GUID& iid, void** out)
 {
-    if (!out)
-        return koEPointer;
-    if (iid == IID_IUnknown)
-        return koAnswerInterface(static_cast<IUnknown*>(this), out);
-    *out = nullptr;
-    return koENoInterface;
+    return answerUnknown(this, iid, out);
 }
 
 uint32_t KoInterfaceObject::_AddRef()
@@ -59,12 +69,7 @@ KoNoRefInterfaceObject::~KoNoRefInterfaceObject() = default;
 
 KoResult KoNoRefInterfaceObject::_QueryInterface(const GUID& iid, void** out)
 {
-    if (!out)
-        return koEPointer;
-    if (iid == IID_IUnknown)
-        return koAnswerInterface(static_cast<IUnknown*>(this), out);
-    *out = nullptr;
-    return koENoInterface;
+    return answerUnknown(this, iid, out);
 }
 
 uint32_t KoNoRefInterfaceObject::_AddRef()

@@ -21,21 +21,6 @@ KoString CZANIntegerData::asString()
     return guardRead() ? intToStr(low32(static_cast<uint64_t>(m_value))) : KoString();
 }
 
-double CZANIntegerData::asFloat()
-{
-    return static_cast<double>(asInt64());
-}
-
-int32_t CZANIntegerData::asInteger()
-{
-    return low32(static_cast<uint64_t>(asInt64()));
-}
-
-int64_t CZANIntegerData::asInt64()
-{
-    return guardRead() ? m_value : 0;
-}
-
 uint64_t CZANIntegerData::asUInt64()
 {
     return static_cast<uint64_t>(static_cast<int64_t>(asInteger()));
@@ -44,16 +29,6 @@ uint64_t CZANIntegerData::asUInt64()
 void CZANIntegerData::setAsString(const KoString& value)
 {
     setFromText(value, [this](const KoString& text) { setAsInteger(strToInt(text)); });
-}
-
-void CZANIntegerData::setAsInteger(int32_t value)
-{
-    store(value);
-}
-
-void CZANIntegerData::setAsInt64(int64_t value)
-{
-    store(value);
 }
 
 bool CZANIntegerData::doCompareEqual(IZANData* other)
@@ -68,21 +43,6 @@ KoString CZANInt64Data::asString()
     return guardRead() ? int64ToStr(m_value) : KoString();
 }
 
-double CZANInt64Data::asFloat()
-{
-    return static_cast<double>(asInt64());
-}
-
-int32_t CZANInt64Data::asInteger()
-{
-    return low32(static_cast<uint64_t>(asInt64()));
-}
-
-int64_t CZANInt64Data::asInt64()
-{
-    return guardRead() ? m_value : 0;
-}
-
 uint64_t CZANInt64Data::asUInt64()
 {
     return guardRead() ? static_cast<uint64_t>(m_value) : 0;
@@ -91,16 +51,6 @@ uint64_t CZANInt64Data::asUInt64()
 void CZANInt64Data::setAsString(const KoString& value)
 {
     setFromText(value, [this](const KoString& text) { setAsInt64(strToInt64(text, 10)); });
-}
-
-void CZANInt64Data::setAsInteger(int32_t value)
-{
-    store(value);
-}
-
-void CZANInt64Data::setAsInt64(int64_t value)
-{
-    store(value);
 }
 
 bool CZANInt64Data::doCompareEqual(IZANData* other)

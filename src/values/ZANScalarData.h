@@ -74,35 +74,36 @@ public:
     IUnknown* asInterfaceObj() override;
 };
 
-// 32-bit integer kept in a 64-bit field: the 32-bit readers see the low 32 bits, asInt64 and
-// asFloat all 64.
-class CZANIntegerData : public CZANTypedData<CZANIntegerData, int64_t, ZANDataTypes::Integer> {
+// Shared part of Integer and Int64, which both keep a signed 64-bit field: asInt64 and asFloat
+// see all 64 bits, asInteger the low 32, and both setters store their argument sign-extended.
+template <class Derived, unsigned char TypeId>
+class CZANSignedData : public CZANTypedData<Derived, int64_t, TypeId> {
+public:
+    double asFloat() override { return static_cast<double>(asInt64()); }
+    int32_t asInteger() override { return static_cast<int32_t>(static_cast<uint32_t>(asInt64())); }
+    int64_t asInt64() override { return this->guardRead() ? this->m_value : 0; }
+    void setAsInteger(int32_t value) override { this->store(value); }
+    void setAsInt64(int64_t value) override { this->store(value); }
+};
+
+// 32-bit integer kept in a 64-bit field: text, equality and asUInt64 see the low 32 bits.
+class CZANIntegerData : public CZANSignedData<CZANIntegerData, ZANDataTypes::Integer> {
 public:
     static int64_t readValue(IZANData* source) { return source->asInteger(); }
     KoString asString() override;
-    double asFloat() override;
-    int32_t asInteger() override;
-    int64_t asInt64() override;
     uint64_t asUInt64() override;
     void setAsString(const KoString& value) override;
-    void setAsInteger(int32_t value) override;
-    void setAsInt64(int64_t value) override;
 
 protected:
     bool doCompareEqual(IZANData* other) override;
 };
 
-class CZANInt64Data : public CZANTypedData<CZANInt64Data, int64_t, ZANDataTypes::Int64> {
+class CZANInt64Data : public CZANSignedData<CZANInt64Data, ZANDataTypes::Int64> {
 public:
     static int64_t readValue(IZANData* source) { return source->asInt64(); }
     KoString asString() override;
-    double asFloat() override;
-    int32_t asInteger() override;
-    int64_t asInt64() override;
     uint64_t asUInt64() override;
     void setAsString(const KoString& value) override;
-    void setAsInteger(int32_t value) override;
-    void setAsInt64(int64_t value) override;
 
 protected:
     bool doCompareEqual(IZANData* other) override;
