@@ -43,20 +43,27 @@ enum ZANDataMatchType : int32_t {
 
 // Kind of a function or operator.
 enum ZANFuncType : int32_t {
-    zftPostfixOperator = 0,
-    zftPrefixOperator = 1,
-    zftBinaryOperator = 2,
-    zftFunction = 3,
+    ftLeftParamUnaryOperator = 0,  // postfix, operand on the left: 50%
+    ftRightParamUnaryOperator = 1, // prefix, operand on the right: -x, Not x
+    ftBinaryOperator = 2,
+    ftFunction = 3,
 };
 
 // Kind of a syntax tree node.
 enum ZANNodeType : int32_t {
-    zntConst = 0,
-    zntVariable = 1,
-    zntPostfixOperator = 2,
-    zntPrefixOperator = 3,
-    zntBinaryOperator = 4,
-    zntFunction = 5,
+    ntConst = 0,
+    ntVar = 1,
+    ntLeftParamUnaryOperator = 2,
+    ntRightParamUnaryOperator = 3,
+    ntBinaryOperator = 4,
+    ntFunction = 5,
+};
+
+// Order of a tree visit.
+enum ZANTraverseOrder : int32_t {
+    toPreOrder = 0,  // node, then its operands or parameters
+    toInOrder = 1,   // left operand, node, right operand; a function before its parameters
+    toPostOrder = 2, // operands or parameters, then the node
 };
 
 // Result of comparing two list items.
@@ -67,27 +74,21 @@ enum CompareResult : int32_t {
 };
 
 class IZANEngine;
-class IZANEngineEx;
-class IZANParser;
+class IZANNodeMapInfos;
 class IZANListData;
 class IZANNode;
 class IZANVarNode;
-class IZANBinaryOperatorNode;
-class IZANUnaryOperatorNode;
-class IZANFunctionNode;
 class IZANNodeList;
 class IZANCustomFunction;
 class IZANFunction;
 class IZANBinaryOperator;
 class IZANUnaryOperator;
-class IZANFunctionCenter;
 class IZANFunctionList;
-class IZANQueryVarDataTypeEvent;
-class IZANQueryVarValueEvent;
+class IZANTransTokenEvent;
+class IZANEngineEx;
+class IZANParser;
 class IZANQueryConstValueEvent;
 class IZANQueryFunctionEvent;
-class IZANTransTokenEvent;
-class IZANVisitNodeEvent;
 
 // A typed value: the carrier of every constant, variable value and result.
 class IZANData : public IUnknown {
@@ -163,6 +164,287 @@ protected:
     ~IZANDataTypeCenter() = default;
 };
 
+// A list value; every list value answers both this and IZANData (two sub-objects of one
+// object). Indexes are 0-based.
+class IZANListData : public IUnknown {
+public:
+    virtual void add(const QVariant& value) = 0;
+    virtual void clear() = 0;
+    virtual void sort(bool ascending) = 0;
+    // Appends count items of source from start on (a negative count: to the end).
+    virtual void copyFrom(IZANListData* source, int32_t start, int32_t count) = 0;
+    virtual bool valueExisted(const QVariant& value) = 0;
+    virtual int32_t count() = 0;
+    virtual bool nullValues(int32_t index) = 0;
+    virtual bool invalidValues(int32_t index) = 0;
+    virtual int32_t integerValues(int32_t index) = 0;
+    virtual int64_t int64Values(int32_t index) = 0;
+    virtual uint64_t uint64Values(int32_t index) = 0;
+    virtual GUID GUIDValues(int32_t index) = 0;
+    virtual double floatValues(int32_t index) = 0;
+    virtual KoString stringValues(int32_t index) = 0;
+    virtual bool booleanValues(int32_t index) = 0;
+    virtual void* pointerValues(int32_t index) = 0;
+    // Adds a reference for the caller.
+    virtual IUnknown* interfaceValues(int32_t index) = 0;
+    virtual QVariant values(int32_t index) = 0;
+    virtual bool sorted() = 0;
+    virtual void setSorted(bool value) = 0;
+
+protected:
+    ~IZANListData() = default;
+};
+
+// Translates a node's token while a tree is written back as text.
+class IZANTransTokenEvent : public IUnknown {
+public:
+    // May replace *token, which holds the node's own token.
+    virtual void onTransToken(IZANNode* node, KoString* token, void* info) = 0;
+
+protected:
+    ~IZANTransTokenEvent() = default;
+};
+
+// A node of a syntax tree. Every node holds one value object; the value operations forward to
+// it. Returned interface pointers carry a reference for the caller.
+class IZANNode : public IUnknown {
+public:
+    virtual void evaluate() = 0;
+    virtual ZANNodeType nodeType() = 0;
+    virtual IZANNode* parent() = 0;
+    virtual IZANNode* leftChild() = 0;
+    virtual void setLeftChild(IZANNode* node) = 0;
+    virtual IZANNode* rightChild() = 0;
+    virtual void setRightChild(IZANNode* node) = 0;
+    virtual IZANData* data() = 0;
+    virtual KoString expression(IZANTransTokenEvent* event, void* info) = 0;
+    virtual KoString token() = 0;
+    virtual int64_t tag() = 0;
+    virtual void setTag(int64_t value) = 0;
+    virtual unsigned char dataType() = 0;
+    virtual KoString asString() = 0;
+    virtual void setAsString(const KoString& value) = 0;
+    virtual double asFloat() = 0;
+    virtual void setAsFloat(double value) = 0;
+    virtual int32_t asInteger() = 0;
+    virtual void setAsInteger(int32_t value) = 0;
+    virtual int64_t asInt64() = 0;
+    virtual void setAsInt64(int64_t value) = 0;
+    virtual uint64_t asUInt64() = 0;
+    virtual void setAsUInt64(uint64_t value) = 0;
+    virtual GUID asGUID() = 0;
+    virtual void setAsGUID(const GUID& value) = 0;
+    virtual bool asBoolean() = 0;
+    virtual void setAsBoolean(bool value) = 0;
+    virtual void* asPointer() = 0;
+    virtual void setAsPointer(void* value) = 0;
+    virtual IUnknown* asInterface() = 0;
+    virtual void setAsInterface(IUnknown* value) = 0;
+    virtual KoVariant asVariant() = 0;
+    virtual void setAsVariant(const KoVariant& value) = 0;
+    virtual bool isNull() = 0;
+    virtual void setIsNull(bool value) = 0;
+    virtual bool isInvalid() = 0;
+    virtual void setIsInvalid(bool value) = 0;
+
+protected:
+    ~IZANNode() = default;
+};
+
+class IZANVarNode : public IZANNode {
+public:
+    virtual KoString varCode() = 0;
+    virtual void setVarCode(const KoString& value) = 0;
+
+protected:
+    ~IZANVarNode() = default;
+};
+
+class IZANBinaryOperatorNode : public IZANNode {
+public:
+    virtual IZANBinaryOperator* Operator() = 0;
+    virtual void setOperator(IZANBinaryOperator* value) = 0;
+    virtual IZANNode* leftParam() = 0;
+    virtual IZANNode* rightParam() = 0;
+
+protected:
+    ~IZANBinaryOperatorNode() = default;
+};
+
+class IZANUnaryOperatorNode : public IZANNode {
+public:
+    virtual IZANUnaryOperator* Operator() = 0;
+    virtual void setOperator(IZANUnaryOperator* value) = 0;
+    virtual IZANNode* param() = 0;
+
+protected:
+    ~IZANUnaryOperatorNode() = default;
+};
+
+class IZANFunctionNode : public IZANNode {
+public:
+    virtual IZANFunction* function() = 0;
+    virtual void setFunction(IZANFunction* value) = 0;
+    virtual int32_t paramCount() = 0;
+    virtual IZANNodeList* params() = 0;
+    virtual void setParams(int32_t index, IZANNode* node) = 0;
+    virtual bool showResultOnly() = 0;
+    virtual void setShowResultOnly(bool value) = 0;
+
+protected:
+    ~IZANFunctionNode() = default;
+};
+
+// Ordered list of nodes: a function node's parameters. Holds a reference to each entry.
+class IZANNodeList : public IUnknown {
+public:
+    virtual int32_t add(IZANNode* node) = 0;
+    virtual void clear() = 0;
+    virtual void Delete(int32_t index) = 0;
+    virtual void exchange(int32_t i, int32_t j) = 0;
+    virtual int32_t indexOf(IZANNode* node) = 0;
+    virtual void insert(int32_t index, IZANNode* node) = 0;
+    virtual void move(int32_t from, int32_t to) = 0;
+    virtual void remove(IZANNode* node) = 0;
+    virtual int32_t count() = 0;
+    virtual IZANNode* items(int32_t index) = 0;
+
+protected:
+    ~IZANNodeList() = default;
+};
+
+// Implemented by the host: where in the expression text each node came from.
+class IZANNodeMapInfos : public IUnknown {
+public:
+    virtual void add(IZANNode* node, int32_t position) = 0;
+    virtual void clear() = 0;
+    virtual int32_t offset(IZANNode* node) = 0;
+
+protected:
+    ~IZANNodeMapInfos() = default;
+};
+
+// Assigns a variable's value during evaluation (implemented by the host).
+class IZANQueryVarValueEvent : public IUnknown {
+public:
+    virtual void onQueryVarValue(IZANVarNode* node, void* info) = 0;
+
+protected:
+    ~IZANQueryVarValueEvent() = default;
+};
+
+// Answers a variable's data type during binding (implemented by the host); leaving *dataType
+// at 0 means the variable does not exist.
+class IZANQueryVarDataTypeEvent : public IUnknown {
+public:
+    virtual void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void* info) = 0;
+
+protected:
+    ~IZANQueryVarDataTypeEvent() = default;
+};
+
+// Receives each node of a visit (implemented by the host).
+class IZANVisitNodeEvent : public IUnknown {
+public:
+    virtual void onVisitNode(IZANNode* node, void* info) = 0;
+
+protected:
+    ~IZANVisitNodeEvent() = default;
+};
+
+// Metadata every operator and function reports.
+class IZANCustomFunction : public IUnknown {
+public:
+    virtual KoString name() = 0;
+    virtual KoString aliasName() = 0;
+    virtual KoString catalog() = 0;
+    virtual KoString description() = 0;
+    virtual ZANFuncType funcType() = 0;
+    virtual unsigned char priority() = 0;
+    virtual unsigned char resultDataType() = 0;
+    virtual bool isAbstract() = 0;
+    // Adds a reference for the caller; null before registration.
+    virtual IZANDataTypeCenter* dataTypeCenter() = 0;
+    virtual void setDataTypeCenter(IZANDataTypeCenter* center) = 0;
+
+protected:
+    ~IZANCustomFunction() = default;
+};
+
+class IZANFunction : public IZANCustomFunction {
+public:
+    virtual ZANDataMatchType matchParam(int32_t count, IZANNodeList* params) = 0;
+    // Evaluates the parameters, applies the invalid and ANSI-null rules, then computes.
+    virtual void executeIncludeParams(int32_t count, IZANNodeList* params, IZANData* result) = 0;
+    // Computes from parameters that are already evaluated.
+    virtual void executeExcludeParams(int32_t count, IZANNodeList* params, IZANData* result) = 0;
+    virtual KoString paramProposal() = 0;
+
+protected:
+    ~IZANFunction() = default;
+};
+
+class IZANBinaryOperator : public IZANCustomFunction {
+public:
+    virtual ZANDataMatchType matchParam(IZANNode* left, IZANNode* right) = 0;
+    virtual void executeIncludeParams(IZANNode* left, IZANNode* right, IZANData* result) = 0;
+    virtual void executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result) = 0;
+    // True when the operator evaluates its operands itself (logical And and Or).
+    virtual bool customExecuteParams() = 0;
+
+protected:
+    ~IZANBinaryOperator() = default;
+};
+
+class IZANUnaryOperator : public IZANCustomFunction {
+public:
+    virtual ZANDataMatchType matchParam(IZANNode* param) = 0;
+    virtual void executeIncludeParams(IZANNode* param, IZANData* result) = 0;
+    virtual void executeExcludeParams(IZANNode* param, IZANData* result) = 0;
+    virtual bool customExecuteParams() = 0;
+
+protected:
+    ~IZANUnaryOperator() = default;
+};
+
+// A snapshot list of functions. Holds a reference to each entry.
+class IZANFunctionList : public IUnknown {
+public:
+    virtual int32_t add(IZANFunction* function) = 0;
+    virtual void clear() = 0;
+    virtual void Delete(int32_t index) = 0;
+    virtual void exchange(int32_t i, int32_t j) = 0;
+    virtual int32_t indexOf(IZANFunction* function) = 0;
+    virtual void insert(int32_t index, IZANFunction* function) = 0;
+    virtual void move(int32_t from, int32_t to) = 0;
+    virtual void remove(IZANFunction* function) = 0;
+    virtual int32_t count() = 0;
+    virtual IZANFunction* items(int32_t index) = 0;
+
+protected:
+    ~IZANFunctionList() = default;
+};
+
+// The engine's registry of operators and functions, and overload resolution.
+class IZANFunctionCenter : public IUnknown {
+public:
+    virtual void Register(IZANCustomFunction* function) = 0;
+    virtual void unregister(IZANCustomFunction* function) = 0;
+    virtual bool exists(const KoString& name) = 0;
+    // funcTypes is a bit set over ZANFuncType; a resultDataType of 0 accepts any.
+    virtual IZANCustomFunction* find(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) = 0;
+    virtual IZANCustomFunction* find(const KoString& name, const KoString& className) = 0;
+    virtual IZANUnaryOperator* findUnaryOperator(const KoString& name, bool leftParam, IZANNode* param) = 0;
+    virtual IZANBinaryOperator* findBinaryOperator(const KoString& name, IZANNode* left, IZANNode* right) = 0;
+    virtual IZANFunction* findFunction(const KoString& name, int32_t paramCount, IZANNodeList* params) = 0;
+    virtual IZANFunctionList* functions() = 0;
+    virtual bool ansiNulls() = 0;
+    virtual void setAnsiNulls(bool value) = 0;
+
+protected:
+    ~IZANFunctionCenter() = default;
+};
+
 // Interface identifiers. Hosts and plug-ins depend on these values.
 KO_DECLARE_IID(IZANEngine, 0x0F9AB1BD, 0xA1B4, 0xB64F, 0x5D, 0x89, 0x65, 0x61, 0x9C, 0x4D, 0xD8, 0x97)
 KO_DECLARE_IID(IZANEngineEx, 0xE08177F4, 0x8B70, 0xBFD9, 0x4F, 0x90, 0xB3, 0xF1, 0x7F, 0x01, 0x36, 0x8F)
@@ -189,4 +471,4 @@ KO_DECLARE_IID(IZANQueryConstValueEvent, 0x8822414B, 0xDAC0, 0x9972, 0x06, 0x8D,
 KO_DECLARE_IID(IZANQueryFunctionEvent, 0x4695E1A5, 0x4E9E, 0x3A31, 0x4E, 0x53, 0x0C, 0x41, 0x3E, 0x32, 0xC4, 0xB7)
 KO_DECLARE_IID(IZANTransTokenEvent, 0xBFF0A190, 0x7A48, 0xC4B5, 0x2A, 0x1C, 0x67, 0x52, 0xCA, 0xB0, 0xC0, 0xBF)
 KO_DECLARE_IID(IZANVisitNodeEvent, 0xDC7B598D, 0x2987, 0xB16F, 0x1F, 0xD6, 0x8F, 0x15, 0x90, 0x6A, 0x20, 0xCD)
-
+KO_DECLARE_IID(IZANNodeMapInfos, 0x5A3C8E21, 0x7B14, 0x4D62, 0x9F, 0x03, 0x6E, 0x21, 0xC4, 0x8A, 0x17, 0x5D)
