@@ -1,0 +1,99 @@
+// Base class of every syntax tree node. Exported so that hosts can work with and extend trees.
+#pragma once
+
+#include "ZANCustomData.h"
+
+// A node holds one counted reference to its value object and to each child, and a raw pointer
+// to its parent. The *Obj accessors are the library's internal tree interface: plain reads and
+// stores of raw pointers, no reference counting (children are attached through doSetChildNode).
+class ZAN_API CZANCustomNode : public KoInterfaceObject, public IZANNode {
+public:
+    CZANCustomNode();
+    CZANCustomNode(const CZANCustomNode&) = delete;
+    CZANCustomNode& operator=(const CZANCustomNode&) = delete;
+    ~CZANCustomNode() override;
+
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override;
+
+    // Own operations (slots 7 to 13).
+    virtual CZANCustomNode* leftChildObj();
+    // Raises "Left sub-node of current node cannot be assigned a value" where there is none.
+    virtual void setLeftChildObj(CZANCustomNode* node);
+    virtual CZANCustomNode* rightChildObj();
+    // Raises "Right sub-node of current node cannot be assigned a value" where there is none.
+    virtual void setRightChildObj(CZANCustomNode* node);
+    // The value object's interface pointer, no reference added.
+    virtual IUnknown* asInterfaceObj();
+    // createNewNode, a copy of the value object when the new node has none, and the tag;
+    // operator and function nodes add clones of their operands. No reference added.
+    virtual CZANCustomNode* clone();
+    // A new node of the same kind and identity, without children; no reference added.
+    virtual CZANCustomNode* createNewNode() = 0;
+
+    CZANCustomData* dataObj() const { return m_data; }
+    // Holds data (one reference) in place of the previous value object.
+    void setData(CZANCustomData* data);
+    CZANCustomNode* parentObj() const { return m_parent; }
+    void setParentObj(CZANCustomNode* parent) { m_parent = parent; }
+    unsigned char bracketCount() const { return m_bracketCount; }
+    // Adds n, wrapping modulo 256.
+    void addBracketCount(unsigned char n) { m_bracketCount = static_cast<unsigned char>(m_bracketCount + n); }
+    // text enclosed in bracketCount pairs of parentheses.
+    KoString addStrBracketByBracketCount(const KoString& text) const;
+
+    // The engine's own node behind an interface pointer, or null for a foreign one.
+    static CZANCustomNode* fromInterface(IZANNode* node);
+
+    // IZANNode
+    void evaluate() override;
+    ZANNodeType nodeType() override;
+    IZANNode* parent() override;
+    IZANNode* leftChild() override;
+    void setLeftChild(IZANNode* node) override;
+    IZANNode* rightChild() override;
+    void setRightChild(IZANNode* node) override;
+    IZANData* data() override;
+    KoString expression(IZANTransTokenEvent* event, void* info) override;
+    KoString token() override;
+    int64_t tag() override;
+    void setTag(int64_t value) override;
+    unsigned char dataType() override;
+    KoString asString() override;
+    void setAsString(const KoString& value) override;
+    double asFloat() override;
+    void setAsFloat(double value) override;
+    int32_t asInteger() override;
+    void setAsInteger(int32_t value) override;
+    int64_t asInt64() override;
+    void setAsInt64(int64_t value) override;
+    uint64_t asUInt64() override;
+    void setAsUInt64(uint64_t value) override;
+    GUID asGUID() override;
+    void setAsGUID(const GUID& value) override;
+    bool asBoolean() override;
+    void setAsBoolean(bool value) override;
+    void* asPointer() override;
+    void setAsPointer(void* value) override;
+    IUnknown* asInterface() override;
+    void setAsInterface(IUnknown* value) override;
+    KoVariant asVariant() override;
+    void setAsVariant(const KoVariant& value) override;
+    bool isNull() override;
+    void setIsNull(bool value) override;
+    bool isInvalid() override;
+    void setIsInvalid(bool value) override;
+
+protected:
+    // Attaches child in slot: releases the node held there, holds child with a reference and
+    // makes this node its parent. Nothing happens when slot already holds child.
+    void doSetChildNode(CZANCustomNode*& slot, CZANCustomNode* child);
+    // The value object; raises "Node has no value" when the node has none.
+    CZANCustomData* requireData() const;
+
+private:
+    unsigned char m_bracketCount = 0;
+    CZANCustomNode* m_parent = nullptr;
+    CZANCustomData* m_data = nullptr;
+    int64_t m_tag = 0;
+};

@@ -1,0 +1,47 @@
+// The ordered node list of a function node's parameters.
+#pragma once
+
+#include "ZANCustomNode.h"
+
+#include <vector>
+
+// Holds one counted reference to each non-null entry. Indexes are 0-based.
+class ZAN_API CZANNodeList : public KoInterfaceObject, public IZANNodeList {
+public:
+    CZANNodeList();
+    CZANNodeList(const CZANNodeList&) = delete;
+    CZANNodeList& operator=(const CZANNodeList&) = delete;
+    // Deletes the entries from the last to the first.
+    ~CZANNodeList() override;
+
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override;
+
+    // IZANNodeList
+    // Appends the engine's node behind node (a foreign node, or null, is a null entry).
+    int32_t add(IZANNode* node) override;
+    void clear() override;
+    void Delete(int32_t index) override;
+    void exchange(int32_t i, int32_t j) override;
+    int32_t indexOf(IZANNode* node) override;
+    void insert(int32_t index, IZANNode* node) override;
+    void move(int32_t from, int32_t to) override;
+    void remove(IZANNode* node) override;
+    int32_t count() override;
+    IZANNode* items(int32_t index) override;
+
+    // Internal operations on the engine's own nodes.
+    int32_t addObj(CZANCustomNode* node);
+    void insertObj(int32_t index, CZANCustomNode* node);
+    int32_t indexOfObj(CZANCustomNode* node) const;
+    void removeObj(CZANCustomNode* node);
+    // The raw entry, no reference; null outside the list.
+    CZANCustomNode* itemObjs(int32_t index) const;
+    int32_t size() const { return static_cast<int32_t>(m_items.size()); }
+
+    // The engine's node list behind an interface pointer, or null for a foreign one.
+    static CZANNodeList* fromInterface(IZANNodeList* list);
+
+private:
+    std::vector<CZANCustomNode*> m_items;
+};
