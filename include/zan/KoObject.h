@@ -4,6 +4,7 @@
 #include "KoPlatform.h"
 
 #include <atomic>
+#include <memory>
 
 // Reference-counted object base. Slots of its table: 0 QueryInterface, 1 AddRef, 2 Release,
 // 3 destructor, 4 _QueryInterface, 5 _AddRef, 6 _Release. A new object has a count of zero:
@@ -124,7 +125,7 @@ public:
     }
     KoComPtr& operator=(KoComPtr&& other) noexcept
     {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             T* old = m_p;
             m_p = other.m_p;
             other.m_p = nullptr;

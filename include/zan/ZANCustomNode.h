@@ -3,6 +3,9 @@
 
 #include "ZANCustomData.h"
 
+class CZANOperatorNode;
+class CZANFuncNode;
+
 // A node holds one counted reference to its value object and to each child, and a raw pointer
 // to its parent. The *Obj accessors are the library's internal tree interface: plain reads and
 // stores of raw pointers, no reference counting (children are attached through doSetChildNode).
@@ -30,6 +33,10 @@ public:
     virtual CZANCustomNode* clone();
     // A new node of the same kind and identity, without children; no reference added.
     virtual CZANCustomNode* createNewNode() = 0;
+    // The node as an operator node or function node, or null: how the tree walks tell the
+    // node kinds apart without a type lookup per node.
+    virtual CZANOperatorNode* operatorNodeObj();
+    virtual CZANFuncNode* funcNodeObj();
 
     CZANCustomData* dataObj() const { return m_data; }
     // Holds data (one reference) in place of the previous value object.
@@ -97,3 +104,47 @@ private:
     CZANCustomData* m_data = nullptr;
     int64_t m_tag = 0;
 };
+
+// A node class that adds a refined node interface (IZANVarNode, IZANBinaryOperatorNode, ...)
+// inherits IZANNode twice; these macros make the refined interface's IZANNode operations the
+// same as Base's. The class itself declares evaluate, nodeType and token.
+#define ZAN_NODE_FORWARD_VALUE(Base)                                                            \
+    IZANNode* parent() override { return Base::parent(); }                                     \
+    IZANData* data() override { return Base::data(); }                                         \
+    KoString expression(IZANTransTokenEvent* event, void* info) override                       \
+    {                                                                                           \
+        return Base::expression(event, info);                                                  \
+    }                                                                                           \
+    int64_t tag() override { return Base::tag(); }                                             \
+    void setTag(int64_t value) override { Base::setTag(value); }                               \
+    unsigned char dataType() override { return Base::dataType(); }                             \
+    KoString asString() override { return Base::asString(); }                                  \
+    void setAsString(const KoString& value) override { Base::setAsString(value); }             \
+    double asFloat() override { return Base::asFloat(); }                                      \
+    void setAsFloat(double value) override { Base::setAsFloat(value); }                        \
+    int32_t asInteger() override { return Base::asInteger(); }                                 \
+    void setAsInteger(int32_t value) override { Base::setAsInteger(value); }                   \
+    int64_t asInt64() override { return Base::asInt64(); }                                     \
+    void setAsInt64(int64_t value) override { Base::setAsInt64(value); }                       \
+    uint64_t asUInt64() override { return Base::asUInt64(); }                                  \
+    void setAsUInt64(uint64_t value) override { Base::setAsUInt64(value); }                    \
+    GUID asGUID() override { return Base::asGUID(); }                                          \
+    void setAsGUID(const GUID& value) override { Base::setAsGUID(value); }                     \
+    bool asBoolean() override { return Base::asBoolean(); }                                    \
+    void setAsBoolean(bool value) override { Base::setAsBoolean(value); }                      \
+    void* asPointer() override { return Base::asPointer(); }                                   \
+    void setAsPointer(void* value) override { Base::setAsPointer(value); }                     \
+    IUnknown* asInterface() override { return Base::asInterface(); }                           \
+    void setAsInterface(IUnknown* value) override { Base::setAsInterface(value); }             \
+    KoVariant asVariant() override { return Base::asVariant(); }                               \
+    void setAsVariant(const KoVariant& value) override { Base::setAsVariant(value); }          \
+    bool isNull() override { return Base::isNull(); }                                          \
+    void setIsNull(bool value) override { Base::setIsNull(value); }                            \
+    bool isInvalid() override { return Base::isInvalid(); }                                    \
+    void setIsInvalid(bool value) override { Base::setIsInvalid(value); }
+
+#define ZAN_NODE_FORWARD_CHILDREN(Base)                                                         \
+    IZANNode* leftChild() override { return Base::leftChild(); }                               \
+    void setLeftChild(IZANNode* node) override { Base::setLeftChild(node); }                   \
+    IZANNode* rightChild() override { return Base::rightChild(); }                             \
+    void setRightChild(IZANNode* node) override { Base::setRightChild(node); }

@@ -69,6 +69,20 @@ ZANDataMatchType zanMatchDataType(unsigned char from, unsigned char to)
     return dmtNoMatch;
 }
 
+bool zanIsNarrowing(unsigned char from, unsigned char to)
+{
+    switch (from) {
+    case dt::Int64:
+    case dt::UInt64:
+        return to == dt::Integer;
+    case dt::Int64List:
+    case dt::UInt64List:
+        return to == dt::IntegerList;
+    default:
+        return false;
+    }
+}
+
 // CZANCustomDataFactory and IZANDataFactoryClass
 
 CZANCustomDataFactory::CZANCustomDataFactory() = default;

@@ -2,6 +2,7 @@
 // of factory classes by data type id.
 #pragma once
 
+#include "ZANListData.h"
 #include "ZANScalarData.h"
 
 #include <zan/ZANDataFactory.h>
@@ -9,6 +10,10 @@
 // The compatibility of data types: how a value of type from matches a parameter declared as
 // to. Every pair the table does not list is dmtNoMatch.
 ZANDataMatchType zanMatchDataType(unsigned char from, unsigned char to);
+
+// Whether passing a value of type from where to is declared narrows it: a 64-bit integer (or
+// integer list) taken as a 32-bit one. Overload resolution ranks such a conversion last.
+bool zanIsNarrowing(unsigned char from, unsigned char to);
 
 // The factory of DataClass, serving TypeId.
 template <class DataClass, unsigned char TypeId>
@@ -20,8 +25,7 @@ public:
     ZANDataMatchType matchDataType(unsigned char toType) override { return zanMatchDataType(TypeId, toType); }
 };
 
-// Serves a type id whose values are not created by a factory: id 0, and the list types until
-// list values exist. createDataObj answers null.
+// Serves a type id that has no values (id 0): createDataObj answers null.
 template <unsigned char TypeId>
 class CZANValuelessDataFactoryT : public CZANCustomDataFactory {
 public:
@@ -44,18 +48,16 @@ using CZANInterfaceDataFactory = CZANDataFactoryT<CZANInterfaceData, ZANDataType
 using CZANBlobDataFactory = CZANDataFactoryT<CZANBlobData, ZANDataTypes::Blob>;
 using CZANUnknownDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::Unknown>;
 
-// Placeholders in the list types' fixed slots: they answer their id and the compatibility
-// table but create no value yet; the list value classes replace them.
-using CZANNullListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::NullList>;
-using CZANIntegerListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::IntegerList>;
-using CZANInt64ListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::Int64List>;
-using CZANUInt64ListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::UInt64List>;
-using CZANGUIDListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::GUIDList>;
-using CZANFloatListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::FloatList>;
-using CZANDateTimeListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::DateTimeList>;
-using CZANStringListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::StringList>;
-using CZANBooleanListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::BooleanList>;
-using CZANInterfaceListDataFactory = CZANValuelessDataFactoryT<ZANDataTypes::InterfaceList>;
+using CZANNullListDataFactory = CZANDataFactoryT<CZANNullListData, ZANDataTypes::NullList>;
+using CZANIntegerListDataFactory = CZANDataFactoryT<CZANIntegerListData, ZANDataTypes::IntegerList>;
+using CZANInt64ListDataFactory = CZANDataFactoryT<CZANInt64ListData, ZANDataTypes::Int64List>;
+using CZANUInt64ListDataFactory = CZANDataFactoryT<CZANUInt64ListData, ZANDataTypes::UInt64List>;
+using CZANGUIDListDataFactory = CZANDataFactoryT<CZANGUIDListData, ZANDataTypes::GUIDList>;
+using CZANFloatListDataFactory = CZANDataFactoryT<CZANFloatListData, ZANDataTypes::FloatList>;
+using CZANDateTimeListDataFactory = CZANDataFactoryT<CZANDateTimeListData, ZANDataTypes::DateTimeList>;
+using CZANStringListDataFactory = CZANDataFactoryT<CZANStringListData, ZANDataTypes::StringList>;
+using CZANBooleanListDataFactory = CZANDataFactoryT<CZANBooleanListData, ZANDataTypes::BooleanList>;
+using CZANInterfaceListDataFactory = CZANDataFactoryT<CZANInterfaceListData, ZANDataTypes::InterfaceList>;
 
 // The factory class of Factory.
 template <class Factory>

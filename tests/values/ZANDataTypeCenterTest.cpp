@@ -34,7 +34,9 @@ TEST_F(DataTypeCenterTest, ServesExactlyTheBuiltInIds)
 TEST_F(DataTypeCenterTest, CreatesValuesOfTheirType)
 {
     for (unsigned char id : {dt::Null, dt::Integer, dt::Float, dt::String, dt::Boolean, dt::DateTime, dt::Interface,
-                             dt::Int64, dt::Blob, dt::GUID, dt::UInt64}) {
+                             dt::Int64, dt::Blob, dt::GUID, dt::UInt64, dt::NullList, dt::IntegerList, dt::FloatList,
+                             dt::StringList, dt::BooleanList, dt::DateTimeList, dt::InterfaceList, dt::Int64List,
+                             dt::GUIDList, dt::UInt64List}) {
         KoComPtr<IZANData> value = make(id);
         ASSERT_FALSE(value.isNull()) << int(id);
         EXPECT_EQ(value->dataType(), id);

@@ -1,0 +1,3 @@
+#include <zan/common/KoSort.h>
+
+CSortCompareEvent::~CSortCompareEvent() = default;

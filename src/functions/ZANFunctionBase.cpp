@@ -1,0 +1,357 @@
+#include <zan/ZANFunctionBase.h>
+#include <zan/ZANNodeList.h>
+#include <zan/common/KoI18n.h>
+
+#include "values/ZANDataFactories.h"
+#include "values/ZANDataTypeCenter.h"
+
+namespace {
+
+// The include step shared by functions and operators: evaluates the count operands that
+// operandAt yields, in order. The first invalid one makes result invalid; with ansiNulls a null
+// one makes it null. Answers whether the body may run. A missing operand counts as invalid.
+template <class OperandAt>
+bool evaluateOperands(int count, OperandAt operandAt, bool ansiNulls, IZANData* result)
+{
+    for (int i = 0; i < count; ++i) {
+        IZANNode* operand = operandAt(i);
+        if (operand)
+            operand->evaluate();
+        if (!operand || operand->isInvalid()) {
+            if (result)
+                result->setIsInvalid(true);
+            return false;
+        }
+    }
+    if (!ansiNulls)
+        return true;
+    for (int i = 0; i < count; ++i) {
+        if (operandAt(i)->isNull()) {
+            if (result)
+                result->setIsNull(true);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The answer of a derived base: its kind's interface sub-object for Kind and for
+// IZANCustomFunction, else what CZANFunctionBase answers.
+template <class Kind, class Self>
+KoResult answerKind(Self* self, const GUID& iid, void** out)
+{
+    if (iid == koIID<Kind>() || iid == IID_IZANCustomFunction)
+        return koAnswerInterface(static_cast<Kind*>(self), out);
+    return self->CZANFunctionBase::_QueryInterface(iid, out);
+}
+
+} // namespace
+
+// CZANFunctionBase
+
+CZANFunctionBase::CZANFunctionBase() = default;
+
+CZANFunctionBase::~CZANFunctionBase()
+{
+    setDataTypeCenterObj(nullptr);
+}
+
+KoResult CZANFunctionBase::_QueryInterface(const GUID& iid, void** out)
+{
+    if (iid == IID_IZANCustomFunction)
+        return koAnswerInterface(static_cast<IZANCustomFunction*>(this), out);
+    return KoInterfaceObject::_QueryInterface(iid, out);
+}
+
+CZANFunctionBase* CZANFunctionBase::fromInterface(IZANCustomFunction* function)
+{
+    return dynamic_cast<CZANFunctionBase*>(function);
+}
+
+bool CZANFunctionBase::checkAnsiNulls()
+{
+    return m_dataTypeCenter && m_dataTypeCenter->ansiNulls();
+}
+
+void CZANFunctionBase::setDataTypeCenterObj(IZANDataTypeCenter* center)
+{
+    if (center == m_dataTypeCenter)
+        return;
+    if (center)
+        center->AddRef();
+    IZANDataTypeCenter* old = m_dataTypeCenter;
+    m_dataTypeCenter = center;
+    if (old)
+        old->Release();
+}
+
+KoComPtr<CZANCustomData> CZANFunctionBase::createResultData()
+{
+    if (!m_dataTypeCenter)
+        return {};
+    const unsigned char type = resultDataType();
+    if (auto* own = dynamic_cast<CZANDataTypeCenter*>(m_dataTypeCenter))
+        return KoComPtr<CZANCustomData>(own->createDataObj(type));
+    // A host's center hands out a reference of its own, which the holder takes over.
+    KoComPtr<IZANData> data(m_dataTypeCenter->createData(type), true);
+    return KoComPtr<CZANCustomData>(CZANCustomData::fromInterface(data));
+}
+
+ZANDataMatchType CZANFunctionBase::matchOne(unsigned char fromType, unsigned char toType)
+{
+    if (!m_dataTypeCenter)
+        return dmtNoMatch;
+    const ZANDataMatchType match = m_dataTypeCenter->matchDataType(fromType, toType);
+    if (match == dmtConvertible && zanIsNarrowing(fromType, toType))
+        reportNarrowing();
+    return match;
+}
+
+KoString CZANFunctionBase::name()
+{
+    return KoString();
+}
+
+KoString CZANFunctionBase::aliasName()
+{
+    return KoString();
+}
+
+KoString CZANFunctionBase::catalog()
+{
+    return getZANEnginei18nStr("Unclassified");
+}
+
+KoString CZANFunctionBase::description()
+{
+    return KoString();
+}
+
+unsigned char CZANFunctionBase::resultDataType()
+{
+    return ZANDataTypes::Unknown;
+}
+
+bool CZANFunctionBase::isAbstract()
+{
+    return false;
+}
+
+IZANDataTypeCenter* CZANFunctionBase::dataTypeCenter()
+{
+    if (m_dataTypeCenter)
+        m_dataTypeCenter->AddRef();
+    return m_dataTypeCenter;
+}
+
+void CZANFunctionBase::setDataTypeCenter(IZANDataTypeCenter* center)
+{
+    setDataTypeCenterObj(center);
+}
+
+// CZANCustomFunction
+
+CZANCustomFunction::CZANCustomFunction() = default;
+
+CZANCustomFunction::~CZANCustomFunction() = default;
+
+KoResult CZANCustomFunction::_QueryInterface(const GUID& iid, void** out)
+{
+    return answerKind<IZANFunction>(this, iid, out);
+}
+
+CZANCustomFunction* CZANCustomFunction::fromInterface(IZANFunction* function)
+{
+    return dynamic_cast<CZANCustomFunction*>(function);
+}
+
+ZANDataMatchType CZANCustomFunction::matchParamObj(int32_t, CZANNodeList*)
+{
+    return dmtNoMatch;
+}
+
+void CZANCustomFunction::executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result)
+{
+    auto paramAt = [params](int i) -> IZANNode* { return params ? params->itemObjs(i) : nullptr; };
+    if (evaluateOperands(count, paramAt, count >= 1 && checkAnsiNulls(), result))
+        executeExcludeParams(count, params, result);
+}
+
+void CZANCustomFunction::executeExcludeParamsObj(int32_t, CZANNodeList*, CZANCustomData*) {}
+
+ZANDataMatchType CZANCustomFunction::doMatchParams(const KOLVector<unsigned char>& types, int count, CZANNodeList* params)
+{
+    if (types.size() != count)
+        return dmtNoMatch;
+    ZANDataMatchType answer = dmtExact;
+    for (int i = 0; i < count; ++i) {
+        CZANCustomNode* param = params ? params->itemObjs(i) : nullptr;
+        if (!param)
+            return dmtNoMatch;
+        const ZANDataMatchType match = matchOne(param->dataType(), types[i]);
+        if (match == dmtNoMatch)
+            return dmtNoMatch;
+        if (match == dmtConvertible)
+            answer = dmtConvertible;
+    }
+    return answer;
+}
+
+ZANFuncType CZANCustomFunction::funcType()
+{
+    return ftFunction;
+}
+
+unsigned char CZANCustomFunction::priority()
+{
+    return 255;
+}
+
+ZANDataMatchType CZANCustomFunction::matchParam(int32_t count, IZANNodeList* params)
+{
+    return matchParamObj(count, CZANNodeList::fromInterface(params));
+}
+
+void CZANCustomFunction::executeIncludeParams(int32_t count, IZANNodeList* params, IZANData* result)
+{
+    executeIncludeParamsObj(count, CZANNodeList::fromInterface(params), CZANCustomData::fromInterface(result));
+}
+
+void CZANCustomFunction::executeExcludeParams(int32_t count, IZANNodeList* params, IZANData* result)
+{
+    executeExcludeParamsObj(count, CZANNodeList::fromInterface(params), CZANCustomData::fromInterface(result));
+}
+
+KoString CZANCustomFunction::paramProposal()
+{
+    return KoString();
+}
+
+// CZANCustomBinaryOperator
+
+CZANCustomBinaryOperator::CZANCustomBinaryOperator() = default;
+
+CZANCustomBinaryOperator::~CZANCustomBinaryOperator() = default;
+
+KoResult CZANCustomBinaryOperator::_QueryInterface(const GUID& iid, void** out)
+{
+    return answerKind<IZANBinaryOperator>(this, iid, out);
+}
+
+CZANCustomBinaryOperator* CZANCustomBinaryOperator::fromInterface(IZANBinaryOperator* op)
+{
+    return dynamic_cast<CZANCustomBinaryOperator*>(op);
+}
+
+ZANDataMatchType CZANCustomBinaryOperator::matchParamObj(IZANNode*, IZANNode*)
+{
+    return dmtNoMatch;
+}
+
+ZANDataMatchType CZANCustomBinaryOperator::doMatchParams(unsigned char leftType, unsigned char rightType,
+                                                         IZANNode* left, IZANNode* right)
+{
+    if (!left || !right)
+        return dmtNoMatch;
+    const ZANDataMatchType m1 = matchOne(left->dataType(), leftType);
+    if (m1 == dmtNoMatch)
+        return dmtNoMatch;
+    const ZANDataMatchType m2 = matchOne(right->dataType(), rightType);
+    if (m2 == dmtNoMatch)
+        return dmtNoMatch;
+    return m1 == dmtExact && m2 == dmtExact ? dmtExact : dmtConvertible;
+}
+
+ZANFuncType CZANCustomBinaryOperator::funcType()
+{
+    return ftBinaryOperator;
+}
+
+unsigned char CZANCustomBinaryOperator::priority()
+{
+    return 0;
+}
+
+ZANDataMatchType CZANCustomBinaryOperator::matchParam(IZANNode* left, IZANNode* right)
+{
+    return matchParamObj(left, right);
+}
+
+void CZANCustomBinaryOperator::executeIncludeParams(IZANNode* left, IZANNode* right, IZANData* result)
+{
+    IZANNode* const operands[] = {left, right};
+    auto operandAt = [&operands](int i) { return operands[i]; };
+    if (evaluateOperands(2, operandAt, checkAnsiNulls(), result))
+        executeExcludeParams(left, right, result);
+}
+
+void CZANCustomBinaryOperator::executeExcludeParams(IZANNode*, IZANNode*, IZANData*) {}
+
+bool CZANCustomBinaryOperator::customExecuteParams()
+{
+    return false;
+}
+
+// CZANCustomUnaryOperator
+
+CZANCustomUnaryOperator::CZANCustomUnaryOperator() = default;
+
+CZANCustomUnaryOperator::~CZANCustomUnaryOperator() = default;
+
+KoResult CZANCustomUnaryOperator::_QueryInterface(const GUID& iid, void** out)
+{
+    return answerKind<IZANUnaryOperator>(this, iid, out);
+}
+
+CZANCustomUnaryOperator* CZANCustomUnaryOperator::fromInterface(IZANUnaryOperator* op)
+{
+    return dynamic_cast<CZANCustomUnaryOperator*>(op);
+}
+
+ZANDataMatchType CZANCustomUnaryOperator::matchParamObj(IZANNode*)
+{
+    return dmtNoMatch;
+}
+
+ZANDataMatchType CZANCustomUnaryOperator::matchParam(IZANNode* param)
+{
+    return matchParamObj(param);
+}
+
+void CZANCustomUnaryOperator::executeIncludeParams(IZANNode* param, IZANData* result)
+{
+    auto operandAt = [param](int) { return param; };
+    if (evaluateOperands(1, operandAt, checkAnsiNulls(), result))
+        executeExcludeParams(param, result);
+}
+
+void CZANCustomUnaryOperator::executeExcludeParams(IZANNode*, IZANData*) {}
+
+bool CZANCustomUnaryOperator::customExecuteParams()
+{
+    return false;
+}
+
+ZANFuncType CZANCustomLeftParamUnaryOperator::funcType()
+{
+    return ftLeftParamUnaryOperator;
+}
+
+unsigned char CZANCustomLeftParamUnaryOperator::priority()
+{
+    return 70;
+}
+
+ZANFuncType CZANCustomRightParamUnaryOperator::funcType()
+{
+    return ftRightParamUnaryOperator;
+}
+
+unsigned char CZANCustomRightParamUnaryOperator::priority()
+{
+    return 80;
+}
+
+// IZANFunctionBaseFactory
+
+IZANFunctionBaseFactory::~IZANFunctionBaseFactory() = default;

@@ -1,0 +1,218 @@
+#include "ZANFunctionCenter.h"
+#include "ZANBuiltinFactories.h"
+#include "ZANFunctionList.h"
+
+#include <zan/ZANException.h>
+#include <zan/common/KoI18n.h>
+
+namespace {
+
+// The object's answer for Interface, held; null when it has none.
+template <class Interface>
+KoComPtr<Interface> interfaceOf(CZANFunctionBase* function)
+{
+    void* out = nullptr;
+    function->QueryInterface(koIID<Interface>(), &out);
+    return KoComPtr<Interface>(static_cast<Interface*>(out), true);
+}
+
+// Where a convertible candidate ranks: widening conversions before narrowing ones.
+enum MatchRank { rankExact, rankWidening, rankNarrowing, rankNone };
+
+} // namespace
+
+CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center)
+    : m_dataTypeCenter(center)
+{
+    try {
+        for (const ZANBuiltinFactory& row : zanBuiltinFactories()) {
+            if (!row.factory)
+                continue;
+            // Held across Register, so that a refused object is freed.
+            KoComPtr<IZANCustomFunction> function(row.factory->createFunction());
+            if (function)
+                Register(function);
+        }
+    } catch (...) {
+        releaseAll();
+        throw;
+    }
+}
+
+CZANFunctionCenter::~CZANFunctionCenter()
+{
+    releaseAll();
+}
+
+void CZANFunctionCenter::releaseAll()
+{
+    const QHash<KoString, Filed> names = m_names;
+    m_names.clear();
+    m_aliases.clear();
+    for (const Filed& filed : names) {
+        for (CZANFunctionBase* function : filed)
+            function->Release();
+    }
+}
+
+KoResult CZANFunctionCenter::_QueryInterface(const GUID& iid, void** out)
+{
+    if (iid == IID_IZANFunctionCenter)
+        return koAnswerInterface(static_cast<IZANFunctionCenter*>(this), out);
+    return KoInterfaceObject::_QueryInterface(iid, out);
+}
+
+void CZANFunctionCenter::Register(IZANCustomFunction* function)
+{
+    CZANFunctionBase* own = CZANFunctionBase::fromInterface(function);
+    if (!own)
+        zanError(getVUNi18nStr("Function must derive from CZANFunctionBase"));
+    own->setDataTypeCenterObj(m_dataTypeCenter);
+
+    const KoString name = own->name();
+    const KoString key = name.toLower();
+    const bool isFunction = own->funcType() == ftFunction;
+    for (CZANFunctionBase* filed : m_names.value(key)) {
+        const bool filedIsFunction = filed->funcType() == ftFunction;
+        if (isFunction && !filedIsFunction)
+            zanErrorFmt(getVUNi18nStr("Function[%s] has been registered as operator, and cannot be overloaded as common function"), name);
+        if (!isFunction && filedIsFunction)
+            zanErrorFmt(getVUNi18nStr("Function[%s] has been registered as common function, and cannot be overloaded as operator"), name);
+        if (filed == own)
+            zanErrorFmt(getVUNi18nStr("Function [%s] already exists, and cannot be registered again"), name);
+    }
+
+    own->AddRef();
+    m_names[key].append(own);
+    const KoString alias = own->aliasName().toLower();
+    if (!alias.isEmpty())
+        m_aliases[alias].append(own);
+}
+
+void CZANFunctionCenter::unregister(IZANCustomFunction* function)
+{
+    CZANFunctionBase* own = CZANFunctionBase::fromInterface(function);
+    if (!own)
+        return;
+    // Removes own from the key of table; answers whether it was there.
+    auto drop = [own](QHash<KoString, Filed>& table, const KoString& key) {
+        auto found = table.find(key);
+        if (found == table.end() || found->removeAll(own) == 0)
+            return false;
+        if (found->isEmpty())
+            table.erase(found);
+        return true;
+    };
+    if (!drop(m_names, own->name().toLower()))
+        return;
+    const KoString alias = own->aliasName().toLower();
+    if (!alias.isEmpty())
+        drop(m_aliases, alias);
+    own->Release();
+}
+
+bool CZANFunctionCenter::exists(const KoString& name)
+{
+    const KoString key = name.toLower();
+    return m_names.contains(key) || m_aliases.contains(key);
+}
+
+template <class Accept>
+CZANFunctionBase* CZANFunctionCenter::firstFiled(const QHash<KoString, Filed>& table, const KoString& name, Accept accept)
+{
+    for (CZANFunctionBase* filed : table.value(name.toLower())) {
+        if (accept(filed))
+            return filed;
+    }
+    return nullptr;
+}
+
+IZANCustomFunction* CZANFunctionCenter::find(const KoString& name, unsigned char funcTypes, unsigned char resultDataType)
+{
+    auto accept = [funcTypes, resultDataType](CZANFunctionBase* filed) {
+        const ZANFuncType type = filed->funcType();
+        if (type < ftLeftParamUnaryOperator || type > ftFunction || !(funcTypes & (1u << type)))
+            return false;
+        return resultDataType == 0 || filed->resultDataType() == resultDataType;
+    };
+    CZANFunctionBase* found = firstFiled(m_names, name, accept);
+    if (!found)
+        found = firstFiled(m_aliases, name, accept);
+    return found ? interfaceOf<IZANCustomFunction>(found).Detach() : nullptr;
+}
+
+IZANCustomFunction* CZANFunctionCenter::find(const KoString& name, const KoString& className)
+{
+    auto accept = [&className](CZANFunctionBase* filed) { return filed->className() == className; };
+    CZANFunctionBase* found = firstFiled(m_names, name, accept);
+    if (!found)
+        found = firstFiled(m_aliases, name, accept);
+    return found ? interfaceOf<IZANCustomFunction>(found).Detach() : nullptr;
+}
+
+template <class Interface, class Match>
+Interface* CZANFunctionCenter::resolve(const KoString& name, ZANFuncType wanted, Match match) const
+{
+    KoComPtr<Interface> best;
+    MatchRank bestRank = rankNone;
+    for (CZANFunctionBase* filed : m_names.value(name.toLower())) {
+        if (filed->funcType() != wanted)
+            continue;
+        KoComPtr<Interface> candidate = interfaceOf<Interface>(filed);
+        if (!candidate)
+            continue;
+        filed->clearMatchNarrowed();
+        const ZANDataMatchType answer = match(candidate.get());
+        if (answer == dmtExact)
+            return candidate.Detach();
+        if (answer != dmtConvertible)
+            continue;
+        const MatchRank rank = filed->lastMatchNarrowed() ? rankNarrowing : rankWidening;
+        if (rank < bestRank) {
+            best = candidate;
+            bestRank = rank;
+        }
+    }
+    return best.Detach();
+}
+
+IZANUnaryOperator* CZANFunctionCenter::findUnaryOperator(const KoString& name, bool leftParam, IZANNode* param)
+{
+    return resolve<IZANUnaryOperator>(name, leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator,
+                                      [param](IZANUnaryOperator* op) { return op->matchParam(param); });
+}
+
+IZANBinaryOperator* CZANFunctionCenter::findBinaryOperator(const KoString& name, IZANNode* left, IZANNode* right)
+{
+    return resolve<IZANBinaryOperator>(name, ftBinaryOperator,
+                                       [left, right](IZANBinaryOperator* op) { return op->matchParam(left, right); });
+}
+
+IZANFunction* CZANFunctionCenter::findFunction(const KoString& name, int32_t paramCount, IZANNodeList* params)
+{
+    return resolve<IZANFunction>(name, ftFunction, [paramCount, params](IZANFunction* function) {
+        return function->matchParam(paramCount, params);
+    });
+}
+
+IZANFunctionList* CZANFunctionCenter::functions()
+{
+    KoComPtr<CZANFunctionList> list(new CZANFunctionList());
+    for (const Filed& filed : m_names) {
+        for (CZANFunctionBase* each : filed) {
+            if (auto* function = dynamic_cast<CZANCustomFunction*>(each))
+                list->add(function);
+        }
+    }
+    return list.Detach();
+}
+
+bool CZANFunctionCenter::ansiNulls()
+{
+    return m_ansiNulls;
+}
+
+void CZANFunctionCenter::setAnsiNulls(bool value)
+{
+    m_ansiNulls = value;
+}

@@ -1,0 +1,57 @@
+// The engine's registry of operators and functions, and overload resolution.
+#pragma once
+
+#include <zan/ZANFunctionBase.h>
+
+#include <QHash>
+
+// Files every registered object under its lower-cased name and, when it has one, its
+// lower-cased alias, in registration order. Each registered object is held by one reference
+// of the name table; the alias table holds the same objects without references of its own.
+// Used by one thread at a time.
+class CZANFunctionCenter : public KoInterfaceObject, public IZANFunctionCenter {
+public:
+    // Holds center, then creates and registers one object from each built-in factory, in the
+    // order of the built-in list.
+    explicit CZANFunctionCenter(IZANDataTypeCenter* center);
+    CZANFunctionCenter(const CZANFunctionCenter&) = delete;
+    CZANFunctionCenter& operator=(const CZANFunctionCenter&) = delete;
+    ~CZANFunctionCenter() override;
+
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override;
+
+    // IZANFunctionCenter
+    // The object must derive from CZANFunctionBase. It receives this center's data type
+    // center first, even when it is then refused.
+    void Register(IZANCustomFunction* function) override;
+    void unregister(IZANCustomFunction* function) override;
+    bool exists(const KoString& name) override;
+    IZANCustomFunction* find(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) override;
+    IZANCustomFunction* find(const KoString& name, const KoString& className) override;
+    IZANUnaryOperator* findUnaryOperator(const KoString& name, bool leftParam, IZANNode* param) override;
+    IZANBinaryOperator* findBinaryOperator(const KoString& name, IZANNode* left, IZANNode* right) override;
+    IZANFunction* findFunction(const KoString& name, int32_t paramCount, IZANNodeList* params) override;
+    // A snapshot of the registered functions (operators left out).
+    IZANFunctionList* functions() override;
+    bool ansiNulls() override;
+    void setAnsiNulls(bool value) override;
+
+private:
+    using Filed = QVector<CZANFunctionBase*>;
+
+    // The overloads of name of kind wanted that answer Interface, ranked by match (exact; then
+    // convertible by widening; then by narrowing; earliest first among equals).
+    template <class Interface, class Match>
+    Interface* resolve(const KoString& name, ZANFuncType wanted, Match match) const;
+    // The first object filed under name in table that accepts.
+    template <class Accept>
+    static CZANFunctionBase* firstFiled(const QHash<KoString, Filed>& table, const KoString& name, Accept accept);
+    // Drops every registration (destruction, or a failed construction).
+    void releaseAll();
+
+    KoComPtr<IZANDataTypeCenter> m_dataTypeCenter;
+    QHash<KoString, Filed> m_names;
+    QHash<KoString, Filed> m_aliases;
+    bool m_ansiNulls = false;
+};

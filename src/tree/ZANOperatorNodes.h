@@ -1,0 +1,190 @@
+// Inner nodes: binary, postfix and prefix operator nodes, and function call nodes.
+#pragma once
+
+#include <zan/ZANFunctionBase.h>
+#include <zan/ZANNodeList.h>
+
+// Base of the operator nodes: the priority that shapes the tree while parsing, and the two
+// steps of evaluation that the tree walk applies.
+class CZANOperatorNode : public CZANCustomNode {
+public:
+    virtual unsigned char priority() = 0;
+    virtual bool isLogicalAndOp();
+    virtual bool isLogicalOrOp();
+    KoString bracketChildNodeExpr(CZANCustomNode* child, bool isRight, IZANTransTokenEvent* event, void* info);
+
+    // True when the bound operator evaluates its own operands (logical And and Or).
+    virtual bool evaluatesOwnOperands() = 0;
+    // The operator's executeIncludeParams with the operands not yet evaluated.
+    virtual void includeStep() = 0;
+    // The operator's executeExcludeParams with the operands already evaluated.
+    virtual void excludeStep() = 0;
+
+    CZANOperatorNode* operatorNodeObj() override { return this; }
+    // The subtree walked children first (zanEvaluateTree).
+    void evaluate() override;
+    // The whole subtree copied (zanCloneTree).
+    CZANCustomNode* clone() override;
+};
+
+class CZANBinaryOperatorNode : public CZANOperatorNode, public IZANBinaryOperatorNode {
+public:
+    explicit CZANBinaryOperatorNode(CZANCustomBinaryOperator* op);
+    // Frees the right subtree, then the left one, then releases the operator.
+    ~CZANBinaryOperatorNode() override;
+
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override;
+
+    CZANCustomNode* leftChildObj() override { return m_left; }
+    void setLeftChildObj(CZANCustomNode* node) override { m_left = node; }
+    CZANCustomNode* rightChildObj() override { return m_right; }
+    void setRightChildObj(CZANCustomNode* node) override { m_right = node; }
+    CZANCustomNode* createNewNode() override;
+    unsigned char priority() override;
+    bool isLogicalAndOp() override;
+    bool isLogicalOrOp() override;
+    bool evaluatesOwnOperands() override;
+    void includeStep() override;
+    void excludeStep() override;
+
+    CZANCustomBinaryOperator* operatorObj() const { return m_operator; }
+    // Holds op and gives the node a new value object of op's result type.
+    void setOperatorObj(CZANCustomBinaryOperator* op);
+
+    // IZANNode
+    void evaluate() override { CZANOperatorNode::evaluate(); }
+    ZANNodeType nodeType() override;
+    KoString token() override;
+    IZANNode* leftChild() override;
+    void setLeftChild(IZANNode* node) override;
+    IZANNode* rightChild() override;
+    void setRightChild(IZANNode* node) override;
+    ZAN_NODE_FORWARD_VALUE(CZANOperatorNode)
+
+    // IZANBinaryOperatorNode
+    IZANBinaryOperator* Operator() override;
+    void setOperator(IZANBinaryOperator* value) override;
+    IZANNode* leftParam() override;
+    IZANNode* rightParam() override;
+
+private:
+    CZANCustomBinaryOperator* m_operator = nullptr;
+    CZANCustomNode* m_left = nullptr;
+    CZANCustomNode* m_right = nullptr;
+};
+
+// Common base of the postfix and prefix operator nodes: one operand.
+class CZANUnaryOperatorNode : public CZANOperatorNode, public IZANUnaryOperatorNode {
+public:
+    explicit CZANUnaryOperatorNode(CZANCustomUnaryOperator* op);
+    ~CZANUnaryOperatorNode() override;
+
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override;
+
+    bool evaluatesOwnOperands() override;
+    void includeStep() override;
+    void excludeStep() override;
+
+    CZANCustomUnaryOperator* operatorObj() const { return m_operator; }
+    // Whether the token is set apart from the operand by a space: when the operator's name
+    // ends in a letter, digit or underscore (Not x, but -x and 50%).
+    bool spacedToken();
+    void setOperatorObj(CZANCustomUnaryOperator* op);
+    CZANCustomNode* paramObj() const { return m_param; }
+
+    // IZANNode: the common base has no children and evaluates nothing; the postfix and prefix
+    // classes answer their operand and evaluate.
+    void evaluate() override;
+    ZANNodeType nodeType() override;
+    KoString token() override;
+    ZAN_NODE_FORWARD_VALUE(CZANOperatorNode)
+    ZAN_NODE_FORWARD_CHILDREN(CZANOperatorNode)
+
+    // IZANUnaryOperatorNode
+    IZANUnaryOperator* Operator() override;
+    void setOperator(IZANUnaryOperator* value) override;
+    IZANNode* param() override;
+
+protected:
+    CZANCustomUnaryOperator* m_operator = nullptr;
+    CZANCustomNode* m_param = nullptr;
+};
+
+// Postfix operator (50%): the operand is the left child.
+class CZANLeftParamUnaryOperatorNode : public CZANUnaryOperatorNode {
+public:
+    using CZANUnaryOperatorNode::CZANUnaryOperatorNode;
+
+    CZANCustomNode* leftChildObj() override { return m_param; }
+    void setLeftChildObj(CZANCustomNode* node) override { m_param = node; }
+    CZANCustomNode* createNewNode() override;
+    unsigned char priority() override;
+    void evaluate() override;
+    ZANNodeType nodeType() override;
+    IZANNode* leftChild() override;
+    void setLeftChild(IZANNode* node) override;
+};
+
+// Prefix operator (-x, Not x): the operand is the right child.
+class CZANRightParamUnaryOperatorNode : public CZANUnaryOperatorNode {
+public:
+    using CZANUnaryOperatorNode::CZANUnaryOperatorNode;
+
+    CZANCustomNode* rightChildObj() override { return m_param; }
+    void setRightChildObj(CZANCustomNode* node) override { m_param = node; }
+    CZANCustomNode* createNewNode() override;
+    unsigned char priority() override;
+    void evaluate() override;
+    ZANNodeType nodeType() override;
+    IZANNode* rightChild() override;
+    void setRightChild(IZANNode* node) override;
+};
+
+// A function call: the bound function and the parameter nodes.
+class CZANFuncNode : public CZANCustomNode, public IZANFunctionNode {
+public:
+    explicit CZANFuncNode(CZANCustomFunction* function);
+    ~CZANFuncNode() override;
+
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override;
+
+    CZANCustomNode* clone() override;
+    CZANCustomNode* createNewNode() override;
+    CZANFuncNode* funcNodeObj() override { return this; }
+
+    CZANCustomFunction* functionObj() const { return m_function; }
+    void setFunctionObj(CZANCustomFunction* function);
+    CZANNodeList* paramsObj() const { return m_params; }
+    // Appends node as the last parameter and makes this node its parent.
+    void addParamObj(CZANCustomNode* node);
+    // Puts node in place of parameter index; raises "Index [%s] out of bound" outside the list.
+    void replaceParamObj(int32_t index, CZANCustomNode* node);
+    // Removes count parameters from index on; raises "Index [%s] out of bound" when the range
+    // does not lie inside the list.
+    void deleteParamObjs(int32_t index, int32_t count);
+
+    // IZANNode
+    void evaluate() override;
+    ZANNodeType nodeType() override;
+    KoString token() override;
+    ZAN_NODE_FORWARD_VALUE(CZANCustomNode)
+    ZAN_NODE_FORWARD_CHILDREN(CZANCustomNode)
+
+    // IZANFunctionNode
+    IZANFunction* function() override;
+    void setFunction(IZANFunction* value) override;
+    int32_t paramCount() override;
+    IZANNodeList* params() override;
+    void setParams(int32_t index, IZANNode* node) override;
+    bool showResultOnly() override;
+    void setShowResultOnly(bool value) override;
+
+private:
+    CZANCustomFunction* m_function = nullptr;
+    int32_t m_paramCount = 0;
+    CZANNodeList* m_params = nullptr;
+    bool m_showResultOnly = false;
+};
