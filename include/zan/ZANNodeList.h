@@ -2,8 +2,12 @@
 #pragma once
 
 #include "ZANCustomNode.h"
+#include "common/KoObjectList.h"
 
-#include <vector>
+// Drops a node's reference through the tree's iterative release.
+struct ZAN_API ZANNodeRelease {
+    void operator()(CZANCustomNode* node) const;
+};
 
 // Holds one counted reference to each non-null entry. Indexes are 0-based.
 class ZAN_API CZANNodeList : public KoInterfaceObject, public IZANNodeList {
@@ -37,11 +41,11 @@ public:
     void removeObj(CZANCustomNode* node);
     // The raw entry, no reference; null outside the list.
     CZANCustomNode* itemObjs(int32_t index) const;
-    int32_t size() const { return static_cast<int32_t>(m_items.size()); }
+    int32_t size() const { return m_items.count(); }
 
     // The engine's node list behind an interface pointer, or null for a foreign one.
     static CZANNodeList* fromInterface(IZANNodeList* list);
 
 private:
-    std::vector<CZANCustomNode*> m_items;
+    KoInterfaceObjectList<CZANCustomNode, ZANNodeRelease> m_items;
 };

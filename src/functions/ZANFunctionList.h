@@ -2,8 +2,7 @@
 #pragma once
 
 #include <zan/ZANFunctionBase.h>
-
-#include <vector>
+#include <zan/common/KoObjectList.h>
 
 // Holds one counted reference to each entry; only the engine's own functions are kept.
 // Indexes are 0-based; operations given an index outside the list do nothing.
@@ -35,8 +34,5 @@ public:
     IZANFunction* items(int32_t index) override;
 
 private:
-    int32_t size() const { return static_cast<int32_t>(m_items.size()); }
-    bool inRange(int32_t index) const { return index >= 0 && index < size(); }
-
-    std::vector<CZANCustomFunction*> m_items;
+    KoInterfaceObjectList<CZANCustomFunction> m_items;
 };

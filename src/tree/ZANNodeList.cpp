@@ -21,6 +21,11 @@ CZANNodeList* CZANNodeList::fromInterface(IZANNodeList* list)
     return dynamic_cast<CZANNodeList*>(list);
 }
 
+void ZANNodeRelease::operator()(CZANCustomNode* node) const
+{
+    zanReleaseNode(node);
+}
+
 int32_t CZANNodeList::add(IZANNode* node)
 {
     return addObj(CZANCustomNode::fromInterface(node));
@@ -28,24 +33,17 @@ int32_t CZANNodeList::add(IZANNode* node)
 
 void CZANNodeList::clear()
 {
-    for (int32_t i = size() - 1; i >= 0; --i)
-        Delete(i);
+    m_items.clear();
 }
 
 void CZANNodeList::Delete(int32_t index)
 {
-    if (index < 0 || index >= size())
-        return;
-    CZANCustomNode* node = m_items[index];
-    m_items.erase(m_items.begin() + index);
-    if (node)
-        zanReleaseNode(node);
+    m_items.Delete(index);
 }
 
 void CZANNodeList::exchange(int32_t i, int32_t j)
 {
-    if (i >= 0 && j >= 0 && i < size() && j < size())
-        std::swap(m_items[i], m_items[j]);
+    m_items.exchange(i, j);
 }
 
 int32_t CZANNodeList::indexOf(IZANNode* node)
@@ -61,11 +59,7 @@ void CZANNodeList::insert(int32_t index, IZANNode* node)
 
 void CZANNodeList::move(int32_t from, int32_t to)
 {
-    if (from == to || from < 0 || to < 0 || from >= size() || to >= size())
-        return;
-    CZANCustomNode* node = m_items[from];
-    m_items.erase(m_items.begin() + from);
-    m_items.insert(m_items.begin() + to, node);
+    m_items.move(from, to);
 }
 
 void CZANNodeList::remove(IZANNode* node)
@@ -90,28 +84,17 @@ IZANNode* CZANNodeList::items(int32_t index)
 
 int32_t CZANNodeList::addObj(CZANCustomNode* node)
 {
-    if (node)
-        node->AddRef();
-    m_items.push_back(node);
-    return size() - 1;
+    return m_items.add(node);
 }
 
 void CZANNodeList::insertObj(int32_t index, CZANCustomNode* node)
 {
-    if (index < 0 || index > size())
-        return;
-    if (node)
-        node->AddRef();
-    m_items.insert(m_items.begin() + index, node);
+    m_items.insert(index, node);
 }
 
 int32_t CZANNodeList::indexOfObj(CZANCustomNode* node) const
 {
-    for (int32_t i = 0; i < size(); ++i) {
-        if (m_items[i] == node)
-            return i;
-    }
-    return -1;
+    return m_items.indexOf(node);
 }
 
 void CZANNodeList::removeObj(CZANCustomNode* node)
@@ -121,5 +104,5 @@ void CZANNodeList::removeObj(CZANCustomNode* node)
 
 CZANCustomNode* CZANNodeList::itemObjs(int32_t index) const
 {
-    return index >= 0 && index < size() ? m_items[index] : nullptr;
+    return m_items.at(index);
 }
