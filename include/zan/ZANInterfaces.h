@@ -73,8 +73,9 @@ enum CompareResult : int32_t {
     crGreater = 1,
 };
 
-class IZANEngine;
 class IZANNodeMapInfos;
+class IZANParser;
+class IZANEngine;
 class IZANListData;
 class IZANNode;
 class IZANVarNode;
@@ -85,10 +86,6 @@ class IZANBinaryOperator;
 class IZANUnaryOperator;
 class IZANFunctionList;
 class IZANTransTokenEvent;
-class IZANEngineEx;
-class IZANParser;
-class IZANQueryConstValueEvent;
-class IZANQueryFunctionEvent;
 
 // A typed value: the carrier of every constant, variable value and result.
 class IZANData : public IUnknown {
@@ -443,6 +440,90 @@ public:
 
 protected:
     ~IZANFunctionCenter() = default;
+};
+
+// Supplies the literal text of a named constant while parsing (implemented by the host): may
+// replace *value, which holds the name.
+class IZANQueryConstValueEvent : public IUnknown {
+public:
+    virtual void onQueryConstValue(const KoString& name, KoString* value, void* info) = 0;
+
+protected:
+    ~IZANQueryConstValueEvent() = default;
+};
+
+// Supplies a function object for a name the function center does not know (implemented by the
+// host): may store one in *function, with a reference for the parser.
+class IZANQueryFunctionEvent : public IUnknown {
+public:
+    virtual void onQueryFunction(const KoString& name, void* info, IZANCustomFunction** function) = 0;
+
+protected:
+    ~IZANQueryFunctionEvent() = default;
+};
+
+// Parses, binds, evaluates, writes back, walks and folds one expression.
+class IZANParser : public IUnknown {
+public:
+    virtual void registerIgnoreCodeDelimiter(char prefix, char suffix) = 0;
+    virtual void unregisterIgnoreCodeDelimiter(char prefix) = 0;
+    virtual void registerCommentDelimiter(char prefix, char suffix) = 0;
+    virtual void unregisterCommentDelimiter() = 0;
+    // Parses text (replacing any earlier tree); binds it when varDataTypeEvent is given.
+    virtual void setExpression(const KoString& text, IZANQueryVarDataTypeEvent* varDataTypeEvent,
+                               IZANQueryConstValueEvent* constValueEvent, void* info, IZANNodeMapInfos* nodeMapInfos,
+                               IZANQueryFunctionEvent* queryFunctionEvent) = 0;
+    virtual KoString expression(IZANTransTokenEvent* event, void* info) = 0;
+    // Binds again when varDataTypeEvent is given (or the tree is unbound), then evaluates.
+    virtual void evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos) = 0;
+    virtual void visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, void* info) = 0;
+    virtual void simplify() = 0;
+    virtual IZANEngine* engine() = 0;
+    virtual IZANNode* root() = 0;
+    virtual void setRoot(IZANNode* node) = 0;
+    // The root's value (a reference for the caller), or null without a tree.
+    virtual IZANData* result() = 0;
+    // The root's data type, known once the tree is bound; 0 without a tree.
+    virtual unsigned char resultDataType() = 0;
+    virtual IZANQueryVarValueEvent* onQueryVarValue() = 0;
+    virtual void setOnQueryVarValue(IZANQueryVarValueEvent* event) = 0;
+    virtual void* onQueryVarValueInfo() = 0;
+    virtual void setOnQueryVarValueInfo(void* info) = 0;
+
+protected:
+    ~IZANParser() = default;
+};
+
+// The engine: reached through _GetZANEngine; owns the data type center and function center.
+class IZANEngine : public IUnknown {
+public:
+    virtual IZANParser* createParser() = 0;
+    virtual IZANDataTypeCenter* dataTypeCenter() = 0;
+    virtual IZANFunctionCenter* functionCenter() = 0;
+    virtual bool ansiNulls() = 0;
+    // Also sets the data type center's and the function center's flag.
+    virtual void setAnsiNulls(bool value) = 0;
+    // A new, unregistered function declared by the host; paramDataTypes is a comma-separated
+    // list of decimal data type ids.
+    virtual IZANFunction* createCustomFunction(const KoString& name, const KoString& catalog,
+                                               const KoString& paramDataTypes, int32_t resultDataType,
+                                               bool repeatParams, const KoString& paramProposal) = 0;
+
+protected:
+    ~IZANEngine() = default;
+};
+
+// Plug-in libraries.
+class IZANEngineEx : public IUnknown {
+public:
+    // Loads a plug-in library (or the first existing library a description file names) and
+    // calls its Register; null when nothing could be loaded.
+    virtual void* registerPlugin(const KoString& fileName) = 0;
+    // Calls the plug-in's UnRegister (or unRegister) and unloads it.
+    virtual bool unRegisterPlugin(void* handle) = 0;
+
+protected:
+    ~IZANEngineEx() = default;
 };
 
 // Interface identifiers. Hosts and plug-ins depend on these values.
