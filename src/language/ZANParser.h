@@ -1,9 +1,122 @@
-// The parser object: parse, bind, evaluate, and the host's callbacks.
+// The parser object: the host's handle on one expression. It cuts the text into tokens, builds
+// the tree, binds it to overloads by operand types and evaluates it.
 #pragma once
+
+#include "tree/ZANConstNode.h"
 
 #include <zan/ZANInterfaces.h>
 
+#include <utility>
+#include <vector>
+
 class CZANEngine;
+class CZANDataTypeCenter;
+class CZANFunctionCenter;
 
 // A new parser bound to engine, with one reference for the caller.
 IZANParser* zanCreateParser(CZANEngine* engine);
+
+// The kind of the previous token while a text is parsed.
+enum ZANTokenKind {
+    tkNone = 0,
+    tkGroup = 1,
+    tkConst = 2,
+    tkVar = 3,
+    tkPostfixOperator = 4,
+    tkPrefixOperator = 5,
+    tkBinaryOperator = 6,
+    tkFunction = 7,
+};
+
+class CZANParser : public KoInterfaceObject, public IZANParser, public ZANVarValueSource {
+public:
+    // Parentheses and argument lists nest at most this deep; deeper text raises
+    // "Expression is nested too deeply" at the opening parenthesis.
+    static constexpr int maxNesting = 256;
+
+    // Holds a reference to engine for the parser's whole life.
+    explicit CZANParser(CZANEngine* engine);
+    CZANParser(const CZANParser&) = delete;
+    CZANParser& operator=(const CZANParser&) = delete;
+    ~CZANParser() override;
+
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override;
+
+    // A new empty parser for the same engine, no reference added.
+    virtual CZANParser* createNew();
+
+    // IZANParser
+    void registerIgnoreCodeDelimiter(char prefix, char suffix) override;
+    void unregisterIgnoreCodeDelimiter(char prefix) override;
+    void registerCommentDelimiter(char prefix, char suffix) override;
+    void unregisterCommentDelimiter() override;
+    void setExpression(const KoString& text, IZANQueryVarDataTypeEvent* varDataTypeEvent,
+                       IZANQueryConstValueEvent* constValueEvent, void* info, IZANNodeMapInfos* nodeMapInfos,
+                       IZANQueryFunctionEvent* queryFunctionEvent) override;
+    KoString expression(IZANTransTokenEvent* event, void* info) override;
+    void evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos) override;
+    void visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, void* info) override;
+    void simplify() override;
+    IZANEngine* engine() override;
+    IZANNode* root() override;
+    void setRoot(IZANNode* node) override;
+    IZANData* result() override;
+    unsigned char resultDataType() override;
+    IZANQueryVarValueEvent* onQueryVarValue() override;
+    void setOnQueryVarValue(IZANQueryVarValueEvent* event) override;
+    void* onQueryVarValueInfo() override;
+    void setOnQueryVarValueInfo(void* info) override;
+
+    CZANCustomNode* rootObj() const { return m_root.get(); }
+
+    // Scanners; text indexes are 0-based and an error about index i carries i + offset - 1.
+    KoString nextToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev);
+    KoString readParam(const KoString& text, int start, int& end, int offset);
+    int calcParenthesisLength(const KoString& text, int start, int offset);
+    int calcListConstLength(const KoString& text, int pos, int offset);
+    int calcCommentLength(const KoString& text, int pos, int offset);
+    int calcIgnoreCodeLength(const KoString& text, int pos, int offset);
+
+    // Literals: the token's value or node, null when the token is not a literal.
+    KoComPtr<CZANCustomData> createConstData(const KoString& token, int position);
+    KoComPtr<CZANCustomNode> createConstNode(const KoString& token, int position);
+    unsigned char listItemDataType(const KoString& item);
+
+    // The tree of text (null for an empty or blank text).
+    KoComPtr<CZANCustomNode> parseText(const KoString& text, IZANQueryConstValueEvent* constValueEvent,
+                                       IZANQueryFunctionEvent* queryFunctionEvent, int offset,
+                                       IZANNodeMapInfos* nodeMapInfos, void* info);
+
+    // Binds every variable, operator and function of the tree, children first.
+    void bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
+                  IZANNodeMapInfos* nodeMapInfos);
+
+private:
+    struct ParseState;
+
+    CZANDataTypeCenter* dataTypeCenter() const;
+    CZANFunctionCenter* functionCenter() const;
+    bool isIgnorePrefix(QChar c) const;
+    QChar ignoreSuffixOf(QChar prefix) const;
+    KoComPtr<CZANCustomData> createListConstData(const KoString& inner, int position, const KoString& token);
+    KoComPtr<CZANCustomNode> resolveToken(const KoString& token, ZANTokenKind prev, bool followedByParen,
+                                          IZANQueryConstValueEvent* constValueEvent,
+                                          IZANQueryFunctionEvent* queryFunctionEvent, int position, void* info);
+    KoComPtr<CZANCustomNode> createOperatorNode(const KoString& token, unsigned char mask,
+                                                IZANQueryFunctionEvent* queryFunctionEvent, void* info);
+    bool percentIsRemainder(const KoString& token, const KoString& text, int after, int offset);
+    void insertNode(ParseState& state, CZANCustomNode* node);
+    void parseGroup(ParseState& state, const KoString& text, int open, int& next);
+
+    CZANEngine* m_engine;
+    KoComPtr<CZANCustomNode> m_root;
+    IZANQueryVarValueEvent* m_onQueryVarValue = nullptr;
+    void* m_onQueryVarValueInfo = nullptr;
+    std::vector<std::pair<QChar, QChar>> m_ignoreCodeDelimiters;
+    QChar m_commentPrefix;
+    QChar m_commentSuffix;
+    bool m_bound = false;
+    // Nesting of the group or argument list being parsed.
+    int m_depth = 0;
+};

@@ -1,0 +1,475 @@
+// Delimiter settings, the scanners that cut expression text into tokens, and literal tokens
+// turned into values.
+#include "ZANParser.h"
+
+#include "functions/ZANFunctionCenter.h"
+#include "values/ZANDataTypeCenter.h"
+
+#include <zan/ZANCustomListData.h>
+#include <zan/ZANException.h>
+#include <zan/ZANLexical.h>
+#include <zan/common/KoConvert.h>
+#include <zan/common/KoI18n.h>
+#include <zan/common/KoText.h>
+
+namespace {
+
+// Delimiters are given as 8-bit chars and widened with sign extension: 128-255 stand for
+// U+FF80-U+FFFF.
+QChar widen(char c)
+{
+    return QChar(static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c))));
+}
+
+void checkNotBlank(QChar prefix, QChar suffix)
+{
+    if (prefix.unicode() <= 32)
+        zanError(getVUNi18nStr("Separator prefix cannot be blank character"), -1);
+    if (suffix.unicode() <= 32)
+        zanError(getVUNi18nStr("Separator suffix cannot be blank character"), -1);
+}
+
+bool isDigitOrDot(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+}
+
+} // namespace
+
+// Delimiter registration
+
+void CZANParser::registerCommentDelimiter(char prefix, char suffix)
+{
+    const QChar p = widen(prefix);
+    const QChar s = widen(suffix);
+    checkNotBlank(p, s);
+    m_commentPrefix = p;
+    m_commentSuffix = s;
+}
+
+void CZANParser::unregisterCommentDelimiter()
+{
+    m_commentPrefix = QChar();
+    m_commentSuffix = QChar();
+}
+
+void CZANParser::registerIgnoreCodeDelimiter(char prefix, char suffix)
+{
+    const QChar p = widen(prefix);
+    const QChar s = widen(suffix);
+    checkNotBlank(p, s);
+    if (isIgnorePrefix(p))
+        zanErrorFmt(getVUNi18nStr("Ignored content separator prefix [%s] has been registered"), int(p.unicode()), -1);
+    m_ignoreCodeDelimiters.emplace_back(p, s);
+}
+
+void CZANParser::unregisterIgnoreCodeDelimiter(char prefix)
+{
+    const QChar p = widen(prefix);
+    for (auto it = m_ignoreCodeDelimiters.begin(); it != m_ignoreCodeDelimiters.end(); ++it) {
+        if (it->first == p) {
+            m_ignoreCodeDelimiters.erase(it);
+            return;
+        }
+    }
+    zanErrorFmt(getVUNi18nStr("Ignored content separator prefix [%s] has not been registered"), int(p.unicode()), -1);
+}
+
+bool CZANParser::isIgnorePrefix(QChar c) const
+{
+    return !ignoreSuffixOf(c).isNull();
+}
+
+QChar CZANParser::ignoreSuffixOf(QChar prefix) const
+{
+    for (const auto& pair : m_ignoreCodeDelimiters) {
+        if (pair.first == prefix)
+            return pair.second;
+    }
+    return QChar();
+}
+
+// Scanners
+
+int CZANParser::calcParenthesisLength(const KoString& text, int start, int offset)
+{
+    int depth = 1;
+    int i = start;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c == zanStringQuote) {
+            i += calcQuoteStrLength(text, i, offset) + 2;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth == 0) {
+            return i - start;
+        }
+        ++i;
+    }
+    zanError(getVUNi18nStr("Parenthesis does not match"), start + offset - 2);
+}
+
+int CZANParser::calcListConstLength(const KoString& text, int pos, int offset)
+{
+    int i = pos + 1;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c == zanStringQuote) {
+            i += calcQuoteStrLength(text, i, offset) + 2;
+            continue;
+        }
+        if (c == zanListClose)
+            return i - pos - 1;
+        ++i;
+    }
+    zanErrorFmt(getVUNi18nStr("Invalid list constant %s"), copy(text, pos, text.size() - pos - 1), pos + offset - 1);
+}
+
+int CZANParser::calcCommentLength(const KoString& text, int pos, int offset)
+{
+    int depth = 1;
+    for (int i = pos + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == m_commentPrefix) {
+            ++depth;
+        } else if (c == m_commentSuffix && --depth == 0) {
+            return i - pos - 1;
+        }
+    }
+    zanError(getVUNi18nStr("Note separator does not match"), pos + offset - 1);
+}
+
+int CZANParser::calcIgnoreCodeLength(const KoString& text, int pos, int offset)
+{
+    const QChar prefix = text.at(pos);
+    const QChar suffix = ignoreSuffixOf(prefix);
+    int depth = 1;
+    int i = pos + 1;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c == zanStringQuote) {
+            i += calcQuoteStrLength(text, i, offset) + 2;
+            continue;
+        }
+        if (c == prefix && prefix != suffix) {
+            ++depth;
+        } else if (c == suffix && --depth == 0) {
+            return i - pos - 1;
+        }
+        ++i;
+    }
+    const KoString message = format(getVUNi18nStr("Ignore suffix %s does not match with prefix %s of the resolved"),
+                                    KoString(suffix), KoString(prefix));
+    zanError(message, pos + offset - 1);
+}
+
+KoString CZANParser::readParam(const KoString& text, int start, int& end, int offset)
+{
+    end = start;
+    while (end < text.size()) {
+        const QChar c = text.at(end);
+        if (c == zanStringQuote)
+            end += calcQuoteStrLength(text, end, offset) + 2;
+        else if (c == zanListOpen)
+            end += calcListConstLength(text, end, offset) + 2;
+        else if (c == zanDateTimeQuote)
+            end += calcDateTimeConstLength(text, end, offset) + 2;
+        else if (c == QLatin1Char('('))
+            end += calcParenthesisLength(text, end + 1, offset) + 2;
+        else if (isIgnorePrefix(c))
+            end += calcIgnoreCodeLength(text, end, offset) + 2;
+        else if (c == zanListSeparator)
+            break;
+        else
+            ++end;
+    }
+    return text.mid(start, end - start);
+}
+
+KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev)
+{
+    const int size = text.size();
+    tokStart = start < 0 ? 0 : start;
+    while (tokStart < size && text.at(tokStart).unicode() <= 32)
+        ++tokStart;
+    tokEnd = tokStart;
+    if (tokStart >= size)
+        return KoString();
+
+    const QChar first = text.at(tokStart);
+    if (first == zanStringQuote) {
+        tokEnd += calcQuoteStrLength(text, tokEnd, offset) + 2;
+    } else if (first == zanListOpen) {
+        tokEnd += calcListConstLength(text, tokEnd, offset) + 2;
+    } else if (first == zanDateTimeQuote) {
+        tokEnd += calcDateTimeConstLength(text, tokEnd, offset) + 2;
+    } else if (!m_commentPrefix.isNull() && first == m_commentPrefix) {
+        tokEnd += calcCommentLength(text, tokEnd, offset) + 2;
+    } else if (first == QLatin1Char('(')) {
+        tokEnd += 1;
+    } else if (first == QLatin1Char(')')) {
+        zanError(getVUNi18nStr("Parenthesis does not match"), tokStart + offset - 1);
+    } else {
+        CZANFunctionCenter* functions = functionCenter();
+        while (tokEnd < size) {
+            const QChar c = text.at(tokEnd);
+            if (CFixDelimiters::contains(c) || (!m_commentPrefix.isNull() && c == m_commentPrefix))
+                break;
+            if (isIgnorePrefix(c)) {
+                tokEnd += calcIgnoreCodeLength(text, tokEnd, offset) + 2;
+                continue;
+            }
+            const bool sign = c == QLatin1Char('+') || c == QLatin1Char('-');
+            // An exponent's sign belongs to the numeral: 1e-5.
+            if (sign && tokEnd - tokStart >= 2) {
+                const QChar before = text.at(tokEnd - 1);
+                if ((before == QLatin1Char('e') || before == QLatin1Char('E'))
+                    && isNumeric(text.mid(tokStart, tokEnd - 1 - tokStart))) {
+                    ++tokEnd;
+                    continue;
+                }
+            }
+            // A sign where an operand is expected, before a digit or '.', starts a numeral.
+            if (sign && tokEnd == tokStart && (prev == tkNone || prev == tkPrefixOperator || prev == tkBinaryOperator)
+                && tokEnd + 1 < size && isDigitOrDot(text.at(tokEnd + 1))) {
+                ++tokEnd;
+                continue;
+            }
+            // The longest run of symbol characters that names an operator.
+            const int s = tokEnd;
+            int e = s;
+            bool found = false;
+            while (e < size && !CFixBoundaryChars::contains(text.at(e))) {
+                ++e;
+                if (functions->exists(trim(text.mid(s, e - s)))) {
+                    if (s != tokStart)
+                        return trim(text.mid(tokStart, s - tokStart));
+                    tokEnd = e;
+                    found = true;
+                } else if (found) {
+                    break;
+                }
+            }
+            if (found)
+                break;
+            tokEnd = s + 1;
+        }
+    }
+    return trim(text.mid(tokStart, tokEnd - tokStart));
+}
+
+// Literals
+
+unsigned char CZANParser::listItemDataType(const KoString& item)
+{
+    if (isNullConst(item))
+        return ZANDataTypes::Null;
+    if (isStringConst(item))
+        return ZANDataTypes::String;
+    if (isDateTimeConst(item))
+        return ZANDataTypes::DateTime;
+    if (isBooleanConst(item))
+        return ZANDataTypes::Boolean;
+    if (isIntegerConst(item))
+        return ZANDataTypes::Integer;
+    if (isInt64Const(item))
+        return ZANDataTypes::Int64;
+    if (isUInt64Const(item))
+        return ZANDataTypes::UInt64;
+    if (isGUIDConst(item))
+        return ZANDataTypes::GUID;
+    if (isFloatConst(item))
+        return ZANDataTypes::Float;
+    return ZANDataTypes::Unknown;
+}
+
+namespace {
+
+namespace dt = ZANDataTypes;
+
+// The list type after one more item: the state table of list constants, 0 for a refused item.
+unsigned char nextListType(unsigned char state, unsigned char item)
+{
+    switch (state) {
+    case dt::Unknown:
+        switch (item) {
+        case dt::Integer:
+            return dt::IntegerList;
+        case dt::Float:
+            return dt::FloatList;
+        case dt::String:
+            return dt::StringList;
+        case dt::Boolean:
+            return dt::BooleanList;
+        case dt::DateTime:
+            return dt::DateTimeList;
+        case dt::Int64:
+            return dt::Int64List;
+        case dt::GUID:
+            return dt::GUIDList;
+        case dt::UInt64:
+            return dt::UInt64List;
+        default:
+            return 0;
+        }
+    case dt::IntegerList:
+        switch (item) {
+        case dt::Integer:
+            return dt::IntegerList;
+        case dt::Float:
+            return dt::FloatList;
+        case dt::Int64:
+            return dt::Int64List;
+        case dt::UInt64:
+            return dt::UInt64List;
+        default:
+            return 0;
+        }
+    case dt::FloatList:
+        return item == dt::Integer || item == dt::Float ? dt::FloatList : 0;
+    case dt::StringList:
+        return item == dt::String ? dt::StringList : 0;
+    case dt::BooleanList:
+        return item == dt::Boolean ? dt::BooleanList : 0;
+    case dt::DateTimeList:
+        return item == dt::DateTime ? dt::DateTimeList : 0;
+    case dt::Int64List:
+        if (item == dt::Integer || item == dt::Int64)
+            return dt::Int64List;
+        return item == dt::Float ? dt::FloatList : item == dt::UInt64 ? dt::UInt64List : 0;
+    case dt::GUIDList:
+        return item == dt::GUID ? dt::GUIDList : item == dt::Float ? dt::FloatList : 0;
+    case dt::UInt64List:
+        if (item == dt::Integer || item == dt::Int64 || item == dt::UInt64)
+            return dt::UInt64List;
+        return item == dt::Float ? dt::FloatList : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+KoComPtr<CZANCustomData> CZANParser::createListConstData(const KoString& inner, int position, const KoString& token)
+{
+    const int first = leftSpace(inner) + 1;
+    const KoString items = trim(inner);
+    CZANDataTypeCenter* center = dataTypeCenter();
+    if (items.isEmpty())
+        return KoComPtr<CZANCustomData>(center->createDataObj(dt::NullList));
+
+    auto invalid = [&] {
+        zanErrorFmt(getVUNi18nStr("Invalid list constant %s"), token, first + position);
+    };
+    unsigned char state = dt::Unknown;
+    int start = 0;
+    while (start < items.size()) {
+        int end = 0;
+        const int itemStart = start;
+        // items[i] is the character at position i + first + position of the whole text.
+        const KoString item = readListConstItem(items, start, end, first + position + 1);
+        if (item.isEmpty())
+            zanError(QStringLiteral("The list item cannot be empty"), itemStart + first + position);
+        start = end + 1;
+        if (isNullConst(item))
+            continue;
+        state = nextListType(state, listItemDataType(item));
+        if (state == 0)
+            invalid();
+    }
+    if (state == dt::Unknown)
+        invalid();
+    KoComPtr<CZANCustomData> list(center->createDataObj(state));
+    list->setAsString(inner);
+    return list;
+}
+
+namespace {
+
+// A literal test with a value and a null flag: on success the value is stored, or the new
+// value is marked null.
+template <class T, class Test, class Store>
+bool readLiteral(const KoString& token, Test test, Store store, CZANDataTypeCenter* center, unsigned char type,
+                 KoComPtr<CZANCustomData>& out)
+{
+    T value{};
+    bool isNull = false;
+    if (!test(token, value, isNull))
+        return false;
+    out = KoComPtr<CZANCustomData>(center->createDataObj(type));
+    if (isNull)
+        out->setIsNull(true);
+    else
+        store(out.get(), value);
+    return true;
+}
+
+} // namespace
+
+KoComPtr<CZANCustomData> CZANParser::createConstData(const KoString& token, int position)
+{
+    CZANDataTypeCenter* center = dataTypeCenter();
+    KoComPtr<CZANCustomData> value;
+    auto guidTest = [](const KoString& text, GUID& out, bool& isNull) { return isGUIDConst(text, out, isNull); };
+    auto storeGUID = [](CZANCustomData* v, const GUID& g) { v->setAsGUID(g); };
+    {
+        // A quoted GUID is a GUID, any other quoted text a String.
+        KoString text;
+        bool isNull = false;
+        if (isStringConst(token, center->ansiNulls(), text, isNull)) {
+            if (readLiteral<GUID>(token, guidTest, storeGUID, center, dt::GUID, value))
+                return value;
+            value = KoComPtr<CZANCustomData>(center->createDataObj(dt::String));
+            if (isNull)
+                value->setIsNull(true);
+            else
+                value->setAsString(text);
+            return value;
+        }
+    }
+    bool isEmpty = false;
+    if (isListConst(token, isEmpty))
+        return createListConstData(token.mid(1, token.size() - 2), position, token);
+    auto dateTest = [](const KoString& text, double& out, bool& isNull) { return isDateTimeConst(text, out, isNull); };
+    if (readLiteral<double>(token, dateTest, [](CZANCustomData* v, double d) { v->setAsFloat(d); }, center,
+                            dt::DateTime, value))
+        return value;
+    auto boolTest = [](const KoString& text, bool& out, bool& isNull) { return isBooleanConst(text, out, isNull); };
+    if (readLiteral<bool>(token, boolTest, [](CZANCustomData* v, bool b) { v->setAsBoolean(b); }, center,
+                          dt::Boolean, value))
+        return value;
+    if (isNullConst(token))
+        return KoComPtr<CZANCustomData>(center->createDataObj(dt::Null));
+    // Numerals get the narrowest type that holds them.
+    auto intTest = [](const KoString& text, int32_t& out, bool& isNull) { return isIntegerConst(text, out, isNull); };
+    auto int64Test = [](const KoString& text, int64_t& out, bool& isNull) { return isInt64Const(text, out, isNull); };
+    auto uint64Test = [](const KoString& text, uint64_t& out, bool& isNull) { return isUInt64Const(text, out, isNull); };
+    auto floatTest = [](const KoString& text, double& out, bool& isNull) { return isFloatConst(text, out, isNull); };
+    if (readLiteral<int32_t>(token, intTest, [](CZANCustomData* v, int32_t n) { v->setAsInteger(n); }, center,
+                             dt::Integer, value)
+        || readLiteral<int64_t>(token, int64Test, [](CZANCustomData* v, int64_t n) { v->setAsInt64(n); }, center,
+                                dt::Int64, value)
+        || readLiteral<uint64_t>(token, uint64Test, [](CZANCustomData* v, uint64_t n) { v->setAsUInt64(n); }, center,
+                                 dt::UInt64, value)
+        || readLiteral<GUID>(token, guidTest, storeGUID, center, dt::GUID, value)
+        || readLiteral<double>(token, floatTest, [](CZANCustomData* v, double d) { v->setAsFloat(d); }, center,
+                               dt::Float, value))
+        return value;
+    return {};
+}
+
+KoComPtr<CZANCustomNode> CZANParser::createConstNode(const KoString& token, int position)
+{
+    KoComPtr<CZANCustomData> value;
+    try {
+        value = createConstData(token, position);
+    } catch (const KOLException&) {
+        // Whatever went wrong inside the literal, the user sees the token and where it is.
+        zanError(token, position);
+    }
+    if (!value)
+        return {};
+    return KoComPtr<CZANCustomNode>(new CZANConstNode(value));
+}

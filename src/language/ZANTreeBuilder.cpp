@@ -1,0 +1,311 @@
+// Expression text to syntax tree: tokens become nodes, and each node is placed by operator
+// priority along the right spine of the growing tree.
+#include "ZANParser.h"
+
+#include "functions/ZANFunctionCenter.h"
+#include "tree/ZANOperatorNodes.h"
+
+#include <zan/ZANException.h>
+#include <zan/ZANLexical.h>
+#include <zan/common/KoI18n.h>
+#include <zan/common/KoText.h>
+
+// The state of one text being parsed. The spine holds the right spine of the tree, root
+// first: the nodes a new operator may take the place of. Keeping it makes each insertion
+// amortised constant time, so long chains parse in linear time.
+struct CZANParser::ParseState {
+    KoComPtr<CZANCustomNode> root;
+    CZANCustomNode* last = nullptr;
+    CZANCustomNode* stop = nullptr;
+    ZANTokenKind prev = tkNone;
+    std::vector<CZANCustomNode*> spine;
+    IZANQueryConstValueEvent* constValueEvent = nullptr;
+    IZANQueryFunctionEvent* queryFunctionEvent = nullptr;
+    IZANNodeMapInfos* nodeMapInfos = nullptr;
+    void* info = nullptr;
+    int offset = 1;
+};
+
+namespace {
+
+IZANNode* asNode(CZANCustomNode* node)
+{
+    return node;
+}
+
+ZANTokenKind kindOf(CZANCustomNode* node)
+{
+    switch (node->nodeType()) {
+    case ntVar:
+        return tkVar;
+    case ntLeftParamUnaryOperator:
+        return tkPostfixOperator;
+    case ntRightParamUnaryOperator:
+        return tkPrefixOperator;
+    case ntBinaryOperator:
+        return tkBinaryOperator;
+    case ntFunction:
+        return tkFunction;
+    default:
+        return tkConst;
+    }
+}
+
+bool isOperandKind(ZANTokenKind kind)
+{
+    return kind == tkGroup || kind == tkConst || kind == tkVar || kind == tkPostfixOperator || kind == tkFunction;
+}
+
+// Counts the nesting of groups and argument lists while one is parsed.
+class NestingGuard {
+public:
+    NestingGuard(int& depth, int position) : m_depth(depth)
+    {
+        if (++m_depth > CZANParser::maxNesting) {
+            --m_depth;
+            zanError(getVUNi18nStr("Expression is nested too deeply"), position);
+        }
+    }
+    ~NestingGuard() { --m_depth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
+KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryConstValueEvent* constValueEvent,
+                                               IZANQueryFunctionEvent* queryFunctionEvent, int offset,
+                                               IZANNodeMapInfos* nodeMapInfos, void* info)
+{
+    if (trim(text).isEmpty())
+        return {};
+    ParseState state;
+    state.constValueEvent = constValueEvent;
+    state.queryFunctionEvent = queryFunctionEvent;
+    state.nodeMapInfos = nodeMapInfos;
+    state.info = info;
+    state.offset = offset;
+
+    int tokStart = 0;
+    int tokEnd = 0;
+    KoString token = nextToken(text, 0, tokStart, tokEnd, offset, state.prev);
+    while (!token.isEmpty()) {
+        int next = tokEnd;
+        if (token == QLatin1String("(")) {
+            parseGroup(state, text, tokStart, next);
+        } else if (!m_commentPrefix.isNull() && token.at(0) == m_commentPrefix) {
+            // A comment: nothing to place.
+        } else {
+            int after = tokEnd;
+            while (after < text.size() && text.at(after).unicode() <= 32)
+                ++after;
+            const bool followedByParen = after < text.size() && text.at(after) == QLatin1Char('(');
+            const int position = tokStart + offset - 1;
+            KoComPtr<CZANCustomNode> node = resolveToken(token, state.prev, followedByParen, constValueEvent,
+                                                         queryFunctionEvent, position, info);
+            // The % mend: after an operand, % followed by an operand is the remainder.
+            if (node->nodeType() == ntLeftParamUnaryOperator && percentIsRemainder(token, text, tokEnd, offset)) {
+                KoComPtr<CZANCustomNode> remainder = createOperatorNode(token, 1u << ftBinaryOperator, nullptr, info);
+                if (remainder)
+                    node = remainder;
+            }
+            if (nodeMapInfos)
+                nodeMapInfos->add(asNode(node), position);
+            insertNode(state, node);
+            state.last = node;
+            state.prev = kindOf(node);
+        }
+        token = nextToken(text, next, tokStart, tokEnd, offset, state.prev);
+    }
+    if (state.prev == tkPrefixOperator || state.prev == tkBinaryOperator)
+        zanError(getVUNi18nStr("Invalid expression. Operand is expected"), text.size() + offset - 1);
+    return state.root;
+}
+
+void CZANParser::parseGroup(ParseState& state, const KoString& text, int open, int& next)
+{
+    const int a = open + 1;
+    const int offset = state.offset;
+    const int length = calcParenthesisLength(text, a, offset);
+    const KoString inner = text.mid(a, length);
+    next = a + length + 1;
+    NestingGuard guard(m_depth, open + offset - 1);
+
+    if (state.prev == tkFunction) {
+        // The argument list of the function just read; a second list adds to the same call.
+        CZANFuncNode* function = state.last->funcNodeObj();
+        int n = inner.size();
+        while (n > 0 && inner.at(n - 1).unicode() <= 32)
+            --n;
+        int p = 0;
+        while (p < n) {
+            int end = 0;
+            const KoString argument = readParam(inner, p, end, a + offset);
+            if (trim(argument).isEmpty())
+                zanError(getVUNi18nStr("Function argument is empty"), a + p + offset - 1);
+            KoComPtr<CZANCustomNode> param = parseText(argument, state.constValueEvent, state.queryFunctionEvent,
+                                                       a + p + offset, state.nodeMapInfos, state.info);
+            function->addParamObj(param);
+            p = end + 1;
+        }
+        return;
+    }
+    if (state.prev == tkVar)
+        zanErrorFmt(getVUNi18nStr("Invalid Function Name:  %s"), state.last->token(), a + offset - 1);
+
+    KoComPtr<CZANCustomNode> group = parseText(inner, state.constValueEvent, state.queryFunctionEvent, a + offset,
+                                               state.nodeMapInfos, state.info);
+    state.stop = group;
+    insertNode(state, group);
+    group->addBracketCount(1);
+    state.last = group;
+    state.prev = tkGroup;
+}
+
+KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANTokenKind prev, bool followedByParen,
+                                                  IZANQueryConstValueEvent* constValueEvent,
+                                                  IZANQueryFunctionEvent* queryFunctionEvent, int position, void* info)
+{
+    KoComPtr<CZANCustomNode> node;
+    if (isOperandKind(prev)) {
+        node = createOperatorNode(token, (1u << ftLeftParamUnaryOperator) | (1u << ftBinaryOperator), queryFunctionEvent, info);
+    } else if (followedByParen) {
+        node = createOperatorNode(token, (1u << ftRightParamUnaryOperator) | (1u << ftFunction), queryFunctionEvent, info);
+        // A literal before a group is an operand the group cannot follow: "Illegal expression"
+        // then names the real fault, where an unknown name stays an invalid identifier.
+        if (!node)
+            node = createConstNode(token, position);
+    } else {
+        node = createConstNode(token, position);
+        if (!node)
+            node = createOperatorNode(token, 1u << ftRightParamUnaryOperator, queryFunctionEvent, info);
+        if (!node) {
+            // A function without parameters needs no parentheses: Now, Pi.
+            KoComPtr<IZANFunction> function(functionCenter()->findFunction(token, 0, nullptr), true);
+            if (CZANCustomFunction* own = CZANCustomFunction::fromInterface(function))
+                node = KoComPtr<CZANCustomNode>(new CZANFuncNode(own));
+        }
+        if (!node) {
+            KoString value = token;
+            if (constValueEvent)
+                constValueEvent->onQueryConstValue(token, &value, info);
+            if (value.compare(token, Qt::CaseInsensitive) != 0)
+                node = createConstNode(value, position);
+            else
+                node = KoComPtr<CZANCustomNode>(new CZANVarNode(token, this));
+        }
+    }
+    if (!node)
+        zanErrorFmt(getVUNi18nStr("Invalid identifier[%s]"), token, position);
+    return node;
+}
+
+KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, unsigned char mask,
+                                                        IZANQueryFunctionEvent* queryFunctionEvent, void* info)
+{
+    KoComPtr<IZANCustomFunction> found(functionCenter()->find(token, mask, 0), true);
+    if (!found && (mask & (1u << ftFunction)) && queryFunctionEvent) {
+        IZANCustomFunction* supplied = nullptr;
+        queryFunctionEvent->onQueryFunction(token, info, &supplied);
+        found.Attach(supplied);
+    }
+    CZANFunctionBase* function = CZANFunctionBase::fromInterface(found);
+    if (!function)
+        return {};
+    switch (function->funcType()) {
+    case ftLeftParamUnaryOperator:
+        if (auto* op = dynamic_cast<CZANCustomUnaryOperator*>(function))
+            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(op));
+        break;
+    case ftRightParamUnaryOperator:
+        if (auto* op = dynamic_cast<CZANCustomUnaryOperator*>(function))
+            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(op));
+        break;
+    case ftBinaryOperator:
+        if (auto* op = dynamic_cast<CZANCustomBinaryOperator*>(function))
+            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(op));
+        break;
+    case ftFunction:
+        if (auto* f = dynamic_cast<CZANCustomFunction*>(function))
+            return KoComPtr<CZANCustomNode>(new CZANFuncNode(f));
+        break;
+    }
+    return {};
+}
+
+bool CZANParser::percentIsRemainder(const KoString& token, const KoString& text, int after, int offset)
+{
+    // Only a postfix operator that a binary operator shares its name with (through an alias,
+    // as mod is filed under %) can be the remainder.
+    if (!KoComPtr<IZANCustomFunction>(functionCenter()->find(token, 1u << ftBinaryOperator, 0), true))
+        return false;
+    int start = 0;
+    int end = 0;
+    const KoString next = nextToken(text, after, start, end, offset, tkPostfixOperator);
+    if (next.isEmpty() || (!m_commentPrefix.isNull() && next.at(0) == m_commentPrefix))
+        return false;
+    if (next == QLatin1String("("))
+        return true;
+    const unsigned char operators =
+        (1u << ftLeftParamUnaryOperator) | (1u << ftRightParamUnaryOperator) | (1u << ftBinaryOperator);
+    return !KoComPtr<IZANCustomFunction>(functionCenter()->find(next, operators, 0), true);
+}
+
+void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
+{
+    if (!node)
+        zanError(getVUNi18nStr("Illegal expression"), -1);
+    std::vector<CZANCustomNode*>& spine = state.spine;
+    if (!state.root) {
+        state.root = node;
+        spine.assign(1, node);
+        return;
+    }
+    CZANOperatorNode* op = node->operatorNodeObj();
+    if (!op || node == state.stop) {
+        // An operand: the right operand of the operator just read.
+        if ((state.prev != tkPrefixOperator && state.prev != tkBinaryOperator) || !state.last)
+            zanError(getVUNi18nStr("Illegal expression"), -1);
+        asNode(state.last)->setRightChild(node);
+        spine.push_back(node);
+        return;
+    }
+    const unsigned char p = op->priority();
+    const bool rightAssoc = op->isLogicalAndOp() || op->isLogicalOrOp() || p == 80;
+    auto priorityOf = [&state](CZANCustomNode* n) -> int {
+        CZANOperatorNode* o = n->operatorNodeObj();
+        return o && n != state.stop ? o->priority() : 255;
+    };
+    // The node takes the place of the shallowest spine node that binds at least as tightly
+    // (more tightly, for a right-associative operator); the spine's priorities grow downwards.
+    CZANCustomNode* displaced = nullptr;
+    while (!spine.empty()) {
+        const int q = priorityOf(spine.back());
+        if (q > p || (!rightAssoc && q == p)) {
+            displaced = spine.back();
+            spine.pop_back();
+        } else {
+            break;
+        }
+    }
+    if (!displaced) {
+        // The deepest operator still waits for its right operand.
+        if (spine.empty() || spine.back()->rightChildObj())
+            zanError(getVUNi18nStr("Illegal expression"), -1);
+        asNode(spine.back())->setRightChild(node);
+    } else {
+        CZANCustomNode* parent = spine.empty() ? nullptr : spine.back();
+        if (node->nodeType() == ntRightParamUnaryOperator)
+            asNode(node)->setRightChild(displaced);
+        else
+            asNode(node)->setLeftChild(displaced);
+        if (parent)
+            asNode(parent)->setRightChild(node);
+        else
+            state.root = node;
+    }
+    spine.push_back(node);
+}
