@@ -4,6 +4,7 @@
 #include "KoObject.h"
 #include "ZANCustomData.h"
 #include "ZANDataFactory.h"
+#include "ZANEngineEntry.h"
 #include "ZANException.h"
 #include "ZANInterfaces.h"
 

@@ -1,5 +1,7 @@
 #include "ZANBuiltinFactories.h"
 
+#include "builtins/operators/ZANArithmeticOperators.h"
+
 #include <iterator>
 
 // One row per built-in class, in registration order. A family fills its rows with
@@ -9,36 +11,36 @@ const ZANBuiltinFactoryTable& zanBuiltinFactories()
     // A function-local table: initialised once, on first use, safely under concurrent calls.
     static const ZANBuiltinFactory table[] = {
         // 1-6: prefix + and -
-        {"CZANPlusIOperator", nullptr},
-        {"CZANPlusInt64Operator", nullptr},
-        {"CZANPlusFOperator", nullptr},
-        {"CZANMinusIOperator", nullptr},
-        {"CZANMinusInt64Operator", nullptr},
-        {"CZANMinusFOperator", nullptr},
+        {"CZANPlusIOperator", factoryOf<CZANPlusIOperator>()},
+        {"CZANPlusInt64Operator", factoryOf<CZANPlusInt64Operator>()},
+        {"CZANPlusFOperator", factoryOf<CZANPlusFOperator>()},
+        {"CZANMinusIOperator", factoryOf<CZANMinusIOperator>()},
+        {"CZANMinusInt64Operator", factoryOf<CZANMinusInt64Operator>()},
+        {"CZANMinusFOperator", factoryOf<CZANMinusFOperator>()},
         // 7-27: binary +, -, *, div, /, mod
-        {"CZANAddDOperator", nullptr},
-        {"CZANAddIOperator", nullptr},
-        {"CZANAddInt64Operator", nullptr},
-        {"CZANAddUInt64Operator", nullptr},
-        {"CZANAddFOperator", nullptr},
-        {"CZANAddBlobOperator", nullptr},
-        {"CZANSubtractD2Operator", nullptr},
-        {"CZANSubtractD1Operator", nullptr},
-        {"CZANSubtractIOperator", nullptr},
-        {"CZANSubtractInt64Operator", nullptr},
-        {"CZANSubtractUInt64Operator", nullptr},
-        {"CZANSubtractFOperator", nullptr},
-        {"CZANMultiplyIOperator", nullptr},
-        {"CZANMultiplyInt64Operator", nullptr},
-        {"CZANMultiplyUInt64Operator", nullptr},
-        {"CZANMultiplyFOperator", nullptr},
-        {"CZANDivideIOperator", nullptr},
-        {"CZANDivideInt64Operator", nullptr},
-        {"CZANDivideUInt64Operator", nullptr},
-        {"CZANDivideFOperator", nullptr},
-        {"CZANModOperator", nullptr},
+        {"CZANAddDOperator", factoryOf<CZANAddDOperator>()},
+        {"CZANAddIOperator", factoryOf<CZANAddIOperator>()},
+        {"CZANAddInt64Operator", factoryOf<CZANAddInt64Operator>()},
+        {"CZANAddUInt64Operator", factoryOf<CZANAddUInt64Operator>()},
+        {"CZANAddFOperator", factoryOf<CZANAddFOperator>()},
+        {"CZANAddBlobOperator", factoryOf<CZANAddBlobOperator>()},
+        {"CZANSubtractD2Operator", factoryOf<CZANSubtractD2Operator>()},
+        {"CZANSubtractD1Operator", factoryOf<CZANSubtractD1Operator>()},
+        {"CZANSubtractIOperator", factoryOf<CZANSubtractIOperator>()},
+        {"CZANSubtractInt64Operator", factoryOf<CZANSubtractInt64Operator>()},
+        {"CZANSubtractUInt64Operator", factoryOf<CZANSubtractUInt64Operator>()},
+        {"CZANSubtractFOperator", factoryOf<CZANSubtractFOperator>()},
+        {"CZANMultiplyIOperator", factoryOf<CZANMultiplyIOperator>()},
+        {"CZANMultiplyInt64Operator", factoryOf<CZANMultiplyInt64Operator>()},
+        {"CZANMultiplyUInt64Operator", factoryOf<CZANMultiplyUInt64Operator>()},
+        {"CZANMultiplyFOperator", factoryOf<CZANMultiplyFOperator>()},
+        {"CZANDivideIOperator", factoryOf<CZANDivideIOperator>()},
+        {"CZANDivideInt64Operator", factoryOf<CZANDivideInt64Operator>()},
+        {"CZANDivideUInt64Operator", factoryOf<CZANDivideUInt64Operator>()},
+        {"CZANDivideFOperator", factoryOf<CZANDivideFOperator>()},
+        {"CZANModOperator", factoryOf<CZANModOperator>()},
         // 28: postfix %
-        {"CZANPercentOperator", nullptr},
+        {"CZANPercentOperator", factoryOf<CZANPercentOperator>()},
         // 29-68: =, <>, >, >=, <, <=
         {"CZANEqualIOperator", nullptr},
         {"CZANEqualInt64Operator", nullptr},
@@ -379,7 +381,7 @@ const ZANBuiltinFactoryTable& zanBuiltinFactories()
         {"CZANRandomFFunc", nullptr},
         {"CZANRandomRangeFunc", nullptr},
         // 358: ^
-        {"CZANPowerOperator", nullptr},
+        {"CZANPowerOperator", factoryOf<CZANPowerOperator>()},
         // 359-370: bitwise operators
         {"CZANBitAndOperator", nullptr},
         {"CZANBitOrOperator", nullptr},

@@ -266,9 +266,10 @@ TEST_F(FunctionCenterTest, DestructionReleasesEveryRegistrationAndTheDataTypeCen
 {
     const uint32_t typesCount = types->refCount();
     KoComPtr<CZANFunctionCenter> fresh(new CZANFunctionCenter(types));
+    const uint32_t withBuiltins = types->refCount(); // the center and each built-in
     KoComPtr<TestFunction> f(new TestFunction("tF", {}, "tAlias"));
     fresh->Register(custom(f.get()));
-    EXPECT_EQ(types->refCount(), typesCount + 2); // the center, and the registered object
+    EXPECT_EQ(types->refCount(), withBuiltins + 1); // and the registered object
     fresh.Release();
     EXPECT_EQ(f->refCount(), 1u);
     EXPECT_EQ(types->refCount(), typesCount + 1); // the object keeps its own

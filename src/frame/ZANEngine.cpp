@@ -1,0 +1,180 @@
+#include "ZANEngine.h"
+
+#include "functions/ZANBuiltinFactories.h"
+#include "functions/ZANFunctionCenter.h"
+#include "language/ZANParser.h"
+#include "values/ZANDataFactories.h"
+#include "values/ZANDataTypeCenter.h"
+
+#include <zan/ZANEngineEntry.h>
+#include <zan/ZANException.h>
+#include <zan/common/KoFiles.h>
+#include <zan/common/KoI18n.h>
+#include <zan/common/KoXml.h>
+
+#include <QDir>
+#include <QLibrary>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+std::atomic<bool> g_tablesFilled{false};
+std::atomic<int> g_tablesFillCount{0};
+
+// The library a plug-in file name stands for: the file itself, or for a description (".xml")
+// the first library its Extension elements name that exists. Empty when there is none.
+KoString pluginLibraryFile(const KoString& fileName)
+{
+    if (!fileExists(fileName))
+        return KoString();
+    if (extractFileExt(fileName).compare(QLatin1String(".xml"), Qt::CaseInsensitive) != 0)
+        return fileName;
+    const QDomElement root = loadXMLDocument(fileName).documentElement();
+    if (root.isNull())
+        return KoString();
+    for (QDomElement each = root.firstChildElement(); !each.isNull(); each = each.nextSiblingElement()) {
+        if (each.tagName().compare(QLatin1String("Extension"), Qt::CaseInsensitive) != 0)
+            continue;
+        KoString library = readStrFromXMLAttr(each, QStringLiteral("FileName"));
+        if (!QDir::isAbsolutePath(library))
+            library = exePath() + library;
+        if (fileExists(library))
+            return library;
+    }
+    return KoString();
+}
+
+ZANPluginEntry pluginEntry(QLibrary& library, const char* name)
+{
+    return reinterpret_cast<ZANPluginEntry>(library.resolve(name));
+}
+
+} // namespace
+
+void zanEnsureBuiltinTables()
+{
+    if (g_tablesFilled.load(std::memory_order_acquire))
+        return;
+    static QMutex lock;
+    QMutexLocker locker(&lock);
+    if (g_tablesFilled.load(std::memory_order_relaxed))
+        return;
+    ZANFactoryClassRegistry::instance();
+    zanBuiltinFactories();
+    g_tablesFillCount.fetch_add(1, std::memory_order_relaxed);
+    g_tablesFilled.store(true, std::memory_order_release);
+}
+
+int zanBuiltinTablesFillCount()
+{
+    return g_tablesFillCount.load(std::memory_order_relaxed);
+}
+
+// CZANEngine
+
+CZANEngine::CZANEngine()
+{
+    zanEnsureBuiltinTables();
+    m_dataTypeCenter = new CZANDataTypeCenter();
+    m_functionCenter = new CZANFunctionCenter(m_dataTypeCenter.get());
+}
+
+CZANEngine::~CZANEngine()
+{
+    m_functionCenter.Release();
+    m_dataTypeCenter.Release();
+}
+
+KoResult CZANEngine::_QueryInterface(const GUID& iid, void** out)
+{
+    if (iid == IID_IZANEngine)
+        return koAnswerInterface(static_cast<IZANEngine*>(this), out);
+    if (iid == IID_IZANEngineEx)
+        return koAnswerInterface(static_cast<IZANEngineEx*>(this), out);
+    return KoInterfaceObject::_QueryInterface(iid, out);
+}
+
+CZANDataTypeCenter* CZANEngine::dataTypeCenterObj() const
+{
+    return m_dataTypeCenter.get();
+}
+
+CZANFunctionCenter* CZANEngine::functionCenterObj() const
+{
+    return m_functionCenter.get();
+}
+
+IZANParser* CZANEngine::createParser()
+{
+    return zanCreateParser(this);
+}
+
+IZANDataTypeCenter* CZANEngine::dataTypeCenter()
+{
+    m_dataTypeCenter->AddRef();
+    return m_dataTypeCenter.get();
+}
+
+IZANFunctionCenter* CZANEngine::functionCenter()
+{
+    m_functionCenter->AddRef();
+    return m_functionCenter.get();
+}
+
+bool CZANEngine::ansiNulls()
+{
+    return m_ansiNulls;
+}
+
+void CZANEngine::setAnsiNulls(bool value)
+{
+    m_ansiNulls = value;
+    m_dataTypeCenter->setAnsiNulls(value);
+    m_functionCenter->setAnsiNulls(value);
+}
+
+IZANFunction* CZANEngine::createCustomFunction(const KoString&, const KoString&, const KoString&, int32_t, bool,
+                                               const KoString&)
+{
+    zanError(getVUNi18nStr("Dynamic custom functions are not available yet"));
+}
+
+void* CZANEngine::registerPlugin(const KoString& fileName)
+{
+    const KoString libraryFile = pluginLibraryFile(fileName);
+    if (libraryFile.isEmpty())
+        return nullptr;
+    auto library = std::make_unique<QLibrary>(libraryFile);
+    if (!library->load())
+        return nullptr;
+    const ZANPluginEntry registerEntry = pluginEntry(*library, "Register");
+    if (!registerEntry) {
+        // Not a plug-in: nothing of it can be in use yet.
+        library->unload();
+        return nullptr;
+    }
+    // When Register raises, the library stays loaded (it may have registered functions
+    // already) and only the library object goes.
+    registerEntry(static_cast<IZANEngine*>(this));
+    return library.release();
+}
+
+bool CZANEngine::unRegisterPlugin(void* handle)
+{
+    auto* library = static_cast<QLibrary*>(handle);
+    if (!library || !library->isLoaded())
+        return false;
+    ZANPluginEntry unRegisterEntry = pluginEntry(*library, "UnRegister");
+    if (!unRegisterEntry)
+        unRegisterEntry = pluginEntry(*library, "unRegister");
+    if (!unRegisterEntry)
+        return false;
+    unRegisterEntry(static_cast<IZANEngine*>(this));
+    library->unload();
+    delete library;
+    return true;
+}

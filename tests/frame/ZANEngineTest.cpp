@@ -1,0 +1,110 @@
+// The engine object and the library's entry point, reached from inside the library.
+#include "frame/ZANEngine.h"
+#include "functions/ZANFunctionCenter.h"
+#include "values/ZANDataTypeCenter.h"
+
+#include <zan/ZANEngineEntry.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(ZANEngineEntry, EveryCallSharesOneEngineAndAddsAReference)
+{
+    IZANEngine* first = nullptr;
+    IZANEngine* second = nullptr;
+    ASSERT_EQ(_GetZANEngine(&first), koSOk);
+    ASSERT_NE(first, nullptr);
+    auto* engine = static_cast<CZANEngine*>(first);
+    const uint32_t held = engine->refCount();
+    ASSERT_EQ(_GetZANEngine(&second), koSOk);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(engine->refCount(), held + 1);
+
+    second->Release();
+    first->Release();
+    // Only the library's own reference is left.
+    EXPECT_EQ(engine->refCount(), 1u);
+    EXPECT_EQ(_GetZANEngine(nullptr), koEPointer);
+}
+
+TEST(ZANEngine, SetAnsiNullsReachesBothCenters)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    EXPECT_FALSE(engine->ansiNulls());
+    for (bool value : {true, false}) {
+        SCOPED_TRACE(value);
+        engine->setAnsiNulls(value);
+        EXPECT_EQ(engine->ansiNulls(), value);
+        EXPECT_EQ(engine->dataTypeCenterObj()->ansiNulls(), value);
+        EXPECT_EQ(engine->functionCenterObj()->ansiNulls(), value);
+    }
+}
+
+TEST(ZANEngine, HandsOutItsCentersAndInterfacesWithAReference)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    CZANDataTypeCenter* types = engine->dataTypeCenterObj();
+    CZANFunctionCenter* functions = engine->functionCenterObj();
+    const uint32_t typesHeld = types->refCount();
+    const uint32_t functionsHeld = functions->refCount();
+
+    KoComPtr<IZANDataTypeCenter> typesAnswer(engine->dataTypeCenter(), true);
+    KoComPtr<IZANFunctionCenter> functionsAnswer(engine->functionCenter(), true);
+    EXPECT_EQ(typesAnswer.get(), static_cast<IZANDataTypeCenter*>(types));
+    EXPECT_EQ(functionsAnswer.get(), static_cast<IZANFunctionCenter*>(functions));
+    EXPECT_EQ(types->refCount(), typesHeld + 1);
+    EXPECT_EQ(functions->refCount(), functionsHeld + 1);
+
+    KoComPtr<IZANEngine> asEngine(engine.get());
+    KoComPtr<IZANEngineEx> asEngineEx = asEngine.query<IZANEngineEx>();
+    ASSERT_FALSE(asEngineEx.isNull());
+    EXPECT_EQ(asEngineEx.get(), static_cast<IZANEngineEx*>(engine.get()));
+    EXPECT_EQ(asEngineEx.query<IZANEngine>().get(), asEngine.get());
+    EXPECT_TRUE(asEngine.query<IZANParser>().isNull());
+    EXPECT_EQ(engine->refCount(), 3u);
+    asEngineEx.Release();
+    asEngine.Release();
+
+    // The last engine reference releases the function center, which then releases everything
+    // it held of the data type center: only our references are left.
+    engine.Release();
+    EXPECT_EQ(functions->refCount(), 1u);
+    functionsAnswer.Release();
+    EXPECT_EQ(types->refCount(), 1u);
+}
+
+TEST(ZANEngine, EnginesBuiltInSeveralThreadsFillTheTablesOnce)
+{
+    constexpr int threadCount = 8;
+    std::vector<KoComPtr<CZANEngine>> engines(threadCount);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&engines, &go, t] {
+            while (!go.load())
+                std::this_thread::yield();
+            engines[t] = new CZANEngine();
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(zanBuiltinTablesFillCount(), 1);
+    std::set<CZANDataTypeCenter*> centers;
+    for (const KoComPtr<CZANEngine>& engine : engines) {
+        ASSERT_FALSE(engine.isNull());
+        centers.insert(engine->dataTypeCenterObj());
+        EXPECT_TRUE(engine->dataTypeCenterObj()->exists(ZANDataTypes::Integer));
+        EXPECT_TRUE(engine->dataTypeCenterObj()->exists(ZANDataTypes::InterfaceList));
+    }
+    EXPECT_EQ(centers.size(), size_t(threadCount));
+}
+
+} // namespace

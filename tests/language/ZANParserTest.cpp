@@ -1,0 +1,354 @@
+// The parser end to end: literals, tokens, tree shapes, binding, evaluation and every error
+// with its position.
+#include "ParserTestSupport.h"
+#include "../tree/TestOperators.h"
+
+namespace dt = ZANDataTypes;
+
+namespace {
+
+struct Case {
+    const char* text;
+    const char* expected;
+};
+
+class ParserCases : public ParserTest {
+public:
+    ParserCases()
+    {
+        // A function for argument lists; the built-in functions come with their own families.
+        testMax->setDataTypeCenterObj(engine->dataTypeCenterObj());
+        engine->functionCenterObj()->Register(static_cast<CZANFunctionBase*>(testMax.get()));
+    }
+    KoComPtr<TestMaxFunction> testMax{new TestMaxFunction("TestMax")};
+
+    QString runText(const KoString& text) { return run(text); }
+    // The shape of the tree, or the error.
+    QString shapeOf(const KoString& text)
+    {
+        try {
+            parser->setExpression(text, &variables, nullptr, nullptr, nullptr, nullptr);
+            return shape(parser->rootObj());
+        } catch (const KOLException& e) {
+            return QStringLiteral("error: %1 @%2").arg(e.message).arg(e.code);
+        }
+    }
+    // The tokens of text, as the tree builder would read them.
+    QString tokens(const KoString& text)
+    {
+        QStringList out;
+        int start = 0;
+        int tokStart = 0;
+        int tokEnd = 0;
+        ZANTokenKind prev = tkNone;
+        for (;;) {
+            const KoString token = parser->nextToken(text, start, tokStart, tokEnd, 1, prev);
+            if (token.isEmpty())
+                break;
+            out << token;
+            const bool isOperator = engine->functionCenterObj()->exists(token);
+            prev = isOperator ? (isOperandKind(prev) ? tkBinaryOperator : tkPrefixOperator) : tkConst;
+            start = tokEnd;
+        }
+        return out.join(QLatin1Char('|'));
+    }
+    static bool isOperandKind(ZANTokenKind kind) { return kind == tkConst; }
+
+    void expectAll(std::initializer_list<Case> cases, QString (ParserCases::*run)(const KoString&))
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ((this->*run)(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+    }
+};
+
+TEST_F(ParserCases, LiteralsGetTheNarrowestType)
+{
+    expectAll({
+                  {"5", "Integer 5"},
+                  {"-5", "Integer -5"},
+                  {"$15", "Integer 15"},
+                  {"2147483648", "Int64 2147483648"},
+                  {"18446744073709551615", "UInt64 18446744073709551615"},
+                  {"1.5", "Float 1.5"},
+                  {"1e300", "Float 1e+300"},
+                  {"'it''s'", "String it's"},
+                  {"''", "String null"},
+                  {"True", "Boolean True"},
+                  {"\"2019-01-01 12:30\"", "DateTime 2019-01-01 12:30:00"},
+                  {"'2019-01-01'", "String 2019-01-01"},
+                  {"'{6F9619FF8B86D011B42D00C04FC964FF}'", "GUID {6F9619FF-8B86-D011-B42D-00C04FC964FF}"},
+                  {"'NullGUID'", "GUID null"},
+                  {"Null", "Null null"},
+                  {"nullinteger", "Integer null"},
+                  {"[1, 2.5]", "FloatList 1, 2.5"},
+                  {"[1, 3000000000]", "Int64List 1, 3000000000"},
+                  {"['x', NullString]", "StringList 'x', ''"},
+                  {"[1, NullInteger, 3]", "IntegerList 1, NullInteger, 3"},
+                  {"[1,]", "IntegerList 1"},
+                  {"[]", "NullList null"},
+                  {"[Null]", "error: [Null] @0"},
+                  {"[1, 'x']", "error: [1, 'x'] @0"},
+                  {"1 + [1,,2]", "error: [1,,2] @4"},
+              },
+              &ParserCases::runText);
+}
+
+TEST_F(ParserCases, Tokens)
+{
+    struct TokenCase {
+        const char* text;
+        const char* tokens;
+    } cases[] = {
+        {"a+b", "a|+|b"},
+        {"x-1", "x|-|1"},
+        {"x*-1", "x|*|-1"},
+        {"-(1", "-|(|1"},
+        {"1e-5 + 2", "1e-5|+|2"},
+        {"'a''b' + 'c'", "'a''b'|+|'c'"},
+        {"a\tb", "a\tb"},
+        {"[1, 2]*3", "[1, 2]|*|3"},
+    };
+    for (const TokenCase& c : cases)
+        EXPECT_EQ(tokens(QString::fromUtf8(c.text)), QString::fromUtf8(c.tokens)) << c.text;
+}
+
+TEST_F(ParserCases, PriorityAndAssociativityShapes)
+{
+    variables.set("a", dt::Integer, "1");
+    variables.set("b", dt::Integer, "2");
+    variables.set("c", dt::Integer, "3");
+    expectAll({
+                  {"a - b - c", "((a - b) - c)"},
+                  {"a ^ b ^ c", "((a ^ b) ^ c)"},
+                  {"a + b * c", "(a + (b * c))"},
+                  {"a * b + c", "((a * b) + c)"},
+                  {"(a + b) * c", "((a + b) * c)"},
+                  {"-a ^ 2", "((- a) ^ 2)"},
+                  {"2 ^ -a", "(2 ^ (- a))"},
+                  {"a + 50%", "(a + (50 %))"},
+                  {"a * -b", "(a * (- b))"},
+                  {"- - a", "(- (- a))"},
+                  {"a mod b div c", "((a mod b) div c)"},
+                  {"7 % 3", "(7 mod 3)"},
+                  {"a % b", "(a mod b)"},
+                  {"TestMax(a, b * c)(1)", "TestMax(a, (b * c), 1)"},
+                  {"a% + 1", "((a %) + 1)"},
+                  {"50% - 3", "((50 %) - 3)"},
+              },
+              &ParserCases::shapeOf);
+    parser->setExpression(QStringLiteral("((a))"), &variables, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(parser->rootObj()->bracketCount(), 2);
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("((a))"));
+}
+
+TEST_F(ParserCases, ArithmeticBinding)
+{
+    expectAll({
+                  {"1 + 2 * 3", "Integer 7"},
+                  {"1 + 2.5", "Float 3.5"},
+                  {"7 / 2", "Float 3.5"},
+                  {"7 div 2", "Integer 3"},
+                  {"-10 div 3", "Integer -3"},
+                  {"7 mod 3", "Integer 1"},
+                  {"7 % 3", "Integer 1"},
+                  {"-7 % 2", "Integer -1"},
+                  {"50%", "Float 0.5"},
+                  {"2 ^ 10", "Float 1024"},
+                  {"2147483647 + 1", "Integer -2147483648"},
+                  {"3000000000 + 1", "Int64 3000000001"},
+                  {"1 div 4294967296", "Int64 0"},
+                  {"Null + 1", "DateTime 1899-12-31"},
+                  {"NullInteger * 5", "Integer 0"},
+                  {"10 div 0", "error: Divide by Zero @-1"},
+                  {"'a' * 2", "error: Function [*] parameter does not match @0"},
+              },
+              &ParserCases::runText);
+}
+
+TEST_F(ParserCases, ArithmeticIgnoresAnsiNulls)
+{
+    engine->setAnsiNulls(true);
+    expectAll( {{"1 + NullInteger", "Integer 1"}, {"NullInteger + NullInteger", "Integer 0"}}, &ParserCases::runText);
+}
+
+TEST_F(ParserCases, ErrorsAndTheirPositions)
+{
+    expectAll({
+                  {"1 +", "error: Invalid expression. Operand is expected @3"},
+                  {"a b", "error: Invalid identifier[b] @2"},
+                  {"5 (1)", "error: Illegal expression @-1"},
+                  {"()", "error: Illegal expression @-1"},
+                  {"1 + (2", "error: Parenthesis does not match @4"},
+                  {"1 + 2)", "error: Parenthesis does not match @5"},
+                  {"'abc", "error: Invalid character string constant['ab] @0"},
+                  {"1 + \"2019", "error: Invalid date/time constant[\"201] @4"},
+                  {"[1, 2", "error: Invalid list constant [1,  @0"},
+                  {"f(1)", "error: Invalid identifier[f] @0"},
+                  {"x(1)", "error: Invalid identifier[x] @0"},
+                  {"Max(1)", "error: Invalid identifier[Max] @0"},
+                  {"TestMax(,1)", "error: Function argument is empty @8"},
+                  {"TestMax(1, ,2)", "error: Function argument is empty @10"},
+                  {"TestMax(1, (2 +))", "error: Invalid expression. Operand is expected @15"},
+                  {"x + 1", "error: Variable [x] is not defined @0"},
+                  {"(1 + )", "error: Invalid expression. Operand is expected @5"},
+                  {"2 * (1 + b c)", "error: Invalid identifier[c] @11"},
+                  {"True * \"2019-01-01\"", "error: Function [*] parameter does not match @0"},
+              },
+              &ParserCases::runText);
+}
+
+TEST_F(ParserCases, VariablesAndResultType)
+{
+    variables.set("a", dt::Integer, "4");
+    parser->setExpression(QStringLiteral("a + 1"), &variables, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(parser->resultDataType(), dt::Integer) << "known before any evaluation";
+    variables.set("a", dt::Float, "4.5");
+    parser->setExpression(QStringLiteral("a + 1"), &variables, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(parser->resultDataType(), dt::Float);
+    parser->setOnQueryVarValue(&variables);
+    parser->evaluate(nullptr, nullptr, nullptr);
+    EXPECT_EQ(describe(KoComPtr<IZANData>(parser->result(), true)), QStringLiteral("Float 5.5"));
+
+    // Evaluation re-reads the variables; a binding callback binds again.
+    variables.set("a", dt::Integer, "7");
+    parser->evaluate(&variables, nullptr, nullptr);
+    EXPECT_EQ(describe(KoComPtr<IZANData>(parser->result(), true)), QStringLiteral("Integer 8"));
+
+    // Without a data type callback, a variable is unknown at evaluation (position 0 without
+    // node map infos, the recorded position with them).
+    parser->setExpression(QStringLiteral("1 + b"), nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(raisedMessage([&] { parser->evaluate(nullptr, nullptr, nullptr); }), QStringLiteral("Variable [b] is not defined"));
+    TestNodeMap map;
+    parser->setExpression(QStringLiteral("1 + b"), nullptr, nullptr, nullptr, &map, nullptr);
+    try {
+        parser->evaluate(nullptr, nullptr, &map);
+        ADD_FAILURE();
+    } catch (const KOLException& e) {
+        EXPECT_EQ(e.code, 4);
+    }
+
+    // A failing evaluation leaves the root invalid; a later one clears it.
+    struct Failing : TestVariables {
+        void onQueryVarValue(IZANVarNode* node, void* info) override
+        {
+            if (fail)
+                zanError(QStringLiteral("host failed"));
+            TestVariables::onQueryVarValue(node, info);
+        }
+        bool fail = true;
+    } failing;
+    failing.set("a", dt::Integer, "1");
+    parser->setExpression(QStringLiteral("a + 1"), &failing, nullptr, nullptr, nullptr, nullptr);
+    parser->setOnQueryVarValue(&failing);
+    EXPECT_EQ(raisedMessage([&] { parser->evaluate(nullptr, nullptr, nullptr); }), QStringLiteral("host failed"));
+    EXPECT_TRUE(KoComPtr<IZANNode>(parser->root(), true)->isInvalid());
+    failing.fail = false;
+    parser->evaluate(nullptr, nullptr, nullptr);
+    EXPECT_EQ(describe(KoComPtr<IZANData>(parser->result(), true)), QStringLiteral("Integer 2"));
+}
+
+TEST_F(ParserCases, NoTextNoTree)
+{
+    parser->setExpression(QStringLiteral("   "), nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(KoComPtr<IZANNode>(parser->root(), true).isNull());
+    parser->evaluate(nullptr, nullptr, nullptr);
+    EXPECT_EQ(parser->result(), nullptr);
+    EXPECT_EQ(parser->resultDataType(), dt::Unknown);
+    parser->setExpression(QStringLiteral("1 + 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
+    parser->evaluate(nullptr, nullptr, nullptr);
+    EXPECT_EQ(KoComPtr<IZANData>(parser->result(), true)->asInteger(), 3);
+}
+
+TEST_F(ParserCases, NodeMapInfosNameTheCharacterWritten)
+{
+    variables.set("a", dt::Integer, "1");
+    variables.set("b", dt::Integer, "2");
+    struct Expect {
+        const char* text;
+        const char* order;
+    } cases[] = {
+        {"a + b", "a@0 +@2 b@4"},
+        {"(a + b) * 2", "a@1 +@3 b@5 *@8 2@10"},
+        {"TestMax(1, (a))", "TestMax@0 1@8 a@12"},
+        {"-(a)", "-@0 a@2"},
+        {"2 * ((b))", "2@0 *@2 b@6"},
+    };
+    for (const Expect& c : cases) {
+        TestNodeMap map;
+        parser->setExpression(QString::fromUtf8(c.text), &variables, nullptr, nullptr, &map, nullptr);
+        EXPECT_EQ(map.order.join(QLatin1Char(' ')), QString::fromUtf8(c.order)) << c.text;
+    }
+}
+
+TEST_F(ParserCases, HostConstantsAndFunctions)
+{
+    struct Constants : KoNoRefInterfaceObject, IZANQueryConstValueEvent {
+        KO_FORWARD_IUNKNOWN
+        void onQueryConstValue(const KoString& name, KoString* value, void*) override
+        {
+            if (name == QLatin1String("PI"))
+                *value = QStringLiteral("3.25");
+            else if (name == QLatin1String("SAME"))
+                *value = QStringLiteral("same");
+            else if (name == QLatin1String("BAD"))
+                *value = QStringLiteral("not a literal");
+        }
+    } constants;
+    auto withConstants = [&](const char* text) {
+        try {
+            parser->setExpression(QString::fromUtf8(text), &variables, &constants, nullptr, nullptr, nullptr);
+            parser->evaluate(nullptr, nullptr, nullptr);
+            return describe(KoComPtr<IZANData>(parser->result(), true));
+        } catch (const KOLException& e) {
+            return QStringLiteral("error: %1 @%2").arg(e.message).arg(e.code);
+        }
+    };
+    EXPECT_EQ(withConstants("PI * 2"), QStringLiteral("Float 6.5"));
+    EXPECT_EQ(withConstants("SAME + 1"), QStringLiteral("error: Variable [SAME] is not defined @0"));
+    EXPECT_EQ(withConstants("BAD"), QStringLiteral("error: Invalid identifier[BAD] @0"));
+}
+
+TEST_F(ParserCases, CommentsAndIgnoredSegments)
+{
+    parser->registerCommentDelimiter('{', '}');
+    EXPECT_EQ(run(QStringLiteral("1 + {a {nested} note} 2")), QStringLiteral("Integer 3"));
+    EXPECT_EQ(run(QStringLiteral("1 + {open")), QStringLiteral("error: Note separator does not match @4"));
+    parser->unregisterCommentDelimiter();
+
+    EXPECT_EQ(raisedMessage([&] { parser->registerCommentDelimiter(' ', '}'); }),
+              QStringLiteral("Separator prefix cannot be blank character"));
+    EXPECT_EQ(raisedMessage([&] { parser->registerIgnoreCodeDelimiter('<', '\t'); }),
+              QStringLiteral("Separator suffix cannot be blank character"));
+    parser->registerIgnoreCodeDelimiter('<', '>');
+    EXPECT_EQ(raisedMessage([&] { parser->registerIgnoreCodeDelimiter('<', ')'); }),
+              QStringLiteral("Ignored content separator prefix [60] has been registered"));
+    parser->registerIgnoreCodeDelimiter('!', '!');
+    EXPECT_EQ(tokens(QStringLiteral("a<b c>d + 1")), QStringLiteral("a<b c>d|+|1"));
+    EXPECT_EQ(run(QStringLiteral("1 + <unclosed")), QStringLiteral("error: Ignore suffix > does not match with prefix < of the resolved @4"));
+    parser->unregisterIgnoreCodeDelimiter('<');
+    EXPECT_EQ(raisedMessage([&] { parser->unregisterIgnoreCodeDelimiter('<'); }),
+              QStringLiteral("Ignored content separator prefix [60] has not been registered"));
+}
+
+// Input the user controls must not drive the parser into deep recursion or quadratic time.
+TEST_F(ParserCases, DeepAndLongInput)
+{
+    const int depth = 100000;
+    const QString nested = QString(depth, QLatin1Char('(')) + QStringLiteral("1") + QString(depth, QLatin1Char(')'));
+    EXPECT_EQ(run(nested), QStringLiteral("error: Expression is nested too deeply @%1").arg(CZANParser::maxNesting));
+    const int fits = CZANParser::maxNesting;
+    EXPECT_EQ(run(QString(fits, QLatin1Char('(')) + QStringLiteral("1") + QString(fits, QLatin1Char(')'))),
+              QStringLiteral("Integer 1"));
+
+    QString sum = QStringLiteral("1");
+    for (int i = 0; i < 100000; ++i)
+        sum += QStringLiteral(" + 1");
+    EXPECT_EQ(run(sum), QStringLiteral("Integer 100001"));
+
+    // A right-deep chain: every prefix operator sits below the previous one.
+    QString negations = QString(100000, QLatin1Char('-'));
+    negations.replace(QLatin1String("-"), QLatin1String("- "));
+    EXPECT_EQ(run(negations + QStringLiteral("7")), QStringLiteral("Integer 7"));
+}
+
+} // namespace
