@@ -64,35 +64,31 @@ struct Identity {
     static T apply(T a) { return a; }
 };
 
+struct Percent {
+    static double apply(double a) { return a / 100.0; }
+};
+
+// a and b combined by Combine, wrapping.
+template <class Combine>
+struct Wrapping {
+    template <class T>
+    static T apply(const T& a, const T& b) { return wrapped(a, b, Combine()); }
+};
+
+using Add = Wrapping<std::plus<>>;
+using Subtract = Wrapping<std::minus<>>;
+using Multiply = Wrapping<std::multiplies<>>;
+
 struct Negate {
     template <class T>
     static T apply(T a)
     {
         // A Float flips its sign, so 0.0 gives -0.0.
         if constexpr (std::is_integral_v<T>)
-            return wrapped(T(0), a, std::minus<>());
+            return Subtract::apply(T(0), a);
         else
             return -a;
     }
-};
-
-struct Percent {
-    static double apply(double a) { return a / 100.0; }
-};
-
-struct Add {
-    template <class T>
-    static T apply(const T& a, const T& b) { return wrapped(a, b, std::plus<>()); }
-};
-
-struct Subtract {
-    template <class T>
-    static T apply(T a, T b) { return wrapped(a, b, std::minus<>()); }
-};
-
-struct Multiply {
-    template <class T>
-    static T apply(T a, T b) { return wrapped(a, b, std::multiplies<>()); }
 };
 
 // Whether a * b leaves the signed 64-bit range; the divisions truncate and never trap.
@@ -140,26 +136,22 @@ void checkDivision(T a, T b)
     }
 }
 
-// Truncating toward zero for integers.
-struct Quotient {
+// a and b combined by Combine once the divisor passed: the quotient truncates toward zero,
+// the remainder takes the sign of the left operand.
+template <class Combine>
+struct Division {
     template <class T>
     static T apply(T a, T b)
     {
         checkDivision(a, b);
-        return a / b;
+        return Combine()(a, b);
     }
 };
 
-// Takes the sign of the left operand.
-struct Remainder {
-    template <class T>
-    static T apply(T a, T b)
-    {
-        checkDivision(a, b);
-        return a % b;
-    }
-};
+using Quotient = Division<std::divides<>>;
+using Remainder = Division<std::modulus<>>;
 
+// 0 ^ 0 is 1.
 struct Power {
     static double apply(double a, double b) { return std::pow(a, b); }
 };
