@@ -1,11 +1,161 @@
-// zan: the engine's command-line tool.
-#include <zan/ZANEngine.h>
+// zan: the engine's command-line tool. The top-level parser finds the command; each command
+// declares its own options on a parser of its own and reads the arguments after its name.
+#include "ZanHost.h"
+#include "ZanOutput.h"
+#include "ZanTypes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTextStream>
+#include <QFile>
 
 #include <cstdio>
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* synopsis; // the usage after "zan NAME"
+    const char* summary;
+    void (*declare)(QCommandLineParser& parser);
+    int (*run)(const Command& command, const QCommandLineParser& parser);
+};
+
+QString usageLine(const Command& command)
+{
+    return QStringLiteral("Usage: zan %1 %2").arg(QLatin1String(command.name), QLatin1String(command.synopsis));
+}
+
+// Bad usage: the fault, the usage line and where to read more, on standard error; status 2.
+int usageError(const QString& prefix, const QString& fault, const QString& usage)
+{
+    zanWriteLine(stderr, QStringLiteral("%1: %2\n%3\nRun '%1 --help' for more.").arg(prefix, fault, usage));
+    return 2;
+}
+
+int usageError(const Command& command, const QString& fault)
+{
+    return usageError(QStringLiteral("zan ") + QLatin1String(command.name), fault, usageLine(command));
+}
+
+// Qt's help text with its first line (usage with the program's path) replaced by usage.
+QString helpWithUsage(const QCommandLineParser& parser, const QString& usage)
+{
+    const QString text = parser.helpText().trimmed();
+    return usage + text.mid(text.indexOf(QLatin1Char('\n')));
+}
+
+const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+
+// eval
+
+const QString jsonOption = QStringLiteral("json");
+const QString ansiNullsOption = QStringLiteral("ansi-nulls");
+const QString varOption = QStringLiteral("var");
+
+void declareEval(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Evaluates EXPR and prints its value as a literal of the expression language,\n"
+                       "then its data type: 7 : Integer. An error goes to standard error with a caret\n"
+                       "under the position it concerns (exit status 1)."));
+    parser.addOption(
+        {jsonOption, QStringLiteral("Print the result, or the error, as one JSON object on standard output.")});
+    parser.addOption({ansiNullsOption,
+                      QStringLiteral("Evaluate with ANSI nulls on: '' is an empty String rather than a null one, "
+                                     "and functions that follow the setting answer null for a null operand.")});
+    parser.addOption({varOption,
+                      QStringLiteral("Declare variable NAME of data type TYPE, its value read from TEXT; without "
+                                     "=TEXT the value is null. NAME is any text without ':', matched ignoring "
+                                     "case. TYPE, in any letter case: %1. May be repeated.")
+                          .arg(zanVariableTypeWords().join(QStringLiteral(", "))),
+                      QStringLiteral("NAME:TYPE[=TEXT]")});
+    parser.addPositionalArgument(QStringLiteral("EXPR"),
+                                 QStringLiteral("The expression; - reads all of standard input as the expression. "
+                                                "Put -- before an expression that starts with '-'."),
+                                 QStringLiteral("EXPR"));
+}
+
+// Standard input as text, without the line break that ends it.
+QString readStandardInput()
+{
+    QFile input;
+    input.open(stdin, QIODevice::ReadOnly);
+    QString text = QString::fromUtf8(input.readAll());
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+int runEval(const Command& command, const QCommandLineParser& parser)
+{
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        return usageError(command, QStringLiteral("missing EXPR"));
+    if (args.size() > 1)
+        return usageError(command, QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
+
+    ZanHost host;
+    for (const QString& spec : parser.values(varOption)) {
+        ZanVariable variable;
+        QString fault;
+        if (!zanParseVariable(spec, &variable, &fault))
+            return usageError(command, fault);
+        host.addVariable(variable);
+    }
+    const QString expression = args.first() == QLatin1String("-") ? readStandardInput() : args.first();
+    if (expression.trimmed().isEmpty())
+        return usageError(command, QStringLiteral("EXPR is empty"));
+
+    const bool json = parser.isSet(jsonOption);
+    try {
+        KoComPtr<IZANData> result = host.evaluate(expression, parser.isSet(ansiNullsOption));
+        if (json)
+            zanWriteLine(stdout, zanResultJson(result));
+        else
+            zanWriteLine(stdout, zanResultText(result));
+        return 0;
+    } catch (const KOLException& e) {
+        if (json)
+            zanWriteLine(stdout, zanErrorJson(e));
+        else
+            zanWriteLine(stderr, zanErrorText(e, expression));
+        return 1;
+    }
+}
+
+const Command commands[] = {
+    {"eval", "[--json] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... EXPR", "Evaluate an expression and print its value.",
+     declareEval, runEval},
+};
+
+void declareCommand(const Command& command, QCommandLineParser& parser)
+{
+    parser.addOption(helpOption);
+    command.declare(parser);
+}
+
+QString commandHelp(const Command& command)
+{
+    QCommandLineParser parser;
+    declareCommand(command, parser);
+    return helpWithUsage(parser, usageLine(command));
+}
+
+// arguments: the command's name, then what follows it.
+int runCommand(const Command& command, const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    declareCommand(command, parser);
+    if (!parser.parse(arguments))
+        return usageError(command, parser.errorText());
+    if (parser.isSet(helpOption)) {
+        zanWriteLine(stdout, commandHelp(command));
+        return 0;
+    }
+    return command.run(command, parser);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -13,28 +163,41 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("zan"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(zanEngineVersion()));
 
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Show the version."));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Evaluates, formats and inspects expressions with the ZANEngine library."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("The command to run (none are available yet)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Evaluates, formats and inspects expressions with the ZANEngine library."));
+    parser.addOption(helpOption);
+    parser.addOption(versionOption);
+    parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("The command to run (see Commands)."),
+                                 QStringLiteral("COMMAND [ARGS]..."));
+    // Everything after the command's name is the command's to read.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
 
-    if (!parser.parse(QCoreApplication::arguments())) {
-        QTextStream(stderr) << "zan: " << parser.errorText() << "\n\n" << parser.helpText();
-        return 2;
+    const QString usage = QStringLiteral("Usage: zan [options] COMMAND [ARGS]...");
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(QStringLiteral("zan"), parser.errorText(), usage);
+    if (parser.isSet(helpOption)) {
+        QString help = helpWithUsage(parser, usage) + QStringLiteral("\n\nCommands:\n");
+        for (const Command& command : commands)
+            help += QStringLiteral("  %1  %2\n").arg(QLatin1String(command.name), QLatin1String(command.summary));
+        for (const Command& command : commands)
+            help += QStringLiteral("\nzan %1:\n%2\n").arg(QLatin1String(command.name), commandHelp(command));
+        zanWriteLine(stdout, help.trimmed());
+        return 0;
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
+    if (parser.isSet(versionOption)) {
+        zanWriteLine(stdout, QStringLiteral("zan ") + QCoreApplication::applicationVersion());
+        return 0;
+    }
 
     const QStringList args = parser.positionalArguments();
-    if (args.isEmpty()) {
-        QTextStream(stderr) << parser.helpText();
-        return 2;
+    if (args.isEmpty())
+        return usageError(QStringLiteral("zan"), QStringLiteral("missing COMMAND"), usage);
+    for (const Command& command : commands) {
+        if (args.first() == QLatin1String(command.name))
+            return runCommand(command, args);
     }
-    QTextStream(stderr) << "zan: unknown command '" << args.first() << "'\n\n" << parser.helpText();
-    return 2;
+    return usageError(QStringLiteral("zan"), QStringLiteral("unknown command '%1'").arg(args.first()), usage);
 }

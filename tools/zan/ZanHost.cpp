@@ -1,0 +1,101 @@
+#include "ZanHost.h"
+
+#include "ZanTypes.h"
+
+bool zanParseVariable(const QString& spec, ZanVariable* variable, QString* error)
+{
+    const int colon = spec.indexOf(QLatin1Char(':'));
+    if (colon <= 0) {
+        *error = QStringLiteral("--var '%1': expected NAME:TYPE=TEXT or NAME:TYPE").arg(spec);
+        return false;
+    }
+    const int equals = spec.indexOf(QLatin1Char('='), colon + 1);
+    const QString typeWord = spec.mid(colon + 1, equals < 0 ? -1 : equals - colon - 1);
+    const unsigned char type = zanVariableType(typeWord.trimmed());
+    if (type == ZANDataTypes::Unknown) {
+        *error = QStringLiteral("--var '%1': unknown data type '%2'").arg(spec, typeWord);
+        return false;
+    }
+    // The engine trims a variable's name as it reads it; the host does the same.
+    variable->name = spec.left(colon).trimmed();
+    if (variable->name.isEmpty()) {
+        *error = QStringLiteral("--var '%1': the name is empty").arg(spec);
+        return false;
+    }
+    variable->dataType = type;
+    variable->text = equals < 0 ? QString() : spec.mid(equals + 1);
+    if (equals >= 0 && variable->text.isNull())
+        variable->text = QLatin1String(""); // "x:String=" is the empty text, not a null value
+    return true;
+}
+
+KoResult ZanHost::_QueryInterface(const GUID& iid, void** out)
+{
+    if (iid == IID_IZANQueryVarDataTypeEvent)
+        return koAnswerInterface(static_cast<IZANQueryVarDataTypeEvent*>(this), out);
+    if (iid == IID_IZANQueryVarValueEvent)
+        return koAnswerInterface(static_cast<IZANQueryVarValueEvent*>(this), out);
+    if (iid == IID_IZANNodeMapInfos)
+        return koAnswerInterface(static_cast<IZANNodeMapInfos*>(this), out);
+    return KoNoRefInterfaceObject::_QueryInterface(iid, out);
+}
+
+void ZanHost::addVariable(const ZanVariable& variable)
+{
+    m_variables.insert(variable.name.toCaseFolded(), variable);
+}
+
+KoComPtr<IZANData> ZanHost::evaluate(const QString& text, bool ansiNulls)
+{
+    IZANEngine* rawEngine = nullptr;
+    OleCheck(_GetZANEngine(&rawEngine));
+    KoComPtr<IZANEngine> engine(rawEngine, true);
+    if (ansiNulls)
+        engine->setAnsiNulls(true);
+
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    parser->setOnQueryVarValue(this);
+    m_positions.clear();
+    parser->setExpression(text, this, nullptr, nullptr, this, nullptr);
+    parser->evaluate(nullptr, nullptr, nullptr);
+    return KoComPtr<IZANData>(parser->result(), true);
+}
+
+const ZanVariable* ZanHost::find(IZANVarNode* node) const
+{
+    auto it = m_variables.constFind(node->varCode().trimmed().toCaseFolded());
+    return it == m_variables.constEnd() ? nullptr : &it.value();
+}
+
+void ZanHost::onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*)
+{
+    // An unknown name leaves 0: the engine then reports the variable as not defined.
+    if (const ZanVariable* variable = find(node))
+        *dataType = variable->dataType;
+}
+
+void ZanHost::onQueryVarValue(IZANVarNode* node, void*)
+{
+    const ZanVariable* variable = find(node);
+    if (!variable || variable->text.isNull())
+        node->setIsNull(true);
+    else if (variable->dataType == ZANDataTypes::Blob)
+        node->setAsVariant(variable->text.toUtf8()); // a Blob reads no text: it takes the bytes
+    else
+        node->setAsString(variable->text);
+}
+
+void ZanHost::add(IZANNode* node, int32_t position)
+{
+    m_positions.insert(node, position);
+}
+
+void ZanHost::clear()
+{
+    m_positions.clear();
+}
+
+int32_t ZanHost::offset(IZANNode* node)
+{
+    return m_positions.value(node, -1);
+}

@@ -1,0 +1,52 @@
+// The tool's host: the variables given on the command line and the callbacks through which
+// the engine asks for them.
+#pragma once
+
+#include <zan/ZANEngine.h>
+
+#include <QHash>
+#include <QString>
+
+// A variable given as NAME:TYPE=TEXT, or NAME:TYPE for a null one.
+struct ZanVariable {
+    QString name;
+    unsigned char dataType = 0;
+    QString text; // null for a variable whose value is null
+};
+
+// Reads NAME:TYPE=TEXT or NAME:TYPE, split at the first ':' and the first '=' after it. On a
+// bad form answers false and describes the fault in *error.
+bool zanParseVariable(const QString& spec, ZanVariable* variable, QString* error);
+
+// Answers the variables' data types while the engine binds a tree and their values while it
+// evaluates, and records where in the text each node starts so that errors point at it.
+// Uncounted: the host outlives every parser it serves.
+class ZanHost : public KoNoRefInterfaceObject,
+                public IZANQueryVarDataTypeEvent,
+                public IZANQueryVarValueEvent,
+                public IZANNodeMapInfos {
+public:
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override;
+
+    // A later variable of the same name replaces an earlier one. Names are matched ignoring
+    // letter case, as the expression language matches its own words.
+    void addVariable(const ZanVariable& variable);
+
+    // Parses, binds and evaluates text with the process's engine; answers the result. Every
+    // failure arrives as a KOLException.
+    KoComPtr<IZANData> evaluate(const QString& text, bool ansiNulls);
+
+    void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void* info) override;
+    void onQueryVarValue(IZANVarNode* node, void* info) override;
+
+    void add(IZANNode* node, int32_t position) override;
+    void clear() override;
+    int32_t offset(IZANNode* node) override;
+
+private:
+    const ZanVariable* find(IZANVarNode* node) const;
+
+    QHash<QString, ZanVariable> m_variables; // by case-folded name
+    QHash<IZANNode*, int32_t> m_positions;
+};
