@@ -2,28 +2,28 @@
 
 #include "ZanTypes.h"
 
-bool zanParseVariable(const QString& spec, ZanVariable* variable, QString* error)
+bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString* error)
 {
-    const int colon = spec.indexOf(QLatin1Char(':'));
+    const int colon = declaration.indexOf(QLatin1Char(':'));
     if (colon <= 0) {
-        *error = QStringLiteral("--var '%1': expected NAME:TYPE=TEXT or NAME:TYPE").arg(spec);
+        *error = QStringLiteral("--var '%1': expected NAME:TYPE=TEXT or NAME:TYPE").arg(declaration);
         return false;
     }
-    const int equals = spec.indexOf(QLatin1Char('='), colon + 1);
-    const QString typeWord = spec.mid(colon + 1, equals < 0 ? -1 : equals - colon - 1);
+    const int equals = declaration.indexOf(QLatin1Char('='), colon + 1);
+    const QString typeWord = declaration.mid(colon + 1, equals < 0 ? -1 : equals - colon - 1);
     const unsigned char type = zanVariableType(typeWord.trimmed());
     if (type == ZANDataTypes::Unknown) {
-        *error = QStringLiteral("--var '%1': unknown data type '%2'").arg(spec, typeWord);
+        *error = QStringLiteral("--var '%1': unknown data type '%2'").arg(declaration, typeWord);
         return false;
     }
     // The engine trims a variable's name as it reads it; the host does the same.
-    variable->name = spec.left(colon).trimmed();
+    variable->name = declaration.left(colon).trimmed();
     if (variable->name.isEmpty()) {
-        *error = QStringLiteral("--var '%1': the name is empty").arg(spec);
+        *error = QStringLiteral("--var '%1': the name is empty").arg(declaration);
         return false;
     }
     variable->dataType = type;
-    variable->text = equals < 0 ? QString() : spec.mid(equals + 1);
+    variable->text = equals < 0 ? QString() : declaration.mid(equals + 1);
     if (equals >= 0 && variable->text.isNull())
         variable->text = QLatin1String(""); // "x:String=" is the empty text, not a null value
     return true;

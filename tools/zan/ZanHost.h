@@ -16,7 +16,7 @@ struct ZanVariable {
 
 // Reads NAME:TYPE=TEXT or NAME:TYPE, split at the first ':' and the first '=' after it. On a
 // bad form answers false and describes the fault in *error.
-bool zanParseVariable(const QString& spec, ZanVariable* variable, QString* error);
+bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString* error);
 
 // Answers the variables' data types while the engine binds a tree and their values while it
 // evaluates, and records where in the text each node starts so that errors point at it.
