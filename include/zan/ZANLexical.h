@@ -7,6 +7,8 @@
 
 #include <QChar>
 
+class IZANData;
+
 // The fixed characters of literals.
 inline constexpr QChar zanStringQuote{u'\''};
 inline constexpr QChar zanDateTimeQuote{u'"'};
@@ -115,6 +117,14 @@ ZAN_API bool isFloatConst(const KoString& text);
 // and '_'; checkVarCodeCharSetEx also accepts every character with a code of 128 or above.
 ZAN_API bool checkVarCodeCharSet(const KoString& text);
 ZAN_API bool checkVarCodeCharSetEx(const KoString& text);
+
+// The literal a constant node of value writes, so that the text reads back as the same value:
+// Null for the Null type; the type's null keyword for a null value ('' for a null String with
+// ANSI nulls off, 'NullGUID' quoted to reach the GUID literal's length, [] for a null list);
+// Strings in apostrophes with inner apostrophes doubled, DateTimes in quotation marks, lists in
+// brackets, GUIDs as '{' + 32 hexadecimal digits + '}' in apostrophes; any other value its
+// text. The empty text for a null pointer.
+ZAN_API KoString zanLiteralOf(IZANData* value);
 
 // A String, Integer, Float, Boolean, DateTime or List literal (Int64, UInt64, GUID and the plain
 // Null are not consulted).

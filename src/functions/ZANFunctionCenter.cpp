@@ -2,8 +2,11 @@
 #include "ZANBuiltinFactories.h"
 #include "ZANFunctionList.h"
 
+#include <zan/ZANEngine.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -205,6 +208,34 @@ IZANFunctionList* CZANFunctionCenter::functions()
         }
     }
     return list.Detach();
+}
+
+KOLVector<CZANFunctionBase*> CZANFunctionCenter::registeredObjs() const
+{
+    // The keys are the lower-cased names, so their order is the names' order ignoring case.
+    QList<KoString> keys = m_names.keys();
+    std::sort(keys.begin(), keys.end());
+    KOLVector<CZANFunctionBase*> result;
+    for (const KoString& key : keys)
+        result += m_names.value(key);
+    return result;
+}
+
+KOLVector<KoComPtr<IZANCustomFunction>> zanRegisteredFunctions(IZANFunctionCenter* center)
+{
+    KOLVector<KoComPtr<IZANCustomFunction>> result;
+    if (auto* own = dynamic_cast<CZANFunctionCenter*>(center)) {
+        for (CZANFunctionBase* each : own->registeredObjs())
+            result.append(interfaceOf<IZANCustomFunction>(each));
+    } else if (center) {
+        // Another implementation: what its own list offers (functions only).
+        KoComPtr<IZANFunctionList> list(center->functions(), true);
+        for (int32_t i = 0; list && i < list->count(); ++i) {
+            KoComPtr<IZANFunction> function(list->items(i), true);
+            result.append(KoComPtr<IZANCustomFunction>(function.get()));
+        }
+    }
+    return result;
 }
 
 bool CZANFunctionCenter::ansiNulls()

@@ -37,6 +37,10 @@ public:
     bool ansiNulls() override;
     void setAnsiNulls(bool value) override;
 
+    // Every registered object, operators included: the names in alphabetical order ignoring
+    // case, each name's objects in registration order. No references added.
+    KOLVector<CZANFunctionBase*> registeredObjs() const;
+
 private:
     using Filed = QVector<CZANFunctionBase*>;
 

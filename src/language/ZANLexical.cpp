@@ -1,4 +1,5 @@
 #include <zan/ZANException.h>
+#include <zan/ZANInterfaces.h>
 #include <zan/ZANLexical.h>
 #include <zan/common/KoConvert.h>
 #include <zan/common/KoDateTime.h>
@@ -400,4 +401,61 @@ bool isConst(const KoString& text)
 {
     return isStringConst(text) || isIntegerConst(text) || isFloatConst(text) || isBooleanConst(text)
         || isDateTimeConst(text) || isListConst(text);
+}
+
+namespace {
+
+// The keyword of a null value of type; the bare NullGUID would be too short for the GUID
+// literal rule, the quoted form reads back.
+KoString nullLiteral(IZANData* value)
+{
+    switch (value->dataType()) {
+    case ZANDataTypes::Integer:
+        return QStringLiteral("NullInteger");
+    case ZANDataTypes::Float:
+        return QStringLiteral("NullFloat");
+    case ZANDataTypes::String:
+        return value->ansiNulls() ? QStringLiteral("NullString") : QStringLiteral("''");
+    case ZANDataTypes::Boolean:
+        return QStringLiteral("NullBoolean");
+    case ZANDataTypes::DateTime:
+        return QStringLiteral("NullDateTime");
+    case ZANDataTypes::Int64:
+        return QStringLiteral("NullInt64");
+    case ZANDataTypes::GUID:
+        return QStringLiteral("'NullGUID'");
+    case ZANDataTypes::UInt64:
+        return QStringLiteral("NullUInt64");
+    default:
+        return QStringLiteral("Null");
+    }
+}
+
+} // namespace
+
+KoString zanLiteralOf(IZANData* value)
+{
+    if (!value)
+        return KoString();
+    if (value->dataType() == ZANDataTypes::Null)
+        return QStringLiteral("Null");
+    if (value->isNull())
+        return value->isList() ? QStringLiteral("[]") : nullLiteral(value);
+    const KoString text = value->asString();
+    if (value->isList())
+        return zanListOpen + text + zanListClose;
+    switch (value->dataType()) {
+    case ZANDataTypes::String:
+        return quotedStr(text, zanStringQuote);
+    case ZANDataTypes::DateTime:
+        return zanDateTimeQuote + text + zanDateTimeQuote;
+    case ZANDataTypes::GUID: {
+        // The dashless braced form: the longest the GUID literal rule reads.
+        KoString digits = text;
+        digits.remove(QLatin1Char('-'));
+        return zanStringQuote + digits + zanStringQuote;
+    }
+    default:
+        return text;
+    }
 }

@@ -87,14 +87,12 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
     }
 }
 
-void CZANParser::visitNode(ZANTraverseOrder, IZANVisitNodeEvent*, void*)
-{
-    zanError(getVUNi18nStr("Visiting nodes is not available yet"));
-}
-
 void CZANParser::simplify()
 {
-    zanError(getVUNi18nStr("Simplification is not available yet"));
+    if (m_root) {
+        m_root = foldNode(m_root, m_engine->ansiNulls());
+        m_root->setParentObj(nullptr);
+    }
 }
 
 IZANEngine* CZANParser::engine()
@@ -167,12 +165,6 @@ IZANNode* asNode(CZANCustomNode* node)
 void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                           IZANNodeMapInfos* nodeMapInfos)
 {
-    CZANFunctionCenter* functions = functionCenter();
-    auto positionOf = [nodeMapInfos](CZANCustomNode* node) { return nodeMapInfos ? nodeMapInfos->offset(asNode(node)) : 0; };
-    auto noMatch = [&](CZANCustomNode* node, const KoString& name) {
-        zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name, positionOf(node));
-    };
-
     // Children before parents, left before right; a function's parameters are its children.
     struct Item {
         CZANCustomNode* node;
@@ -199,66 +191,78 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
             continue;
         }
         stack.pop_back();
+        bindNode(node, varDataTypeEvent, info, nodeMapInfos);
+    }
+}
 
-        switch (node->nodeType()) {
-        case ntVar: {
-            auto* variable = dynamic_cast<CZANVarNode*>(node);
-            if (!variable)
-                break;
-            unsigned char type = 0;
-            if (varDataTypeEvent)
-                varDataTypeEvent->onQueryVarDataType(variable, &type, info);
-            if (type == 0)
-                zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), variable->varCode(), positionOf(node));
-            node->setData(dataTypeCenter()->createDataObj(type));
+void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
+                          IZANNodeMapInfos* nodeMapInfos)
+{
+    CZANFunctionCenter* functions = functionCenter();
+    // Asked only for an error: the host's node map need not answer for every node.
+    auto position = [node, nodeMapInfos] { return nodeMapInfos ? nodeMapInfos->offset(asNode(node)) : 0; };
+    auto noMatch = [&position](const KoString& name) {
+        zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name, position());
+    };
+
+    switch (node->nodeType()) {
+    case ntVar: {
+        auto* variable = dynamic_cast<CZANVarNode*>(node);
+        if (!variable)
             break;
-        }
-        case ntLeftParamUnaryOperator:
-        case ntRightParamUnaryOperator: {
-            auto* unary = dynamic_cast<CZANUnaryOperatorNode*>(node);
-            if (!unary || !unary->operatorObj())
-                break;
-            const KoString name = unary->operatorObj()->name();
-            KoComPtr<IZANUnaryOperator> found(
-                functions->findUnaryOperator(name, node->nodeType() == ntLeftParamUnaryOperator, unary->paramObj()), true);
-            CZANCustomUnaryOperator* op = CZANCustomUnaryOperator::fromInterface(found);
-            if (!op)
-                noMatch(node, name);
-            if (op != unary->operatorObj())
-                unary->setOperatorObj(op);
+        unsigned char type = 0;
+        if (varDataTypeEvent)
+            varDataTypeEvent->onQueryVarDataType(variable, &type, info);
+        if (type == 0)
+            zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), variable->varCode(), position());
+        node->setData(dataTypeCenter()->createDataObj(type));
+        break;
+    }
+    case ntLeftParamUnaryOperator:
+    case ntRightParamUnaryOperator: {
+        auto* unary = dynamic_cast<CZANUnaryOperatorNode*>(node);
+        if (!unary || !unary->operatorObj())
             break;
-        }
-        case ntBinaryOperator: {
-            auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(node);
-            if (!binary || !binary->operatorObj())
-                break;
-            const KoString name = binary->operatorObj()->name();
-            KoComPtr<IZANBinaryOperator> found(
-                functions->findBinaryOperator(name, binary->leftChildObj(), binary->rightChildObj()), true);
-            CZANCustomBinaryOperator* op = CZANCustomBinaryOperator::fromInterface(found);
-            if (!op)
-                noMatch(node, name);
-            if (op != binary->operatorObj())
-                binary->setOperatorObj(op);
+        const KoString name = unary->operatorObj()->name();
+        KoComPtr<IZANUnaryOperator> found(
+            functions->findUnaryOperator(name, node->nodeType() == ntLeftParamUnaryOperator, unary->paramObj()), true);
+        CZANCustomUnaryOperator* op = CZANCustomUnaryOperator::fromInterface(found);
+        if (!op)
+            noMatch(name);
+        if (op != unary->operatorObj())
+            unary->setOperatorObj(op);
+        break;
+    }
+    case ntBinaryOperator: {
+        auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(node);
+        if (!binary || !binary->operatorObj())
             break;
-        }
-        case ntFunction: {
-            CZANFuncNode* function = node->funcNodeObj();
-            if (!function || !function->functionObj())
-                break;
-            const KoString name = function->functionObj()->name();
-            // A function the host supplied while parsing is not one of the center's: keep it.
-            if (!KoComPtr<IZANCustomFunction>(functions->find(name, 1u << ftFunction, 0), true))
-                break;
-            KoComPtr<IZANFunction> found(functions->findFunction(name, function->paramCount(), function->paramsObj()), true);
-            CZANCustomFunction* chosen = CZANCustomFunction::fromInterface(found);
-            if (!chosen)
-                noMatch(node, name);
-            function->setFunctionObj(chosen);
+        const KoString name = binary->operatorObj()->name();
+        KoComPtr<IZANBinaryOperator> found(
+            functions->findBinaryOperator(name, binary->leftChildObj(), binary->rightChildObj()), true);
+        CZANCustomBinaryOperator* op = CZANCustomBinaryOperator::fromInterface(found);
+        if (!op)
+            noMatch(name);
+        if (op != binary->operatorObj())
+            binary->setOperatorObj(op);
+        break;
+    }
+    case ntFunction: {
+        CZANFuncNode* function = node->funcNodeObj();
+        if (!function || !function->functionObj())
             break;
-        }
-        default:
+        const KoString name = function->functionObj()->name();
+        // A function the host supplied while parsing is not one of the center's: keep it.
+        if (!KoComPtr<IZANCustomFunction>(functions->find(name, 1u << ftFunction, 0), true))
             break;
-        }
+        KoComPtr<IZANFunction> found(functions->findFunction(name, function->paramCount(), function->paramsObj()), true);
+        CZANCustomFunction* chosen = CZANCustomFunction::fromInterface(found);
+        if (!chosen)
+            noMatch(name);
+        function->setFunctionObj(chosen);
+        break;
+    }
+    default:
+        break;
     }
 }

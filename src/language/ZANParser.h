@@ -91,12 +91,26 @@ public:
     // Binds every variable, operator and function of the tree, children first.
     void bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                   IZANNodeMapInfos* nodeMapInfos);
+    // Binds node alone, its operands being bound already: a variable gets a value object of
+    // the type the host names, an operator or function the overload its operands fit.
+    void bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
+                  IZANNodeMapInfos* nodeMapInfos);
+    // Whether the current tree has been bound (its data types are final).
+    bool isBound() const { return m_bound; }
+
+    // What replaces node once its constant parts are computed, its conditional calls pruned
+    // and its logical shortcuts taken (see simplify); node itself when nothing changes. Works
+    // with an explicit stack; an error raised while computing a part propagates and leaves
+    // the subtree partly folded. On an unbound tree only constant parts are folded, each
+    // bound first.
+    KoComPtr<CZANCustomNode> foldNode(CZANCustomNode* node, bool ansiNulls);
+
+    CZANDataTypeCenter* dataTypeCenter() const;
+    CZANFunctionCenter* functionCenter() const;
 
 private:
     struct ParseState;
 
-    CZANDataTypeCenter* dataTypeCenter() const;
-    CZANFunctionCenter* functionCenter() const;
     bool isIgnorePrefix(QChar c) const;
     QChar ignoreSuffixOf(QChar prefix) const;
     KoComPtr<CZANCustomData> createListConstData(const KoString& inner, int position, const KoString& token);

@@ -1,6 +1,7 @@
 #include "ZANConstNode.h"
 
 #include <zan/ZANException.h>
+#include <zan/ZANLexical.h>
 #include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
@@ -16,62 +17,9 @@ CZANCustomNode* CZANConstNode::createNewNode()
     return new CZANConstNode(dataObj());
 }
 
-namespace {
-
-// The literal of a null value of type.
-KoString nullLiteral(CZANCustomData* value)
-{
-    switch (value->dataType()) {
-    case ZANDataTypes::Integer:
-        return QStringLiteral("NullInteger");
-    case ZANDataTypes::Float:
-        return QStringLiteral("NullFloat");
-    case ZANDataTypes::String:
-        return value->ansiNulls() ? QStringLiteral("NullString") : QStringLiteral("''");
-    case ZANDataTypes::Boolean:
-        return QStringLiteral("NullBoolean");
-    case ZANDataTypes::DateTime:
-        return QStringLiteral("NullDateTime");
-    case ZANDataTypes::Int64:
-        return QStringLiteral("NullInt64");
-    case ZANDataTypes::GUID:
-        // The bare word is too short for the GUID literal rule; the quoted form reads back.
-        return QStringLiteral("'NullGUID'");
-    case ZANDataTypes::UInt64:
-        return QStringLiteral("NullUInt64");
-    default:
-        return QStringLiteral("Null");
-    }
-}
-
-} // namespace
-
 KoString CZANConstNode::token()
 {
-    CZANCustomData* value = dataObj();
-    if (!value)
-        return KoString();
-    if (value->dataType() == ZANDataTypes::Null)
-        return QStringLiteral("Null");
-    if (value->isNull())
-        return value->isList() ? QStringLiteral("[]") : nullLiteral(value);
-    const KoString text = value->asString();
-    if (value->isList())
-        return QLatin1Char('[') + text + QLatin1Char(']');
-    switch (value->dataType()) {
-    case ZANDataTypes::String:
-        return quotedStr(text, QLatin1Char('\''));
-    case ZANDataTypes::DateTime:
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    case ZANDataTypes::GUID: {
-        // '{' + 32 hex digits + '}' in apostrophes: the longest form the literal rule reads.
-        KoString digits = text;
-        digits.remove(QLatin1Char('-'));
-        return QLatin1Char('\'') + digits + QLatin1Char('\'');
-    }
-    default:
-        return text;
-    }
+    return zanLiteralOf(dataObj());
 }
 
 // CZANVarNode

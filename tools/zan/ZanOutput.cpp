@@ -2,6 +2,7 @@
 
 #include "ZanTypes.h"
 
+#include <zan/ZANLexical.h>
 #include <zan/common/KoConvert.h>
 #include <zan/common/KoText.h>
 
@@ -16,30 +17,6 @@
 namespace T = ZANDataTypes;
 
 namespace {
-
-QString nullLiteral(unsigned char type, bool ansiNulls)
-{
-    switch (type) {
-    case T::Integer:
-        return QStringLiteral("NullInteger");
-    case T::Int64:
-        return QStringLiteral("NullInt64");
-    case T::UInt64:
-        return QStringLiteral("NullUInt64");
-    case T::Float:
-        return QStringLiteral("NullFloat");
-    case T::Boolean:
-        return QStringLiteral("NullBoolean");
-    case T::DateTime:
-        return QStringLiteral("NullDateTime");
-    case T::String:
-        return ansiNulls ? QStringLiteral("NullString") : QStringLiteral("''");
-    case T::GUID:
-        return QStringLiteral("'NullGUID'");
-    default:
-        return QStringLiteral("Null");
-    }
-}
 
 bool isInterfaceType(unsigned char type)
 {
@@ -175,32 +152,22 @@ QByteArray jsonBool(bool value)
 
 QString zanLiteral(IZANData* value)
 {
-    const unsigned char type = value->dataType();
     if (value->isInvalid())
         return QStringLiteral("Invalid");
-    if (type == T::Null)
-        return QStringLiteral("Null");
-    if (value->isNull())
-        return value->isList() ? QStringLiteral("[]") : nullLiteral(type, value->ansiNulls());
-    if (type == T::Interface)
-        return QStringLiteral("Interface");
-    if (type == T::InterfaceList)
-        return interfaceListLiteral(value);
-    const QString text = value->asString();
-    if (value->isList())
-        return QLatin1Char('[') + text + QLatin1Char(']');
-    switch (type) {
-    case T::String:
-    case T::Blob:
-        return quotedStr(text, QLatin1Char('\''));
-    case T::DateTime:
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    case T::GUID:
-        // '{' + 32 hexadecimal digits + '}', the longest form the GUID literal reads.
-        return QLatin1Char('\'') + QString(text).remove(QLatin1Char('-')) + QLatin1Char('\'');
-    default:
-        return text;
+    // What no constant can hold has a word of its own; a Blob reads as quoted text.
+    if (!value->isNull()) {
+        switch (value->dataType()) {
+        case T::Interface:
+            return QStringLiteral("Interface");
+        case T::InterfaceList:
+            return interfaceListLiteral(value);
+        case T::Blob:
+            return quotedStr(value->asString(), QLatin1Char('\''));
+        default:
+            break;
+        }
     }
+    return zanLiteralOf(value);
 }
 
 QString zanResultText(IZANData* value)

@@ -1,0 +1,201 @@
+#include "ZANLikeOperator.h"
+
+#include <zan/ZANException.h>
+#include <zan/common/KoI18n.h>
+
+#include <algorithm>
+
+namespace {
+
+// Pattern and text characters are compared upper-cased one UTF-16 unit at a time, so that each
+// stays one character (upper-casing a whole text turns ß into SS). ASCII is done inline: it
+// is most of what is matched, character by character.
+char16_t upper(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= 'a' && u <= 'z' ? char16_t(u - ('a' - 'A')) : u;
+    return c.toUpper().unicode();
+}
+
+// position is 1-based.
+[[noreturn]] void invalidMask(const KoString& pattern, int position)
+{
+    KoString message = getZANEnginei18nStr("'%s'' is an invalid mask at (%d)");
+    // Filled in one pass, so that placeholders inside the pattern stay as written.
+    message.replace(QLatin1String("%d"), QLatin1String("%2"));
+    zanError(format(message, pattern, QString::number(position)));
+}
+
+} // namespace
+
+// ZANLikePattern
+
+ZANLikePattern::ZANLikePattern(const KoString& pattern)
+{
+    const QChar* text = pattern.constData();
+    const int size = pattern.size();
+    bool skip = false;
+    int wildcards = 0;
+    // Adds element as compiled at the 0-based index at; a pending skip goes to it and counts.
+    auto add = [&](Element element, int at) {
+        element.skip = skip;
+        if (skip && ++wildcards > maxWildcards)
+            invalidMask(pattern, at + 1);
+        skip = false;
+        m_elements.push_back(element);
+    };
+    auto simple = [](Kind kind, char16_t literal) { return Element{kind, false, false, literal, 0, 0}; };
+
+    int i = 0;
+    while (i < size) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('%')) {
+            skip = true;
+        } else if (c == QLatin1Char('_')) {
+            // Right after a skip one more character changes nothing: the skip takes it.
+            if (!skip)
+                add(simple(Kind::anyChar, 0), i);
+        } else if (c == QLatin1Char('[')) {
+            Element set{Kind::set, false, false, 0, static_cast<int>(m_ranges.size()), 0};
+            int j = i + 1;
+            if (j < size && text[j] == QLatin1Char('!')) {
+                set.negated = true;
+                ++j;
+            }
+            // x-y takes the character written before the - and the one after it.
+            bool hasPrevious = false;
+            char16_t previous = 0;
+            while (j < size && text[j] != QLatin1Char(']')) {
+                if (text[j] == QLatin1Char('-')) {
+                    if (!hasPrevious)
+                        invalidMask(pattern, j + 1);
+                    if (j + 1 >= size)
+                        invalidMask(pattern, size + 1);
+                    const char16_t last = upper(text[j + 1]);
+                    if (previous <= last)
+                        m_ranges.push_back({previous, last});
+                    previous = last;
+                    j += 2;
+                } else {
+                    previous = upper(text[j]);
+                    hasPrevious = true;
+                    m_ranges.push_back({previous, previous});
+                    ++j;
+                }
+            }
+            if (j >= size)
+                invalidMask(pattern, size + 1);
+            set.rangeCount = static_cast<int>(m_ranges.size()) - set.firstRange;
+            if (set.rangeCount == 0)
+                invalidMask(pattern, j + 1);
+            add(set, j);
+            i = j;
+        } else {
+            add(simple(Kind::literal, upper(c)), i);
+        }
+        ++i;
+    }
+    add(simple(Kind::end, 0), size);
+}
+
+bool ZANLikePattern::fits(const Element& element, char16_t c) const
+{
+    if (element.kind == Kind::literal)
+        return c == element.literal;
+    const auto first = m_ranges.begin() + element.firstRange;
+    const bool inSet = std::any_of(first, first + element.rangeCount,
+                                   [c](const Range& r) { return r.first <= c && c <= r.last; });
+    return inSet != element.negated;
+}
+
+// The stack matcher of these patterns backtracks: from each skipping element it tries, one
+// after another, every later character that fits it, keeping one alternative per skipping
+// element on a stack, and answers whether some placement of the elements fits the whole text;
+// its time can grow exponentially with the number of skipping elements. This matcher answers
+// exactly what the stack matcher answers: it reads the text once, carrying the set of every
+// (element reached, skip under way) state that any of those placements can be in at the
+// current character, so its work is bounded by text length times element count.
+bool ZANLikePattern::matches(const KoString& text) const
+{
+    const int count = static_cast<int>(m_elements.size());
+    const QChar* chars = text.constData();
+    const int size = text.size();
+    // reached[i]: elements 0 .. i-1 fitted the text read so far. skipping[i]: element i skips,
+    // and its skip began at or before the current character.
+    std::vector<char> reached(count + 1, 0);
+    std::vector<char> nextReached(count + 1, 0);
+    std::vector<char> skipping(count, 0);
+    reached[0] = 1;
+    const bool endSkips = m_elements.back().skip;
+
+    for (int p = 0;; ++p) {
+        const bool atEnd = p == size;
+        const char16_t c = atEnd ? 0 : upper(chars[p]);
+        bool alive = false;
+        // In element order: _ and the end element fit the end of the text without reading,
+        // which reaches the next element at the same character.
+        for (int i = 0; i < count; ++i) {
+            const Element& e = m_elements[i];
+            const bool here = reached[i] || skipping[i];
+            if (e.skip)
+                skipping[i] = here;
+            bool advances = false;
+            if (here) {
+                switch (e.kind) {
+                case Kind::end:
+                    if (atEnd)
+                        reached[i + 1] = 1;
+                    break;
+                case Kind::anyChar:
+                    if (atEnd)
+                        reached[i + 1] = 1;
+                    advances = !atEnd;
+                    break;
+                default:
+                    advances = !atEnd && fits(e, c);
+                    break;
+                }
+                alive = alive || advances || e.skip;
+            }
+            nextReached[i + 1] = advances;
+        }
+        if (atEnd)
+            return reached[count] != 0;
+        // A trailing % that has begun fits whatever is left.
+        if (endSkips && skipping[count - 1])
+            return true;
+        if (!alive)
+            return false;
+        nextReached[0] = 0;
+        reached.swap(nextReached);
+    }
+}
+
+// CZANLikeOperator
+
+KoString CZANLikeOperator::name()
+{
+    return QStringLiteral("Like");
+}
+
+KoString CZANLikeOperator::description()
+{
+    return getZANEnginei18nStr(
+        "In a character field to retrieve column contains the corresponding substring (usually with a wildcard) "
+        "supports% and _ matching symbols (% match multiple characters _ matches a single character)");
+}
+
+ZANDataMatchType CZANLikeOperator::matchParamObj(IZANNode* left, IZANNode* right)
+{
+    return left && right ? doMatchParams(ZANDataTypes::String, ZANDataTypes::String, left, right) : dmtNoMatch;
+}
+
+void CZANLikeOperator::executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result)
+{
+    if (!left || !right || !result)
+        return;
+    const KoString text = left->asString();
+    const ZANLikePattern pattern(right->asString());
+    result->setAsBoolean(pattern.matches(text));
+}

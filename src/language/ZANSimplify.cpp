@@ -1,0 +1,433 @@
+// Simplification of a parser's tree: constant parts computed once and replaced by constants,
+// conditional calls whose conditions are constants pruned, and the logical shortcuts of And,
+// Or and Is taken where they cannot change what the expression evaluates to.
+#include "ZANParser.h"
+
+#include "tree/ZANOperatorNodes.h"
+#include "values/ZANDataTypeCenter.h"
+
+#include <zan/common/KoCompare.h>
+#include <zan/common/KoDateTime.h>
+
+#include <vector>
+
+namespace {
+
+using NodePtr = KoComPtr<CZANCustomNode>;
+
+bool isConstNode(CZANCustomNode* node)
+{
+    return node && node->nodeType() == ntConst && !node->operatorNodeObj() && node->dataObj();
+}
+
+// How a constant reads as a condition: a null reads false, as the logical operators and IIF
+// read it.
+bool truthOf(CZANCustomNode* constant)
+{
+    CZANCustomData* value = constant->dataObj();
+    return !value->isNull() && value->asBoolean();
+}
+
+bool tokenIs(CZANCustomNode* node, const char* word)
+{
+    return sameText(node->token(), QLatin1String(word));
+}
+
+// Functions whose result changes from call to call; their parameters are left as written too.
+bool isClockFunction(CZANCustomNode* node)
+{
+    return tokenIs(node, "Now") || tokenIs(node, "Today");
+}
+
+// The null-tolerant comparisons: true whenever their first parameter is null.
+bool isNullOrFunction(CZANCustomNode* node)
+{
+    static const char* const names[] = {
+        "NullOrEqual",   "NullOrNotEqual",   "NullOrGreaterThan", "NullOrLessThan",
+        "NullOrGreaterEqual", "NullOrLessEqual", "NullOrIsSubStr", "NullOrContainText",
+        "NullOrInclude", "NullOrNotInclude", "NullOrInList",      "NullOrNotInList",
+    };
+    for (const char* name : names) {
+        if (tokenIs(node, name))
+            return true;
+    }
+    return false;
+}
+
+// Whether every operand an operator node needs is there (a hand-built node may lack one).
+bool hasOperands(CZANCustomNode* node)
+{
+    switch (node->nodeType()) {
+    case ntBinaryOperator:
+        return node->leftChildObj() && node->rightChildObj();
+    case ntLeftParamUnaryOperator:
+        return node->leftChildObj();
+    case ntRightParamUnaryOperator:
+        return node->rightChildObj();
+    default:
+        return false;
+    }
+}
+
+// Whether a CASE selector and a constant candidate match, as the CASE function decides it:
+// certain when the answer is the same whichever compare type the bound overload uses,
+// unknown otherwise (the candidate is then kept).
+enum class Verdict { no, yes, unknown };
+
+Verdict verdictOf(bool same)
+{
+    return same ? Verdict::yes : Verdict::no;
+}
+
+Verdict caseVerdict(CZANCustomData* selector, CZANCustomData* candidate, bool ansiNulls)
+{
+    const bool selectorNull = selector->isNull();
+    const bool candidateNull = candidate->isNull();
+    if (selectorNull || candidateNull)
+        return verdictOf(!ansiNulls && selectorNull && candidateNull);
+    const unsigned char type = selector->dataType();
+    if (type != candidate->dataType())
+        return Verdict::unknown;
+    // Two answers that must agree for the verdict to hold.
+    auto agreed = [](bool a, bool b) { return a == b ? verdictOf(a) : Verdict::unknown; };
+    switch (type) {
+    case ZANDataTypes::String:
+        return verdictOf(sameText(selector->asString(), candidate->asString()));
+    case ZANDataTypes::Boolean:
+        return verdictOf(selector->asBoolean() == candidate->asBoolean());
+    case ZANDataTypes::Integer:
+        return verdictOf(selector->asInteger() == candidate->asInteger());
+    case ZANDataTypes::Int64:
+        return agreed(selector->asInt64() == candidate->asInt64(), selector->asFloat() == candidate->asFloat());
+    case ZANDataTypes::UInt64:
+        return agreed(selector->asUInt64() == candidate->asUInt64(), selector->asFloat() == candidate->asFloat());
+    case ZANDataTypes::Float:
+    case ZANDataTypes::DateTime: {
+        const double a = selector->asFloat();
+        const double b = candidate->asFloat();
+        const Verdict number = agreed(sameValue(a, b, 1e-12), sameDateTime(a, b));
+        return number == Verdict::unknown ? number
+                                          : agreed(number == Verdict::yes,
+                                                   sameText(selector->asString(), candidate->asString()));
+    }
+    default:
+        return Verdict::unknown;
+    }
+}
+
+// Where a folded node is stored back.
+enum Slot : int32_t { slotRoot = -3, slotRight = -2, slotLeft = -1 }; // >= 0: a parameter index
+
+struct FoldFrame {
+    CZANCustomNode* node;
+    CZANCustomNode* parent;
+    int32_t slot;
+    bool expanded;
+};
+
+// Folds one node whose operands are folded already.
+class ZANFolder {
+public:
+    ZANFolder(CZANParser& parser, bool ansiNulls)
+        : m_parser(parser), m_ansiNulls(ansiNulls), m_bound(parser.isBound())
+    {
+    }
+
+    NodePtr fold(CZANCustomNode* node)
+    {
+        if (CZANFuncNode* function = node->funcNodeObj())
+            return foldFunction(function);
+        if (node->operatorNodeObj())
+            return foldOperator(node);
+        return NodePtr(node);
+    }
+
+    // Whether the operands of node are folded before it.
+    static bool foldsOperands(CZANCustomNode* node)
+    {
+        return node->funcNodeObj() ? !isClockFunction(node) : true;
+    }
+    static bool foldsRightOperand(CZANCustomNode* node) { return !tokenIs(node, "Is"); }
+
+private:
+    NodePtr foldFunction(CZANFuncNode* node)
+    {
+        CZANCustomFunction* function = node->functionObj();
+        if (!function)
+            return NodePtr(node);
+        if (!isClockFunction(node) && allParamsConst(node))
+            return function->isAbstract() ? NodePtr(node) : constantFrom(node);
+        // The shortcuts read data types, which are final only once the tree is bound.
+        if (!m_bound)
+            return NodePtr(node);
+        if (tokenIs(node, "IIF"))
+            return pruneIIF(node);
+        if (tokenIs(node, "CASE"))
+            return pruneCase(node);
+        if (isNullOrFunction(node) && node->paramCount() > 0) {
+            CZANCustomNode* first = param(node, 0);
+            if (isConstNode(first) && first->dataObj()->isNull())
+                return booleanConst(true);
+        }
+        return NodePtr(node);
+    }
+
+    NodePtr foldOperator(CZANCustomNode* node)
+    {
+        if (!hasOperands(node))
+            return NodePtr(node);
+        CZANCustomNode* left = node->leftChildObj();
+        CZANCustomNode* right = node->rightChildObj();
+        if ((!left || isConstNode(left)) && (!right || isConstNode(right))) {
+            CZANFunctionBase* op = operatorOf(node);
+            return !op || op->isAbstract() ? NodePtr(node) : constantFrom(node);
+        }
+        if (!m_bound || node->dataType() != ZANDataTypes::Boolean || node->nodeType() != ntBinaryOperator)
+            return NodePtr(node);
+        if (tokenIs(node, "And"))
+            return andShortcut(node, left, right);
+        if (tokenIs(node, "Or"))
+            return orShortcut(node, left, right);
+        if (tokenIs(node, "Is"))
+            return isShortcut(node, left, right);
+        return NodePtr(node);
+    }
+
+    // And with ANSI nulls off, where a null reads false: True And x is x, False And x false.
+    // With them on, a null side makes the outcome depend on the other: left alone.
+    NodePtr andShortcut(CZANCustomNode* node, CZANCustomNode* left, CZANCustomNode* right)
+    {
+        if (m_ansiNulls)
+            return NodePtr(node);
+        if (isConstNode(left))
+            return truthOf(left) ? operand(node, right) : booleanConst(false);
+        if (isConstNode(right))
+            return truthOf(right) ? operand(node, left) : booleanConst(false);
+        return NodePtr(node);
+    }
+
+    // Or: a true side makes it true, a false side leaves the other. With ANSI nulls on a null
+    // side is neither (NullBoolean Or x is null where x is false): left alone.
+    NodePtr orShortcut(CZANCustomNode* node, CZANCustomNode* left, CZANCustomNode* right)
+    {
+        CZANCustomNode* constant = isConstNode(left) ? left : isConstNode(right) ? right : nullptr;
+        if (!constant || (m_ansiNulls && constant->dataObj()->isNull()))
+            return NodePtr(node);
+        return truthOf(constant) ? booleanConst(true) : operand(node, constant == left ? right : left);
+    }
+
+    // Is with a constant left side and a right side that is not constant (Not Null): decided
+    // now. The right side's data type says which test it is, as for the operator: Null tests
+    // for null, anything else (the Not Null form) for not null.
+    NodePtr isShortcut(CZANCustomNode* node, CZANCustomNode* left, CZANCustomNode* right)
+    {
+        if (!isConstNode(left))
+            return NodePtr(node);
+        const bool leftNull = left->dataObj()->isNull();
+        return booleanConst(right->dataType() == ZANDataTypes::Null ? leftNull : !leftNull);
+    }
+
+    // IIF(c1, v1, c2, v2, ..., else): constant false conditions drop with their values, a
+    // constant true one ends the call with its value.
+    NodePtr pruneIIF(CZANFuncNode* node)
+    {
+        const int32_t count = node->paramCount();
+        std::vector<int32_t> kept;
+        int32_t i = 0;
+        bool decided = false;
+        for (; i + 2 < count; i += 2) {
+            CZANCustomNode* condition = param(node, i);
+            if (!isConstNode(condition)) {
+                kept.insert(kept.end(), {i, i + 1});
+            } else if (truthOf(condition)) {
+                kept.push_back(i + 1);
+                decided = true;
+                break;
+            }
+        }
+        if (!decided) {
+            for (; i < count; ++i)
+                kept.push_back(i);
+        }
+        return prune(node, kept, 1);
+    }
+
+    // CASE(selector, m1, v1, m2, v2, ..., else) with a constant selector: constant matches
+    // that cannot match drop with their values, one that matches ends the call with its value.
+    NodePtr pruneCase(CZANFuncNode* node)
+    {
+        const int32_t count = node->paramCount();
+        CZANCustomNode* selector = count > 0 ? param(node, 0) : nullptr;
+        if (!isConstNode(selector))
+            return NodePtr(node);
+        std::vector<int32_t> kept{0};
+        int32_t i = 1;
+        bool decided = false;
+        for (; i + 2 < count; i += 2) {
+            CZANCustomNode* match = param(node, i);
+            const Verdict verdict = isConstNode(match) ? caseVerdict(selector->dataObj(), match->dataObj(), m_ansiNulls)
+                                                       : Verdict::unknown;
+            if (verdict == Verdict::unknown) {
+                kept.insert(kept.end(), {i, i + 1});
+            } else if (verdict == Verdict::yes) {
+                kept.push_back(i + 1);
+                decided = true;
+                break;
+            }
+        }
+        if (!decided) {
+            for (; i < count; ++i)
+                kept.push_back(i);
+        }
+        return prune(node, kept, 2);
+    }
+
+    // Keeps the parameters at kept. When only the chosen value is left (kept holds chosenSize
+    // entries), it replaces the call if it has the call's data type; a constant of another
+    // type (IIF(c, 1, 2.5) binds Float) is the call computed instead, which then evaluates
+    // nothing but constants; anything else leaves the call as it was.
+    NodePtr prune(CZANFuncNode* node, const std::vector<int32_t>& kept, size_t chosenSize)
+    {
+        if (kept.size() == size_t(node->paramCount()))
+            return NodePtr(node);
+        if (kept.size() == chosenSize) {
+            CZANCustomNode* chosen = param(node, kept.back());
+            if (chosen && chosen->dataType() == node->dataType())
+                return NodePtr(chosen);
+            return isConstNode(chosen) ? constantFrom(node) : NodePtr(node);
+        }
+        std::vector<NodePtr> params;
+        params.reserve(kept.size());
+        for (int32_t index : kept)
+            params.emplace_back(param(node, index));
+        node->deleteParamObjs(0, node->paramCount());
+        for (const NodePtr& each : params)
+            node->addParamObj(each);
+        return NodePtr(node);
+    }
+
+    // The operand that replaces node, when it gives the same data type (else node stays).
+    static NodePtr operand(CZANCustomNode* node, CZANCustomNode* operand)
+    {
+        return NodePtr(operand->dataType() == node->dataType() ? operand : node);
+    }
+
+    // node computed now (bound first on an unbound tree), as a constant over its value.
+    NodePtr constantFrom(CZANCustomNode* node)
+    {
+        if (!m_bound)
+            m_parser.bindNode(node, nullptr, nullptr, nullptr);
+        if (!node->dataObj())
+            return NodePtr(node);
+        static_cast<IZANNode*>(node)->evaluate();
+        return NodePtr(new CZANConstNode(node->dataObj()));
+    }
+
+    NodePtr booleanConst(bool value)
+    {
+        KoComPtr<CZANCustomData> data(m_parser.dataTypeCenter()->createDataObj(ZANDataTypes::Boolean));
+        data->setAsBoolean(value);
+        return NodePtr(new CZANConstNode(data));
+    }
+
+    static CZANCustomNode* param(CZANFuncNode* node, int32_t index) { return node->paramsObj()->itemObjs(index); }
+
+    static bool allParamsConst(CZANFuncNode* node)
+    {
+        for (int32_t i = 0; i < node->paramCount(); ++i) {
+            if (!isConstNode(param(node, i)))
+                return false;
+        }
+        return true;
+    }
+
+    static CZANFunctionBase* operatorOf(CZANCustomNode* node)
+    {
+        if (auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(node))
+            return binary->operatorObj();
+        if (auto* unary = dynamic_cast<CZANUnaryOperatorNode*>(node))
+            return unary->operatorObj();
+        return nullptr;
+    }
+
+    CZANParser& m_parser;
+    bool m_ansiNulls;
+    bool m_bound;
+};
+
+// Gives a subtree that takes the place of replaced the parentheses that keep its grouping:
+// the pairs written around an operator node it replaces, and one pair when it moves from an
+// argument list (IIF, CASE) into an operator's operand where it would not bind tightly enough.
+void keepGrouping(CZANCustomNode* replacement, CZANCustomNode* replaced, CZANCustomNode* parent)
+{
+    if (!replaced->funcNodeObj()) {
+        replacement->addBracketCount(replaced->bracketCount());
+        return;
+    }
+    CZANOperatorNode* op = replacement->operatorNodeObj();
+    CZANOperatorNode* outer = parent ? parent->operatorNodeObj() : nullptr;
+    if (!op || !outer || replacement->bracketCount() > 0)
+        return;
+    const bool bindsTighter = parent->nodeType() == ntBinaryOperator
+        && (replacement->nodeType() != ntBinaryOperator || op->priority() > outer->priority());
+    if (!bindsTighter)
+        replacement->addBracketCount(1);
+}
+
+} // namespace
+
+KoComPtr<CZANCustomNode> CZANParser::foldNode(CZANCustomNode* node, bool ansiNulls)
+{
+    ZANFolder folder(*this, ansiNulls);
+    NodePtr result(node);
+    // Children before parents; each frame knows where its node's replacement is stored.
+    std::vector<FoldFrame> stack{{node, nullptr, slotRoot, false}};
+    while (!stack.empty()) {
+        FoldFrame& top = stack.back();
+        CZANCustomNode* current = top.node;
+        if (!top.expanded) {
+            top.expanded = true;
+            if (!ZANFolder::foldsOperands(current))
+                continue;
+            if (CZANFuncNode* function = current->funcNodeObj()) {
+                CZANNodeList* params = function->paramsObj();
+                for (int32_t i = params->size() - 1; i >= 0; --i) {
+                    if (CZANCustomNode* param = params->itemObjs(i))
+                        stack.push_back({param, current, i, false});
+                }
+            } else {
+                // Pushed right first, so that the left operand is folded first.
+                CZANCustomNode* right = current->rightChildObj();
+                if (right && ZANFolder::foldsRightOperand(current))
+                    stack.push_back({right, current, slotRight, false});
+                if (CZANCustomNode* left = current->leftChildObj())
+                    stack.push_back({left, current, slotLeft, false});
+            }
+            continue;
+        }
+        const FoldFrame frame = top;
+        stack.pop_back();
+        NodePtr replacement = folder.fold(frame.node);
+        if (replacement == frame.node)
+            continue;
+        // Held by replacement while frame.node, which may be what holds it, is released.
+        if (replacement->parentObj() == frame.node)
+            keepGrouping(replacement, frame.node, frame.parent);
+        IZANNode* parent = frame.parent;
+        switch (frame.slot) {
+        case slotRoot:
+            result = replacement;
+            break;
+        case slotLeft:
+            parent->setLeftChild(replacement.get());
+            break;
+        case slotRight:
+            parent->setRightChild(replacement.get());
+            break;
+        default:
+            frame.parent->funcNodeObj()->replaceParamObj(frame.slot, replacement);
+            break;
+        }
+    }
+    return result;
+}

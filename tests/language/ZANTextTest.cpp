@@ -1,0 +1,609 @@
+// A parsed tree written back as text, visited in the three orders, and simplified.
+#include "ParserTestSupport.h"
+#include "../tree/TestOperators.h"
+
+#include <zan/ZANLexical.h>
+
+namespace dt = ZANDataTypes;
+
+namespace {
+
+struct Case {
+    const char* text;
+    const char* expected;
+};
+
+// Stand-ins for functions of the built-in families that are not registered yet; each is
+// registered only while the center lacks the name, so the built-in takes over once it lands.
+// Integer values only, with the built-ins' evaluation rules.
+
+// IIF(c1, v1, ..., else): conditions evaluated up to the first true one (a null reads false),
+// only the chosen value evaluated.
+class StandInIIF : public CZANCustomFunction {
+public:
+    KoString name() override { return QStringLiteral("IIF"); }
+    unsigned char resultDataType() override { return dt::Integer; }
+    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override
+    {
+        if (count < 3 || count % 2 == 0)
+            return dmtNoMatch;
+        for (int32_t i = 0; i < count; ++i) {
+            const bool condition = i % 2 == 0 && i < count - 1;
+            if (!matchOne(params->itemObjs(i)->dataType(), condition ? dt::Boolean : dt::Integer))
+                return dmtNoMatch;
+        }
+        return dmtExact;
+    }
+    void executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override
+    {
+        int32_t chosen = count - 1;
+        for (int32_t i = 0; i + 1 < count; i += 2) {
+            CZANCustomNode* condition = params->itemObjs(i);
+            static_cast<IZANNode*>(condition)->evaluate();
+            if (!condition->dataObj()->isNull() && condition->dataObj()->asBoolean()) {
+                chosen = i + 1;
+                break;
+            }
+        }
+        copyInto(params->itemObjs(chosen), result);
+    }
+    static void copyInto(CZANCustomNode* value, CZANCustomData* result)
+    {
+        static_cast<IZANNode*>(value)->evaluate();
+        if (value->dataObj()->isNull())
+            result->setIsNull(true);
+        else
+            result->setAsInteger(value->dataObj()->asInteger());
+    }
+};
+
+// CASE(selector, m1, v1, ..., else) on Integers; nulls match as the ANSI-nulls setting says.
+class StandInCase : public CZANCustomFunction {
+public:
+    KoString name() override { return QStringLiteral("Case"); }
+    unsigned char resultDataType() override { return dt::Integer; }
+    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override
+    {
+        if (count < 4 || count % 2 != 0)
+            return dmtNoMatch;
+        for (int32_t i = 0; i < count; ++i) {
+            if (!matchOne(params->itemObjs(i)->dataType(), dt::Integer))
+                return dmtNoMatch;
+        }
+        return dmtExact;
+    }
+    void executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override
+    {
+        CZANCustomNode* selector = params->itemObjs(0);
+        static_cast<IZANNode*>(selector)->evaluate();
+        int32_t chosen = count - 1;
+        for (int32_t i = 1; i + 1 < count; i += 2) {
+            CZANCustomNode* match = params->itemObjs(i);
+            static_cast<IZANNode*>(match)->evaluate();
+            if (matches(selector->dataObj(), match->dataObj())) {
+                chosen = i + 1;
+                break;
+            }
+        }
+        StandInIIF::copyInto(params->itemObjs(chosen), result);
+    }
+    bool matches(CZANCustomData* value, CZANCustomData* candidate)
+    {
+        if (value->isNull() || candidate->isNull())
+            return !dataTypeCenterObj()->ansiNulls() && value->isNull() && candidate->isNull();
+        return value->asInteger() == candidate->asInteger();
+    }
+};
+
+// NullOrEqual on Integers: true when the first parameter is null.
+class StandInNullOrEqual : public CZANCustomFunction {
+public:
+    KoString name() override { return QStringLiteral("NullOrEqual"); }
+    unsigned char resultDataType() override { return dt::Boolean; }
+    bool checkAnsiNulls() override { return false; }
+    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override
+    {
+        return doMatchParams({dt::Integer, dt::Integer}, count, params);
+    }
+    void executeExcludeParamsObj(int32_t, CZANNodeList* params, CZANCustomData* result) override
+    {
+        CZANCustomData* a = params->itemObjs(0)->dataObj();
+        CZANCustomData* b = params->itemObjs(1)->dataObj();
+        result->setAsBoolean(a->isNull() || (!b->isNull() && a->asInteger() == b->asInteger()));
+    }
+};
+
+// A function declared abstract: never computed ahead of evaluation.
+class AbstractFunction : public TestMaxFunction {
+public:
+    AbstractFunction() : TestMaxFunction("Roll") {}
+    bool isAbstract() override { return true; }
+};
+
+// A host that writes every token upper-cased.
+struct UpperCase : KoNoRefInterfaceObject, IZANTransTokenEvent {
+    KO_FORWARD_IUNKNOWN
+    void onTransToken(IZANNode*, KoString* token, void*) override { *token = token->toUpper(); }
+};
+
+// Collects the tokens of a visit.
+struct Tokens : KoNoRefInterfaceObject, IZANVisitNodeEvent {
+    KO_FORWARD_IUNKNOWN
+    void onVisitNode(IZANNode* node, void*) override { seen << node->token(); }
+    QStringList seen;
+};
+
+class TextTest : public ParserTest {
+protected:
+    TextTest()
+    {
+        CZANFunctionCenter* center = engine->functionCenterObj();
+        registerIfMissing(new TestMaxFunction("Max"));
+        registerIfMissing(new TestMaxFunction("Now"));
+        registerIfMissing(new AbstractFunction());
+        registerIfMissing(new StandInIIF());
+        registerIfMissing(new StandInCase());
+        registerIfMissing(new StandInNullOrEqual());
+        (void)center;
+        for (const char* name : {"a", "b", "c", "x"})
+            variables.set(name, dt::Integer, "1");
+        for (const char* name : {"p", "q"})
+            variables.set(name, dt::Boolean, "True");
+        variables.set("f", dt::Float, "2.5");
+    }
+
+    void registerIfMissing(CZANCustomFunction* function)
+    {
+        KoComPtr<IZANCustomFunction> held(static_cast<CZANFunctionBase*>(function));
+        if (!engine->functionCenterObj()->exists(function->name()))
+            engine->functionCenterObj()->Register(held);
+    }
+
+    // The text written back from the bound tree of text, or the error.
+    QString written(const char* text, IZANTransTokenEvent* event = nullptr)
+    {
+        try {
+            parser->setExpression(QString::fromUtf8(text), &variables, nullptr, nullptr, nullptr, nullptr);
+            return parser->expression(event, nullptr);
+        } catch (const KOLException& e) {
+            return QStringLiteral("error: %1").arg(e.message);
+        }
+    }
+
+    // The text of the simplified tree, or the error.
+    QString simplified(const char* text, bool ansiNulls = false)
+    {
+        engine->setAnsiNulls(ansiNulls);
+        try {
+            parser->setExpression(QString::fromUtf8(text), &variables, nullptr, nullptr, nullptr, nullptr);
+            parser->simplify();
+            return parser->expression(nullptr, nullptr);
+        } catch (const KOLException& e) {
+            return QStringLiteral("error: %1").arg(e.message);
+        }
+    }
+
+    QString visited(const char* text, ZANTraverseOrder order)
+    {
+        parser->setExpression(QString::fromUtf8(text), &variables, nullptr, nullptr, nullptr, nullptr);
+        Tokens tokens;
+        parser->visitNode(order, &tokens, nullptr);
+        return tokens.seen.join(QLatin1Char(' '));
+    }
+
+    bool registered(const char* name) { return engine->functionCenterObj()->exists(QString::fromLatin1(name)); }
+
+    void expectSimplified(std::initializer_list<Case> cases, bool ansiNulls)
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(simplified(c.text, ansiNulls), QString::fromUtf8(c.expected))
+                << c.text << (ansiNulls ? " (ANSI nulls on)" : " (ANSI nulls off)");
+    }
+};
+
+TEST_F(TextTest, WritesTheGroupingAsWrittenWithSpacingNormalised)
+{
+    const Case cases[] = {
+        {"1+2*3", "1 + 2 * 3"},
+        {"((a))", "((a))"},
+        {"a+-b", "a + -b"},
+        {"a+ - b", "a + -b"},
+        {"50 %", "50%"},
+        {"(a+b)*c", "(a + b) * c"},
+        {"a*(b-(c))", "a * (b - (c))"},
+        {"-(a)", "-(a)"},
+        {"((-a))%", "((-a))%"},
+        {"7 mod(2)", "7 mod (2)"},
+        {"a  div  b", "a div b"},
+        {"Max( 1,2 )", "Max(1, 2)"},
+        {"( Max(1) )", "Max(1)"},
+        {"Max(Max(a), (b))*2", "Max(Max(a), (b)) * 2"},
+        {"Now", "Now"},
+        {"'it''s' + 'x'", "'it''s' + 'x'"},
+        {"[1,2,  3]", "[1, 2, 3]"},
+        {"\"2019-01-01\"", "\"2019-01-01\""},
+        {"NullInteger + 1", "NullInteger + 1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(written(c.text), QString::fromUtf8(c.expected)) << c.text;
+
+    if (registered("Not"))
+        EXPECT_EQ(written("Not(p)"), QStringLiteral("Not (p)"));
+    EXPECT_EQ(KoComPtr<IZANParser>(engine->createParser(), true)->expression(nullptr, nullptr), QString());
+}
+
+TEST_F(TextTest, TranslationReplacesTokensNotTheTree)
+{
+    UpperCase upper;
+    EXPECT_EQ(written("a div Max(b, 'x') + c%", &upper), QStringLiteral("A DIV MAX(B, 'X') + C%"));
+    // The tree keeps its own tokens.
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("a div Max(b, 'x') + c%"));
+    if (registered("And"))
+        EXPECT_EQ(written("a And b", &upper), QStringLiteral("A AND B"));
+
+    // A function shown by its result writes its (translated) token alone.
+    written("Max(a, b) + 1");
+    KoComPtr<IZANNode> root(parser->root(), true);
+    KoComPtr<IZANFunctionNode> call = KoComPtr<IZANNode>(root->leftChild(), true).query<IZANFunctionNode>();
+    call->setShowResultOnly(true);
+    EXPECT_EQ(parser->expression(&upper, nullptr), QStringLiteral("MAX + 1"));
+}
+
+TEST_F(TextTest, VisitsInThreeOrders)
+{
+    struct VisitCase {
+        const char* text;
+        ZANTraverseOrder order;
+        const char* expected;
+    };
+    const VisitCase cases[] = {
+        {"a + b * c", toPreOrder, "+ a * b c"},
+        {"a + b * c", toInOrder, "a + b * c"},
+        {"a + b * c", toPostOrder, "a b c * +"},
+        {"Max(a, b)", toPreOrder, "Max a b"},
+        {"Max(a, b)", toInOrder, "Max a b"},
+        {"Max(a, b)", toPostOrder, "a b Max"},
+        {"-a + b%", toPreOrder, "+ - a % b"},
+        {"-a + b%", toInOrder, "- a + b %"},
+        {"-a + b%", toPostOrder, "a - b % +"},
+        {"Max(a - 1, Max(b)) * c", toInOrder, "Max - a 1 Max b * c"},
+        {"Max(a - 1, Max(b)) * c", toPostOrder, "a 1 - b Max Max c *"},
+        {"a + b", ZANTraverseOrder(7), ""},
+    };
+    for (const VisitCase& c : cases)
+        EXPECT_EQ(visited(c.text, c.order), QString::fromUtf8(c.expected)) << c.text << " order " << c.order;
+
+    // No tree, or no event: nothing happens.
+    Tokens tokens;
+    KoComPtr<IZANParser>(engine->createParser(), true)->visitNode(toPreOrder, &tokens, nullptr);
+    parser->visitNode(toPreOrder, nullptr, nullptr);
+    EXPECT_TRUE(tokens.seen.isEmpty());
+}
+
+TEST_F(TextTest, FoldsConstantParts)
+{
+    expectSimplified(
+        {
+            {"1 + 2 * 3", "7"},
+            {"a + 2 * 3", "a + 6"},
+            {"(1 + 2) * a", "3 * a"},
+            {"a * (2 - 8)", "a * -6"},
+            {"a - (0 - 6)", "a - -6"},
+            {"-(2)", "-2"},
+            {"((2.5)) * 2 + f", "5 + f"},
+            {"50% + f", "0.5 + f"},
+            {"Max(1, 2) + a", "2 + a"},
+            {"Max(a, 1 + 1, (3))", "Max(a, 2, 3)"},
+            {"Max", "0"},
+            {"Now", "Now"},
+            {"Now + 1", "Now + 1"},
+            {"Roll(1, 2)", "Roll(1, 2)"},
+            {"Roll(1 + 1)", "Roll(2)"},
+            {"a + b", "a + b"},
+        },
+        false);
+    // The constant is the result the expression had: type and value.
+    parser->setExpression(QStringLiteral("7 / 2 + 1"), &variables, nullptr, nullptr, nullptr, nullptr);
+    parser->simplify();
+    EXPECT_EQ(parser->rootObj()->nodeType(), ntConst);
+    EXPECT_EQ(describe(KoComPtr<IZANData>(parser->result(), true)), QStringLiteral("Float 4.5"));
+
+    if (registered("Not"))
+        EXPECT_EQ(simplified("Not True"), QStringLiteral("False"));
+    EXPECT_EQ(KoComPtr<IZANParser>(engine->createParser(), true)->expression(nullptr, nullptr), QString());
+}
+
+TEST_F(TextTest, UnboundTreeFoldsConstantPartsBoundThere)
+{
+    // Without binding the overloads are provisional: each folded part is bound first, so
+    // 2.5 * 2 is the Float product; variables stay as they are.
+    parser->setExpression(QStringLiteral("a + 2.5 * 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
+    parser->simplify();
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("a + 5"));
+    EXPECT_EQ(run(QStringLiteral("1 + 2.5 * 2")), QStringLiteral("Float 6"));
+    parser->setExpression(QStringLiteral("a + 2.5 * 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
+    parser->simplify();
+    parser->setOnQueryVarValue(&variables);
+    parser->evaluate(&variables, nullptr, nullptr);
+    EXPECT_EQ(describe(KoComPtr<IZANData>(parser->result(), true)), QStringLiteral("Float 6"));
+}
+
+TEST_F(TextTest, FoldingErrorsPropagateAndLeaveThePartsDone)
+{
+    parser->setExpression(QStringLiteral("(1 + 2) * a + 1 div 0"), &variables, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(raisedMessage([&] { parser->simplify(); }), QStringLiteral("Divide by Zero"));
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("3 * a + 1 div 0"));
+    EXPECT_EQ(run(QStringLiteral("Max(1, 1 div 0)")), QStringLiteral("error: Divide by Zero @-1"));
+    parser->setExpression(QStringLiteral("Max(1, 1 div 0)"), &variables, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(raisedMessage([&] { parser->simplify(); }), QStringLiteral("Divide by Zero"));
+}
+
+TEST_F(TextTest, PrunesConditionalCalls)
+{
+    for (bool ansiNulls : {false, true}) {
+        expectSimplified(
+            {
+                {"IIF(False, a, b)", "b"},
+                {"IIF(True, a, b)", "a"},
+                {"IIF(NullBoolean, a, b)", "b"},
+                {"IIF(p, a, True, b, c)", "IIF(p, a, b)"},
+                {"IIF(p, a, False, b, c)", "IIF(p, a, c)"},
+                {"IIF(False, a, p, b, True, c, x)", "IIF(p, b, c)"},
+                {"IIF(False, a, False, b, c + 1)", "c + 1"},
+                {"IIF(True, 1, a)", "1"},
+                // A chosen value that moves into an operand keeps its grouping.
+                {"IIF(True, a + b, c) * 2", "(a + b) * 2"},
+                {"2 - IIF(False, c, a - b)", "2 - (a - b)"},
+                {"2 * IIF(True, -a, c)", "2 * -a"},
+                {"IIF(p, 1 + 1, 2)", "IIF(p, 2, 2)"},
+                {"Case(2, 1, a, 2, b, c)", "b"},
+                {"Case(5, 1, a, 2, b, c)", "c"},
+                {"Case(2, 1, a, x, b, 2, c, 0)", "Case(2, x, b, c)"},
+                {"Case(2, x, a, 1, b, c)", "Case(2, x, a, c)"},
+                {"Case(x, 1, a, b)", "Case(x, 1, a, b)"},
+                {"Case(1 + 1, 1, a, 2, b * 2, c) + 1", "b * 2 + 1"},
+            },
+            ansiNulls);
+    }
+    // Null selectors match null candidates only with ANSI nulls off.
+    EXPECT_EQ(simplified("Case(NullInteger, NullInteger, a, b)", false), QStringLiteral("a"));
+    EXPECT_EQ(simplified("Case(NullInteger, NullInteger, a, b)", true), QStringLiteral("b"));
+}
+
+TEST_F(TextTest, NullToleranceShortcut)
+{
+    for (bool ansiNulls : {false, true}) {
+        expectSimplified(
+            {
+                {"NullOrEqual(NullInteger, x)", "True"},
+                {"NullOrEqual(x, NullInteger)", "NullOrEqual(x, NullInteger)"},
+                {"NullOrEqual(1, x)", "NullOrEqual(1, x)"},
+                {"NullOrEqual(NullInteger, 7)", "True"},
+                {"NullOrEqual(7, NullInteger)", "False"},
+            },
+            ansiNulls);
+    }
+}
+
+// The And, Or and Is shortcuts; they need the logical and null-test operators.
+TEST_F(TextTest, LogicalShortcuts)
+{
+    if (!registered("And") || !registered("Or"))
+        GTEST_SKIP() << "the logical operators are not registered";
+    // Both modes agree where no null constant decides.
+    for (bool ansiNulls : {false, true}) {
+        expectSimplified(
+            {
+                {"p Or True", "True"},
+                {"True Or p", "True"},
+                {"p Or False", "p"},
+                {"False Or (p)", "(p)"},
+                {"p And q", "p And q"},
+                {"p Or q", "p Or q"},
+                {"(False Or p) And q", "(p) And q"},
+                {"True And False", "False"},
+                {"NullBoolean Or True", "True"},
+            },
+            ansiNulls);
+    }
+    // ANSI nulls off: a null reads false, so every constant decides.
+    expectSimplified(
+        {
+            {"x And False", "x And False"}, // bitwise: an Integer and a Boolean bind no overload
+            {"p And False", "False"},
+            {"False And p", "False"},
+            {"True And p", "p"},
+            {"p And True", "p"},
+            {"NullBoolean And p", "False"},
+            {"p And NullBoolean", "False"},
+            {"NullBoolean Or p", "p"},
+            {"p Or NullBoolean", "p"},
+        },
+        false);
+    // ANSI nulls on: And is left alone, and Or keeps a null constant.
+    expectSimplified(
+        {
+            {"p And False", "p And False"},
+            {"True And p", "True And p"},
+            {"NullBoolean And p", "NullBoolean And p"},
+            {"NullBoolean Or p", "NullBoolean Or p"},
+            {"p Or NullBoolean", "p Or NullBoolean"},
+        },
+        true);
+    if (registered("Is")) {
+        for (bool ansiNulls : {false, true}) {
+            expectSimplified(
+                {
+                    {"5 Is Not Null", "True"},
+                    {"NullInteger Is Not Null", "False"},
+                    {"5 Is Null", "False"},
+                    {"(1 + 1) Is Not Null", "True"},
+                    {"a Is Null", "a Is Null"},
+                    {"a Is Not Null", "a Is Not Null"},
+                },
+                ansiNulls);
+        }
+    }
+}
+
+// Simplification never changes what an expression evaluates to: the same data type and the
+// same value for every assignment of the variables, in both ANSI-nulls modes. With ANSI nulls
+// off the logical operators read a null Boolean as false, and so does the comparison here.
+TEST_F(TextTest, SimplifiedTreesEvaluateAlike)
+{
+    QStringList texts = {
+        "a + 2 * 3",
+        "IIF(p, a, False, b, c)",
+        "IIF(True, a, b) + IIF(NullBoolean, a, b)",
+        "Case(2, 1, a, x, b, 2, c, 0)",
+        "Case(NullInteger, NullInteger, a, b)",
+        "NullOrEqual(NullInteger, a)",
+        "NullOrEqual(a, NullInteger)",
+    };
+    if (registered("And") && registered("Or")) {
+        texts << "p And False" << "False And p" << "True And p" << "p And True" << "NullBoolean And p"
+              << "p And NullBoolean" << "p Or True" << "True Or p" << "p Or False" << "False Or p"
+              << "NullBoolean Or p" << "p Or NullBoolean" << "(NullBoolean Or p) And (q Or False)"
+              << "p Or q And NullBoolean" << "NullBoolean Or NullBoolean And p";
+    }
+    if (registered("Is"))
+        texts << "5 Is Not Null" << "a Is Null" << "(a + 1) Is Not Null";
+    if (registered("="))
+        texts << "IIF(1 = 2, a, b)" << "(1 = 1) And p" << "(a = 1) Or (1 = 2)" << "NullInteger = a Or p";
+
+    const char* booleans[] = {"True", "False", nullptr};
+    const char* integers[] = {"0", "1", "2", nullptr};
+    // The result of text with the current variables, simplified or not.
+    auto outcome = [&](const QString& text, bool simplify, bool ansiNulls) {
+        KoComPtr<CZANParser> own(new CZANParser(engine));
+        try {
+            own->setExpression(text, &variables, nullptr, nullptr, nullptr, nullptr);
+            if (simplify)
+                own->simplify();
+            own->setOnQueryVarValue(&variables);
+            own->evaluate(nullptr, nullptr, nullptr);
+            KoComPtr<IZANData> result(own->result(), true);
+            if (!ansiNulls && result->dataType() == dt::Boolean && result->isNull())
+                return QStringLiteral("Boolean False");
+            return describe(result);
+        } catch (const KOLException& e) {
+            return QStringLiteral("error: %1").arg(e.message);
+        }
+    };
+    int compared = 0;
+    for (bool ansiNulls : {false, true}) {
+        engine->setAnsiNulls(ansiNulls);
+        for (const char* p : booleans) {
+            for (const char* q : booleans) {
+                for (const char* a : integers) {
+                    variables.set("p", dt::Boolean, p);
+                    variables.set("q", dt::Boolean, q);
+                    variables.set("a", dt::Integer, a);
+                    for (const QString& text : texts) {
+                        const QString original = outcome(text, false, ansiNulls);
+                        EXPECT_EQ(outcome(text, true, ansiNulls), original)
+                            << text.toStdString() << " p=" << (p ? p : "null") << " q=" << (q ? q : "null")
+                            << " a=" << (a ? a : "null") << (ansiNulls ? " ANSI nulls on" : " ANSI nulls off");
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// Chains of 200,000 nodes, left- and right-deep, are written, visited and folded without a
+// deep call stack.
+TEST_F(TextTest, LongChains)
+{
+    const int length = 200000;
+    QString sum = QStringLiteral("1");
+    for (int i = 1; i < length; ++i)
+        sum += QStringLiteral(" + 1");
+    parser->setExpression(sum, &variables, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(parser->expression(nullptr, nullptr), sum);
+    Tokens tokens;
+    parser->visitNode(toPostOrder, &tokens, nullptr);
+    EXPECT_EQ(tokens.seen.size(), 2 * length - 1);
+    EXPECT_EQ(tokens.seen.last(), QStringLiteral("+"));
+    parser->simplify();
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QString::number(length));
+
+    // A variable at the bottom: nothing folds, the chain stays whole.
+    parser->setExpression(QStringLiteral("a") + sum.mid(1), &variables, nullptr, nullptr, nullptr, nullptr);
+    parser->simplify();
+    EXPECT_EQ(parser->expression(nullptr, nullptr).size(), sum.size());
+
+    // Right-deep: every prefix operator holds the next one.
+    QString negations;
+    for (int i = 0; i < length; ++i)
+        negations += QStringLiteral("- ");
+    parser->setExpression(negations + QStringLiteral("a"), &variables, nullptr, nullptr, nullptr, nullptr);
+    tokens.seen.clear();
+    parser->visitNode(toInOrder, &tokens, nullptr);
+    EXPECT_EQ(tokens.seen.size(), length + 1);
+    parser->simplify();
+    EXPECT_EQ(parser->expression(nullptr, nullptr).size(), length + 1);
+    parser->setExpression(negations + QStringLiteral("7"), &variables, nullptr, nullptr, nullptr, nullptr);
+    parser->simplify();
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("7"));
+
+    // A right-deep binary chain built by hand: 1 + (1 + (1 + ...)).
+    KoComPtr<IZANBinaryOperator> plus;
+    {
+        CZANCustomData* one = engine->dataTypeCenterObj()->createDataObj(dt::Integer);
+        one->setAsInteger(1);
+        KoComPtr<CZANCustomNode> chain(new CZANConstNode(one));
+        KoComPtr<CZANCustomNode> left(new CZANConstNode(one));
+        plus = KoComPtr<IZANBinaryOperator>(engine->functionCenterObj()->findBinaryOperator(QStringLiteral("+"), left.get(), chain.get()), true);
+        for (int i = 1; i < length; ++i) {
+            KoComPtr<CZANCustomNode> next(binary(CZANCustomBinaryOperator::fromInterface(plus), new CZANConstNode(one), chain));
+            chain = next;
+        }
+        parser->setRoot(chain.get());
+    }
+    parser->simplify();
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QString::number(length));
+}
+
+TEST(LiteralWriter, WritesEveryValueAsALiteral)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    CZANDataTypeCenter* types = engine->dataTypeCenterObj();
+    struct LiteralCase {
+        unsigned char type;
+        const char* text; // null: a null value
+        bool ansiNulls;
+        const char* literal;
+    };
+    const LiteralCase cases[] = {
+        {dt::Null, nullptr, false, "Null"},
+        {dt::Integer, nullptr, false, "NullInteger"},
+        {dt::String, nullptr, false, "''"},
+        {dt::String, nullptr, true, "NullString"},
+        {dt::GUID, nullptr, false, "'NullGUID'"},
+        {dt::IntegerList, nullptr, false, "[]"},
+        {dt::Interface, nullptr, false, "Null"},
+        {dt::String, "it's", false, "'it''s'"},
+        {dt::DateTime, "2019-01-01", false, "\"2019-01-01\""},
+        {dt::IntegerList, "1, 2", false, "[1, 2]"},
+        {dt::GUID, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", false, "'{6F9619FF8B86D011B42D00C04FC964FF}'"},
+        {dt::Float, "2.5", false, "2.5"},
+        {dt::Boolean, "true", false, "True"},
+    };
+    for (const LiteralCase& c : cases) {
+        KoComPtr<CZANCustomData> value(types->createDataObj(c.type));
+        value->setAnsiNulls(c.ansiNulls);
+        if (c.text)
+            value->setAsString(QString::fromUtf8(c.text));
+        else
+            value->setIsNull(true);
+        EXPECT_EQ(zanLiteralOf(value), QString::fromUtf8(c.literal)) << c.literal;
+        // A constant node writes the same.
+        EXPECT_EQ(KoComPtr<CZANCustomNode>(new CZANConstNode(value))->token(), QString::fromUtf8(c.literal));
+    }
+    EXPECT_EQ(zanLiteralOf(nullptr), QString());
+}
+
+} // namespace
