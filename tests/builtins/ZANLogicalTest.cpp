@@ -5,8 +5,6 @@
 
 #include "../language/ParserTestSupport.h"
 
-#include <typeinfo>
-
 namespace {
 
 namespace dt = ZANDataTypes;
@@ -159,7 +157,7 @@ TEST_F(LogicalTest, AliasesBuildTheSameTree)
     EXPECT_EQ(shape(parse("t && f && n")), "(t And (f And n))");
     auto* root = dynamic_cast<CZANBinaryOperatorNode*>(parse("t && f"));
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(typeid(*root->operatorObj()), typeid(CZANAndOperator));
+    EXPECT_NE(dynamic_cast<CZANAndOperator*>(root->operatorObj()), nullptr);
     EXPECT_TRUE(root->isLogicalAndOp());
     EXPECT_EQ(run("Not t || !f"), "Boolean True");
 }
@@ -205,14 +203,13 @@ TEST_F(LogicalTest, EachLinkOfAChainHoldsItsOwnValue)
 
 TEST_F(LogicalTest, ErrorInsideAChainLeavesTheLinksReachedInvalid)
 {
-    CZANCustomNode* root = parse("t And t And (1 div 0 = 0) And f");
+    CZANCustomNode* node = parse("t And t And (1 div 0 = 0) And f And f");
     EXPECT_EQ(evaluateAgain(), "Divide by Zero");
-    CZANCustomNode* second = root->rightChildObj();
-    EXPECT_TRUE(root->dataObj()->isInvalid());
-    EXPECT_TRUE(second->dataObj()->isInvalid());
-    EXPECT_TRUE(second->rightChildObj()->dataObj()->isInvalid());
+    QList<bool> invalid;
+    for (; node->operatorNodeObj(); node = node->rightChildObj())
+        invalid << node->dataObj()->isInvalid();
     // The last link was never reached.
-    EXPECT_FALSE(second->rightChildObj()->rightChildObj()->dataObj()->isInvalid());
+    EXPECT_EQ(invalid, QList<bool>({true, true, true, false}));
 }
 
 TEST_F(LogicalTest, LongChainsEvaluateWithoutDeepRecursion)

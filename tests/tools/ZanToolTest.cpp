@@ -1,7 +1,11 @@
 // zan run as a process: its standard output, standard error and exit status.
 #include "../support/TestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -234,4 +238,133 @@ TEST(ZanUsage, HelpAndVersion)
     const Outcome run = runZan(words({"--version"}));
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("zan "))) << run.out.toStdString();
+}
+
+TEST(ZanFormat, WritesTheTreeBack)
+{
+    const Printed cases[] = {
+        // Without --simplify nothing is bound: variables need no declaring.
+        {{"format", "(a+b)*c"}, "(a + b) * c"},
+        {{"format", "a+-b"}, "a + -b"},
+        {{"format", "50 %"}, "50%"},
+        {{"format", "Not(x)"}, "Not (x)"},
+        {{"format", "'it''s'+x"}, "'it''s' + x"},
+        {{"format", "--simplify", "1 + 2 * 3"}, "7"},
+        {{"format", "--simplify", "--var", "a:Integer", "(2 + 3) * a"}, "5 * a"},
+        {{"format", "--simplify", "--var", "p:Boolean", "p Or True"}, "True"},
+        {{"format", "--simplify", "--var", "p:Boolean", "p And True"}, "p"},
+        {{"format", "--simplify", "--ansi-nulls", "--var", "p:Boolean", "p And True"}, "p And True"},
+        {{"format", "--simplify", "--ansi-nulls", "--var", "p:Boolean", "p Or NullBoolean"}, "p Or NullBoolean"},
+    };
+    for (const Printed& c : cases)
+        expectPrinted(c);
+
+    const Outcome run = runZan(words({"format", "-"}), "a *\n  (b+1)\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, QStringLiteral("a * (b + 1)\n"));
+}
+
+TEST(ZanTree, PrintsTheBoundTree)
+{
+    const Printed cases[] = {
+        {{"tree", "--var", "a:Integer", "a + 2 * 3"},
+         "binary + : Integer\n  var a : Integer\n  binary * : Integer\n    const 2 : Integer\n    const 3 : Integer"},
+        {{"tree", "--simplify", "--var", "a:Integer", "a + 2 * 3"}, "binary + : Integer\n  var a : Integer\n  const 6 : Integer"},
+        // The overload binding chose: an Integer and a Float add as Floats.
+        {{"tree", "1 + 2.5"}, "binary + : Float\n  const 1 : Integer\n  const 2.5 : Float"},
+        {{"tree", "--var", "p:Boolean", "Not p"}, "prefix Not : Boolean\n  var p : Boolean"},
+        {{"tree", "50%"}, "postfix % : Float\n  const 50 : Integer"},
+        {{"tree", "'a b'"}, "const 'a b' : String"},
+    };
+    for (const Printed& c : cases)
+        expectPrinted(c);
+}
+
+TEST(ZanFunctions, ListsOperatorsAndFunctions)
+{
+    Outcome run = runZan(words({"functions"}));
+    EXPECT_EQ(run.status, 0);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("NAME"))) << lines.first().toStdString();
+    for (const char* word : {"KIND", "PRIORITY", "RESULT", "ALIAS", "CATALOG", "PARAMETERS", "DESCRIPTION"})
+        EXPECT_TRUE(lines.first().contains(QLatin1String(word))) << word;
+
+    // Every overload of a name or alias, operators included.
+    run = runZan(words({"functions", "+"}));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\\n\\+ +prefix +80 +Integer "))));
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\\n\\+ +binary +30 +Float "))));
+    EXPECT_FALSE(run.out.contains(QStringLiteral("\n-")));
+
+    run = runZan(words({"functions", "--json", "%"}));
+    EXPECT_EQ(run.status, 0);
+    const QJsonArray listed = QJsonDocument::fromJson(run.out.toUtf8()).array();
+    ASSERT_FALSE(listed.isEmpty()) << run.out.toStdString();
+    QStringList found;
+    for (const QJsonValue& each : listed) {
+        const QJsonObject object = each.toObject();
+        found << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(object.value("name").toString(), object.value("alias").toString(),
+                          object.value("kind").toString())
+                     .arg(object.value("priority").toInt())
+                     .arg(object.value("resultType").toString());
+        for (const char* key : {"catalog", "parameters", "description", "resultTypeId", "abstract"})
+            EXPECT_TRUE(object.contains(QLatin1String(key))) << key;
+    }
+    EXPECT_TRUE(found.contains(QStringLiteral("%  postfix 70 Float"))) << found.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("mod % binary 50 Integer"))) << found.join(QLatin1Char('|')).toStdString();
+
+    run = runZan(words({"functions", "--catalog", "logical operator"}));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\\nAnd +binary +40 +Boolean +&& "))));
+    EXPECT_FALSE(run.out.contains(QRegularExpression(QStringLiteral("\\n\\+ "))));
+}
+
+TEST(ZanCommands, ErrorsAndUsage)
+{
+    struct Case {
+        std::initializer_list<const char*> args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"format", "1 +"}, 1, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
+        {{"format", "--simplify", "a + 1"}, 1, "", "error: Variable [a] is not defined\na + 1\n^\n"},
+        {{"format", "--simplify", "2 * (1 div 0)"}, 1, "", "error: Divide by Zero\n"},
+        {{"tree", "x"}, 1, "", "error: Variable [x] is not defined\nx\n^\n"},
+        {{"eval", "--simplify", "1 div 0"}, 1, "", "error: Divide by Zero\n"},
+        {{"eval", "--json", "--simplify", "1 div 0"}, 1, "{\"error\":\"Divide by Zero\",\"position\":-1}\n", ""},
+        {{"functions", "nothing"}, 1, "", "error: No operator or function named 'nothing' is registered\n"},
+        {{"functions", "--json", "--catalog", "nothing"}, 1,
+         "{\"error\":\"No operator or function is registered in catalog 'nothing'\",\"position\":-1}\n", ""},
+    };
+    for (const Case& c : cases) {
+        const QStringList args = words(c.args);
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Outcome run = runZan(args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, QString::fromUtf8(c.out));
+        EXPECT_EQ(run.err, QString::fromUtf8(c.err));
+    }
+    for (const auto& args : {words({"format"}), words({"tree", "1", "2"}), words({"functions", "a", "b"}),
+                             words({"tree", "--json", "1"}), words({"format", "--var", "x", "1"})}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Outcome run = runZan(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Usage: zan ") + args.first())) << run.err.toStdString();
+    }
+}
+
+TEST(ZanEval, SimplifyFoldsFirst)
+{
+    const Printed cases[] = {
+        {{"eval", "--simplify", "1 + 2 * 3"}, "7 : Integer"},
+        {{"eval", "--simplify", "--var", "a:Integer=4", "a * (2 + 1)"}, "12 : Integer"},
+        {{"eval", "--simplify", "--ansi-nulls", "--var", "p:Boolean", "p Or NullBoolean"}, "NullBoolean : Boolean"},
+        {{"eval", "--simplify", "--var", "p:Boolean=False", "p Or False"}, "False : Boolean"},
+    };
+    for (const Printed& c : cases)
+        expectPrinted(c);
 }

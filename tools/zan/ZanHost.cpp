@@ -45,7 +45,7 @@ void ZanHost::addVariable(const ZanVariable& variable)
     m_variables.insert(variable.name.toCaseFolded(), variable);
 }
 
-KoComPtr<IZANData> ZanHost::evaluate(const QString& text, bool ansiNulls)
+KoComPtr<IZANParser> ZanHost::parse(const QString& text, bool ansiNulls, bool bind)
 {
     IZANEngine* rawEngine = nullptr;
     OleCheck(_GetZANEngine(&rawEngine));
@@ -56,7 +56,15 @@ KoComPtr<IZANData> ZanHost::evaluate(const QString& text, bool ansiNulls)
     KoComPtr<IZANParser> parser(engine->createParser(), true);
     parser->setOnQueryVarValue(this);
     m_positions.clear();
-    parser->setExpression(text, this, nullptr, nullptr, this, nullptr);
+    parser->setExpression(text, bind ? this : nullptr, nullptr, nullptr, this, nullptr);
+    return parser;
+}
+
+KoComPtr<IZANData> ZanHost::evaluate(const QString& text, bool ansiNulls, bool simplify)
+{
+    KoComPtr<IZANParser> parser = parse(text, ansiNulls, true);
+    if (simplify)
+        parser->simplify();
     parser->evaluate(nullptr, nullptr, nullptr);
     return KoComPtr<IZANData>(parser->result(), true);
 }

@@ -33,9 +33,13 @@ public:
     // letter case, as the expression language matches its own words.
     void addVariable(const ZanVariable& variable);
 
-    // Parses, binds and evaluates text with the process's engine; answers the result. Every
-    // failure arrives as a KOLException.
-    KoComPtr<IZANData> evaluate(const QString& text, bool ansiNulls);
+    // Parses text with the process's engine, its ANSI-nulls flag set first when ansiNulls;
+    // binds the tree to the declared variables when bind. Every failure arrives as a
+    // KOLException.
+    KoComPtr<IZANParser> parse(const QString& text, bool ansiNulls, bool bind);
+
+    // Parses and binds text, folds it when simplify, evaluates it and answers the result.
+    KoComPtr<IZANData> evaluate(const QString& text, bool ansiNulls, bool simplify);
 
     void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void* info) override;
     void onQueryVarValue(IZANVarNode* node, void* info) override;

@@ -6,6 +6,7 @@
 #include <zan/common/KoConvert.h>
 #include <zan/common/KoText.h>
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -148,6 +149,108 @@ QByteArray jsonBool(bool value)
     return value ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
 }
 
+QString nodeKindWord(ZANNodeType type)
+{
+    switch (type) {
+    case ntVar:
+        return QStringLiteral("var");
+    case ntLeftParamUnaryOperator:
+        return QStringLiteral("postfix");
+    case ntRightParamUnaryOperator:
+        return QStringLiteral("prefix");
+    case ntBinaryOperator:
+        return QStringLiteral("binary");
+    case ntFunction:
+        return QStringLiteral("function");
+    default:
+        return QStringLiteral("const");
+    }
+}
+
+QString funcKindWord(ZANFuncType type)
+{
+    switch (type) {
+    case ftLeftParamUnaryOperator:
+        return QStringLiteral("postfix");
+    case ftRightParamUnaryOperator:
+        return QStringLiteral("prefix");
+    case ftBinaryOperator:
+        return QStringLiteral("binary");
+    default:
+        return QStringLiteral("function");
+    }
+}
+
+// The operator or function object a node is bound to, held; null for a leaf.
+KoComPtr<IZANCustomFunction> boundObject(IZANNode* node)
+{
+    KoComPtr<IZANNode> held(node);
+    if (auto binary = held.query<IZANBinaryOperatorNode>())
+        return KoComPtr<IZANCustomFunction>(binary->Operator(), true);
+    if (auto unary = held.query<IZANUnaryOperatorNode>())
+        return KoComPtr<IZANCustomFunction>(unary->Operator(), true);
+    if (auto function = held.query<IZANFunctionNode>())
+        return KoComPtr<IZANCustomFunction>(function->function(), true);
+    return {};
+}
+
+// Writes each visited node's line; a node's depth is one more than its parent's, which the
+// pre-order visit reports first.
+class TreeWriter : public KoNoRefInterfaceObject, public IZANVisitNodeEvent {
+public:
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override
+    {
+        if (iid == IID_IZANVisitNodeEvent)
+            return koAnswerInterface(static_cast<IZANVisitNodeEvent*>(this), out);
+        return KoNoRefInterfaceObject::_QueryInterface(iid, out);
+    }
+
+    void onVisitNode(IZANNode* node, void*) override
+    {
+        KoComPtr<IZANNode> parent(node->parent(), true);
+        const int depth = parent ? m_depths.value(parent.get()) + 1 : 0;
+        m_depths.insert(node, depth);
+        const KoComPtr<IZANCustomFunction> bound = boundObject(node);
+        const unsigned char type = bound ? bound->resultDataType() : node->dataType();
+        m_lines << QString(2 * depth, QLatin1Char(' ')) + nodeKindWord(node->nodeType()) + QLatin1Char(' ')
+                + node->token() + QStringLiteral(" : ") + zanTypeWord(type);
+    }
+
+    QString text() const { return m_lines.join(QLatin1Char('\n')); }
+
+private:
+    QHash<IZANNode*, int> m_depths;
+    QStringList m_lines;
+};
+
+// What the listings show of one registered object.
+struct FunctionRow {
+    QString name;
+    QString alias;
+    QString kind;
+    int priority;
+    QString catalog;
+    QString parameters;
+    QString description;
+    unsigned char resultType;
+    bool isAbstract;
+};
+
+FunctionRow rowOf(IZANCustomFunction* function)
+{
+    KoComPtr<IZANFunction> asFunction = KoComPtr<IZANCustomFunction>(function).query<IZANFunction>();
+    return {function->name(),
+            function->aliasName(),
+            funcKindWord(function->funcType()),
+            function->priority(),
+            function->catalog(),
+            asFunction ? asFunction->paramProposal() : QString(),
+            function->description(),
+            function->resultDataType(),
+            function->isAbstract()};
+}
+
 } // namespace
 
 QString zanLiteral(IZANData* value)
@@ -215,6 +318,61 @@ QByteArray zanErrorJson(const KOLException& error)
         .add("error", jsonText(error.message))
         .add("position", QByteArray::number(error.code < 0 ? -1 : error.code))
         .text();
+}
+
+QString zanTreeText(IZANParser* parser)
+{
+    TreeWriter writer;
+    parser->visitNode(toPreOrder, &writer, nullptr);
+    return writer.text();
+}
+
+QString zanFunctionsText(const KOLVector<KoComPtr<IZANCustomFunction>>& functions)
+{
+    QVector<QStringList> table{{QStringLiteral("NAME"), QStringLiteral("KIND"), QStringLiteral("PRIORITY"),
+                                QStringLiteral("RESULT"), QStringLiteral("ALIAS"), QStringLiteral("CATALOG"),
+                                QStringLiteral("PARAMETERS"), QStringLiteral("DESCRIPTION")}};
+    auto orDash = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
+    for (const KoComPtr<IZANCustomFunction>& function : functions) {
+        const FunctionRow row = rowOf(function);
+        table.append({row.name, row.kind, QString::number(row.priority), zanTypeWord(row.resultType),
+                      orDash(row.alias), orDash(row.catalog), orDash(row.parameters), orDash(row.description)});
+    }
+    // Every column but the last padded to its widest cell.
+    QVector<int> widths(table.first().size(), 0);
+    for (const QStringList& line : table) {
+        for (int i = 0; i < line.size(); ++i)
+            widths[i] = qMax(widths[i], line.at(i).size());
+    }
+    QStringList lines;
+    for (const QStringList& line : table) {
+        QString text;
+        for (int i = 0; i < line.size(); ++i)
+            text += i + 1 < line.size() ? line.at(i).leftJustified(widths[i] + 2) : line.at(i);
+        lines << text;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QByteArray zanFunctionsJson(const KOLVector<KoComPtr<IZANCustomFunction>>& functions)
+{
+    QByteArrayList objects;
+    for (const KoComPtr<IZANCustomFunction>& function : functions) {
+        const FunctionRow row = rowOf(function);
+        objects << JsonObjectLine()
+                       .add("name", jsonText(row.name))
+                       .add("alias", jsonText(row.alias))
+                       .add("kind", jsonText(row.kind))
+                       .add("priority", QByteArray::number(row.priority))
+                       .add("catalog", jsonText(row.catalog))
+                       .add("parameters", jsonText(row.parameters))
+                       .add("description", jsonText(row.description))
+                       .add("resultType", jsonText(zanTypeWord(row.resultType)))
+                       .add("resultTypeId", QByteArray::number(row.resultType))
+                       .add("abstract", jsonBool(row.isAbstract))
+                       .text();
+    }
+    return objects.isEmpty() ? QByteArrayLiteral("[]") : "[\n" + objects.join(",\n") + "\n]";
 }
 
 void zanWriteLine(FILE* stream, const QByteArray& text)

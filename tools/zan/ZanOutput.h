@@ -25,6 +25,21 @@ QString zanErrorText(const KOLException& error, const QString& expression);
 // An error as one compact JSON object: error, position (-1 when none).
 QByteArray zanErrorJson(const KOLException& error);
 
+// The tree of parser, one node a line in pre-order, indented two spaces a level below the
+// root: its kind (const, var, prefix, postfix, binary, function), its token, " : " and its
+// data type (for an operator or function, the result type of the overload it is bound to).
+// No line break at the end.
+QString zanTreeText(IZANParser* parser);
+
+// Registered operators and functions as a table with a header line, one line each: name,
+// kind, priority, result type, alias, catalog, parameter proposal, description ("-" for an
+// empty one). No line break at the end.
+QString zanFunctionsText(const KOLVector<KoComPtr<IZANCustomFunction>>& functions);
+
+// The same as a JSON array, one compact object a line: name, alias, kind, priority, catalog,
+// parameters, description, resultType, resultTypeId, abstract.
+QByteArray zanFunctionsJson(const KOLVector<KoComPtr<IZANCustomFunction>>& functions);
+
 // Writes text and a line break as UTF-8.
 void zanWriteLine(FILE* stream, const QByteArray& text);
 void zanWriteLine(FILE* stream, const QString& text);

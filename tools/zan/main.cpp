@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -46,20 +47,17 @@ QString helpWithUsage(const QCommandLineParser& parser, const QString& usage)
 
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
 
-// eval
+// The expression commands: eval, format, tree
 
 const QString jsonOption = QStringLiteral("json");
 const QString ansiNullsOption = QStringLiteral("ansi-nulls");
 const QString varOption = QStringLiteral("var");
+const QString simplifyOption = QStringLiteral("simplify");
+const QString catalogOption = QStringLiteral("catalog");
 
-void declareEval(QCommandLineParser& parser)
+// --ansi-nulls, --var and EXPR, which every expression command reads the same way.
+void declareExpression(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(
-        QStringLiteral("Evaluates EXPR and prints its value as a literal of the expression language,\n"
-                       "then its data type: 7 : Integer. An error goes to standard error with a caret\n"
-                       "under the position it concerns (exit status 1)."));
-    parser.addOption(
-        {jsonOption, QStringLiteral("Print the result, or the error, as one JSON object on standard output.")});
     parser.addOption({ansiNullsOption,
                       QStringLiteral("Evaluate with ANSI nulls on: '' is an empty String rather than a null one, "
                                      "and functions that follow the setting answer null for a null operand.")});
@@ -75,6 +73,46 @@ void declareEval(QCommandLineParser& parser)
                                  QStringLiteral("EXPR"));
 }
 
+void declareSimplify(QCommandLineParser& parser, const QString& what)
+{
+    parser.addOption({simplifyOption,
+                      QStringLiteral("Simplify the expression before %1: constant parts computed, conditions "
+                                     "decided by constants pruned.")
+                          .arg(what)});
+}
+
+void declareEval(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Evaluates EXPR and prints its value as a literal of the expression language,\n"
+                       "then its data type: 7 : Integer. An error goes to standard error with a caret\n"
+                       "under the position it concerns (exit status 1)."));
+    parser.addOption(
+        {jsonOption, QStringLiteral("Print the result, or the error, as one JSON object on standard output.")});
+    declareSimplify(parser, QStringLiteral("evaluating it"));
+    declareExpression(parser);
+}
+
+void declareFormat(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Prints EXPR written back from its syntax tree: the grouping as written, the\n"
+                       "spacing normalised. Variables need declaring only with --simplify, which binds\n"
+                       "the tree to their data types."));
+    declareSimplify(parser, QStringLiteral("writing it"));
+    declareExpression(parser);
+}
+
+void declareTree(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Prints the bound syntax tree of EXPR, one node a line, indented two spaces a\n"
+                       "level: the node's kind, its token and its data type (for an operator or\n"
+                       "function, the result type of the overload binding chose)."));
+    declareSimplify(parser, QStringLiteral("printing it"));
+    declareExpression(parser);
+}
+
 // Standard input as text, without the line break that ends it.
 QString readStandardInput()
 {
@@ -86,7 +124,10 @@ QString readStandardInput()
     return text;
 }
 
-int runEval(const Command& command, const QCommandLineParser& parser)
+// Reads the variables and EXPR, runs body on them and prints its text, or the error that
+// body raised (on standard output as JSON with json).
+int runExpression(const Command& command, const QCommandLineParser& parser,
+                  const std::function<QByteArray(ZanHost& host, const QString& expression)>& body, bool json = false)
 {
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
@@ -106,13 +147,8 @@ int runEval(const Command& command, const QCommandLineParser& parser)
     if (expression.trimmed().isEmpty())
         return usageError(command, QStringLiteral("EXPR is empty"));
 
-    const bool json = parser.isSet(jsonOption);
     try {
-        KoComPtr<IZANData> result = host.evaluate(expression, parser.isSet(ansiNullsOption));
-        if (json)
-            zanWriteLine(stdout, zanResultJson(result));
-        else
-            zanWriteLine(stdout, zanResultText(result));
+        zanWriteLine(stdout, body(host, expression));
         return 0;
     } catch (const KOLException& e) {
         if (json)
@@ -123,9 +159,104 @@ int runEval(const Command& command, const QCommandLineParser& parser)
     }
 }
 
+int runEval(const Command& command, const QCommandLineParser& parser)
+{
+    const bool json = parser.isSet(jsonOption);
+    return runExpression(
+        command, parser,
+        [&](ZanHost& host, const QString& expression) {
+            KoComPtr<IZANData> result =
+                host.evaluate(expression, parser.isSet(ansiNullsOption), parser.isSet(simplifyOption));
+            return json ? zanResultJson(result) : zanResultText(result).toUtf8();
+        },
+        json);
+}
+
+// The parsed tree of expression, bound when bind, simplified with --simplify (which binds).
+KoComPtr<IZANParser> parseTree(ZanHost& host, const QString& expression, const QCommandLineParser& parser, bool bind)
+{
+    const bool simplify = parser.isSet(simplifyOption);
+    KoComPtr<IZANParser> tree = host.parse(expression, parser.isSet(ansiNullsOption), bind || simplify);
+    if (simplify)
+        tree->simplify();
+    return tree;
+}
+
+int runFormat(const Command& command, const QCommandLineParser& parser)
+{
+    return runExpression(command, parser, [&](ZanHost& host, const QString& expression) {
+        return parseTree(host, expression, parser, false)->expression(nullptr, nullptr).toUtf8();
+    });
+}
+
+int runTree(const Command& command, const QCommandLineParser& parser)
+{
+    return runExpression(command, parser, [&](ZanHost& host, const QString& expression) {
+        return zanTreeText(parseTree(host, expression, parser, true)).toUtf8();
+    });
+}
+
+// functions
+
+void declareFunctions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Lists the registered operators and functions, or with NAME every overload of\n"
+                       "that name or alias (ignoring case): name, kind, priority, result type, alias,\n"
+                       "catalog, parameter proposal and description."));
+    parser.addOption({jsonOption, QStringLiteral("Print a JSON array, one object an overload.")});
+    parser.addOption({catalogOption, QStringLiteral("List only the catalog NAME (ignoring case)."),
+                      QStringLiteral("NAME")});
+    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("An operator's or function's name or alias."),
+                                 QStringLiteral("[NAME]"));
+}
+
+int runFunctions(const Command& command, const QCommandLineParser& parser)
+{
+    const QStringList args = parser.positionalArguments();
+    if (args.size() > 1)
+        return usageError(command, QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
+    const QString name = args.value(0);
+    const bool json = parser.isSet(jsonOption);
+    const bool byCatalog = parser.isSet(catalogOption);
+    const QString catalog = parser.value(catalogOption);
+    try {
+        IZANEngine* rawEngine = nullptr;
+        OleCheck(_GetZANEngine(&rawEngine));
+        KoComPtr<IZANEngine> engine(rawEngine, true);
+        KoComPtr<IZANFunctionCenter> center(engine->functionCenter(), true);
+        KOLVector<KoComPtr<IZANCustomFunction>> listed;
+        for (const KoComPtr<IZANCustomFunction>& function : zanRegisteredFunctions(center)) {
+            const bool named = name.isEmpty() || name.compare(function->name(), Qt::CaseInsensitive) == 0
+                || name.compare(function->aliasName(), Qt::CaseInsensitive) == 0;
+            if (named && (!byCatalog || catalog.compare(function->catalog(), Qt::CaseInsensitive) == 0))
+                listed.append(function);
+        }
+        if (listed.isEmpty()) {
+            const QString what = name.isEmpty() ? QString() : QStringLiteral(" named '%1'").arg(name);
+            const QString where = byCatalog ? QStringLiteral(" in catalog '%1'").arg(catalog) : QString();
+            zanError(QStringLiteral("No operator or function%1 is registered%2").arg(what, where));
+        }
+        zanWriteLine(stdout, json ? zanFunctionsJson(listed) : zanFunctionsText(listed).toUtf8());
+        return 0;
+    } catch (const KOLException& e) {
+        if (json)
+            zanWriteLine(stdout, zanErrorJson(e));
+        else
+            zanWriteLine(stderr, zanErrorText(e, QString()));
+        return 1;
+    }
+}
+
 const Command commands[] = {
-    {"eval", "[--json] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... EXPR", "Evaluate an expression and print its value.",
-     declareEval, runEval},
+    {"eval", "[--json] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... EXPR",
+     "Evaluate an expression and print its value.", declareEval, runEval},
+    {"format", "[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... EXPR",
+     "Print an expression written back from its syntax tree.", declareFormat, runFormat},
+    {"tree", "[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... EXPR",
+     "Print the bound syntax tree of an expression.", declareTree, runTree},
+    {"functions", "[--json] [--catalog NAME] [NAME]", "List the registered operators and functions.",
+     declareFunctions, runFunctions},
 };
 
 void declareCommand(const Command& command, QCommandLineParser& parser)
