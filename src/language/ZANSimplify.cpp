@@ -133,8 +133,11 @@ public:
     {
     }
 
-    NodePtr fold(CZANCustomNode* node)
+    // parent and slot: where the node's value is read (no parent for the root).
+    NodePtr fold(CZANCustomNode* node, CZANCustomNode* parent, int32_t slot)
     {
+        m_parent = parent;
+        m_slot = slot;
         if (CZANFuncNode* function = node->funcNodeObj())
             return foldFunction(function);
         if (node->operatorNodeObj())
@@ -231,55 +234,47 @@ private:
     // constant true one ends the call with its value.
     NodePtr pruneIIF(CZANFuncNode* node)
     {
-        const int32_t count = node->paramCount();
-        std::vector<int32_t> kept;
-        int32_t i = 0;
-        bool decided = false;
-        for (; i + 2 < count; i += 2) {
-            CZANCustomNode* condition = param(node, i);
-            if (!isConstNode(condition)) {
-                kept.insert(kept.end(), {i, i + 1});
-            } else if (truthOf(condition)) {
-                kept.push_back(i + 1);
-                decided = true;
-                break;
-            }
-        }
-        if (!decided) {
-            for (; i < count; ++i)
-                kept.push_back(i);
-        }
-        return prune(node, kept, 1);
+        return prunePairs(node, 0, [](CZANCustomNode* condition) {
+            return isConstNode(condition) ? verdictOf(truthOf(condition)) : Verdict::unknown;
+        });
     }
 
     // CASE(selector, m1, v1, m2, v2, ..., else) with a constant selector: constant matches
     // that cannot match drop with their values, one that matches ends the call with its value.
     NodePtr pruneCase(CZANFuncNode* node)
     {
-        const int32_t count = node->paramCount();
-        CZANCustomNode* selector = count > 0 ? param(node, 0) : nullptr;
+        CZANCustomNode* selector = node->paramCount() > 0 ? param(node, 0) : nullptr;
         if (!isConstNode(selector))
             return NodePtr(node);
-        std::vector<int32_t> kept{0};
-        int32_t i = 1;
-        bool decided = false;
+        return prunePairs(node, 1, [this, selector](CZANCustomNode* match) {
+            return isConstNode(match) ? caseVerdict(selector->dataObj(), match->dataObj(), m_ansiNulls)
+                                      : Verdict::unknown;
+        });
+    }
+
+    // The (test, value) pairs from parameter first on, the last parameter being the default:
+    // judge tells whether a test's value is chosen (yes), dropped with it (no) or undecided
+    // (kept). The parameters before first stay.
+    template <class Judge>
+    NodePtr prunePairs(CZANFuncNode* node, int32_t first, Judge judge)
+    {
+        const int32_t count = node->paramCount();
+        std::vector<int32_t> kept;
+        for (int32_t i = 0; i < first; ++i)
+            kept.push_back(i);
+        int32_t i = first;
         for (; i + 2 < count; i += 2) {
-            CZANCustomNode* match = param(node, i);
-            const Verdict verdict = isConstNode(match) ? caseVerdict(selector->dataObj(), match->dataObj(), m_ansiNulls)
-                                                       : Verdict::unknown;
+            const Verdict verdict = judge(param(node, i));
             if (verdict == Verdict::unknown) {
                 kept.insert(kept.end(), {i, i + 1});
             } else if (verdict == Verdict::yes) {
                 kept.push_back(i + 1);
-                decided = true;
-                break;
+                return prune(node, kept, size_t(first) + 1);
             }
         }
-        if (!decided) {
-            for (; i < count; ++i)
-                kept.push_back(i);
-        }
-        return prune(node, kept, 2);
+        for (; i < count; ++i)
+            kept.push_back(i);
+        return prune(node, kept, size_t(first) + 1);
     }
 
     // Keeps the parameters at kept. When only the chosen value is left (kept holds chosenSize
@@ -306,10 +301,30 @@ private:
         return NodePtr(node);
     }
 
-    // The operand that replaces node, when it gives the same data type (else node stays).
-    static NodePtr operand(CZANCustomNode* node, CZANCustomNode* operand)
+    // The operand that replaces node, when it gives the same data type and the same value
+    // where node's value is read (else node stays). With ANSI nulls off the operand may be a
+    // null where node gives False: only a reader that takes a null Boolean for false may
+    // have it.
+    NodePtr operand(CZANCustomNode* node, CZANCustomNode* operand)
     {
-        return NodePtr(operand->dataType() == node->dataType() ? operand : node);
+        const bool same = operand->dataType() == node->dataType() && (m_ansiNulls || readsNullAsFalse());
+        return NodePtr(same ? operand : node);
+    }
+
+    // Whether the place of the node being folded reads a null Boolean as false: the root
+    // (the host reads the result), an operand of the logical And, Or, Xor and Not with ANSI
+    // nulls off, a condition of IIF. Is, the comparisons and most functions tell a null apart.
+    bool readsNullAsFalse() const
+    {
+        if (!m_parent)
+            return true;
+        if (m_parent->operatorNodeObj()) {
+            return m_parent->dataType() == ZANDataTypes::Boolean
+                && (tokenIs(m_parent, "And") || tokenIs(m_parent, "Or") || tokenIs(m_parent, "Xor")
+                    || tokenIs(m_parent, "Not"));
+        }
+        CZANFuncNode* function = m_parent->funcNodeObj();
+        return function && tokenIs(m_parent, "IIF") && m_slot % 2 == 0 && m_slot < function->paramCount() - 1;
     }
 
     // node computed now (bound first on an unbound tree), as a constant over its value.
@@ -353,6 +368,8 @@ private:
     CZANParser& m_parser;
     bool m_ansiNulls;
     bool m_bound;
+    CZANCustomNode* m_parent = nullptr;
+    int32_t m_slot = 0;
 };
 
 // Gives a subtree that takes the place of replaced the parentheses that keep its grouping:
@@ -407,7 +424,7 @@ KoComPtr<CZANCustomNode> CZANParser::foldNode(CZANCustomNode* node, bool ansiNul
         }
         const FoldFrame frame = top;
         stack.pop_back();
-        NodePtr replacement = folder.fold(frame.node);
+        NodePtr replacement = folder.fold(frame.node, frame.parent, frame.slot);
         if (replacement == frame.node)
             continue;
         // Held by replacement while frame.node, which may be what holds it, is released.

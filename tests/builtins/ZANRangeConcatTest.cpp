@@ -64,6 +64,8 @@ TEST_F(RangeConcatTest, ToListsTheIntegersOfTheRange)
         EXPECT_EQ(items(), c.items) << c.text;
     }
     EXPECT_TRUE(run("1.5 To 3").startsWith("error: Function [To] parameter does not match"));
+    // A range too large to hold raises instead of exhausting memory.
+    EXPECT_EQ(run("-2147483648 To 2147483647"), "error: The range of 4294967296 items is too large @-1");
 }
 
 TEST_F(RangeConcatTest, EvaluatingARangeAgainReplacesItsItems)

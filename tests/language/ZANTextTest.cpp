@@ -417,6 +417,12 @@ TEST_F(TextTest, LogicalShortcuts)
             {"p And NullBoolean", "False"},
             {"NullBoolean Or p", "p"},
             {"p Or NullBoolean", "p"},
+            // The operand may be null where the operator gives False: only readers that take
+            // a null for false get it.
+            {"IIF(True And p, a, b)", "IIF(p, a, b)"},
+            {"Not (p Or False)", "Not (p)"},
+            {"(True And p) Is Null", "(True And p) Is Null"},
+            {"(False Or p) = False", "(False Or p) = False"},
         },
         false);
     // ANSI nulls on: And is left alone, and Or keeps a null constant.
@@ -463,12 +469,16 @@ TEST_F(TextTest, SimplifiedTreesEvaluateAlike)
         texts << "p And False" << "False And p" << "True And p" << "p And True" << "NullBoolean And p"
               << "p And NullBoolean" << "p Or True" << "True Or p" << "p Or False" << "False Or p"
               << "NullBoolean Or p" << "p Or NullBoolean" << "(NullBoolean Or p) And (q Or False)"
-              << "p Or q And NullBoolean" << "NullBoolean Or NullBoolean And p";
+              << "p Or q And NullBoolean" << "NullBoolean Or NullBoolean And p" << "Not (p And False)"
+              << "Not (NullBoolean Or p)" << "IIF(True And p, a, b)" << "p Xor (q Or False)";
     }
-    if (registered("Is"))
-        texts << "5 Is Not Null" << "a Is Null" << "(a + 1) Is Not Null";
+    if (registered("Is")) {
+        texts << "5 Is Not Null" << "a Is Null" << "(a + 1) Is Not Null" << "(True And p) Is Null"
+              << "(p Or False) Is Not Null" << "(NullInteger Is Not Null) Or p";
+    }
     if (registered("="))
-        texts << "IIF(1 = 2, a, b)" << "(1 = 1) And p" << "(a = 1) Or (1 = 2)" << "NullInteger = a Or p";
+        texts << "IIF(1 = 2, a, b)" << "(1 = 1) And p" << "(a = 1) Or (1 = 2)" << "NullInteger = a Or p"
+              << "(False Or p) = False" << "(p And True) <> q";
 
     const char* booleans[] = {"True", "False", nullptr};
     const char* integers[] = {"0", "1", "2", nullptr};

@@ -49,6 +49,24 @@ struct Printed {
     const char* line;
 };
 
+// A run that fails: its status and what it writes where.
+struct Failed {
+    std::initializer_list<const char*> args;
+    int status;
+    const char* out;
+    const char* err;
+};
+
+void expectFailed(const Failed& c)
+{
+    const QStringList args = words(c.args);
+    SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = runZan(args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, QString::fromUtf8(c.out));
+    EXPECT_EQ(run.err, QString::fromUtf8(c.err));
+}
+
 void expectPrinted(const Printed& c)
 {
     const QStringList args = words(c.args);
@@ -170,31 +188,20 @@ TEST(ZanEval, ReadsStandardInput)
 
 TEST(ZanEval, Errors)
 {
-    struct Case {
-        std::initializer_list<const char*> args;
-        const char* out;
-        const char* err;
-    };
-    const Case cases[] = {
-        {{"eval", "1 +"}, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
-        {{"eval", "x + 1"}, "", "error: Variable [x] is not defined\nx + 1\n^\n"},
-        {{"eval", "--var", "x:Integer=1", "x + yy"}, "", "error: Variable [yy] is not defined\nx + yy\n    ^\n"},
-        {{"eval", "--var", "x:Integer=abc", "x"}, "", "error: 'abc' is not a valid integer value\n"},
-        {{"eval", "--json", "1 +"}, R"({"error":"Invalid expression. Operand is expected","position":3})"
+    const Failed cases[] = {
+        {{"eval", "1 +"}, 1, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
+        {{"eval", "x + 1"}, 1, "", "error: Variable [x] is not defined\nx + 1\n^\n"},
+        {{"eval", "--var", "x:Integer=1", "x + yy"}, 1, "", "error: Variable [yy] is not defined\nx + yy\n    ^\n"},
+        {{"eval", "--var", "x:Integer=abc", "x"}, 1, "", "error: 'abc' is not a valid integer value\n"},
+        {{"eval", "--json", "1 +"}, 1, R"({"error":"Invalid expression. Operand is expected","position":3})"
                                     "\n", ""},
-        {{"eval", "--json", "x + 1"}, R"({"error":"Variable [x] is not defined","position":0})"
+        {{"eval", "--json", "x + 1"}, 1, R"({"error":"Variable [x] is not defined","position":0})"
                                       "\n", ""},
-        {{"eval", "--json", "--var", "x:Integer=abc", "x"}, R"({"error":"'abc' is not a valid integer value","position":-1})"
+        {{"eval", "--json", "--var", "x:Integer=abc", "x"}, 1, R"({"error":"'abc' is not a valid integer value","position":-1})"
                                                             "\n", ""},
     };
-    for (const Case& c : cases) {
-        const QStringList args = words(c.args);
-        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-        const Outcome run = runZan(args);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, QString::fromUtf8(c.out));
-        EXPECT_EQ(run.err, QString::fromUtf8(c.err));
-    }
+    for (const Failed& c : cases)
+        expectFailed(c);
 }
 
 TEST(ZanUsage, BadUsageExitsTwo)
@@ -304,7 +311,7 @@ TEST(ZanFunctions, ListsOperatorsAndFunctions)
     QStringList found;
     for (const QJsonValue& each : listed) {
         const QJsonObject object = each.toObject();
-        found << QStringLiteral("%1 %2 %3 %4 %5")
+        found << QStringLiteral("%1/%2/%3/%4/%5")
                      .arg(object.value("name").toString(), object.value("alias").toString(),
                           object.value("kind").toString())
                      .arg(object.value("priority").toInt())
@@ -312,8 +319,9 @@ TEST(ZanFunctions, ListsOperatorsAndFunctions)
         for (const char* key : {"catalog", "parameters", "description", "resultTypeId", "abstract"})
             EXPECT_TRUE(object.contains(QLatin1String(key))) << key;
     }
-    EXPECT_TRUE(found.contains(QStringLiteral("%  postfix 70 Float"))) << found.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(found.contains(QStringLiteral("mod % binary 50 Integer"))) << found.join(QLatin1Char('|')).toStdString();
+    // The postfix per cent, and the remainder whose alias is %.
+    EXPECT_TRUE(found.contains(QStringLiteral("%//postfix/70/Float"))) << found.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("mod/%/binary/50/Integer"))) << found.join(QLatin1Char(' ')).toStdString();
 
     run = runZan(words({"functions", "--catalog", "logical operator"}));
     EXPECT_EQ(run.status, 0);
@@ -323,13 +331,7 @@ TEST(ZanFunctions, ListsOperatorsAndFunctions)
 
 TEST(ZanCommands, ErrorsAndUsage)
 {
-    struct Case {
-        std::initializer_list<const char*> args;
-        int status;
-        const char* out;
-        const char* err;
-    };
-    const Case cases[] = {
+    const Failed cases[] = {
         {{"format", "1 +"}, 1, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
         {{"format", "--simplify", "a + 1"}, 1, "", "error: Variable [a] is not defined\na + 1\n^\n"},
         {{"format", "--simplify", "2 * (1 div 0)"}, 1, "", "error: Divide by Zero\n"},
@@ -340,14 +342,8 @@ TEST(ZanCommands, ErrorsAndUsage)
         {{"functions", "--json", "--catalog", "nothing"}, 1,
          "{\"error\":\"No operator or function is registered in catalog 'nothing'\",\"position\":-1}\n", ""},
     };
-    for (const Case& c : cases) {
-        const QStringList args = words(c.args);
-        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-        const Outcome run = runZan(args);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, QString::fromUtf8(c.out));
-        EXPECT_EQ(run.err, QString::fromUtf8(c.err));
-    }
+    for (const Failed& c : cases)
+        expectFailed(c);
     for (const auto& args : {words({"format"}), words({"tree", "1", "2"}), words({"functions", "a", "b"}),
                              words({"tree", "--json", "1"}), words({"format", "--var", "x", "1"})}) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());

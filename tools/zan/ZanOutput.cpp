@@ -149,36 +149,17 @@ QByteArray jsonBool(bool value)
     return value ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
 }
 
+// Kind words by node type; operator kinds (ZANFuncType) are the node types less 2.
+const char* const kindWords[] = {"const", "var", "postfix", "prefix", "binary", "function"};
+
 QString nodeKindWord(ZANNodeType type)
 {
-    switch (type) {
-    case ntVar:
-        return QStringLiteral("var");
-    case ntLeftParamUnaryOperator:
-        return QStringLiteral("postfix");
-    case ntRightParamUnaryOperator:
-        return QStringLiteral("prefix");
-    case ntBinaryOperator:
-        return QStringLiteral("binary");
-    case ntFunction:
-        return QStringLiteral("function");
-    default:
-        return QStringLiteral("const");
-    }
+    return QLatin1String(type >= ntConst && type <= ntFunction ? kindWords[type] : kindWords[ntConst]);
 }
 
 QString funcKindWord(ZANFuncType type)
 {
-    switch (type) {
-    case ftLeftParamUnaryOperator:
-        return QStringLiteral("postfix");
-    case ftRightParamUnaryOperator:
-        return QStringLiteral("prefix");
-    case ftBinaryOperator:
-        return QStringLiteral("binary");
-    default:
-        return QStringLiteral("function");
-    }
+    return nodeKindWord(ZANNodeType(qBound<int>(ftLeftParamUnaryOperator, type, ftFunction) + ntLeftParamUnaryOperator));
 }
 
 // The operator or function object a node is bound to, held; null for a leaf.

@@ -9,6 +9,10 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
+// A range of more items than this raises instead of exhausting memory (each item is a
+// separately allocated cell of a list value).
+constexpr int64_t maxRangeItems = int64_t(1) << 24;
+
 void rangeBody(IZANNode* left, IZANNode* right, IZANData* result)
 {
     const int32_t first = left->asInteger();
@@ -16,6 +20,9 @@ void rangeBody(IZANNode* left, IZANNode* right, IZANData* result)
     KoComPtr<IZANListData> list = KoComPtr<IZANData>(result).query<IZANListData>();
     if (!list)
         zanErrorFmt(getVUNi18nStr("Fail to implement method[%s]"), QStringLiteral("add"));
+    const int64_t count = int64_t(last) - int64_t(first) + 1;
+    if (count > maxRangeItems)
+        zanErrorFmt(getZANEnginei18nStr("The range of %s items is too large"), KoString::number(count));
     list->clear();
     // Counted in 64 bits, so that a range ending at the largest Integer stops there.
     for (int64_t i = first; i <= last; ++i)
