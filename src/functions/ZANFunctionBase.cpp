@@ -102,7 +102,7 @@ ZANDataMatchType CZANFunctionBase::matchOne(unsigned char fromType, unsigned cha
     if (!m_dataTypeCenter)
         return dmtNoMatch;
     const ZANDataMatchType match = m_dataTypeCenter->matchDataType(fromType, toType);
-    if (match == dmtConvertible && zanIsNarrowing(fromType, toType))
+    if (match != dmtNoMatch && zanIsNarrowing(fromType, toType))
         reportNarrowing();
     return match;
 }

@@ -166,9 +166,11 @@ Interface* CZANFunctionCenter::resolve(const KoString& name, ZANFuncType wanted,
             continue;
         filed->clearMatchNarrowed();
         const ZANDataMatchType answer = match(candidate.get());
-        if (answer == dmtExact)
+        // An exact answer ends the search unless it took a narrowing conversion (a GUID passed
+        // where Int64 is declared); such an answer ranks with the narrowing ones.
+        if (answer == dmtExact && !filed->lastMatchNarrowed())
             return candidate.Detach();
-        if (answer != dmtConvertible)
+        if (answer == dmtNoMatch)
             continue;
         const MatchRank rank = filed->lastMatchNarrowed() ? rankNarrowing : rankWidening;
         if (rank < bestRank) {

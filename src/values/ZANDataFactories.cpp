@@ -78,6 +78,9 @@ bool zanIsNarrowing(unsigned char from, unsigned char to)
     case dt::Int64List:
     case dt::UInt64List:
         return to == dt::IntegerList;
+    case dt::GUID:
+        // The table lets a GUID pass as these, but a GUID value cannot be read as any of them.
+        return to == dt::Int64 || to == dt::Float || to == dt::DateTime;
     default:
         return false;
     }

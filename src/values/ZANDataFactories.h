@@ -12,7 +12,9 @@
 ZANDataMatchType zanMatchDataType(unsigned char from, unsigned char to);
 
 // Whether passing a value of type from where to is declared narrows it: a 64-bit integer (or
-// integer list) taken as a 32-bit one. Overload resolution ranks such a conversion last.
+// integer list) taken as a 32-bit one, or a GUID taken as an Int64, Float or DateTime (which
+// its value cannot answer). Overload resolution ranks such a conversion last, even where the
+// compatibility table calls it exact.
 bool zanIsNarrowing(unsigned char from, unsigned char to);
 
 // The factory of DataClass, serving TypeId.

@@ -81,9 +81,13 @@ TEST_F(ComparisonTest, OperandTypesBindTheirOverload)
         {"[1, 2] > Null", "error: Function [>] parameter does not match @0", nullptr},
         {"[1, 2] = 1", "error: Function [=] parameter does not match @0", nullptr},
         {"True > False", "error: Function [>] parameter does not match @0", nullptr},
-        // A GUID passes exactly as Int64 (taken by = through the center) and as String.
-        {"'{6F9619FF8B86D011B42D00C04FC964FF}' = Null", "Boolean False", "CZANEqualInt64Operator"},
+        // A GUID passes exactly as Int64 and as String, but cannot be read as an Int64: the
+        // String overload binds, so two GUIDs compare by their text.
+        {"'{6F9619FF8B86D011B42D00C04FC964FF}' = Null", "Boolean False", "CZANEqualSOperator"},
         {"'{6F9619FF8B86D011B42D00C04FC964FF}' <> Null", "Boolean True", "CZANNotEqualSOperator"},
+        {"'{6F9619FF8B86D011B42D00C04FC964FF}' = '6F9619FF8B86D011B42D00C04FC964FF'", "Boolean True", "CZANEqualSOperator"},
+        {"'{6F9619FF8B86D011B42D00C04FC964FF}' <> '{00000000000000000000000000000001}'", "Boolean True",
+         "CZANNotEqualSOperator"},
         // Priority 10 binds looser than arithmetic.
         {"1 + 1 = 2", "Boolean True", "CZANEqualIOperator"},
     });
