@@ -150,7 +150,11 @@ public:
     {
         return node->funcNodeObj() ? !isClockFunction(node) : true;
     }
-    static bool foldsRightOperand(CZANCustomNode* node) { return !tokenIs(node, "Is"); }
+    // The right operand of Is (Null, Not Null) is its test, not a value: left as written.
+    static bool foldsRightOperand(CZANCustomNode* node)
+    {
+        return node->nodeType() != ntBinaryOperator || !tokenIs(node, "Is");
+    }
 
 private:
     NodePtr foldFunction(CZANFuncNode* node)
@@ -404,7 +408,7 @@ KoComPtr<CZANCustomNode> CZANParser::foldNode(CZANCustomNode* node, bool ansiNul
         CZANCustomNode* current = top.node;
         if (!top.expanded) {
             top.expanded = true;
-            if (!ZANFolder::foldsOperands(current))
+            if ((!current->operatorNodeObj() && !current->funcNodeObj()) || !ZANFolder::foldsOperands(current))
                 continue;
             if (CZANFuncNode* function = current->funcNodeObj()) {
                 CZANNodeList* params = function->paramsObj();
@@ -427,9 +431,9 @@ KoComPtr<CZANCustomNode> CZANParser::foldNode(CZANCustomNode* node, bool ansiNul
         NodePtr replacement = folder.fold(frame.node, frame.parent, frame.slot);
         if (replacement == frame.node)
             continue;
-        // Held by replacement while frame.node, which may be what holds it, is released.
         if (replacement->parentObj() == frame.node)
             keepGrouping(replacement, frame.node, frame.parent);
+        // Stored while held by replacement: frame.node, released now, may be what held it.
         IZANNode* parent = frame.parent;
         switch (frame.slot) {
         case slotRoot:

@@ -365,6 +365,10 @@ TEST_F(TextTest, PrunesConditionalCalls)
             },
             ansiNulls);
     }
+    if (registered("=") && registered(">")) {
+        EXPECT_EQ(simplified("IIF(1 > 2, a, b)"), QStringLiteral("b"));
+        EXPECT_EQ(simplified("IIF(p, a, 1 = 1, b, c)"), QStringLiteral("IIF(p, a, b)"));
+    }
     // Null selectors match null candidates only with ANSI nulls off.
     EXPECT_EQ(simplified("Case(NullInteger, NullInteger, a, b)", false), QStringLiteral("a"));
     EXPECT_EQ(simplified("Case(NullInteger, NullInteger, a, b)", true), QStringLiteral("b"));

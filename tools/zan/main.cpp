@@ -311,8 +311,12 @@ int main(int argc, char* argv[])
         return usageError(QStringLiteral("zan"), parser.errorText(), usage);
     if (parser.isSet(helpOption)) {
         QString help = helpWithUsage(parser, usage) + QStringLiteral("\n\nCommands:\n");
+        int width = 0;
         for (const Command& command : commands)
-            help += QStringLiteral("  %1  %2\n").arg(QLatin1String(command.name), QLatin1String(command.summary));
+            width = qMax(width, int(qstrlen(command.name)));
+        for (const Command& command : commands)
+            help += QStringLiteral("  %1  %2\n")
+                        .arg(QString::fromLatin1(command.name).leftJustified(width), QLatin1String(command.summary));
         for (const Command& command : commands)
             help += QStringLiteral("\nzan %1:\n%2\n").arg(QLatin1String(command.name), commandHelp(command));
         zanWriteLine(stdout, help.trimmed());
