@@ -289,65 +289,52 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
-// The list type after one more item: the state table of list constants, 0 for a refused item.
+// The list type a list constant has after one more item: (state, item type, next state).
+// A pair not listed refuses the item.
+struct ListTypeStep {
+    unsigned char state;
+    unsigned char item;
+    unsigned char next;
+};
+
+const ListTypeStep listTypeSteps[] = {
+    {dt::Unknown, dt::Integer, dt::IntegerList},
+    {dt::Unknown, dt::Float, dt::FloatList},
+    {dt::Unknown, dt::String, dt::StringList},
+    {dt::Unknown, dt::Boolean, dt::BooleanList},
+    {dt::Unknown, dt::DateTime, dt::DateTimeList},
+    {dt::Unknown, dt::Int64, dt::Int64List},
+    {dt::Unknown, dt::GUID, dt::GUIDList},
+    {dt::Unknown, dt::UInt64, dt::UInt64List},
+    {dt::IntegerList, dt::Integer, dt::IntegerList},
+    {dt::IntegerList, dt::Float, dt::FloatList},
+    {dt::IntegerList, dt::Int64, dt::Int64List},
+    {dt::IntegerList, dt::UInt64, dt::UInt64List},
+    {dt::FloatList, dt::Integer, dt::FloatList},
+    {dt::FloatList, dt::Float, dt::FloatList},
+    {dt::StringList, dt::String, dt::StringList},
+    {dt::BooleanList, dt::Boolean, dt::BooleanList},
+    {dt::DateTimeList, dt::DateTime, dt::DateTimeList},
+    {dt::Int64List, dt::Integer, dt::Int64List},
+    {dt::Int64List, dt::Int64, dt::Int64List},
+    {dt::Int64List, dt::Float, dt::FloatList},
+    {dt::Int64List, dt::UInt64, dt::UInt64List},
+    {dt::GUIDList, dt::GUID, dt::GUIDList},
+    {dt::GUIDList, dt::Float, dt::FloatList},
+    {dt::UInt64List, dt::Integer, dt::UInt64List},
+    {dt::UInt64List, dt::Int64, dt::UInt64List},
+    {dt::UInt64List, dt::UInt64, dt::UInt64List},
+    {dt::UInt64List, dt::Float, dt::FloatList},
+};
+
+// 0 for a refused item.
 unsigned char nextListType(unsigned char state, unsigned char item)
 {
-    switch (state) {
-    case dt::Unknown:
-        switch (item) {
-        case dt::Integer:
-            return dt::IntegerList;
-        case dt::Float:
-            return dt::FloatList;
-        case dt::String:
-            return dt::StringList;
-        case dt::Boolean:
-            return dt::BooleanList;
-        case dt::DateTime:
-            return dt::DateTimeList;
-        case dt::Int64:
-            return dt::Int64List;
-        case dt::GUID:
-            return dt::GUIDList;
-        case dt::UInt64:
-            return dt::UInt64List;
-        default:
-            return 0;
-        }
-    case dt::IntegerList:
-        switch (item) {
-        case dt::Integer:
-            return dt::IntegerList;
-        case dt::Float:
-            return dt::FloatList;
-        case dt::Int64:
-            return dt::Int64List;
-        case dt::UInt64:
-            return dt::UInt64List;
-        default:
-            return 0;
-        }
-    case dt::FloatList:
-        return item == dt::Integer || item == dt::Float ? dt::FloatList : 0;
-    case dt::StringList:
-        return item == dt::String ? dt::StringList : 0;
-    case dt::BooleanList:
-        return item == dt::Boolean ? dt::BooleanList : 0;
-    case dt::DateTimeList:
-        return item == dt::DateTime ? dt::DateTimeList : 0;
-    case dt::Int64List:
-        if (item == dt::Integer || item == dt::Int64)
-            return dt::Int64List;
-        return item == dt::Float ? dt::FloatList : item == dt::UInt64 ? dt::UInt64List : 0;
-    case dt::GUIDList:
-        return item == dt::GUID ? dt::GUIDList : item == dt::Float ? dt::FloatList : 0;
-    case dt::UInt64List:
-        if (item == dt::Integer || item == dt::Int64 || item == dt::UInt64)
-            return dt::UInt64List;
-        return item == dt::Float ? dt::FloatList : 0;
-    default:
-        return 0;
+    for (const ListTypeStep& step : listTypeSteps) {
+        if (step.state == state && step.item == item)
+            return step.next;
     }
+    return 0;
 }
 
 } // namespace
