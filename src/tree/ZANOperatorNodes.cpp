@@ -108,7 +108,14 @@ CZANCustomNode* CZANOperatorNode::clone()
 
 CZANBinaryOperatorNode::CZANBinaryOperatorNode(CZANCustomBinaryOperator* op)
 {
-    setOperatorObj(op);
+    // A result type nobody registered makes the value creation raise: let go of the operator,
+    // since no destructor runs for a constructor that raises.
+    try {
+        setOperatorObj(op);
+    } catch (...) {
+        releaseObject(m_operator);
+        throw;
+    }
 }
 
 CZANBinaryOperatorNode::~CZANBinaryOperatorNode()
@@ -225,7 +232,12 @@ IZANNode* CZANBinaryOperatorNode::rightParam()
 
 CZANUnaryOperatorNode::CZANUnaryOperatorNode(CZANCustomUnaryOperator* op)
 {
-    setOperatorObj(op);
+    try {
+        setOperatorObj(op);
+    } catch (...) {
+        releaseObject(m_operator);
+        throw;
+    }
 }
 
 CZANUnaryOperatorNode::~CZANUnaryOperatorNode()
@@ -367,7 +379,13 @@ void CZANRightParamUnaryOperatorNode::setRightChild(IZANNode* node)
 CZANFuncNode::CZANFuncNode(CZANCustomFunction* function) : m_params(new CZANNodeList())
 {
     m_params->AddRef();
-    setFunctionObj(function);
+    try {
+        setFunctionObj(function);
+    } catch (...) {
+        releaseObject(m_function);
+        releaseObject(m_params);
+        throw;
+    }
 }
 
 CZANFuncNode::~CZANFuncNode()

@@ -81,6 +81,27 @@ TEST_F(OperatorNodeTest, MissingOperandRaises)
     EXPECT_EQ(root->expression(nullptr, nullptr), QStringLiteral("1 + "));
 }
 
+TEST_F(OperatorNodeTest, UnregisteredResultTypeRaisesWithoutLeaking)
+{
+    struct Odd : TestIntOperator {
+        Odd() : TestIntOperator("odd", 30, [](int64_t a, int64_t) { return a; }) {}
+        unsigned char resultDataType() override { return 99; }
+    };
+    KoComPtr<Odd> odd(new Odd());
+    odd->setDataTypeCenterObj(center);
+    EXPECT_EQ(raisedMessage([&] { delete new CZANBinaryOperatorNode(odd); }),
+              QStringLiteral("Data type [99] has not been registered"));
+    EXPECT_EQ(odd->refCount(), 1u) << "the failed node let go of its operator";
+    struct OddFunction : TestMaxFunction {
+        unsigned char resultDataType() override { return 99; }
+    };
+    KoComPtr<OddFunction> function(new OddFunction());
+    function->setDataTypeCenterObj(center);
+    EXPECT_EQ(raisedMessage([&] { delete new CZANFuncNode(function); }),
+              QStringLiteral("Data type [99] has not been registered"));
+    EXPECT_EQ(function->refCount(), 1u);
+}
+
 TEST_F(OperatorNodeTest, WritingBack)
 {
     CZANCustomNode* minus = binary(ops.sub, constant(dt::Integer, "5"), constant(dt::Integer, "3"));
