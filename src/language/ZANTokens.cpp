@@ -264,24 +264,26 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
 
 unsigned char CZANParser::listItemDataType(const KoString& item)
 {
-    if (isNullConst(item))
-        return ZANDataTypes::Null;
-    if (isStringConst(item))
-        return ZANDataTypes::String;
-    if (isDateTimeConst(item))
-        return ZANDataTypes::DateTime;
-    if (isBooleanConst(item))
-        return ZANDataTypes::Boolean;
-    if (isIntegerConst(item))
-        return ZANDataTypes::Integer;
-    if (isInt64Const(item))
-        return ZANDataTypes::Int64;
-    if (isUInt64Const(item))
-        return ZANDataTypes::UInt64;
-    if (isGUIDConst(item))
-        return ZANDataTypes::GUID;
-    if (isFloatConst(item))
-        return ZANDataTypes::Float;
+    using Test = bool (*)(const KoString&);
+    // The one-argument literal tests, in the order they are tried.
+    static const struct {
+        Test test;
+        unsigned char type;
+    } tests[] = {
+        {isNullConst, ZANDataTypes::Null},
+        {static_cast<Test>(isStringConst), ZANDataTypes::String},
+        {static_cast<Test>(isDateTimeConst), ZANDataTypes::DateTime},
+        {static_cast<Test>(isBooleanConst), ZANDataTypes::Boolean},
+        {static_cast<Test>(isIntegerConst), ZANDataTypes::Integer},
+        {static_cast<Test>(isInt64Const), ZANDataTypes::Int64},
+        {static_cast<Test>(isUInt64Const), ZANDataTypes::UInt64},
+        {static_cast<Test>(isGUIDConst), ZANDataTypes::GUID},
+        {static_cast<Test>(isFloatConst), ZANDataTypes::Float},
+    };
+    for (const auto& each : tests) {
+        if (each.test(item))
+            return each.type;
+    }
     return ZANDataTypes::Unknown;
 }
 

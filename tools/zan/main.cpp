@@ -136,10 +136,10 @@ int runExpression(const Command& command, const QCommandLineParser& parser,
         return usageError(command, QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
 
     ZanHost host;
-    for (const QString& spec : parser.values(varOption)) {
+    for (const QString& declaration : parser.values(varOption)) {
         ZanVariable variable;
         QString fault;
-        if (!zanParseVariable(spec, &variable, &fault))
+        if (!zanParseVariable(declaration, &variable, &fault))
             return usageError(command, fault);
         host.addVariable(variable);
     }
