@@ -153,15 +153,6 @@ void CZANParser::setOnQueryVarValueInfo(void* info)
 
 // Binding
 
-namespace {
-
-IZANNode* asNode(CZANCustomNode* node)
-{
-    return node;
-}
-
-} // namespace
-
 void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                           IZANNodeMapInfos* nodeMapInfos)
 {
@@ -200,7 +191,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
 {
     CZANFunctionCenter* functions = functionCenter();
     // Asked only for an error: the host's node map need not answer for every node.
-    auto position = [node, nodeMapInfos] { return nodeMapInfos ? nodeMapInfos->offset(asNode(node)) : 0; };
+    auto position = [node, nodeMapInfos] { return nodeMapInfos ? nodeMapInfos->offset(node) : 0; };
     auto noMatch = [&position](const KoString& name) {
         zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name, position());
     };

@@ -28,11 +28,6 @@ struct CZANParser::ParseState {
 
 namespace {
 
-IZANNode* asNode(CZANCustomNode* node)
-{
-    return node;
-}
-
 ZANTokenKind kindOf(CZANCustomNode* node)
 {
     switch (node->nodeType()) {
@@ -113,7 +108,7 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
                     node = remainder;
             }
             if (nodeMapInfos)
-                nodeMapInfos->add(asNode(node), position);
+                nodeMapInfos->add(node.get(), position);
             insertNode(state, node);
             state.last = node;
             state.prev = kindOf(node);
@@ -269,7 +264,7 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
         // An operand: the right operand of the operator just read.
         if ((state.prev != tkPrefixOperator && state.prev != tkBinaryOperator) || !state.last)
             zanError(getVUNi18nStr("Illegal expression"), -1);
-        asNode(state.last)->setRightChild(node);
+        state.last->setRightChild(node);
         spine.push_back(node);
         return;
     }
@@ -295,15 +290,15 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
         // The deepest operator still waits for its right operand.
         if (spine.empty() || spine.back()->rightChildObj())
             zanError(getVUNi18nStr("Illegal expression"), -1);
-        asNode(spine.back())->setRightChild(node);
+        spine.back()->setRightChild(node);
     } else {
         CZANCustomNode* parent = spine.empty() ? nullptr : spine.back();
         if (node->nodeType() == ntRightParamUnaryOperator)
-            asNode(node)->setRightChild(displaced);
+            node->setRightChild(displaced);
         else
-            asNode(node)->setLeftChild(displaced);
+            node->setLeftChild(displaced);
         if (parent)
-            asNode(parent)->setRightChild(node);
+            parent->setRightChild(node);
         else
             state.root = node;
     }

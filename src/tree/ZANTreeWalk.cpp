@@ -4,15 +4,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-IZANNode* nodeInterface(CZANCustomNode* node)
-{
-    return node;
-}
-
-} // namespace
-
 void zanReleaseNode(CZANCustomNode* node)
 {
     // While a release loop runs on this thread, the releases that destructors make land in its
@@ -65,7 +56,7 @@ void zanEvaluateTree(CZANCustomNode* start)
                 if (op)
                     op->excludeStep();
                 else
-                    nodeInterface(top)->evaluate();
+                    top->evaluate();
             }
             finished = top;
             stack.pop_back();
@@ -103,7 +94,7 @@ KoString zanWriteTree(CZANCustomNode* root, IZANTransTokenEvent* event, void* in
         }
         KoString token = node->token();
         if (event)
-            event->onTransToken(nodeInterface(node), &token, info);
+            event->onTransToken(node, &token, info);
 
         parts.clear();
         const int brackets = node->bracketCount();
@@ -183,12 +174,12 @@ CZANCustomNode* zanCloneTree(CZANCustomNode* root)
             }
             if (CZANCustomNode* left = source->leftChildObj()) {
                 CZANCustomNode* leftCopy = left->CZANCustomNode::clone();
-                nodeInterface(target)->setLeftChild(leftCopy);
+                target->setLeftChild(leftCopy);
                 stack.emplace_back(left, leftCopy);
             }
             if (CZANCustomNode* right = source->rightChildObj()) {
                 CZANCustomNode* rightCopy = right->CZANCustomNode::clone();
-                nodeInterface(target)->setRightChild(rightCopy);
+                target->setRightChild(rightCopy);
                 stack.emplace_back(right, rightCopy);
             }
         }
