@@ -139,3 +139,8 @@ KoString stringReplace(const KoString& text, const KoString& pattern, const KoSt
     KoString result = text;
     return result.replace(pattern, replacement, Qt::CaseSensitive);
 }
+
+bool containsText(const KoString& text, const KoString& part)
+{
+    return pos(ansiUpperCase(part), ansiUpperCase(text)) >= 0;
+}

@@ -26,3 +26,7 @@ ZAN_API KoString reverseString(const KoString& text);
 // Replaces every occurrence, case-sensitive; an empty pattern changes nothing.
 ZAN_API KoString stringReplace(const KoString& text, const KoString& pattern,
                                const KoString& replacement);
+
+// Whether part occurs in text, ignoring case (both upper-cased as ansiUpperCase does); the
+// empty part occurs nowhere.
+ZAN_API bool containsText(const KoString& text, const KoString& part);
