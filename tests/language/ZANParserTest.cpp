@@ -286,7 +286,8 @@ TEST_F(ParserCases, HostConstantsAndFunctions)
         KO_FORWARD_IUNKNOWN
         void onQueryConstValue(const KoString& name, KoString* value, void*) override
         {
-            if (name == QLatin1String("PI"))
+            // Not PI: a parameterless function (Pi) wins over a host constant of its name.
+            if (name == QLatin1String("TAU"))
                 *value = QStringLiteral("3.25");
             else if (name == QLatin1String("SAME"))
                 *value = QStringLiteral("same");
@@ -303,9 +304,10 @@ TEST_F(ParserCases, HostConstantsAndFunctions)
             return QStringLiteral("error: %1 @%2").arg(e.message).arg(e.code);
         }
     };
-    EXPECT_EQ(withConstants("PI * 2"), QStringLiteral("Float 6.5"));
+    EXPECT_EQ(withConstants("TAU * 2"), QStringLiteral("Float 6.5"));
     EXPECT_EQ(withConstants("SAME + 1"), QStringLiteral("error: Variable [SAME] is not defined @0"));
     EXPECT_EQ(withConstants("BAD"), QStringLiteral("error: Invalid identifier[BAD] @0"));
+    EXPECT_EQ(withConstants("PI * 2"), QStringLiteral("Float 6.283185307179586"));
 }
 
 TEST_F(ParserCases, CommentsAndIgnoredSegments)
