@@ -43,7 +43,8 @@ protected:
             return nullptr;
         }
         CZANFuncNode* node = parser->rootObj()->funcNodeObj();
-        return node && node->functionObj() ? &typeid(*node->functionObj()) : nullptr;
+        CZANCustomFunction* function = node ? node->functionObj() : nullptr;
+        return function ? &typeid(*function) : nullptr;
     }
 
     // text bound once, then evaluated with the variable x set to each value in turn.
