@@ -9,12 +9,11 @@
 #include <utility>
 #include <vector>
 
-class CZANEngine;
 class CZANDataTypeCenter;
 class CZANFunctionCenter;
 
-// A new parser bound to engine, with one reference for the caller.
-IZANParser* zanCreateParser(CZANEngine* engine);
+// A new parser of engine over its two centers, with one reference for the caller.
+IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions);
 
 // The kind of the previous token while a text is parsed.
 enum ZANTokenKind {
@@ -34,8 +33,9 @@ public:
     // "Expression is nested too deeply" at the opening parenthesis.
     static constexpr int maxNesting = 256;
 
-    // Holds a reference to engine for the parser's whole life.
-    explicit CZANParser(CZANEngine* engine);
+    // Holds a reference to engine and to its two centers for the parser's whole life. The
+    // engine-wide ANSI-nulls setting is read from the data type center.
+    CZANParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions);
     CZANParser(const CZANParser&) = delete;
     CZANParser& operator=(const CZANParser&) = delete;
     ~CZANParser() override;
@@ -123,7 +123,9 @@ private:
     void insertNode(ParseState& state, CZANCustomNode* node);
     void parseGroup(ParseState& state, const KoString& text, int open, int& next);
 
-    CZANEngine* m_engine;
+    KoComPtr<IZANEngine> m_engine;
+    KoComPtr<CZANDataTypeCenter> m_dataTypes;
+    KoComPtr<CZANFunctionCenter> m_functions;
     KoComPtr<CZANCustomNode> m_root;
     IZANQueryVarValueEvent* m_onQueryVarValue = nullptr;
     void* m_onQueryVarValueInfo = nullptr;
