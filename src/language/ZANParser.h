@@ -6,6 +6,8 @@
 
 #include <zan/ZANInterfaces.h>
 
+#include <QStringView>
+
 #include <utility>
 #include <vector>
 
@@ -111,6 +113,18 @@ public:
 private:
     struct ParseState;
 
+    // The registered names that a run of symbol characters (neither identifier characters nor
+    // delimiters) can spell, lower-cased, and the length of the longest; rebuilt when the
+    // function center's registrations change.
+    struct SymbolNames {
+        uint64_t generation = ~uint64_t(0);
+        int longest = 0;
+        std::vector<KoString> names;
+        // Whether text is one of the names, ignoring case.
+        bool contains(QStringView text) const;
+    };
+    const SymbolNames& symbolNames();
+
     bool isIgnorePrefix(QChar c) const;
     QChar ignoreSuffixOf(QChar prefix) const;
     KoComPtr<CZANCustomData> createListConstData(const KoString& inner, int position, const KoString& token);
@@ -133,6 +147,7 @@ private:
     QChar m_commentPrefix;
     QChar m_commentSuffix;
     bool m_bound = false;
+    SymbolNames m_symbolNames;
     // Nesting of the group or argument list being parsed.
     int m_depth = 0;
 };
