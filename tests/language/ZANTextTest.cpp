@@ -463,7 +463,7 @@ TEST_F(TextTest, SimplifiedTreesEvaluateAlike)
     texts << "5 Is Not Null" << "a Is Null" << "(a + 1) Is Not Null" << "(True And p) Is Null"
           << "(p Or False) Is Not Null" << "(NullInteger Is Not Null) Or p";
     texts << "IIF(1 = 2, a, b)" << "(1 = 1) And p" << "(a = 1) Or (1 = 2)" << "NullInteger = a Or p"
-              << "(False Or p) = False" << "(p And True) <> q";
+          << "(False Or p) = False" << "(p And True) <> q";
 
     const char* booleans[] = {"True", "False", nullptr};
     const char* integers[] = {"0", "1", "2", nullptr};
