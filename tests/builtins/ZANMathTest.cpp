@@ -342,7 +342,7 @@ TEST(MathThreads, EnginesDrawAtOnce)
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&, t] {
             KoComPtr<CZANEngine> engine(new CZANEngine());
-            KoComPtr<CZANParser> parser(new CZANParser(engine));
+            KoComPtr<CZANParser> parser(new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj()));
             parser->setExpression(QStringLiteral("RandomRange(-5, 5) + Random(1000) * 0"), nullptr, nullptr, nullptr,
                                   nullptr, nullptr);
             for (int i = 0; i < 3000; ++i) {
