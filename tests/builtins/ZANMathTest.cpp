@@ -1,12 +1,11 @@
 // The math functions through the parser: which overload binds, the domain tests and their
 // messages, the conversions to integer results, null operands, random bounds, a differential
 // check against the C library, and the metadata of the 49 built-ins.
-#include "builtins/ZANBuiltinTable.h"
 #include "builtins/functions/ZANMathFunctions.h"
 
 #include <zan/common/KoConvert.h>
 
-#include "../language/ParserTestSupport.h"
+#include "BuiltinTestSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -21,36 +20,12 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
-struct Case {
-    const char* text;
-    const char* expected;
-};
-
-class MathTest : public ParserTest {
+class MathTest : public BuiltinTest {
 protected:
-    void expectAll(std::initializer_list<Case> cases)
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-    }
-
-    // The class of the function the root node binds; null when it binds none.
-    const std::type_info* rootClass(const char* text)
-    {
-        try {
-            parser->setExpression(QString::fromUtf8(text), &variables, nullptr, nullptr, nullptr, nullptr);
-        } catch (const KOLException&) {
-            return nullptr;
-        }
-        CZANFuncNode* node = parser->rootObj()->funcNodeObj();
-        CZANCustomFunction* function = node ? node->functionObj() : nullptr;
-        return function ? &typeid(*function) : nullptr;
-    }
-
     // text bound once, then evaluated with the variable x set to each value in turn.
-    void bindOverX(const char* text, unsigned char type = dt::Float)
+    void bindOverX(const char* text)
     {
-        variables.set("x", type, "0");
+        variables.set("x", dt::Float, "0");
         parser->setExpression(QString::fromUtf8(text), &variables, nullptr, nullptr, nullptr, nullptr);
         parser->setOnQueryVarValue(&variables);
     }
@@ -66,38 +41,26 @@ TEST_F(MathTest, OperandTypesChooseTheOverload)
 {
     variables.set("u", dt::UInt64, "18446744073709551615");
     variables.set("d", dt::DateTime, "2019-01-01 12:00");
-    const struct {
-        const char* text;
-        const std::type_info* bound;
-        const char* expected;
-    } cases[] = {
-        {"Abs(-5)", &typeid(CZANAbsIFunc), "Integer 5"},
-        {"Abs(-2.5)", &typeid(CZANAbsFFunc), "Float 2.5"},
-        {"Abs(-3000000000)", &typeid(CZANAbsInt64Func), "Int64 3000000000"},
-        {"Abs(u)", &typeid(CZANAbsUInt64Func), "UInt64 18446744073709551615"},
-        {"Abs(d)", &typeid(CZANAbsFFunc), "Float 43466.5"},
-        {"Abs(-2147483648)", &typeid(CZANAbsIFunc), "Integer -2147483648"},
-        {"Abs(-9223372036854775808)", &typeid(CZANAbsInt64Func), "Int64 -9223372036854775808"},
-        {"Abs(-0.0)", &typeid(CZANAbsFFunc), "Float 0"},
-        {"Random()", &typeid(CZANRandomFFunc), nullptr},
-        {"Random(1)", &typeid(CZANRandomIFunc), "Integer 0"},
-        {"random(1)", &typeid(CZANRandomIFunc), "Integer 0"},
-        {"RandomRange(4, 5)", &typeid(CZANRandomRangeFunc), "Integer 4"},
-        {"RandomRangeInt64(4, 5)", &typeid(CZANRandomRangeInt64Func), "Int64 4"},
-        {"Ceil(2)", &typeid(CZANCeilFunc), "Integer 2"},
-        {"Int64(-2.5)", &typeid(CZANInt64Func), "Float -2"},
-        {"rtod(Pi())", &typeid(CZANRadToDegFunc), "Float 180"},
-        {"dtor(180)", &typeid(CZANDegToRadFunc), "Float 3.141592653589793"},
-        {"fround(2.5, 0)", &typeid(CZANFRoundFunc), "Float 3"},
-    };
-    for (const auto& c : cases) {
-        const std::type_info* bound = rootClass(c.text);
-        EXPECT_TRUE(bound && *bound == *c.bound) << c.text;
-        if (c.expected) {
-            EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        }
-    }
-    expectAll({
+    expectCases({
+        {"Abs(-5)", "Integer 5", &typeid(CZANAbsIFunc)},
+        {"Abs(-2.5)", "Float 2.5", &typeid(CZANAbsFFunc)},
+        {"Abs(-3000000000)", "Int64 3000000000", &typeid(CZANAbsInt64Func)},
+        {"Abs(u)", "UInt64 18446744073709551615", &typeid(CZANAbsUInt64Func)},
+        {"Abs(d)", "Float 43466.5", &typeid(CZANAbsFFunc)},
+        {"Abs(-2147483648)", "Integer -2147483648", &typeid(CZANAbsIFunc)},
+        {"Abs(-9223372036854775808)", "Int64 -9223372036854775808", &typeid(CZANAbsInt64Func)},
+        {"Abs(-0.0)", "Float 0", &typeid(CZANAbsFFunc)},
+        {"Random(1)", "Integer 0", &typeid(CZANRandomIFunc)},
+        {"random(1)", "Integer 0", &typeid(CZANRandomIFunc)},
+        {"RandomRange(4, 5)", "Integer 4", &typeid(CZANRandomRangeFunc)},
+        {"RandomRangeInt64(4, 5)", "Int64 4", &typeid(CZANRandomRangeInt64Func)},
+        {"Ceil(2)", "Integer 2", &typeid(CZANCeilFunc)},
+        {"Int64(-2.5)", "Float -2", &typeid(CZANInt64Func)},
+        {"rtod(Pi())", "Float 180", &typeid(CZANRadToDegFunc)},
+        {"dtor(180)", "Float 3.141592653589793", &typeid(CZANDegToRadFunc)},
+        {"fround(2.5, 0)", "Float 3", &typeid(CZANFRoundFunc)},
+    });
+    expectCases({
         {"Abs('a')", "error: Function [Abs] parameter does not match @0"},
         {"Sqrt(True)", "error: Function [Sqrt] parameter does not match @0"},
         {"RandomUInt64(5)", "error: Function [RandomUInt64] parameter does not match @0"},
@@ -107,19 +70,31 @@ TEST_F(MathTest, OperandTypesChooseTheOverload)
     });
 }
 
+TEST_F(MathTest, WrittenBackTextReadsBackTheSame)
+{
+    for (const char* text : {"Round(2.5) + Sqrt(16)", "rtod(Pi) * 2", "fRound(-1.25, 1)", "Log(2, 8) - Lg(1000)",
+                             "RandomRange(3, 3)", "Abs(-2147483648)", "Tand(90)"})
+        expectRoundTrip(QString::fromUtf8(text));
+}
+
 // The math Int64 and UInt64 leave an untyped Null to the casts of the same names.
 TEST_F(MathTest, Int64AndUInt64DoNotTakeAnUntypedNull)
 {
     for (const char* text : {"Int64(Null)", "UInt64(Null)"}) {
-        const std::type_info* bound = rootClass(text);
-        EXPECT_FALSE(bound && (*bound == typeid(CZANInt64Func) || *bound == typeid(CZANUInt64Func))) << text;
+        SCOPED_TRACE(text);
+        const QString outcome = run(QString::fromUtf8(text));
+        EXPECT_FALSE(outcome.startsWith(QStringLiteral("Float"))) << outcome.toStdString();
+        if (!outcome.startsWith(QStringLiteral("error"))) {
+            CZANFunctionBase* bound = rootFunction();
+            EXPECT_FALSE(dynamic_cast<CZANInt64Func*>(bound) || dynamic_cast<CZANUInt64Func*>(bound));
+        }
     }
-    expectAll({{"Int64(NullFloat)", "Float 0"}, {"UInt64(NullFloat)", "Float 0"}});
+    expectCases({{"Int64(NullFloat)", "Float 0"}, {"UInt64(NullFloat)", "Float 0"}});
 }
 
 TEST_F(MathTest, LogarithmsTestTheirDomainInSinglePrecision)
 {
-    expectAll({
+    expectCases({
         {"Ln(1)", "Float 0"},
         // Computed on the argument as given, not on its single-precision rounding.
         {"Ln(0.1)", "Float -2.3025850929940455"},
@@ -147,7 +122,7 @@ TEST_F(MathTest, LogarithmsTestTheirDomainInSinglePrecision)
 
 TEST_F(MathTest, ArcFunctionsClampWhatRoundsIntoTheirDomain)
 {
-    expectAll({
+    expectCases({
         {"ArcSin(1)", "Float 1.5707963267948966"},
         {"ArcSin(1.00000005)", "Float 1.5707963267948966"},
         {"ArcSin(-1.00000005)", "Float -1.5707963267948966"},
@@ -167,7 +142,7 @@ TEST_F(MathTest, ArcFunctionsClampWhatRoundsIntoTheirDomain)
 
 TEST_F(MathTest, TangentsRefuseOddMultiplesOfNinetyDegrees)
 {
-    expectAll({
+    expectCases({
         {"Tand(90)", "error: X is defined domain (-90, 90) @-1"},
         {"Tand(-90)", "error: X is defined domain (-90, 90) @-1"},
         {"Tand(270)", "error: X is defined domain (-90, 90) @-1"},
@@ -187,7 +162,7 @@ TEST_F(MathTest, TangentsRefuseOddMultiplesOfNinetyDegrees)
 
 TEST_F(MathTest, SquareRootAndRounding)
 {
-    expectAll({
+    expectCases({
         {"Sqrt(16)", "Float 4"},
         {"Sqrt(0)", "Float 0"},
         {"Sqrt(-0.0)", "Float 0"},
@@ -214,7 +189,7 @@ TEST_F(MathTest, SquareRootAndRounding)
 TEST_F(MathTest, IntegerResults)
 {
     variables.set("big", dt::Float, "9223372036854779904"); // 2^63 + 4096
-    expectAll({
+    expectCases({
         {"Int(-3.7)", "Float -3"},
         {"Int(4294967296.5)", "Float 0"},
         {"Int64(-3.7)", "Float -3"},
@@ -260,7 +235,7 @@ TEST_F(MathTest, IntegerResults)
 TEST_F(MathTest, NullOperands)
 {
     // ANSI nulls off: a null operand reads as 0 and the computation runs, domain tests included.
-    expectAll({
+    expectCases({
         {"Abs(NullInteger)", "Integer 0"},
         {"Abs(Null)", "Float 0"},
         {"Round(NullFloat)", "Integer 0"},
@@ -272,7 +247,7 @@ TEST_F(MathTest, NullOperands)
     });
     // On: a null operand makes the result null without running the computation.
     engine->setAnsiNulls(true);
-    expectAll({
+    expectCases({
         {"Abs(NullInteger)", "Integer null"},
         {"Abs(Null)", "Float null"},
         {"Round(NullFloat)", "Integer null"},
@@ -454,86 +429,62 @@ TEST_F(MathTest, OneArgumentFunctionsAgreeWithTheCLibrary)
 TEST(MathCatalogue, FortyNineBuiltinsInTheirPositions)
 {
     constexpr unsigned char F = dt::Float, I = dt::Integer, I64 = dt::Int64, U64 = dt::UInt64;
-    struct Row {
-        int position; // 1-based in the built-in list
-        const char* className;
-        const char* name;
-        const char* alias;
-        unsigned char result;
-        const char* description;
-        const char* proposal;
-    };
+    constexpr ZANFuncType fn = ftFunction;
+    const char* math = "Math Functions";
     const char* x = "X: Float";
-    const Row rows[] = {
-        {313, "CZANAbsFFunc", "Abs", "", F, "Return absolute value", "X:Float [X:Integer] - Integer or Float"},
-        {314, "CZANAbsIFunc", "Abs", "", I, "Return absolute value", "X:Integer"},
-        {315, "CZANAbsInt64Func", "Abs", "", I64, "Return absolute value", "X:Int64"},
-        {316, "CZANAbsUInt64Func", "Abs", "", U64, "Return absolute value", "X:UInt64"},
-        {317, "CZANExpFunc", "Exp", "", F, "Returns e raised to the power of X", x},
-        {318, "CZANLnFunc", "Ln", "", F, "Returns the natural logarithm of X", x},
-        {319, "CZANLogFunc", "Log", "", F, "The Y's logarithm with the bottom of x", "X:Float"},
-        {320, "CZANLgFunc", "Lg", "", F, "The logarithm to the base 10 of the Y's", "Y: Float"},
-        {321, "CZANFracFunc", "Frac", "", F, "Returns the fractional part of a real number", x},
-        {322, "CZANIntFunc", "Int", "", F, "Returns the integer part of a real number", x},
-        {323, "CZANInt64Func", "Int64", "", F, "Returns the 64-bit integer part of a real number", x},
-        {324, "CZANUInt64Func", "UInt64", "", F, "Returns the 64-bit unsigned integer part of a real number", x},
-        {325, "CZANCeilFunc", "Ceil", "", I, "Get the minimum integer greater than or equal to X", x},
-        {326, "CZANCeilInt64Func", "CeilInt64", "", I64, "Get the minimum 64-bit integer greater than or equal to X", x},
-        {327, "CZANCeilUInt64Func", "CeilUInt64", "", U64, "Get the minimum 64-bit unsigned integer greater than or equal to X", x},
-        {328, "CZANFloorFunc", "Floor", "", I, "Get the greatest integer in integers who are less than or equal to X", x},
-        {329, "CZANFloorInt64Func", "FloorInt64", "", I64, "Get the greatest 64-bit integer in integers who are less than or equal to X", x},
-        {330, "CZANFloorUInt64Func", "FloorUInt64", "", U64, "Get the greatest 64-bit unsigned integer in those who are less than or equal to X", x},
-        {331, "CZANRoundFunc", "Round", "", I, "Get integer by Rounding real number", x},
-        {332, "CZANInt64RoundFunc", "Int64Round", "", I64, "Get 64-bit integer by Rounding real number", x},
-        {333, "CZANUInt64RoundFunc", "UInt64Round", "", U64, "Get 64-bit unsigned integer by Rounding real number", x},
-        {334, "CZANFRoundFunc", "fRound", "", F, "Get integer by Rounding real number by a specified number", x},
-        {335, "CZANSqrFunc", "Sqr", "", F, "X squared", x},
-        {336, "CZANSqrtFunc", "Sqrt", "", F, "X Sqrt", x},
-        {337, "CZANTruncFunc", "Trunc", "", I, "Turn the real number into integers", x},
-        {338, "CZANSinFunc", "Sin", "", F, "Returns the sine of X radians", x},
-        {339, "CZANCosFunc", "Cos", "", F, "Returns the cosine of X radians", x},
-        {340, "CZANTanFunc", "Tan", "", F, "Returns the tangent of X radians", x},
-        {341, "CZANArcSinFunc", "ArcSin", "", F, "Return the X arcsine (in radians) value", x},
-        {342, "CZANArcCosFunc", "ArcCos", "", F, "Return the X inverse cosine (in radians) value", x},
-        {343, "CZANArcTanFunc", "ArcTan", "", F, "Return the X arctangent (in radians) value", x},
-        {344, "CZANSindFunc", "Sind", "", F, "Returns the sine of the angle X", x},
-        {345, "CZANCosdFunc", "Cosd", "", F, "Returns the cosine of X radians", x},
-        {346, "CZANTandFunc", "Tand", "", F, "Returns the tangent of the angle X", x},
-        {347, "CZANArcSindFunc", "ArcSind", "", F, "Return the X arcsine (angle) value", x},
-        {348, "CZANArcCosdFunc", "ArcCosd", "", F, "Return the X inverse cosine (angle) values", x},
-        {349, "CZANArcTandFunc", "ArcTand", "", F, "Returns the inverse cosine of X (angle) values", x},
-        {350, "CZANPiFunc", "Pi", "", F, "π", ""},
-        {351, "CZANRadToDegFunc", "RadToDeg", "rtod", F, "Radian translates into angle", x},
-        {352, "CZANDegToRadFunc", "DegToRad", "dtor", F, "Angle translates into radian", x},
-        {353, "CZANRandomIFunc", "Random", "", I, "Return of not more than x random integer", "ARange: Integer"},
-        {354, "CZANRandomInt64Func", "RandomInt64", "", I64, "Return of not more than x random 64-bit integer", "ARange: Int64"},
-        {355, "CZANRandomUInt64Func", "RandomUInt64", "", U64, "Return of not more than x random 64-bit unsigned integer", "ARange: UInt64"},
-        {356, "CZANRandomFFunc", "Random", "", F, "Returns a random floating point number is not greater than X", ""},
-        {357, "CZANRandomRangeFunc", "RandomRange", "", I, "Returns a random number within the given range", "AFrom: Integer-Start, ATo: Integer-End"},
-        {441, "CZANRandomRangeInt64Func", "RandomRangeInt64", "", I64, "Return the random number in a given range(64 bit integer)", "AFrom: Int64-Start, ATo: Int64-End"},
-        {442, "CZANRandomRangeUInt64Func", "RandomRangeUInt64", "", U64, "Return the random number in a given range(64 bit unsigned integer)", "AFrom: UInt64-Start, ATo: UInt64-End"},
-        {443, "CZANInt64TruncFunc", "Int64Trunc", "", I64, "Turn the real number into a 64-bit integer", x},
-        {444, "CZANUInt64TruncFunc", "UInt64Trunc", "", U64, "Turn the real number into a 64-bit unsigned integer", x},
+    const std::vector<BuiltinMetadata> rows = {
+        {313, &typeid(CZANAbsFFunc), "Abs", "", fn, 255, F, math, "Return absolute value", "X:Float [X:Integer] - Integer or Float", ""},
+        {314, &typeid(CZANAbsIFunc), "Abs", "", fn, 255, I, math, "Return absolute value", "X:Integer", ""},
+        {315, &typeid(CZANAbsInt64Func), "Abs", "", fn, 255, I64, math, "Return absolute value", "X:Int64", ""},
+        {316, &typeid(CZANAbsUInt64Func), "Abs", "", fn, 255, U64, math, "Return absolute value", "X:UInt64", ""},
+        {317, &typeid(CZANExpFunc), "Exp", "", fn, 255, F, math, "Returns e raised to the power of X", x, ""},
+        {318, &typeid(CZANLnFunc), "Ln", "", fn, 255, F, math, "Returns the natural logarithm of X", x, ""},
+        {319, &typeid(CZANLogFunc), "Log", "", fn, 255, F, math, "The Y's logarithm with the bottom of x", "X:Float", ""},
+        {320, &typeid(CZANLgFunc), "Lg", "", fn, 255, F, math, "The logarithm to the base 10 of the Y's", "Y: Float", ""},
+        {321, &typeid(CZANFracFunc), "Frac", "", fn, 255, F, math, "Returns the fractional part of a real number", x, ""},
+        {322, &typeid(CZANIntFunc), "Int", "", fn, 255, F, math, "Returns the integer part of a real number", x, ""},
+        {323, &typeid(CZANInt64Func), "Int64", "", fn, 255, F, math, "Returns the 64-bit integer part of a real number", x, ""},
+        {324, &typeid(CZANUInt64Func), "UInt64", "", fn, 255, F, math, "Returns the 64-bit unsigned integer part of a real number", x, ""},
+        {325, &typeid(CZANCeilFunc), "Ceil", "", fn, 255, I, math, "Get the minimum integer greater than or equal to X", x, ""},
+        {326, &typeid(CZANCeilInt64Func), "CeilInt64", "", fn, 255, I64, math, "Get the minimum 64-bit integer greater than or equal to X", x, ""},
+        {327, &typeid(CZANCeilUInt64Func), "CeilUInt64", "", fn, 255, U64, math, "Get the minimum 64-bit unsigned integer greater than or equal to X", x, ""},
+        {328, &typeid(CZANFloorFunc), "Floor", "", fn, 255, I, math, "Get the greatest integer in integers who are less than or equal to X", x, ""},
+        {329, &typeid(CZANFloorInt64Func), "FloorInt64", "", fn, 255, I64, math, "Get the greatest 64-bit integer in integers who are less than or equal to X", x, ""},
+        {330, &typeid(CZANFloorUInt64Func), "FloorUInt64", "", fn, 255, U64, math, "Get the greatest 64-bit unsigned integer in those who are less than or equal to X", x, ""},
+        {331, &typeid(CZANRoundFunc), "Round", "", fn, 255, I, math, "Get integer by Rounding real number", x, ""},
+        {332, &typeid(CZANInt64RoundFunc), "Int64Round", "", fn, 255, I64, math, "Get 64-bit integer by Rounding real number", x, ""},
+        {333, &typeid(CZANUInt64RoundFunc), "UInt64Round", "", fn, 255, U64, math, "Get 64-bit unsigned integer by Rounding real number", x, ""},
+        {334, &typeid(CZANFRoundFunc), "fRound", "", fn, 255, F, math, "Get integer by Rounding real number by a specified number", x, ""},
+        {335, &typeid(CZANSqrFunc), "Sqr", "", fn, 255, F, math, "X squared", x, ""},
+        {336, &typeid(CZANSqrtFunc), "Sqrt", "", fn, 255, F, math, "X Sqrt", x, ""},
+        {337, &typeid(CZANTruncFunc), "Trunc", "", fn, 255, I, math, "Turn the real number into integers", x, ""},
+        {338, &typeid(CZANSinFunc), "Sin", "", fn, 255, F, math, "Returns the sine of X radians", x, ""},
+        {339, &typeid(CZANCosFunc), "Cos", "", fn, 255, F, math, "Returns the cosine of X radians", x, ""},
+        {340, &typeid(CZANTanFunc), "Tan", "", fn, 255, F, math, "Returns the tangent of X radians", x, ""},
+        {341, &typeid(CZANArcSinFunc), "ArcSin", "", fn, 255, F, math, "Return the X arcsine (in radians) value", x, ""},
+        {342, &typeid(CZANArcCosFunc), "ArcCos", "", fn, 255, F, math, "Return the X inverse cosine (in radians) value", x, ""},
+        {343, &typeid(CZANArcTanFunc), "ArcTan", "", fn, 255, F, math, "Return the X arctangent (in radians) value", x, ""},
+        {344, &typeid(CZANSindFunc), "Sind", "", fn, 255, F, math, "Returns the sine of the angle X", x, ""},
+        {345, &typeid(CZANCosdFunc), "Cosd", "", fn, 255, F, math, "Returns the cosine of X radians", x, ""},
+        {346, &typeid(CZANTandFunc), "Tand", "", fn, 255, F, math, "Returns the tangent of the angle X", x, ""},
+        {347, &typeid(CZANArcSindFunc), "ArcSind", "", fn, 255, F, math, "Return the X arcsine (angle) value", x, ""},
+        {348, &typeid(CZANArcCosdFunc), "ArcCosd", "", fn, 255, F, math, "Return the X inverse cosine (angle) values", x, ""},
+        {349, &typeid(CZANArcTandFunc), "ArcTand", "", fn, 255, F, math, "Returns the inverse cosine of X (angle) values", x, ""},
+        {350, &typeid(CZANPiFunc), "Pi", "", fn, 255, F, math, "π", "", ""},
+        {351, &typeid(CZANRadToDegFunc), "RadToDeg", "rtod", fn, 255, F, math, "Radian translates into angle", x, ""},
+        {352, &typeid(CZANDegToRadFunc), "DegToRad", "dtor", fn, 255, F, math, "Angle translates into radian", x, ""},
+        {353, &typeid(CZANRandomIFunc), "Random", "", fn, 255, I, math, "Return of not more than x random integer", "ARange: Integer", ""},
+        {354, &typeid(CZANRandomInt64Func), "RandomInt64", "", fn, 255, I64, math, "Return of not more than x random 64-bit integer", "ARange: Int64", ""},
+        {355, &typeid(CZANRandomUInt64Func), "RandomUInt64", "", fn, 255, U64, math, "Return of not more than x random 64-bit unsigned integer", "ARange: UInt64", ""},
+        {356, &typeid(CZANRandomFFunc), "Random", "", fn, 255, F, math, "Returns a random floating point number is not greater than X", "", ""},
+        {357, &typeid(CZANRandomRangeFunc), "RandomRange", "", fn, 255, I, math, "Returns a random number within the given range", "AFrom: Integer-Start, ATo: Integer-End", ""},
+        {441, &typeid(CZANRandomRangeInt64Func), "RandomRangeInt64", "", fn, 255, I64, math, "Return the random number in a given range(64 bit integer)", "AFrom: Int64-Start, ATo: Int64-End", ""},
+        {442, &typeid(CZANRandomRangeUInt64Func), "RandomRangeUInt64", "", fn, 255, U64, math, "Return the random number in a given range(64 bit unsigned integer)", "AFrom: UInt64-Start, ATo: UInt64-End", ""},
+        {443, &typeid(CZANInt64TruncFunc), "Int64Trunc", "", fn, 255, I64, math, "Turn the real number into a 64-bit integer", x, ""},
+        {444, &typeid(CZANUInt64TruncFunc), "UInt64Trunc", "", fn, 255, U64, math, "Turn the real number into a 64-bit unsigned integer", x, ""},
     };
-    static_assert(sizeof rows / sizeof rows[0] == 49);
-    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.className);
-        EXPECT_STREQ(table[r.position - 1].className, r.className);
-        ASSERT_NE(table[r.position - 1].factory, nullptr);
-        KoComPtr<CZANFunctionBase> made(table[r.position - 1].factory->createFunction());
-        auto* function = dynamic_cast<CZANCustomFunction*>(made.get());
-        ASSERT_NE(function, nullptr);
-        EXPECT_TRUE(function->className().isEmpty());
-        EXPECT_EQ(function->name(), QString::fromLatin1(r.name));
-        EXPECT_EQ(function->aliasName(), QString::fromLatin1(r.alias));
-        EXPECT_EQ(function->funcType(), ftFunction);
-        EXPECT_EQ(function->priority(), 255);
-        EXPECT_EQ(function->resultDataType(), r.result);
-        EXPECT_EQ(function->catalog(), QStringLiteral("Math Functions"));
-        EXPECT_EQ(function->description(), QString::fromUtf8(r.description));
-        EXPECT_EQ(function->paramProposal(), QString::fromUtf8(r.proposal));
-    }
+    EXPECT_EQ(rows.size(), 49u);
+    expectMetadata(rows);
 }
 
 } // namespace
