@@ -13,12 +13,22 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
 namespace {
 
 namespace dt = ZANDataTypes;
+
+static_assert(std::is_base_of_v<CZANAbsFunc, CZANAbsUInt64Func>);
+static_assert(std::is_base_of_v<CZAN1ParamMathCustomFunc, CZANAbsFunc>);
+static_assert(std::is_base_of_v<CZAN2ParamMathCustomFunc, CZANLogFunc>);
+static_assert(std::is_base_of_v<CZAN2ParamMathCustomFunc, CZANRandomRangeUInt64Func>);
+static_assert(std::is_base_of_v<CZAN1ParamMathCustomFunc, CZANUInt64TruncFunc>);
+static_assert(!std::is_base_of_v<CZAN1ParamMathCustomFunc, CZANPiFunc>);
+static_assert(!std::is_base_of_v<CZAN2ParamMathCustomFunc, CZANFRoundFunc>);
+static_assert(std::is_base_of_v<CZANMathCustomFunc, CZANRandomFFunc>);
 
 class MathTest : public BuiltinTest {
 protected:
