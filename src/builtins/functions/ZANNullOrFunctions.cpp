@@ -1,5 +1,7 @@
 #include "ZANNullOrFunctions.h"
 
+#include "builtins/operators/ZANCompareTests.h"
+
 #include <zan/ZANCustomListData.h>
 #include <zan/ZANNodeList.h>
 #include <zan/common/KoCompare.h>
@@ -56,55 +58,58 @@ constexpr TestRow testRows[] = {
      "Judge whether B is the substring of A, if A contains B or A is NULL or empty, return True"},
 };
 
-const TestRow& rowOf(Test test)
-{
-    return testRows[static_cast<int>(test)];
-}
+// Typed kinds: the comparison operators' tests where the rules coincide (integers, Booleans,
+// Float and DateTime equality, exact text equality); Floats order without tolerance and
+// DateTimes to the millisecond.
 
-// Typed kinds: the declared types, the accessor, and equality and order of two readings.
+using zan_compare::BooleanTests;
+using zan_compare::Int64Tests;
+using zan_compare::IntegerTests;
+using zan_compare::StringTests;
+using zan_compare::UInt64Tests;
 
-template <class T, T (IZANNode::*Read)(), unsigned char Type, unsigned char ListType, bool Ordered = true>
-struct ExactKind {
-    static constexpr unsigned char type = Type;
-    static constexpr unsigned char listType = ListType;
-    static constexpr bool ordered = Ordered;
-    static T read(IZANNode* node) { return (node->*Read)(); }
-    static bool same(T a, T b) { return a == b; }
-    static bool greater(T a, T b) { return a > b; }
-};
-
-// Integer on 32 bits and Int64 signed, UInt64 unsigned.
-using IntegerKind = ExactKind<int32_t, &IZANNode::asInteger, dt::Integer, dt::IntegerList>;
-using Int64Kind = ExactKind<int64_t, &IZANNode::asInt64, dt::Int64, dt::Int64List>;
-using UInt64Kind = ExactKind<uint64_t, &IZANNode::asUInt64, dt::UInt64, dt::UInt64List>;
-using BooleanKind = ExactKind<bool, &IZANNode::asBoolean, dt::Boolean, dt::BooleanList, false>;
-
-// Equal within 1e-12, ordered without tolerance.
-struct FloatKind {
-    static constexpr unsigned char type = dt::Float;
-    static constexpr unsigned char listType = dt::FloatList;
-    static constexpr bool ordered = true;
-    static double read(IZANNode* node) { return node->asFloat(); }
-    static bool same(double a, double b) { return sameValue(a, b, 1e-12); }
+struct FloatTests : zan_compare::FloatTests {
     static bool greater(double a, double b) { return a > b; }
 };
 
-// Day numbers, equal and ordered to the millisecond.
-struct DateTimeKind : FloatKind {
-    static constexpr unsigned char type = dt::DateTime;
-    static constexpr unsigned char listType = dt::DateTimeList;
-    static bool same(double a, double b) { return sameDateTime(a, b); }
+struct DateTimeTests : zan_compare::DateTimeTests {
     static bool greater(double a, double b) { return compareDateTime(a, b) > 0; }
 };
 
-// Exact, case-sensitive equality; no order.
-struct StringKind {
-    static constexpr unsigned char type = dt::String;
-    static constexpr unsigned char listType = dt::StringList;
-    static constexpr bool ordered = false;
-    static KoString read(IZANNode* node) { return node->asString(); }
-    static bool same(const KoString& a, const KoString& b) { return sameStr(a, b); }
+// The item types with their list types and proposals.
+struct ItemType {
+    unsigned char type;
+    unsigned char listType;
+    const char* comparisonProposal; // "nullValue: T, value: T"
+    const char* itemFirstProposal;  // "item: T, list: TList"
+    const char* listFirstProposal;  // "list: TList, item: T"
 };
+
+constexpr ItemType itemTypes[] = {
+    {dt::Integer, dt::IntegerList, "nullValue: Integer, value: Integer", "item: Integer, list: IntegerList",
+     "list: IntegerList, item: Integer"},
+    {dt::Int64, dt::Int64List, "nullValue: Int64, value: Int64", "item: Int64, list: Int64List",
+     "list: Int64List, item: Int64"},
+    {dt::UInt64, dt::UInt64List, "nullValue: UInt64, value: UInt64", "item: UInt64, list: UInt64List",
+     "list: UInt64List, item: UInt64"},
+    {dt::Boolean, dt::BooleanList, "nullValue: Boolean, value: Boolean", "item: Boolean, list: BooleanList",
+     "list: BooleanList, item: Boolean"},
+    {dt::Float, dt::FloatList, "nullValue: Float, value: Float", "item: Float, list: FloatList",
+     "list: FloatList, item: Float"},
+    {dt::DateTime, dt::DateTimeList, "nullValue: DateTime, value: DateTime", "item: DateTime, list: DateTimeList",
+     "list: DateTimeList, item: DateTime"},
+    {dt::String, dt::StringList, "nullValue: KoString, value: KoString", "item: KoString, list: StringList",
+     "list: StringList, item: KoString"},
+};
+
+constexpr const ItemType& itemType(unsigned char type)
+{
+    for (const ItemType& item : itemTypes) {
+        if (item.type == type)
+            return item;
+    }
+    return itemTypes[std::size(itemTypes) - 1];
+}
 
 // The typed test of two non-null parameters, the first read first.
 using Compare = bool (*)(IZANNode* first, IZANNode* second);
@@ -112,23 +117,21 @@ using Compare = bool (*)(IZANNode* first, IZANNode* second);
 template <class Kind, Test test>
 bool typedTest(IZANNode* first, IZANNode* second)
 {
-    const auto a = Kind::read(first);
-    const auto b = Kind::read(second);
-    if constexpr (test == Test::equal) {
+    using Value = typename Kind::Value;
+    const Value a = ZANKind<Value>::read(first);
+    const Value b = ZANKind<Value>::read(second);
+    if constexpr (test == Test::equal)
         return Kind::same(a, b);
-    } else if constexpr (test == Test::notEqual) {
+    else if constexpr (test == Test::notEqual)
         return !Kind::same(a, b);
-    } else {
-        static_assert(Kind::ordered, "the test needs an ordered kind");
-        if constexpr (test == Test::greaterThan)
-            return Kind::greater(a, b);
-        else if constexpr (test == Test::greaterEqual)
-            return !Kind::greater(b, a);
-        else if constexpr (test == Test::lessThan)
-            return Kind::greater(b, a);
-        else
-            return !Kind::greater(a, b);
-    }
+    else if constexpr (test == Test::greaterThan)
+        return Kind::greater(a, b);
+    else if constexpr (test == Test::greaterEqual)
+        return !Kind::greater(b, a);
+    else if constexpr (test == Test::lessThan)
+        return Kind::greater(b, a);
+    else
+        return !Kind::greater(a, b);
 }
 
 // Whether the list parameter holds the item, asked as In asks it. A list parameter whose value
@@ -156,83 +159,87 @@ bool substringTest(IZANNode* first, IZANNode* second)
     return PartFirst ? containsText(b, a) : containsText(a, b);
 }
 
-struct Row {
-    Test test;
-    unsigned char params[2];
-    const char* proposal;
-    bool proposalIsLiteral;
-    Compare compare; // null: a registered base, which never binds
-};
-
-// The proposal of a typed comparison over Kind: "nullValue: T, value: T".
-template <class Kind>
-constexpr const char* comparisonProposal()
+// The shared body: a null first parameter gives true, else a null second one false, else the
+// typed test. The parameters are read only for the test.
+template <Compare compare>
+void nullOrStep(const ZANCall& call)
 {
-    switch (Kind::type) {
-    case dt::Integer: return "nullValue: Integer, value: Integer";
-    case dt::Int64: return "nullValue: Int64, value: Int64";
-    case dt::UInt64: return "nullValue: UInt64, value: UInt64";
-    case dt::Boolean: return "nullValue: Boolean, value: Boolean";
-    case dt::Float: return "nullValue: Float, value: Float";
-    case dt::DateTime: return "nullValue: DateTime, value: DateTime";
-    default: return "nullValue: KoString, value: KoString";
-    }
+    if (call.count() != 2 || !call.operands().complete() || !call.result())
+        return;
+    IZANNode* first = call.operand(0);
+    IZANNode* second = call.operand(1);
+    call.result()->setAsBoolean(first->isNull() || (!second->isNull() && compare(first, second)));
 }
 
-// The proposal of a list test over Kind, the item named first or the list.
-template <class Kind, bool ItemFirst>
-constexpr const char* listProposal()
+// The registered list bases: never bound, nothing to compute.
+ZANDataMatchType matchNothing(const ZANMatch&)
 {
-    switch (Kind::type) {
-    case dt::Integer: return ItemFirst ? "item: Integer, list: IntegerList" : "list: IntegerList, item: Integer";
-    case dt::Int64: return ItemFirst ? "item: Int64, list: Int64List" : "list: Int64List, item: Int64";
-    case dt::UInt64: return ItemFirst ? "item: UInt64, list: UInt64List" : "list: UInt64List, item: UInt64";
-    case dt::Boolean: return ItemFirst ? "item: Boolean, list: BooleanList" : "list: BooleanList, item: Boolean";
-    case dt::Float: return ItemFirst ? "item: Float, list: FloatList" : "list: FloatList, item: Float";
-    case dt::DateTime: return ItemFirst ? "item: DateTime, list: DateTimeList" : "list: DateTimeList, item: DateTime";
-    default: return ItemFirst ? "item: KoString, list: StringList" : "list: StringList, item: KoString";
-    }
+    return dmtNoMatch;
+}
+
+void leaveResult(const ZANCall&) {}
+
+constexpr ZANRow nullOr(Test test, ZANBody body)
+{
+    const TestRow& text = testRows[static_cast<int>(test)];
+    return ZANRow(text.name, body)
+        .inCatalog("Logical Functions")
+        .describedAs(text.descriptionKey)
+        .returning(dt::Boolean)
+        .seeingNulls();
 }
 
 // The proposal is a translated key for NullOrNotEqual, NullOrGreaterThan, NullOrGreaterEqual
 // and the NullOrEqual overloads other than the integer ones; literal text elsewhere.
-template <class Kind>
-constexpr bool literalComparisonProposal(Test test)
+constexpr bool literalComparisonProposal(Test test, unsigned char type)
 {
-    const bool integer = Kind::type == dt::Integer || Kind::type == dt::Int64 || Kind::type == dt::UInt64;
+    const bool integer = type == dt::Integer || type == dt::Int64 || type == dt::UInt64;
     return test == Test::lessThan || test == Test::lessEqual || (test == Test::equal && integer);
 }
 
 template <Test test, class Kind>
-constexpr Row row()
+constexpr ZANRow row()
 {
-    if constexpr (test == Test::inList || test == Test::notInList)
-        return {test, {Kind::type, Kind::listType}, listProposal<Kind, true>(), true,
-                &listTest<false, test == Test::notInList>};
-    else if constexpr (test == Test::include || test == Test::notInclude)
-        return {test, {Kind::listType, Kind::type}, listProposal<Kind, false>(), true,
-                &listTest<true, test == Test::notInclude>};
-    else
-        return {test, {Kind::type, Kind::type}, comparisonProposal<Kind>(), literalComparisonProposal<Kind>(test),
-                &typedTest<Kind, test>};
+    constexpr const ItemType& item = itemType(Kind::type);
+    if constexpr (test == Test::inList || test == Test::notInList) {
+        return nullOr(test, zanStep(&nullOrStep<&listTest<false, test == Test::notInList>>))
+            .taking(item.type, item.listType)
+            .proposingLiteral(item.itemFirstProposal);
+    } else if constexpr (test == Test::include || test == Test::notInclude) {
+        return nullOr(test, zanStep(&nullOrStep<&listTest<true, test == Test::notInclude>>))
+            .taking(item.listType, item.type)
+            .proposingLiteral(item.listFirstProposal);
+    } else {
+        const ZANRow typed = nullOr(test, zanStep(&nullOrStep<&typedTest<Kind, test>>)).taking(item.type, item.type);
+        return literalComparisonProposal(test, item.type) ? typed.proposingLiteral(item.comparisonProposal)
+                                                          : typed.proposing(item.comparisonProposal);
+    }
 }
 
-// A registered list base: no parameters, no proposal, no test.
-constexpr Row baseRow(Test test)
+// A registered list base: listed with an empty proposal, never bound.
+constexpr ZANRow baseRow(Test test)
 {
-    return {test, {0, 0}, "", true, nullptr};
+    return nullOr(test, zanStep(&leaveResult)).matching(matchNothing).proposingLiteral("");
 }
 
-using I = IntegerKind;
-using Int64 = Int64Kind;
-using UInt64 = UInt64Kind;
-using B = BooleanKind;
-using F = FloatKind;
-using D = DateTimeKind;
-using S = StringKind;
+template <bool PartFirst>
+constexpr ZANRow substringRow(Test test, const char* proposal)
+{
+    return nullOr(test, zanStep(&nullOrStep<&substringTest<PartFirst>>))
+        .taking(dt::String, dt::String)
+        .proposingLiteral(proposal);
+}
+
+using I = IntegerTests;
+using Int64 = Int64Tests;
+using UInt64 = UInt64Tests;
+using B = BooleanTests;
+using F = FloatTests;
+using D = DateTimeTests;
+using S = StringTests;
 
 // Indexed by ZANNullOr: the registration order.
-constexpr Row rows[] = {
+constexpr ZANRow rows[] = {
     row<Test::equal, I>(), row<Test::equal, Int64>(), row<Test::equal, UInt64>(), row<Test::equal, B>(),
     row<Test::equal, F>(), row<Test::equal, D>(), row<Test::equal, S>(),
     row<Test::notEqual, B>(), row<Test::notEqual, D>(), row<Test::notEqual, F>(), row<Test::notEqual, I>(),
@@ -255,65 +262,14 @@ constexpr Row rows[] = {
     baseRow(Test::notInclude), row<Test::notInclude, B>(), row<Test::notInclude, D>(), row<Test::notInclude, F>(),
     row<Test::notInclude, I>(), row<Test::notInclude, Int64>(), row<Test::notInclude, UInt64>(),
     row<Test::notInclude, S>(),
-    {Test::isSubStr, {dt::String, dt::String}, "subStr: KoString, str: KoString", true, &substringTest<true>},
-    {Test::containText, {dt::String, dt::String}, "str: KoString; subStr: KoString", true, &substringTest<false>},
+    substringRow<true>(Test::isSubStr, "subStr: KoString, str: KoString"),
+    substringRow<false>(Test::containText, "str: KoString; subStr: KoString"),
 };
 static_assert(std::size(rows) == static_cast<size_t>(ZANNullOr::count), "one row per overload");
 
-const Row& rowOf(ZANNullOr which)
-{
-    return rows[static_cast<int>(which)];
-}
-
 } // namespace
 
-KoString CZANNullOrCustomFunc::name()
+const ZANRow& zanRowOf(ZANNullOr which)
 {
-    return QString::fromLatin1(rowOf(rowOf(m_which).test).name);
-}
-
-KoString CZANNullOrCustomFunc::catalog()
-{
-    return getZANEnginei18nStr("Logical Functions");
-}
-
-KoString CZANNullOrCustomFunc::description()
-{
-    return getZANEnginei18nStr(rowOf(rowOf(m_which).test).descriptionKey);
-}
-
-unsigned char CZANNullOrCustomFunc::resultDataType()
-{
-    return dt::Boolean;
-}
-
-bool CZANNullOrCustomFunc::checkAnsiNulls()
-{
-    return false;
-}
-
-KoString CZANNullOrCustomFunc::paramProposal()
-{
-    const Row& row = rowOf(m_which);
-    return row.proposalIsLiteral ? QString::fromLatin1(row.proposal) : getZANEnginei18nStr(row.proposal);
-}
-
-ZANDataMatchType CZANNullOrCustomFunc::matchParamObj(int32_t count, CZANNodeList* params)
-{
-    const Row& row = rowOf(m_which);
-    if (!row.compare)
-        return dmtNoMatch;
-    return doMatchParams({row.params[0], row.params[1]}, count, params);
-}
-
-void CZANNullOrCustomFunc::executeExcludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result)
-{
-    const Row& row = rowOf(m_which);
-    if (!result || !params || count != 2 || params->size() < 2 || !row.compare)
-        return;
-    CZANCustomNode* first = params->itemObjs(0);
-    CZANCustomNode* second = params->itemObjs(1);
-    if (!first || !second)
-        return;
-    result->setAsBoolean(first->isNull() || (!second->isNull() && row.compare(first, second)));
+    return rows[static_cast<int>(which)];
 }

@@ -8,7 +8,7 @@
 // is one row (kept in the source file); the classes below give each row its class name.
 #pragma once
 
-#include <zan/ZANFunctionBase.h>
+#include "functions/ZANRows.h"
 
 // The overloads in registration order.
 enum class ZANNullOr : unsigned char {
@@ -27,43 +27,21 @@ enum class ZANNullOr : unsigned char {
     count
 };
 
-// Base of the family: catalog "Logical Functions", result Boolean, null parameters always
-// reach the body (checkAnsiNulls() is false).
-class CZANNullOrCustomFunc : public CZANCustomFunction {
+const ZANRow& zanRowOf(ZANNullOr which);
+
+// Base of the family: catalog "Logical Functions", result Boolean; null parameters always reach
+// the shared body (checkAnsiNulls() is false), which answers true for a null first parameter,
+// false for a null second one, and otherwise the row's typed test.
+class CZANNullOrCustomFunc : public CZANRowT<CZANCustomFunction> {
 public:
-    ZANNullOr which() const { return m_which; }
-
-    KoString name() override;
-    KoString catalog() override;
-    KoString description() override;
-    unsigned char resultDataType() override;
-    bool checkAnsiNulls() override;
-    KoString paramProposal() override;
-    // The row's two declared types through the data type center; the list bases match nothing.
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override;
-    // A null first parameter: true; else a null second one: false; else the row's typed test.
-    void executeExcludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override;
-
-protected:
-    explicit CZANNullOrCustomFunc(ZANNullOr which) : m_which(which) {}
-
-private:
-    ZANNullOr m_which;
-};
-
-// One overload: Family built for the row Which.
-template <class Family, ZANNullOr Which>
-class CZANNullOrOverloadT : public Family {
-public:
-    static constexpr ZANNullOr which = Which;
-    CZANNullOrOverloadT() : Family(Which) {}
+    using CZANRowT::CZANRowT;
 };
 
 // The per-test bases, one per name, told apart by the name's first row. Those of the typed
 // comparisons are never registered themselves.
 template <ZANNullOr First>
 class CZANNullOrTestFuncT : public CZANNullOrCustomFunc {
-protected:
+public:
     using CZANNullOrCustomFunc::CZANNullOrCustomFunc;
 };
 using CZANNullOrEqualFunc = CZANNullOrTestFuncT<ZANNullOr::EqualI>;
@@ -79,8 +57,6 @@ template <ZANNullOr Base>
 class CZANNullOrListFuncT : public CZANNullOrTestFuncT<Base> {
 public:
     CZANNullOrListFuncT() : CZANNullOrTestFuncT<Base>(Base) {}
-
-protected:
     using CZANNullOrTestFuncT<Base>::CZANNullOrTestFuncT;
 };
 using CZANNullOrInListFunc = CZANNullOrListFuncT<ZANNullOr::InList>;
@@ -89,68 +65,68 @@ using CZANNullOrIncludeFunc = CZANNullOrListFuncT<ZANNullOr::Include>;
 using CZANNullOrNotIncludeFunc = CZANNullOrListFuncT<ZANNullOr::NotInclude>;
 
 // The overloads by name, in registration order.
-using CZANNullOrEqualIFunc = CZANNullOrOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualI>;
-using CZANNullOrEqualInt64Func = CZANNullOrOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualInt64>;
-using CZANNullOrEqualUInt64Func = CZANNullOrOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualUInt64>;
-using CZANNullOrEqualBFunc = CZANNullOrOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualB>;
-using CZANNullOrEqualFFunc = CZANNullOrOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualF>;
-using CZANNullOrEqualDFunc = CZANNullOrOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualD>;
-using CZANNullOrEqualSFunc = CZANNullOrOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualS>;
-using CZANNullOrNotEqualBFunc = CZANNullOrOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualB>;
-using CZANNullOrNotEqualDFunc = CZANNullOrOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualD>;
-using CZANNullOrNotEqualFFunc = CZANNullOrOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualF>;
-using CZANNullOrNotEqualIFunc = CZANNullOrOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualI>;
-using CZANNullOrNotEqualInt64Func = CZANNullOrOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualInt64>;
-using CZANNullOrNotEqualUInt64Func = CZANNullOrOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualUInt64>;
-using CZANNullOrNotEqualSFunc = CZANNullOrOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualS>;
-using CZANNullOrGreaterThanIFunc = CZANNullOrOverloadT<CZANNullOrGreaterThanFunc, ZANNullOr::GreaterThanI>;
-using CZANNullOrGreaterThanInt64Func = CZANNullOrOverloadT<CZANNullOrGreaterThanFunc, ZANNullOr::GreaterThanInt64>;
-using CZANNullOrGreaterThanUInt64Func = CZANNullOrOverloadT<CZANNullOrGreaterThanFunc, ZANNullOr::GreaterThanUInt64>;
-using CZANNullOrGreaterThanFFunc = CZANNullOrOverloadT<CZANNullOrGreaterThanFunc, ZANNullOr::GreaterThanF>;
-using CZANNullOrGreaterThanDFunc = CZANNullOrOverloadT<CZANNullOrGreaterThanFunc, ZANNullOr::GreaterThanD>;
-using CZANNullOrGreaterEqualDFunc = CZANNullOrOverloadT<CZANNullOrGreaterEqualFunc, ZANNullOr::GreaterEqualD>;
-using CZANNullOrGreaterEqualFFunc = CZANNullOrOverloadT<CZANNullOrGreaterEqualFunc, ZANNullOr::GreaterEqualF>;
-using CZANNullOrGreaterEqualIFunc = CZANNullOrOverloadT<CZANNullOrGreaterEqualFunc, ZANNullOr::GreaterEqualI>;
-using CZANNullOrGreaterEqualInt64Func = CZANNullOrOverloadT<CZANNullOrGreaterEqualFunc, ZANNullOr::GreaterEqualInt64>;
+using CZANNullOrEqualIFunc = CZANOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualI>;
+using CZANNullOrEqualInt64Func = CZANOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualInt64>;
+using CZANNullOrEqualUInt64Func = CZANOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualUInt64>;
+using CZANNullOrEqualBFunc = CZANOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualB>;
+using CZANNullOrEqualFFunc = CZANOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualF>;
+using CZANNullOrEqualDFunc = CZANOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualD>;
+using CZANNullOrEqualSFunc = CZANOverloadT<CZANNullOrEqualFunc, ZANNullOr::EqualS>;
+using CZANNullOrNotEqualBFunc = CZANOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualB>;
+using CZANNullOrNotEqualDFunc = CZANOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualD>;
+using CZANNullOrNotEqualFFunc = CZANOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualF>;
+using CZANNullOrNotEqualIFunc = CZANOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualI>;
+using CZANNullOrNotEqualInt64Func = CZANOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualInt64>;
+using CZANNullOrNotEqualUInt64Func = CZANOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualUInt64>;
+using CZANNullOrNotEqualSFunc = CZANOverloadT<CZANNullOrNotEqualFunc, ZANNullOr::NotEqualS>;
+using CZANNullOrGreaterThanIFunc = CZANOverloadT<CZANNullOrGreaterThanFunc, ZANNullOr::GreaterThanI>;
+using CZANNullOrGreaterThanInt64Func = CZANOverloadT<CZANNullOrGreaterThanFunc, ZANNullOr::GreaterThanInt64>;
+using CZANNullOrGreaterThanUInt64Func = CZANOverloadT<CZANNullOrGreaterThanFunc, ZANNullOr::GreaterThanUInt64>;
+using CZANNullOrGreaterThanFFunc = CZANOverloadT<CZANNullOrGreaterThanFunc, ZANNullOr::GreaterThanF>;
+using CZANNullOrGreaterThanDFunc = CZANOverloadT<CZANNullOrGreaterThanFunc, ZANNullOr::GreaterThanD>;
+using CZANNullOrGreaterEqualDFunc = CZANOverloadT<CZANNullOrGreaterEqualFunc, ZANNullOr::GreaterEqualD>;
+using CZANNullOrGreaterEqualFFunc = CZANOverloadT<CZANNullOrGreaterEqualFunc, ZANNullOr::GreaterEqualF>;
+using CZANNullOrGreaterEqualIFunc = CZANOverloadT<CZANNullOrGreaterEqualFunc, ZANNullOr::GreaterEqualI>;
+using CZANNullOrGreaterEqualInt64Func = CZANOverloadT<CZANNullOrGreaterEqualFunc, ZANNullOr::GreaterEqualInt64>;
 using CZANNullOrGreaterEqualUInt64Func =
-    CZANNullOrOverloadT<CZANNullOrGreaterEqualFunc, ZANNullOr::GreaterEqualUInt64>;
-using CZANNullOrLessThanDFunc = CZANNullOrOverloadT<CZANNullOrLessThanFunc, ZANNullOr::LessThanD>;
-using CZANNullOrLessThanFFunc = CZANNullOrOverloadT<CZANNullOrLessThanFunc, ZANNullOr::LessThanF>;
-using CZANNullOrLessThanIFunc = CZANNullOrOverloadT<CZANNullOrLessThanFunc, ZANNullOr::LessThanI>;
-using CZANNullOrLessThanInt64Func = CZANNullOrOverloadT<CZANNullOrLessThanFunc, ZANNullOr::LessThanInt64>;
-using CZANNullOrLessThanUInt64Func = CZANNullOrOverloadT<CZANNullOrLessThanFunc, ZANNullOr::LessThanUInt64>;
-using CZANNullOrLessEqualDFunc = CZANNullOrOverloadT<CZANNullOrLessEqualFunc, ZANNullOr::LessEqualD>;
-using CZANNullOrLessEqualFFunc = CZANNullOrOverloadT<CZANNullOrLessEqualFunc, ZANNullOr::LessEqualF>;
-using CZANNullOrLessEqualIFunc = CZANNullOrOverloadT<CZANNullOrLessEqualFunc, ZANNullOr::LessEqualI>;
-using CZANNullOrLessEqualInt64Func = CZANNullOrOverloadT<CZANNullOrLessEqualFunc, ZANNullOr::LessEqualInt64>;
-using CZANNullOrLessEqualUInt64Func = CZANNullOrOverloadT<CZANNullOrLessEqualFunc, ZANNullOr::LessEqualUInt64>;
-using CZANNullOrInListIFunc = CZANNullOrOverloadT<CZANNullOrInListFunc, ZANNullOr::InListI>;
-using CZANNullOrInListInt64Func = CZANNullOrOverloadT<CZANNullOrInListFunc, ZANNullOr::InListInt64>;
-using CZANNullOrInListUInt64Func = CZANNullOrOverloadT<CZANNullOrInListFunc, ZANNullOr::InListUInt64>;
-using CZANNullOrInListBFunc = CZANNullOrOverloadT<CZANNullOrInListFunc, ZANNullOr::InListB>;
-using CZANNullOrInListFFunc = CZANNullOrOverloadT<CZANNullOrInListFunc, ZANNullOr::InListF>;
-using CZANNullOrInListSFunc = CZANNullOrOverloadT<CZANNullOrInListFunc, ZANNullOr::InListS>;
-using CZANNullOrInListDFunc = CZANNullOrOverloadT<CZANNullOrInListFunc, ZANNullOr::InListD>;
-using CZANNullOrNotInListBFunc = CZANNullOrOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListB>;
-using CZANNullOrNotInListDFunc = CZANNullOrOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListD>;
-using CZANNullOrNotInListFFunc = CZANNullOrOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListF>;
-using CZANNullOrNotInListIFunc = CZANNullOrOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListI>;
-using CZANNullOrNotInListInt64Func = CZANNullOrOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListInt64>;
-using CZANNullOrNotInListUInt64Func = CZANNullOrOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListUInt64>;
-using CZANNullOrNotInListSFunc = CZANNullOrOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListS>;
-using CZANNullOrIncludeBFunc = CZANNullOrOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeB>;
-using CZANNullOrIncludeDFunc = CZANNullOrOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeD>;
-using CZANNullOrIncludeFFunc = CZANNullOrOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeF>;
-using CZANNullOrIncludeIFunc = CZANNullOrOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeI>;
-using CZANNullOrIncludeInt64Func = CZANNullOrOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeInt64>;
-using CZANNullOrIncludeUInt64Func = CZANNullOrOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeUInt64>;
-using CZANNullOrIncludeSFunc = CZANNullOrOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeS>;
-using CZANNullOrNotIncludeBFunc = CZANNullOrOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeB>;
-using CZANNullOrNotIncludeDFunc = CZANNullOrOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeD>;
-using CZANNullOrNotIncludeFFunc = CZANNullOrOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeF>;
-using CZANNullOrNotIncludeIFunc = CZANNullOrOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeI>;
-using CZANNullOrNotIncludeInt64Func = CZANNullOrOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeInt64>;
-using CZANNullOrNotIncludeUInt64Func = CZANNullOrOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeUInt64>;
-using CZANNullOrNotIncludeSFunc = CZANNullOrOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeS>;
-using CZANNullOrIsSubStrFunc = CZANNullOrOverloadT<CZANNullOrCustomFunc, ZANNullOr::IsSubStr>;
-using CZANNullOrContainTextFunc = CZANNullOrOverloadT<CZANNullOrCustomFunc, ZANNullOr::ContainText>;
+    CZANOverloadT<CZANNullOrGreaterEqualFunc, ZANNullOr::GreaterEqualUInt64>;
+using CZANNullOrLessThanDFunc = CZANOverloadT<CZANNullOrLessThanFunc, ZANNullOr::LessThanD>;
+using CZANNullOrLessThanFFunc = CZANOverloadT<CZANNullOrLessThanFunc, ZANNullOr::LessThanF>;
+using CZANNullOrLessThanIFunc = CZANOverloadT<CZANNullOrLessThanFunc, ZANNullOr::LessThanI>;
+using CZANNullOrLessThanInt64Func = CZANOverloadT<CZANNullOrLessThanFunc, ZANNullOr::LessThanInt64>;
+using CZANNullOrLessThanUInt64Func = CZANOverloadT<CZANNullOrLessThanFunc, ZANNullOr::LessThanUInt64>;
+using CZANNullOrLessEqualDFunc = CZANOverloadT<CZANNullOrLessEqualFunc, ZANNullOr::LessEqualD>;
+using CZANNullOrLessEqualFFunc = CZANOverloadT<CZANNullOrLessEqualFunc, ZANNullOr::LessEqualF>;
+using CZANNullOrLessEqualIFunc = CZANOverloadT<CZANNullOrLessEqualFunc, ZANNullOr::LessEqualI>;
+using CZANNullOrLessEqualInt64Func = CZANOverloadT<CZANNullOrLessEqualFunc, ZANNullOr::LessEqualInt64>;
+using CZANNullOrLessEqualUInt64Func = CZANOverloadT<CZANNullOrLessEqualFunc, ZANNullOr::LessEqualUInt64>;
+using CZANNullOrInListIFunc = CZANOverloadT<CZANNullOrInListFunc, ZANNullOr::InListI>;
+using CZANNullOrInListInt64Func = CZANOverloadT<CZANNullOrInListFunc, ZANNullOr::InListInt64>;
+using CZANNullOrInListUInt64Func = CZANOverloadT<CZANNullOrInListFunc, ZANNullOr::InListUInt64>;
+using CZANNullOrInListBFunc = CZANOverloadT<CZANNullOrInListFunc, ZANNullOr::InListB>;
+using CZANNullOrInListFFunc = CZANOverloadT<CZANNullOrInListFunc, ZANNullOr::InListF>;
+using CZANNullOrInListSFunc = CZANOverloadT<CZANNullOrInListFunc, ZANNullOr::InListS>;
+using CZANNullOrInListDFunc = CZANOverloadT<CZANNullOrInListFunc, ZANNullOr::InListD>;
+using CZANNullOrNotInListBFunc = CZANOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListB>;
+using CZANNullOrNotInListDFunc = CZANOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListD>;
+using CZANNullOrNotInListFFunc = CZANOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListF>;
+using CZANNullOrNotInListIFunc = CZANOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListI>;
+using CZANNullOrNotInListInt64Func = CZANOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListInt64>;
+using CZANNullOrNotInListUInt64Func = CZANOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListUInt64>;
+using CZANNullOrNotInListSFunc = CZANOverloadT<CZANNullOrNotInListFunc, ZANNullOr::NotInListS>;
+using CZANNullOrIncludeBFunc = CZANOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeB>;
+using CZANNullOrIncludeDFunc = CZANOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeD>;
+using CZANNullOrIncludeFFunc = CZANOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeF>;
+using CZANNullOrIncludeIFunc = CZANOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeI>;
+using CZANNullOrIncludeInt64Func = CZANOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeInt64>;
+using CZANNullOrIncludeUInt64Func = CZANOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeUInt64>;
+using CZANNullOrIncludeSFunc = CZANOverloadT<CZANNullOrIncludeFunc, ZANNullOr::IncludeS>;
+using CZANNullOrNotIncludeBFunc = CZANOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeB>;
+using CZANNullOrNotIncludeDFunc = CZANOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeD>;
+using CZANNullOrNotIncludeFFunc = CZANOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeF>;
+using CZANNullOrNotIncludeIFunc = CZANOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeI>;
+using CZANNullOrNotIncludeInt64Func = CZANOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeInt64>;
+using CZANNullOrNotIncludeUInt64Func = CZANOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeUInt64>;
+using CZANNullOrNotIncludeSFunc = CZANOverloadT<CZANNullOrNotIncludeFunc, ZANNullOr::NotIncludeS>;
+using CZANNullOrIsSubStrFunc = CZANOverloadT<CZANNullOrCustomFunc, ZANNullOr::IsSubStr>;
+using CZANNullOrContainTextFunc = CZANOverloadT<CZANNullOrCustomFunc, ZANNullOr::ContainText>;
