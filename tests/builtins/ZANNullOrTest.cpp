@@ -4,10 +4,14 @@
 #include "../functions/FunctionTestSupport.h"
 #include "../language/ParserTestSupport.h"
 
+#include "builtins/ZANBuiltinTable.h"
+#include "builtins/functions/ZANNullOrFunctions.h"
 #include "tree/ZANConstNode.h"
 
 #include <zan/ZANEngine.h>
 #include <zan/common/KoI18n.h>
+
+#include <typeinfo>
 
 namespace {
 
@@ -542,6 +546,37 @@ TEST_F(NullOrCatalogueTest, TwelveNamesHoldTheirMembersInOrder)
         total += int(found.size());
     }
     EXPECT_EQ(total, 68);
+}
+
+TEST(NullOrTableTest, BuiltInPositions241To308CreateTheFamily)
+{
+    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
+    const struct {
+        int position;
+        const std::type_info* type;
+    } marks[] = {
+        {241, &typeid(CZANNullOrEqualIFunc)},        {248, &typeid(CZANNullOrNotEqualBFunc)},
+        {255, &typeid(CZANNullOrGreaterThanIFunc)},  {260, &typeid(CZANNullOrGreaterEqualDFunc)},
+        {265, &typeid(CZANNullOrLessThanDFunc)},     {274, &typeid(CZANNullOrLessEqualUInt64Func)},
+        {275, &typeid(CZANNullOrInListFunc)},        {282, &typeid(CZANNullOrInListDFunc)},
+        {283, &typeid(CZANNullOrNotInListFunc)},     {291, &typeid(CZANNullOrIncludeFunc)},
+        {299, &typeid(CZANNullOrNotIncludeFunc)},    {306, &typeid(CZANNullOrNotIncludeSFunc)},
+        {307, &typeid(CZANNullOrIsSubStrFunc)},      {308, &typeid(CZANNullOrContainTextFunc)},
+    };
+    for (const auto& m : marks) {
+        const ZANBuiltinFactory& entry = table[m.position - 1];
+        ASSERT_TRUE(entry.factory) << m.position;
+        KoComPtr<CZANFunctionBase> function(entry.factory->createFunction());
+        CZANFunctionBase& object = *function.get();
+        EXPECT_TRUE(typeid(object) == *m.type) << m.position << " " << entry.className;
+    }
+    for (int position = 241; position <= 308; ++position) {
+        KoComPtr<CZANFunctionBase> function(table[position - 1].factory->createFunction());
+        EXPECT_NE(dynamic_cast<CZANNullOrCustomFunc*>(function.get()), nullptr) << position;
+    }
+    static_assert(std::is_base_of_v<CZANNullOrInListFunc, CZANNullOrInListSFunc>);
+    static_assert(std::is_base_of_v<CZANNullOrGreaterEqualFunc, CZANNullOrGreaterEqualFFunc>);
+    static_assert(!std::is_base_of_v<CZANNullOrEqualFunc, CZANNullOrNotEqualIFunc>);
 }
 
 TEST_F(NullOrCatalogueTest, RegisteredListBasesAreListedButNeverMatch)
