@@ -89,6 +89,23 @@ protected:
         }
     }
 
+    // Each text's outcome (given by outcomeOf) with ANSI nulls off, then on.
+    struct ModeCase {
+        const char* text;
+        const char* ansiOff;
+        const char* ansiOn;
+    };
+    template <class Outcome>
+    void expectByMode(std::initializer_list<ModeCase> cases, Outcome outcomeOf)
+    {
+        for (bool ansiNulls : {false, true}) {
+            engine->setAnsiNulls(ansiNulls);
+            for (const ModeCase& c : cases)
+                EXPECT_EQ(outcomeOf(QString::fromUtf8(c.text)), ansiNulls ? c.ansiOn : c.ansiOff)
+                    << c.text << (ansiNulls ? " (ANSI nulls on)" : " (ANSI nulls off)");
+        }
+    }
+
     // The text of the simplified tree, or the error.
     QString simplified(const QString& text)
     {
@@ -284,33 +301,25 @@ TEST_F(NullOrTest, SubstringTestsIgnoreCase)
 // Only null counts as absent: the empty text is null where ANSI nulls are off.
 TEST_F(NullOrTest, EmptyTextIsNullOnlyWithAnsiNullsOff)
 {
-    const struct {
-        const char* text;
-        const char* ansiOff;
-        const char* ansiOn;
-    } cases[] = {
-        {"NullOrEqual('', 'x')", T, F},
-        {"NullOrEqual('x', '')", F, F},
-        {"NullOrNotEqual('x', '')", F, T},
-        {"NullOrEqual('', '')", T, T},
-        {"NullOrNotEqual('', '')", T, F},
-        {"NullOrEqual(blank, 'x')", T, F},
-        {"NullOrNotEqual(s, blank)", F, T},
-        // The empty part occurs nowhere.
-        {"NullOrIsSubStr('', 'abc')", T, F},
-        {"NullOrContainText('abc', '')", F, F},
-        {"NullOrContainText('', 'a')", T, F},
-        {"NullOrInList('', ['a', 'b'])", T, F},
-        {"NullOrNotInList('', ['a', 'b'])", T, T},
-        {"NullOrInclude(['a'], '')", F, F},
-        {"NullOrNotInclude(['a'], '')", F, T},
-    };
-    for (bool ansiNulls : {false, true}) {
-        engine->setAnsiNulls(ansiNulls);
-        for (const auto& c : cases)
-            EXPECT_EQ(run(QString::fromUtf8(c.text)), ansiNulls ? c.ansiOn : c.ansiOff)
-                << c.text << (ansiNulls ? " (ANSI nulls on)" : " (ANSI nulls off)");
-    }
+    expectByMode(
+        {
+            {"NullOrEqual('', 'x')", T, F},
+            {"NullOrEqual('x', '')", F, F},
+            {"NullOrNotEqual('x', '')", F, T},
+            {"NullOrEqual('', '')", T, T},
+            {"NullOrNotEqual('', '')", T, F},
+            {"NullOrEqual(blank, 'x')", T, F},
+            {"NullOrNotEqual(s, blank)", F, T},
+            // The empty part occurs nowhere.
+            {"NullOrIsSubStr('', 'abc')", T, F},
+            {"NullOrContainText('abc', '')", F, F},
+            {"NullOrContainText('', 'a')", T, F},
+            {"NullOrInList('', ['a', 'b'])", T, F},
+            {"NullOrNotInList('', ['a', 'b'])", T, T},
+            {"NullOrInclude(['a'], '')", F, F},
+            {"NullOrNotInclude(['a'], '')", F, T},
+        },
+        [&](const QString& text) { return run(text); });
 }
 
 TEST_F(NullOrTest, ListTestsAskTheListForTheItem)
@@ -377,32 +386,24 @@ TEST_F(NullOrTest, NullItemsAndNullListsInBothAnsiModes)
 // The simplifier replaces a call whose first parameter is a null constant by True.
 TEST_F(NullOrTest, SimplifierShortcutMatchesTheFamily)
 {
-    const struct {
-        const char* text;
-        const char* ansiOff;
-        const char* ansiOn;
-    } cases[] = {
-        {"NullOrEqual(NullInteger, x)", "True", "True"},
-        {"NullOrGreaterThan(NullFloat, x) And True", "True", "True"},
-        {"NullOrInList(NullInteger, Ints)", "True", "True"},
-        {"NullOrNotInclude([], x)", "True", "True"},
-        {"NullOrIsSubStr(NullString, s)", "True", "True"},
-        {"NullOrContainText(Null, s)", "True", "True"},
-        // '' is a null constant only with ANSI nulls off.
-        {"NullOrEqual('', s)", "True", "NullOrEqual('', s)"},
-        {"NullOrEqual(x, NullInteger)", "NullOrEqual(x, NullInteger)", "NullOrEqual(x, NullInteger)"},
-        {"NullOrInclude(Ints, NullInteger)", "NullOrInclude(Ints, NullInteger)", "NullOrInclude(Ints, NullInteger)"},
-        // Constant calls are computed.
-        {"NullOrEqual(7, NullInteger)", "False", "False"},
-        {"NullOrLessThan(1, 2)", "True", "True"},
-        {"NullOrContainText('ABCD', 'bc')", "True", "True"},
-    };
-    for (bool ansiNulls : {false, true}) {
-        engine->setAnsiNulls(ansiNulls);
-        for (const auto& c : cases)
-            EXPECT_EQ(simplified(QString::fromUtf8(c.text)), ansiNulls ? c.ansiOn : c.ansiOff)
-                << c.text << (ansiNulls ? " (ANSI nulls on)" : " (ANSI nulls off)");
-    }
+    expectByMode(
+        {
+            {"NullOrEqual(NullInteger, x)", "True", "True"},
+            {"NullOrGreaterThan(NullFloat, x) And True", "True", "True"},
+            {"NullOrInList(NullInteger, Ints)", "True", "True"},
+            {"NullOrNotInclude([], x)", "True", "True"},
+            {"NullOrIsSubStr(NullString, s)", "True", "True"},
+            {"NullOrContainText(Null, s)", "True", "True"},
+            // '' is a null constant only with ANSI nulls off.
+            {"NullOrEqual('', s)", "True", "NullOrEqual('', s)"},
+            {"NullOrEqual(x, NullInteger)", "NullOrEqual(x, NullInteger)", "NullOrEqual(x, NullInteger)"},
+            {"NullOrInclude(Ints, NullInteger)", "NullOrInclude(Ints, NullInteger)", "NullOrInclude(Ints, NullInteger)"},
+            // Constant calls are computed.
+            {"NullOrEqual(7, NullInteger)", "False", "False"},
+            {"NullOrLessThan(1, 2)", "True", "True"},
+            {"NullOrContainText('ABCD', 'bc')", "True", "True"},
+        },
+        [&](const QString& text) { return simplified(text); });
 }
 
 TEST_F(NullOrTest, SimplifiedCallsEvaluateAlike)
