@@ -414,7 +414,7 @@ TEST_F(NullOrTest, SimplifiedCallsEvaluateAlike)
         "NullOrNotInList(x, Ints)", "NullOrIsSubStr(NullString, s)", "NullOrContainText(s, '')",
     };
     auto outcome = [&](const QString& text, bool simplify) {
-        KoComPtr<CZANParser> own(new CZANParser(engine));
+        KoComPtr<CZANParser> own(new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj()));
         try {
             own->setExpression(text, &variables, nullptr, nullptr, nullptr, nullptr);
             if (simplify)

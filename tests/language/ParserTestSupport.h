@@ -114,6 +114,6 @@ protected:
     }
 
     KoComPtr<CZANEngine> engine{new CZANEngine()};
-    KoComPtr<CZANParser> parser{new CZANParser(engine)};
+    KoComPtr<CZANParser> parser{new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj())};
     TestVariables variables;
 };

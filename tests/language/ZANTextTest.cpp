@@ -488,7 +488,7 @@ TEST_F(TextTest, SimplifiedTreesEvaluateAlike)
     const char* integers[] = {"0", "1", "2", nullptr};
     // The result of text with the current variables, simplified or not.
     auto outcome = [&](const QString& text, bool simplify, bool ansiNulls) {
-        KoComPtr<CZANParser> own(new CZANParser(engine));
+        KoComPtr<CZANParser> own(new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj()));
         try {
             own->setExpression(text, &variables, nullptr, nullptr, nullptr, nullptr);
             if (simplify)
