@@ -2,14 +2,9 @@
 
 #include "builtins/operators/ZANCompareTests.h"
 
-#include <zan/ZANCustomListData.h>
-#include <zan/ZANNodeList.h>
-#include <zan/common/KoCompare.h>
 #include <zan/common/KoDateTime.h>
-#include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
-#include <cstdint>
 #include <iterator>
 
 namespace {
