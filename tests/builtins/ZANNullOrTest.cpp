@@ -2,32 +2,19 @@
 // overload binds, the typed tests, the null rules in both ANSI-nulls modes, the list and
 // substring tests, the simplifier's shortcut, and the registered metadata.
 #include "../functions/FunctionTestSupport.h"
-#include "../language/ParserTestSupport.h"
+#include "BuiltinTestSupport.h"
 
-#include "builtins/ZANBuiltinTable.h"
 #include "builtins/functions/ZANNullOrFunctions.h"
 #include "tree/ZANConstNode.h"
 
 #include <zan/ZANEngine.h>
 #include <zan/common/KoI18n.h>
 
-#include <typeinfo>
+#include <QByteArrayList>
 
 namespace {
 
-struct Case {
-    const char* text;
-    const char* result;
-};
-
-// A call, its result and the parameter proposal of the overload it binds.
-struct Binding {
-    const char* text;
-    const char* result;
-    const char* bound;
-};
-
-class NullOrTest : public ParserTest {
+class NullOrTest : public BuiltinTest {
 protected:
     NullOrTest()
     {
@@ -61,21 +48,6 @@ protected:
     {
         auto* node = dynamic_cast<CZANFuncNode*>(parser->rootObj());
         return node && node->functionObj() ? node->functionObj()->paramProposal() : QStringLiteral("-");
-    }
-
-    void expectAll(std::initializer_list<Case> cases)
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(c.result)) << c.text;
-    }
-
-    void expectBindings(std::initializer_list<Binding> cases)
-    {
-        for (const Binding& c : cases) {
-            SCOPED_TRACE(c.text);
-            EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(c.result));
-            EXPECT_EQ(boundProposal(), QString::fromUtf8(c.bound));
-        }
     }
 
     // Runs check with ANSI nulls off, then on.
@@ -133,44 +105,45 @@ const char* const byString = "nullValue: KoString, value: KoString";
 
 TEST_F(NullOrTest, OverloadRankingChoosesTheBoundMember)
 {
-    expectBindings({
-        {"NullOrEqual(x, 5)", T, byInteger},
+    expectCases({
+        {"NullOrEqual(x, 5)", T, &typeid(CZANNullOrEqualIFunc)},
         // A Null operand matches every type exactly: the first member binds.
-        {"NullOrEqual(Null, 5)", T, byInteger},
-        {"NullOrEqual(1.5, 2)", F, byFloat},
+        {"NullOrEqual(Null, 5)", T, &typeid(CZANNullOrEqualIFunc)},
+        {"NullOrEqual(1.5, 2)", F, &typeid(CZANNullOrEqualFFunc)},
         // An Int64 operand meets the Int64 member (its Integer partner widens), not the 32-bit
         // one, which would see only the low 32 bits of 4294967296 (0).
-        {"NullOrEqual(y, 0)", F, byInt64},
-        {"NullOrGreaterThan(y, 0)", T, byInt64},
+        {"NullOrEqual(y, 0)", F, &typeid(CZANNullOrEqualInt64Func)},
+        {"NullOrGreaterThan(y, 0)", T, &typeid(CZANNullOrGreaterThanInt64Func)},
         // Among widening conversions the registration order decides: DateTime is registered
         // before Float, so these numbers compare as date-times.
-        {"NullOrGreaterEqual(1, 2.5)", F, byDateTime},
-        {"NullOrNotEqual(1, 2.5)", T, byDateTime},
-        {"NullOrLessThan(0, y)", T, byDateTime},
+        {"NullOrGreaterEqual(1, 2.5)", F, &typeid(CZANNullOrGreaterEqualDFunc)},
+        {"NullOrNotEqual(1, 2.5)", T, &typeid(CZANNullOrNotEqualDFunc)},
+        {"NullOrLessThan(0, y)", T, &typeid(CZANNullOrLessThanDFunc)},
         // No integer member takes UInt64 with Integer without narrowing: Float does.
-        {"NullOrEqual(u, -1)", F, byFloat},
-        {"NullOrEqual(u, u)", T, byUInt64},
-        {"NullOrEqual(y, 4294967296)", T, byInt64},
-        {"NullOrNotEqual(True, True)", F, byBoolean},
-        {"NullOrEqual('a', Null)", F, byString},
+        {"NullOrEqual(u, -1)", F, &typeid(CZANNullOrEqualFFunc)},
+        {"NullOrGreaterThan(u, -1)", T, &typeid(CZANNullOrGreaterThanFFunc)},
+        {"NullOrEqual(u, u)", T, &typeid(CZANNullOrEqualUInt64Func)},
+        {"NullOrEqual(y, 4294967296)", T, &typeid(CZANNullOrEqualInt64Func)},
+        {"NullOrNotEqual(True, True)", F, &typeid(CZANNullOrNotEqualBFunc)},
+        {"NullOrEqual('a', Null)", F, &typeid(CZANNullOrEqualSFunc)},
         // The list members; the registered bases never bind, even for two Nulls.
-        {"NullOrInList(1, [1, 2])", T, "item: Integer, list: IntegerList"},
-        {"NullOrInList(1, [1, 3000000000])", T, "item: Int64, list: Int64List"},
-        {"NullOrInList(3000000000, [1, 2])", F, "item: Float, list: FloatList"},
-        {"NullOrInList(Null, Null)", T, "item: Integer, list: IntegerList"},
-        {"NullOrNotInList('a', ['b'])", T, "item: KoString, list: StringList"},
-        {"NullOrInclude([1, 2, 3], 1)", T, "list: IntegerList, item: Integer"},
-        {"NullOrInclude([1, 2], 7.5)", F, "list: DateTimeList, item: DateTime"},
-        {"NullOrNotInclude([True], False)", T, "list: BooleanList, item: Boolean"},
-        {"NullOrInclude([18446744073709551615], u)", T, "list: UInt64List, item: UInt64"},
-        {"NullOrIsSubStr('b', 'abc')", T, "subStr: KoString, str: KoString"},
-        {"NullOrContainText('abc', 'b')", T, "str: KoString; subStr: KoString"},
+        {"NullOrInList(1, [1, 2])", T, &typeid(CZANNullOrInListIFunc)},
+        {"NullOrInList(1, [1, 3000000000])", T, &typeid(CZANNullOrInListInt64Func)},
+        {"NullOrInList(3000000000, [1, 2])", F, &typeid(CZANNullOrInListFFunc)},
+        {"NullOrInList(Null, Null)", T, &typeid(CZANNullOrInListIFunc)},
+        {"NullOrNotInList('a', ['b'])", T, &typeid(CZANNullOrNotInListSFunc)},
+        {"NullOrInclude([1, 2, 3], 1)", T, &typeid(CZANNullOrIncludeIFunc)},
+        {"NullOrInclude([1, 2], 7.5)", F, &typeid(CZANNullOrIncludeDFunc)},
+        {"NullOrNotInclude([True], False)", T, &typeid(CZANNullOrNotIncludeBFunc)},
+        {"NullOrInclude([18446744073709551615], u)", T, &typeid(CZANNullOrIncludeUInt64Func)},
+        {"NullOrIsSubStr('b', 'abc')", T, &typeid(CZANNullOrIsSubStrFunc)},
+        {"NullOrContainText('abc', 'b')", T, &typeid(CZANNullOrContainTextFunc)},
     });
 }
 
 TEST_F(NullOrTest, CallsThatNoMemberTakesDoNotBind)
 {
-    expectAll({
+    expectCases({
         {"NullOrInList(1, 2)", "error: Function [NullOrInList] parameter does not match @0"},
         {"NullOrNotInclude(1, [1])", "error: Function [NullOrNotInclude] parameter does not match @0"},
         {"NullOrGreaterThan('a', 'b')", "error: Function [NullOrGreaterThan] parameter does not match @0"},
@@ -245,7 +218,7 @@ TEST_F(NullOrTest, EveryTypedMemberComparesAndToleratesANullFirstParameter)
 
 TEST_F(NullOrTest, TypedTestsFollowTheirToleranceRules)
 {
-    expectAll({
+    expectCases({
         // Float equality within 1e-12; the order tests use no tolerance, and the double nearest
         // to 0.1 + 0.2 lies above the one nearest to 0.3.
         {"NullOrEqual(0.1 + 0.2, 0.3)", T},
@@ -281,7 +254,7 @@ TEST_F(NullOrTest, TypedTestsFollowTheirToleranceRules)
 TEST_F(NullOrTest, SubstringTestsIgnoreCase)
 {
     inBothAnsiModes([&] {
-        expectAll({
+        expectCases({
             {"NullOrIsSubStr('bc', 'ABCD')", T},
             {"NullOrContainText('ABCD', 'bc')", T},
             {"NullOrIsSubStr('ABCD', 'bc')", F},
@@ -325,7 +298,7 @@ TEST_F(NullOrTest, EmptyTextIsNullOnlyWithAnsiNullsOff)
 TEST_F(NullOrTest, ListTestsAskTheListForTheItem)
 {
     inBothAnsiModes([&] {
-        expectAll({
+        expectCases({
             {"NullOrInList(1, [1, 2, 3, 4])", T},
             {"NullOrInList(5, [1, 2, 3, 4])", F},
             {"NullOrNotInList(5, [1, 2, 3, 4])", T},
@@ -357,7 +330,7 @@ TEST_F(NullOrTest, ListTestsAskTheListForTheItem)
 TEST_F(NullOrTest, NullItemsAndNullListsInBothAnsiModes)
 {
     inBothAnsiModes([&] {
-        expectAll({
+        expectCases({
             // A null item first: true, the list is not asked.
             {"NullOrInList(NullInteger, [1, 2])", T},
             {"NullOrNotInList(NullInteger, [1, NullInteger])", T},
@@ -380,6 +353,16 @@ TEST_F(NullOrTest, NullItemsAndNullListsInBothAnsiModes)
             {"NullOrNotInclude(Null, 1)", T},
             {"NullOrInclude(NullInts, NullInteger)", T},
         });
+    });
+}
+
+TEST_F(NullOrTest, CallsWrittenBackReadBackAlike)
+{
+    inBothAnsiModes([&] {
+        for (const char* text : {"NullOrEqual(NullInteger, 7)", "NullOrInList('', ['a', ''])",
+                                 "NullOrContainText('it''s', 'S')", "NullOrGreaterEqual(\"2019-01-01\", 2.5)",
+                                 "NullOrNotInclude([], x)"})
+            expectRoundTrip(QString::fromUtf8(text));
     });
 }
 
@@ -470,19 +453,24 @@ protected:
     KoComPtr<CZANEngine> engine{new CZANEngine()};
 };
 
-TEST_F(NullOrCatalogueTest, TwelveNamesHoldTheirMembersInOrder)
+// The twelve names in registration order, each with its members' proposals in order.
+struct Name {
+    const char* name;
+    QStringList proposals;
+    const char* description;
+};
+
+QList<Name> names()
 {
     auto comparisons = [](const QStringList& types) {
         QStringList proposals;
-        for (const QString& type : types) {
-            const QString word = type == QLatin1String("String") ? QStringLiteral("KoString") : type;
-            proposals << QStringLiteral("nullValue: %1, value: %1").arg(word);
-        }
+        for (const QString& type : types)
+            proposals << QStringLiteral("nullValue: %1, value: %1").arg(type);
         return proposals;
     };
+    const QStringList itemOf = {"Integer", "Int64", "UInt64", "Boolean", "Float", "KoString", "DateTime"};
     const QStringList listOf = {"IntegerList", "Int64List", "UInt64List", "BooleanList", "FloatList", "StringList",
                                 "DateTimeList"};
-    const QStringList itemOf = {"Integer", "Int64", "UInt64", "Boolean", "Float", "KoString", "DateTime"};
     // The list members: the registered base (empty proposal) first, then by item types.
     auto lists = [&](const QStringList& items, bool itemFirst) {
         QStringList proposals = {QString()};
@@ -493,15 +481,10 @@ TEST_F(NullOrCatalogueTest, TwelveNamesHoldTheirMembersInOrder)
         }
         return proposals;
     };
-    const QStringList bdfi = {"Boolean", "DateTime", "Float", "Integer", "Int64", "UInt64", "String"};
+    const QStringList bdfi = {"Boolean", "DateTime", "Float", "Integer", "Int64", "UInt64", "KoString"};
     const QStringList dfi = {"DateTime", "Float", "Integer", "Int64", "UInt64"};
-    const QStringList bdfiItems = {"Boolean", "DateTime", "Float", "Integer", "Int64", "UInt64", "KoString"};
-    const struct {
-        const char* name;
-        QStringList proposals;
-        const char* description;
-    } names[] = {
-        {"NullOrEqual", comparisons({"Integer", "Int64", "UInt64", "Boolean", "Float", "DateTime", "String"}),
+    return {
+        {"NullOrEqual", comparisons({"Integer", "Int64", "UInt64", "Boolean", "Float", "DateTime", "KoString"}),
          "Judgment A = B, if A = B or A is empty or A is NULL, return True"},
         {"NullOrNotEqual", comparisons(bdfi), "Judgment A == B, if A == B or A is empty or A is NULL, return True"},
         {"NullOrGreaterThan", comparisons({"Integer", "Int64", "UInt64", "Float", "DateTime"}),
@@ -509,16 +492,16 @@ TEST_F(NullOrCatalogueTest, TwelveNamesHoldTheirMembersInOrder)
         {"NullOrGreaterEqual", comparisons(dfi), "Judgment A>= B, if A>= B or A is empty or A is NULL, return True"},
         {"NullOrLessThan", comparisons(dfi), "Judgment A <B, if A <B or A is empty or A is NULL, return True"},
         {"NullOrLessEqual", comparisons(dfi), "Judgment A <= B, if A <= B or A NULL or A is empty, return True"},
-        {"NullOrInList", lists({"Integer", "Int64", "UInt64", "Boolean", "Float", "KoString", "DateTime"}, true),
+        {"NullOrInList", lists(itemOf, true),
          "Judgment A in B, if A or B in the list A is empty or A is NULL, returns True, nULLOrInList (1, list "
          "(1,2,3,4) is True"},
-        {"NullOrNotInList", lists(bdfiItems, true),
+        {"NullOrNotInList", lists(bdfi, true),
          "Judgment A not in B, if A or B is not in the list A is empty or A is NULL, returns True, nULLOrInList (1, "
          "list (1,2,3,4) is True)"},
-        {"NullOrInclude", lists(bdfiItems, false),
+        {"NullOrInclude", lists(bdfi, false),
          "Judgment A include B, if A contains B or A NULL or A is empty, return True, nULLOrInclude (list (1,2,3), 1) "
          "is True"},
-        {"NullOrNotInclude", lists(bdfiItems, false),
+        {"NullOrNotInclude", lists(bdfi, false),
          "Judgment A not include B, if A does not contain B or A NULL or A is empty, return True, nullOrNotInclude "
          "(list (1,2,3), 1)"},
         {"NullOrIsSubStr", {"subStr: KoString, str: KoString"},
@@ -526,54 +509,29 @@ TEST_F(NullOrCatalogueTest, TwelveNamesHoldTheirMembersInOrder)
         {"NullOrContainText", {"str: KoString; subStr: KoString"},
          "Judge whether B is the substring of A, if A contains B or A is NULL or empty, return True"},
     };
-    engine->setAnsiNulls(true);
-    int total = 0;
-    for (const auto& n : names) {
-        SCOPED_TRACE(n.name);
-        const QList<KoComPtr<IZANCustomFunction>> found = registered(n.name);
-        QStringList proposals;
-        for (const KoComPtr<IZANCustomFunction>& function : found) {
-            proposals << proposalOf(function);
-            EXPECT_EQ(function->description(), n.description);
-            EXPECT_EQ(function->catalog(), "Logical Functions");
-            EXPECT_EQ(function->funcType(), ftFunction);
-            EXPECT_EQ(function->priority(), 255);
-            EXPECT_EQ(function->resultDataType(), dt::Boolean);
-            EXPECT_TRUE(function->aliasName().isEmpty());
-            // Whatever the engine's setting, the family sees its null parameters.
-            EXPECT_FALSE(CZANFunctionBase::fromInterface(function.get())->checkAnsiNulls());
-        }
-        EXPECT_EQ(proposals, n.proposals);
-        total += int(found.size());
-    }
-    EXPECT_EQ(total, 68);
 }
 
-TEST(NullOrTableTest, BuiltInPositions241To308CreateTheFamily)
+TEST(NullOrTableTest, Positions241To308HoldTheTwelveNamesInOrder)
 {
-    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
-    const struct {
-        int position;
-        const std::type_info* type;
-    } marks[] = {
-        {241, &typeid(CZANNullOrEqualIFunc)},        {248, &typeid(CZANNullOrNotEqualBFunc)},
-        {255, &typeid(CZANNullOrGreaterThanIFunc)},  {260, &typeid(CZANNullOrGreaterEqualDFunc)},
-        {265, &typeid(CZANNullOrLessThanDFunc)},     {274, &typeid(CZANNullOrLessEqualUInt64Func)},
-        {275, &typeid(CZANNullOrInListFunc)},        {282, &typeid(CZANNullOrInListDFunc)},
-        {283, &typeid(CZANNullOrNotInListFunc)},     {291, &typeid(CZANNullOrIncludeFunc)},
-        {299, &typeid(CZANNullOrNotIncludeFunc)},    {306, &typeid(CZANNullOrNotIncludeSFunc)},
-        {307, &typeid(CZANNullOrIsSubStrFunc)},      {308, &typeid(CZANNullOrContainTextFunc)},
-    };
-    for (const auto& m : marks) {
-        const ZANBuiltinFactory& entry = table[m.position - 1];
-        ASSERT_TRUE(entry.factory) << m.position;
-        KoComPtr<CZANFunctionBase> function(entry.factory->createFunction());
-        CZANFunctionBase& object = *function.get();
-        EXPECT_TRUE(typeid(object) == *m.type) << m.position << " " << entry.className;
+    QByteArrayList texts; // keeps the proposals' bytes alive
+    std::vector<BuiltinMetadata> rows;
+    int position = 241;
+    for (const Name& n : names()) {
+        for (const QString& proposal : n.proposals) {
+            texts << proposal.toUtf8();
+            rows.push_back({position++, nullptr, n.name, "", ftFunction, 255, dt::Boolean, "Logical Functions",
+                            n.description, texts.last().constData()});
+        }
     }
-    for (int position = 241; position <= 308; ++position) {
-        KoComPtr<CZANFunctionBase> function(table[position - 1].factory->createFunction());
-        EXPECT_NE(dynamic_cast<CZANNullOrCustomFunc*>(function.get()), nullptr) << position;
+    ASSERT_EQ(position, 309);
+    expectMetadata(rows);
+
+    // Whatever the engine's setting, the family sees its null parameters.
+    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
+    for (int i = 241; i <= 308; ++i) {
+        KoComPtr<CZANFunctionBase> made(table[i - 1].factory->createFunction());
+        EXPECT_NE(dynamic_cast<CZANNullOrCustomFunc*>(made.get()), nullptr) << i;
+        EXPECT_FALSE(made->checkAnsiNulls()) << i;
     }
     static_assert(std::is_base_of_v<CZANNullOrInListFunc, CZANNullOrInListSFunc>);
     static_assert(std::is_base_of_v<CZANNullOrGreaterEqualFunc, CZANNullOrGreaterEqualFFunc>);
