@@ -655,24 +655,22 @@ TEST_F(NullOrCallTest, AnInvalidFirstParameterMakesTheResultInvalid)
 {
     KoComPtr<IZANFunction> function = overload("NullOrEqual", {dt::Integer, dt::Integer});
     ASSERT_TRUE(function);
-    for (bool ansiNulls : {false, true}) {
-        engine->setAnsiNulls(ansiNulls);
-        KoComPtr<TestNode> first(new TestNode(engine->dataTypeCenterObj()->createDataObj(dt::Integer),
-                                              TestNode::becomesInvalid));
-        KoComPtr<TestNode> second(new TestNode(engine->dataTypeCenterObj()->createDataObj(dt::Integer),
-                                               TestNode::becomesNull));
+    auto integerNode = [&](TestNode::Outcome outcome) {
+        return KoComPtr<TestNode>(new TestNode(engine->dataTypeCenterObj()->createDataObj(dt::Integer), outcome));
+    };
+    auto pair = [](CZANCustomNode* first, CZANCustomNode* second) {
         KoComPtr<CZANNodeList> params(new CZANNodeList());
         params->addObj(first);
         params->addObj(second);
-        EXPECT_EQ(outcome(function, params), "invalid");
+        return params;
+    };
+    for (bool ansiNulls : {false, true}) {
+        engine->setAnsiNulls(ansiNulls);
+        KoComPtr<TestNode> second = integerNode(TestNode::becomesNull);
+        EXPECT_EQ(outcome(function, pair(integerNode(TestNode::becomesInvalid), second)), "invalid");
         EXPECT_EQ(second->evaluations, 0);
         // A null first parameter that is valid: true, both evaluated.
-        KoComPtr<TestNode> nullFirst(new TestNode(engine->dataTypeCenterObj()->createDataObj(dt::Integer),
-                                                  TestNode::becomesNull));
-        KoComPtr<CZANNodeList> valid(new CZANNodeList());
-        valid->addObj(nullFirst);
-        valid->addObj(second);
-        EXPECT_EQ(outcome(function, valid), "True");
+        EXPECT_EQ(outcome(function, pair(integerNode(TestNode::becomesNull), second)), "True");
         EXPECT_EQ(second->evaluations, 1);
     }
 }
