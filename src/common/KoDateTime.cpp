@@ -148,19 +148,23 @@ QDate dayInMonth(int year, int month, qint64 months, int day)
 // The date of the fields, the first count of year, month and day (the others 1): "Invalid
 // date[...]" naming those fields when they name no date, the range error when it lies outside
 // the range.
-QDate calendarDate(int count, int year, int month = 1, int day = 1)
+QDate calendarDate(int count, int64_t year, int64_t month = 1, int64_t day = 1)
 {
-    const QDate date(year, month, day);
-    if (!date.isValid()) {
-        QString text = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+    const auto invalid = [&] {
+        QString text = QStringLiteral("%1").arg(qlonglong(year), 4, 10, QLatin1Char('0'));
         if (count > 1)
-            text += QStringLiteral("-%1").arg(month, 2, 10, QLatin1Char('0'));
+            text += QStringLiteral("-%1").arg(qlonglong(month), 2, 10, QLatin1Char('0'));
         if (count > 2)
-            text += QStringLiteral("-%1").arg(day, 2, 10, QLatin1Char('0'));
+            text += QStringLiteral("-%1").arg(qlonglong(day), 2, 10, QLatin1Char('0'));
         raiseKey(kInvalidDate, text);
-    }
+    };
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > 31)
+        invalid();
     if (year < kMinYear || year > kMaxYear)
         raiseOutOfRange();
+    const QDate date(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+    if (!date.isValid())
+        invalid();
     return date;
 }
 
@@ -266,7 +270,7 @@ double checkDateTime(double value)
     return value;
 }
 
-double encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
+double encodeDateTime(int64_t year, int64_t month, int64_t day, int hour, int minute, int second, int msec)
 {
     const QDate date = calendarDate(3, year, month, day);
     const QTime time(hour, minute, second, msec);
@@ -280,28 +284,28 @@ double encodeDateTime(int year, int month, int day, int hour, int minute, int se
     return fromDaysAndMsecs(epoch().daysTo(date), time.msecsSinceStartOfDay());
 }
 
-double encodeDate(int year, int month, int day)
+double encodeDate(int64_t year, int64_t month, int64_t day)
 {
     return encodeDateTime(year, month, day);
 }
 
-double startOfAMonth(int year, int month)
+double startOfAMonth(int64_t year, int64_t month)
 {
     return fromMsecs(msecsOf(calendarDate(2, year, month)));
 }
 
-double endOfAMonth(int year, int month)
+double endOfAMonth(int64_t year, int64_t month)
 {
     const QDate first = calendarDate(2, year, month);
     return fromMsecs(msecsOf(first.addDays(first.daysInMonth() - 1), ((23 * 60 + 59) * 60 + 59) * 1000));
 }
 
-int daysInAYear(int year)
+int daysInAYear(int64_t year)
 {
     return calendarDate(1, year).daysInYear();
 }
 
-int daysInAMonth(int year, int month)
+int daysInAMonth(int64_t year, int64_t month)
 {
     return calendarDate(2, year, month).daysInMonth();
 }
@@ -445,7 +449,7 @@ struct StatSpan {
     Moment endMoment;
 };
 
-StatSpan statSpan(double start, double end, int statDay)
+StatSpan statSpan(double start, double end, int64_t statDay)
 {
     if (statDay < 1 || statDay > 31)
         zanError(getZANEnginei18nStr(kStatDayOutOfRange));
@@ -453,7 +457,7 @@ StatSpan statSpan(double start, double end, int statDay)
     const qint64 b = rangeMsecs(end);
     if (b < a)
         zanError(getZANEnginei18nStr(kEndBeforeStart));
-    return {a, b, statDay, momentOf(a), momentOf(b)};
+    return {a, b, static_cast<int>(statDay), momentOf(a), momentOf(b)};
 }
 
 // First day of the statistical month that begins in the month lying months after the month of
@@ -504,17 +508,17 @@ qint64 daysAfter(const StatSpan& span)
 
 } // namespace
 
-int64_t daysBeforeWholeMonth(double start, double end, int statDay)
+int64_t daysBeforeWholeMonth(double start, double end, int64_t statDay)
 {
     return daysBefore(statSpan(start, end, statDay));
 }
 
-int64_t daysAfterWholeMonth(double start, double end, int statDay)
+int64_t daysAfterWholeMonth(double start, double end, int64_t statDay)
 {
     return daysAfter(statSpan(start, end, statDay));
 }
 
-int64_t wholeMonthBetween(double start, double end, int statDay)
+int64_t wholeMonthBetween(double start, double end, int64_t statDay)
 {
     const StatSpan span = statSpan(start, end, statDay);
     const qint64 a = span.start + daysBefore(span) * kMsecsPerDay;

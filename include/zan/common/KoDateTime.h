@@ -27,14 +27,14 @@ ZAN_API double checkDateTime(double value);
 // Calendar input that names no date raises "Invalid date[%s]" with the fields as given
 // ("Invalid date[2021-02-30]", "Invalid date[2021-13]"); an invalid time of day raises
 // "Invalid time[%s]". A real date outside the range raises the range error.
-ZAN_API double encodeDateTime(int year, int month, int day, int hour = 0, int minute = 0,
+ZAN_API double encodeDateTime(int64_t year, int64_t month, int64_t day, int hour = 0, int minute = 0,
                               int second = 0, int msec = 0);
-ZAN_API double encodeDate(int year, int month, int day);
+ZAN_API double encodeDate(int64_t year, int64_t month, int64_t day);
 // Day 1 of the month at midnight, and its last day at 23:59:59.000.
-ZAN_API double startOfAMonth(int year, int month);
-ZAN_API double endOfAMonth(int year, int month);
-ZAN_API int daysInAYear(int year);
-ZAN_API int daysInAMonth(int year, int month);
+ZAN_API double startOfAMonth(int64_t year, int64_t month);
+ZAN_API double endOfAMonth(int64_t year, int64_t month);
+ZAN_API int daysInAYear(int64_t year);
+ZAN_API int daysInAMonth(int64_t year, int64_t month);
 
 // Fields of a date-time in the range.
 ZAN_API int yearOf(double value);
@@ -75,11 +75,11 @@ ZAN_API int64_t dateTimeSpan(double from, double to, KoDateTimeUnit unit, KoSpan
 // outside 1-31 raises "Date overflow (to between 1 and 31)" first, then end before start raises
 // "Error in start and end date".
 // Days from start to the beginning of the first whole statistical month.
-ZAN_API int64_t daysBeforeWholeMonth(double start, double end, int statDay);
+ZAN_API int64_t daysBeforeWholeMonth(double start, double end, int64_t statDay);
 // Days after the end of the last whole statistical month up to end.
-ZAN_API int64_t daysAfterWholeMonth(double start, double end, int statDay);
+ZAN_API int64_t daysAfterWholeMonth(double start, double end, int64_t statDay);
 // Number of whole statistical months between start and end.
-ZAN_API int64_t wholeMonthBetween(double start, double end, int statDay);
+ZAN_API int64_t wholeMonthBetween(double start, double end, int64_t statDay);
 
 // Qt's QDateTime::toString pattern language. A value carries no time zone, so the zone letter
 // t writes nothing.
