@@ -2,9 +2,8 @@
 // differences and whole statistical months, their errors, nulls in both ANSI-nulls modes, the
 // clock, the registration order and metadata, and the examples of docs/datetime.md.
 #include "builtins/functions/ZANDateTimeFunctions.h"
-#include "builtins/ZANBuiltinTable.h"
 
-#include "../language/ParserTestSupport.h"
+#include "BuiltinTestSupport.h"
 
 #include <zan/ZANLexical.h>
 #include <zan/common/KoDateTime.h>
@@ -13,12 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -31,19 +30,8 @@ static_assert(std::is_base_of_v<CZANDateBetweenCustomFunc, CZANMonthsBetweenFunc
 static_assert(std::is_base_of_v<CZANWholeMonthCustomFunc, CZANWholeMonthBetweenFunc>);
 static_assert(!std::is_base_of_v<CZANIncDateCustomFunc, CZANDaysBetweenFunc>);
 
-struct Case {
-    const char* text;
-    const char* result;
-};
-
-class DateTimeTest : public ParserTest {
+class DateTimeTest : public BuiltinTest {
 protected:
-    void expectAll(std::initializer_list<Case> cases)
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(c.result)) << c.text;
-    }
-
     // The text written back from the parsed tree.
     QString written(const char* text)
     {
@@ -95,12 +83,12 @@ TEST_F(DateTimeTest, FieldExtractors)
             EXPECT_EQ(run(text), QStringLiteral("Integer %1").arg(c.fields[i])) << text.toStdString();
         }
     }
-    expectAll({
-        {"DateOf(\"2019-01-01 18:30\")", "DateTime 2019-01-01"},
+    expectCases({
+        {"DateOf(\"2019-01-01 18:30\")", "DateTime 2019-01-01", &typeid(CZANDateOfFunc)},
         {"DateOf(\"1899-12-29 06:00\")", "DateTime 1899-12-29"},
-        {"DateTimeOf(43466.75)", "DateTime 2019-01-01 18:00:00"},
+        {"DateTimeOf(43466.75)", "DateTime 2019-01-01 18:00:00", &typeid(CZANDateTimeOfFunc)},
         {"DateTimeOf(-1.25)", "DateTime 1899-12-29 06:00:00"},
-        {"YearOf(43466)", "Integer 2019"},  // an Integer converts to a DateTime
+        {"YearOf(43466)", "Integer 2019", &typeid(CZANYearOfFunc)},  // an Integer converts to a DateTime
         {"YearOf(DateTimeOf(1e300))", "error: Date time out of range (0001-01-01 to 9999-12-31) @-1"},
         {"DateTimeOf(2958466)", "error: Date time out of range (0001-01-01 to 9999-12-31) @-1"},
         {"YearOf(\"2019-01-01\", 1)", "error: Function [YearOf] parameter does not match @0"},
@@ -109,16 +97,16 @@ TEST_F(DateTimeTest, FieldExtractors)
 
 TEST_F(DateTimeTest, ConstructionAndCalendarSizes)
 {
-    expectAll({
-        {"EncodeDate(2020, 2, 29)", "DateTime 2020-02-29"},
+    expectCases({
+        {"EncodeDate(2020, 2, 29)", "DateTime 2020-02-29", &typeid(CZANEncodeDateFunc)},
         {"EncodeDate(1, 1, 1)", "DateTime 0001-01-01"},
         {"StartOfAMonth(2019, 12)", "DateTime 2019-12-01"},
-        {"EndOfAMonth(2020, 2)", "DateTime 2020-02-29 23:59:59"},
+        {"EndOfAMonth(2020, 2)", "DateTime 2020-02-29 23:59:59", &typeid(CZANEndOfAMonthFunc)},
         {"EndOfAMonth(2019, 2)", "DateTime 2019-02-28 23:59:59"},
         {"EndOfAMonth(1900, 2)", "DateTime 1900-02-28 23:59:59"},
         {"DaysInAYear(2020)", "Integer 366"},
         {"DaysInAYear(1900)", "Integer 365"},
-        {"DaysInAMonth(2000, 2)", "Integer 29"},
+        {"DaysInAMonth(2000, 2)", "Integer 29", &typeid(CZANDaysInAMonthFunc)},
         {"DaysInAMonth(2019, 4)", "Integer 30"},
         {"EncodeDate(2021, 2, 30)", "error: Invalid date[2021-02-30] @-1"},
         {"EncodeDate(2021, 13, 1)", "error: Invalid date[2021-13-01] @-1"},
@@ -135,8 +123,8 @@ TEST_F(DateTimeTest, ConstructionAndCalendarSizes)
 
 // Shifts and differences that cross month ends, leap days and the daylight-saving dates of
 // Europe and America (which a wall-clock value never sees).
-const Case shiftAndSpanCases[] = {
-    {"IncMonth(\"2019-01-31\", 1)", "DateTime 2019-02-28"},
+const BuiltinCase shiftAndSpanCases[] = {
+    {"IncMonth(\"2019-01-31\", 1)", "DateTime 2019-02-28", &typeid(CZANIncMonthFunc)},
     {"IncMonth(\"2020-01-31 10:30\", 1)", "DateTime 2020-02-29 10:30:00"},
     {"IncMonth(\"2019-03-31\", -1)", "DateTime 2019-02-28"},
     {"IncMonth(\"2019-12-15\", 1)", "DateTime 2020-01-15"},
@@ -150,7 +138,7 @@ const Case shiftAndSpanCases[] = {
     {"IncSecond(\"2021-11-07 01:59:59\", 1)", "DateTime 2021-11-07 02:00:00"},
     {"IncSecond(\"1899-12-30\", -1)", "DateTime 1899-12-29 23:59:59"},
     // Products in 64 bits: 40,000,000 minutes and 600,000 hours overflow 32-bit seconds.
-    {"IncMinute(\"2000-01-01\", 40000000)", "DateTime 2076-01-19 18:40:00"},
+    {"IncMinute(\"2000-01-01\", 40000000)", "DateTime 2076-01-19 18:40:00", &typeid(CZANIncMinuteFunc)},
     {"IncHour(\"2000-01-01\", 600000)", "DateTime 2068-06-12"},
     {"IncHour(\"2000-01-01\", -600000)", "DateTime 1931-07-22"},
     {"IncDay(\"9999-12-31\", 1)", "error: Date time out of range (0001-01-01 to 9999-12-31) @-1"},
@@ -159,7 +147,7 @@ const Case shiftAndSpanCases[] = {
     // An Int64 count is taken whole, not cut to 32 bits (which would give 0 here).
     {"IncSecond(\"2019-01-01\", 4294967296)", "DateTime 2155-02-07 06:28:16"},
     {"IncSecond(\"2019-01-01\", 9223372036854775807)", "error: Date time out of range (0001-01-01 to 9999-12-31) @-1"},
-    {"DaysBetween(\"2019-01-01\", \"2019-03-01\")", "Integer 59"},
+    {"DaysBetween(\"2019-01-01\", \"2019-03-01\")", "Integer 59", &typeid(CZANDaysBetweenFunc)},
     {"DaysBetween(\"2019-01-01 23:00\", \"2019-01-02 01:00\")", "Integer 1"},
     {"HoursBetween(\"2019-01-01 23:00\", \"2019-01-02 01:00\")", "Integer 2"},
     {"SecondsBetween(\"2019-01-02 01:00\", \"2019-01-01 23:00\")", "Integer -7200"},
@@ -169,7 +157,7 @@ const Case shiftAndSpanCases[] = {
     {"HoursBetween(\"2021-11-07 00:00\", \"2021-11-08 00:00\")", "Integer 24"},
     {"MonthsBetween(\"2019-01-01\", \"2019-03-03\")", "Integer 2"},
     {"MonthsBetween(\"2019-01-01\", \"2019-03-02\")", "Integer 1"},
-    {"MonthsBetween(\"2019-01-02\", \"2019-01-01\")", "Integer -1"},
+    {"MonthsBetween(\"2019-01-02\", \"2019-01-01\")", "Integer -1", &typeid(CZANMonthsBetweenFunc)},
     {"YearsBetween(\"2019-01-02\", \"2019-01-01\")", "Integer -1"},
     {"YearsBetween(\"2000-01-01\", \"2019-06-30\")", "Integer 19"},
     {"WeeksBetween(\"2019-01-09\", \"2019-01-01\")", "Integer -1"},
@@ -184,7 +172,7 @@ const Case shiftAndSpanCases[] = {
 
 TEST_F(DateTimeTest, ShiftsAndDifferences)
 {
-    for (const Case& c : shiftAndSpanCases)
+    for (const BuiltinCase& c : shiftAndSpanCases)
         EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(c.result)) << c.text;
 }
 
@@ -217,14 +205,14 @@ TEST_F(DateTimeTest, ShiftsAndDifferencesIgnoreTheTimeZone)
 {
     for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York"}) {
         ZoneScope scope(zone);
-        for (const Case& c : shiftAndSpanCases)
+        for (const BuiltinCase& c : shiftAndSpanCases)
             EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(c.result)) << c.text << " in " << zone;
     }
 }
 
 TEST_F(DateTimeTest, WholeStatisticalMonths)
 {
-    expectAll({
+    expectCases({
         // Start at midnight on the stat day: no days before; at 08:00 that day has begun.
         {"DaysBeforeWholeMonth(\"2019-03-05\", \"2019-06-01\", 5)", "Integer 0"},
         {"DaysBeforeWholeMonth(\"2019-03-05 08:00\", \"2019-06-01\", 5)", "Integer 31"},
@@ -235,7 +223,7 @@ TEST_F(DateTimeTest, WholeStatisticalMonths)
         {"DaysAfterWholeMonth(\"2019-01-01\", \"2019-03-10\", 1)", "Integer 10"},
         {"DaysAfterWholeMonth(\"2019-01-15\", \"2019-03-20\", 15)", "Integer 6"},
         {"DaysAfterWholeMonth(\"2019-01-01\", \"2019-02-10\", 31)", "Integer 11"},
-        {"WholeMonthBetween(\"2019-01-01\", \"2019-03-31\", 1)", "Integer 3"},
+        {"WholeMonthBetween(\"2019-01-01\", \"2019-03-31\", 1)", "Integer 3", &typeid(CZANWholeMonthBetweenFunc)},
         {"WholeMonthBetween(\"2019-01-15\", \"2019-03-20\", 15)", "Integer 2"},
         {"WholeMonthBetween(\"2019-02-15\", \"2019-06-30\", 31)", "Integer 4"},
         // Too short for a whole month, stat day outside the span.
@@ -254,8 +242,8 @@ TEST_F(DateTimeTest, WholeStatisticalMonths)
 
 TEST_F(DateTimeTest, TextBothWays)
 {
-    expectAll({
-        {"StrToDateTime('2019-01-02')", "DateTime 2019-01-02"},
+    expectCases({
+        {"StrToDateTime('2019-01-02')", "DateTime 2019-01-02", &typeid(CZANStrToDateTimeFunc)},
         {"StrToDateTime('2019-01-02 13:05:06')", "DateTime 2019-01-02 13:05:06"},
         {"StrToDateTime('2019-01-02 13:05:06.250')", "DateTime 2019-01-02 13:05:06.250"},
         {"StrToDateTime('2019/1/2 3:4')", "DateTime 2019-01-02 03:04:00"},
@@ -266,11 +254,11 @@ TEST_F(DateTimeTest, TextBothWays)
         {"StrToDateTime(' 12:30 ')", "DateTime 1899-12-30 12:30:00"},
         {"StrToDateTime('2019-02-30')", "error: Invalid date time text[2019-02-30] @-1"},
         {"StrToDateTime('next Monday')", "error: Invalid date time text[next Monday] @-1"},
-        {"DateTimeToStr(\"2019-01-02\")", "String 2019-01-02"},
+        {"DateTimeToStr(\"2019-01-02\")", "String 2019-01-02", &typeid(CZANDateTimeToStrFunc)},
         {"DateTimeToStr(\"2019-01-02 13:05\")", "String 2019-01-02 13:05:00"},
         {"DateTimeToStr(\"2019-01-02 13:05:06.007\")", "String 2019-01-02 13:05:06.007"},
         {"DateTimeToStr(StrToDateTime('2019/1/2 3:4'))", "String 2019-01-02 03:04:00"},
-        {"FormatDateTime('dd.MM.yyyy hh:mm', \"2019-03-01 18:05\")", "String 01.03.2019 18:05"},
+        {"FormatDateTime('dd.MM.yyyy hh:mm', \"2019-03-01 18:05\")", "String 01.03.2019 18:05", &typeid(CZANFormatDateTimeFunc)},
         {"FormatDateTime('dddd d MMMM yy', \"2019-03-01\")", "String Friday 1 March 19"},
         {"FormatDateTime('hh:mm t', \"2019-03-01 18:05\")", "String 18:05 "},
         {"FormatDateTime('', \"2019-03-01\")", "String null"},
@@ -345,85 +333,87 @@ TEST_F(DateTimeTest, TheClockIsReadAtEvaluation)
     EXPECT_EQ(written("YearOf(Today)"), QStringLiteral("YearOf(Today)"));
     EXPECT_EQ(simplified("Now + 1"), QStringLiteral("Now + 1"));
     EXPECT_EQ(simplified("YearOf(Today) - YearOf(\"2019-01-01\")"), QStringLiteral("YearOf(Today) - 2019"));
+    for (const char* text : {"YearOf(Today)", "IncDay( \"2019-01-31\" ,1 )", "FormatDateTime('yyyy',IncYear(Today, -1))",
+                             "WholeMonthBetween(\"2019-01-01\",\"2019-03-31\",1)*2"})
+        expectRoundTrip(QString::fromUtf8(text));
     EXPECT_EQ(run(QStringLiteral("Now(1)")), QStringLiteral("error: Function [Now] parameter does not match @0"));
 }
 
 // The functions in registration order from position 78, with the family bases among them.
 TEST(DateTimeMetadataTest, BuiltinListHoldsTheFortyOneInOrder)
 {
+    const char* const value = "value: DateTime";
+    const char* const between = "now: DateTime, then: DateTime";
+    const char* const wholeMonth = "startDate: DateTime, endDate: DateTime, statDay: Integer";
+    const char* const yearMonth = "year: Word, month: Word";
     const struct {
-        const char* className;
+        const std::type_info* type;
         const char* name; // empty for a family base
         unsigned char result;
+        const char* description;
         const char* proposal;
     } expected[] = {
-        {"CZANDateTimeCustomFunc", "", 0, "value: DateTime"},
-        {"CZANTodayFunc", "Today", dt::DateTime, ""},
-        {"CZANNowFunc", "Now", dt::DateTime, ""},
-        {"CZANDateTimeOfFunc", "DateTimeOf", dt::DateTime, "value: DateTime"},
-        {"CZANDateOfFunc", "DateOf", dt::DateTime, "value: DateTime"},
-        {"CZANYearOfFunc", "YearOf", dt::Integer, "value: DateTime"},
-        {"CZANMonthOfFunc", "MonthOf", dt::Integer, "value: DateTime"},
-        {"CZANDayOfFunc", "DayOf", dt::Integer, "value: DateTime"},
-        {"CZANDayOfTheYearFunc", "DayOfTheYear", dt::Integer, "value: DateTime"},
-        {"CZANDayOfTheMonthFunc", "DayOfTheMonth", dt::Integer, "value: DateTime"},
-        {"CZANDayOfTheWeekFunc", "DayOfTheWeek", dt::Integer, "value: DateTime"},
-        {"CZANWeekOfFunc", "WeekOf", dt::Integer, "value: DateTime"},
-        {"CZANDayOfWeekFunc", "DayOfWeek", dt::Integer, "value: DateTime"},
-        {"CZANEncodeDateFunc", "EncodeDate", dt::DateTime, "year: Word, month: Word, day: Word"},
-        {"CZANIncDateCustomFunc", "", 0, "value: DateTime"},
-        {"CZANIncYearFunc", "IncYear", dt::DateTime, "datetime: DateTime, numberOfYears: Integer"},
-        {"CZANIncMonthFunc", "IncMonth", dt::DateTime, "datetime: DateTime, numberOfMonths: Integer"},
-        {"CZANIncDayFunc", "IncDay", dt::DateTime, "datetime: DateTime, numberOfDays: Integer"},
-        {"CZANIncHourFunc", "IncHour", dt::DateTime, "datetime: DateTime, numberOfHour: Integer"},
-        {"CZANIncMinuteFunc", "IncMinute", dt::DateTime, "datetime: DateTime, numberOfMinutes: Integer"},
-        {"CZANIncSecondFunc", "IncSecond", dt::DateTime, "datetime: DateTime, numberOfSecond: Integer"},
-        {"CZANStrToDateTimeFunc", "StrToDateTime", dt::DateTime, "s: string"},
-        {"CZANDateTimeToStrFunc", "DateTimeToStr", dt::String, "value: DateTime"},
-        {"CZANDaysInAYearFunc", "DaysInAYear", dt::Integer, "year: Word"},
-        {"CZANDaysInAMonthFunc", "DaysInAMonth", dt::Integer, "year: Word, month: Word"},
-        {"CZANStartOfAMonthFunc", "StartOfAMonth", dt::DateTime, "year: Word, month: Word"},
-        {"CZANEndOfAMonthFunc", "EndOfAMonth", dt::DateTime, "year: Word, month: Word"},
-        {"CZANFormatDateTimeFunc", "FormatDateTime", dt::String, "format: string, datetime: DateTime"},
-        {"CZANDateBetweenCustomFunc", "", 0, "now: DateTime, then: DateTime"},
-        {"CZANMilliSecondsBetweenFunc", "MilliSecondsBetween", dt::Integer, "now: DateTime, then: DateTime"},
-        {"CZANSecondsBetweenFunc", "SecondsBetween", dt::Integer, "now: DateTime, then: DateTime"},
-        {"CZANMinutesBetweenFunc", "MinutesBetween", dt::Integer, "now: DateTime, then: DateTime"},
-        {"CZANHoursBetweenFunc", "HoursBetween", dt::Integer, "now: DateTime, then: DateTime"},
-        {"CZANWeeksBetweenFunc", "WeeksBetween", dt::Integer, "now: DateTime, then: DateTime"},
-        {"CZANDaysBetweenFunc", "DaysBetween", dt::Integer, "now: DateTime, then: DateTime"},
-        {"CZANMonthsBetweenFunc", "MonthsBetween", dt::Integer, "now: DateTime, then: DateTime"},
-        {"CZANYearsBetweenFunc", "YearsBetween", dt::Integer, "now: DateTime, then: DateTime"},
-        {"CZANWholeMonthCustomFunc", "", 0, "startDate: DateTime, endDate: DateTime, statDay: Integer"},
-        {"CZANDaysBeforeWholeMonthFunc", "DaysBeforeWholeMonth", dt::Integer, "startDate: DateTime, endDate: DateTime, statDay: Integer"},
-        {"CZANDaysAfterWholeMonthFunc", "DaysAfterWholeMonth", dt::Integer, "startDate: DateTime, endDate: DateTime, statDay: Integer"},
-        {"CZANWholeMonthBetweenFunc", "WholeMonthBetween", dt::Integer, "startDate: DateTime, endDate: DateTime, statDay: Integer"},
+        {&typeid(CZANDateTimeCustomFunc), "", 0, "", value},
+        {&typeid(CZANTodayFunc), "Today", dt::DateTime, "Get the current date", ""},
+        {&typeid(CZANNowFunc), "Now", dt::DateTime, "Get the current date and time", ""},
+        {&typeid(CZANDateTimeOfFunc), "DateTimeOf", dt::DateTime, "Floating-point number is converted to the date and time", value},
+        {&typeid(CZANDateOfFunc), "DateOf", dt::DateTime, "Get date time function", value},
+        {&typeid(CZANYearOfFunc), "YearOf", dt::Integer, "Obtain the year`s index of the date time", value},
+        {&typeid(CZANMonthOfFunc), "MonthOf", dt::Integer, "Obtain the month`s index of the date time", value},
+        {&typeid(CZANDayOfFunc), "DayOf", dt::Integer, "Obtain the day`s index of the date time", value},
+        {&typeid(CZANDayOfTheYearFunc), "DayOfTheYear", dt::Integer, "Obtain the day`s index in the year which date time belongs to", value},
+        {&typeid(CZANDayOfTheMonthFunc), "DayOfTheMonth", dt::Integer, "Obtain the day`s index in the month which date time belongs to", value},
+        {&typeid(CZANDayOfTheWeekFunc), "DayOfTheWeek", dt::Integer,
+         "Obtain the day`s index in the week which date time belongs to(while monday as the first day of a week)", value},
+        {&typeid(CZANWeekOfFunc), "WeekOf", dt::Integer, "Obtain the week`s index in the year which date time belongs to", value},
+        {&typeid(CZANDayOfWeekFunc), "DayOfWeek", dt::Integer,
+         "Obtain the day`s index in the week which date time belongs to(while sunday as the first day of a week)", value},
+        {&typeid(CZANEncodeDateFunc), "EncodeDate", dt::DateTime, "According to the parameters year, month, day to get a date time",
+         "year: Word, month: Word, day: Word"},
+        {&typeid(CZANIncDateCustomFunc), "", 0, "", value},
+        {&typeid(CZANIncYearFunc), "IncYear", dt::DateTime, "Increase the year of a date", "datetime: DateTime, numberOfYears: Integer"},
+        {&typeid(CZANIncMonthFunc), "IncMonth", dt::DateTime, "Increase the month of a date", "datetime: DateTime, numberOfMonths: Integer"},
+        {&typeid(CZANIncDayFunc), "IncDay", dt::DateTime, "Increase the day of a date", "datetime: DateTime, numberOfDays: Integer"},
+        {&typeid(CZANIncHourFunc), "IncHour", dt::DateTime, "Increase the hour of a date", "datetime: DateTime, numberOfHour: Integer"},
+        {&typeid(CZANIncMinuteFunc), "IncMinute", dt::DateTime, "Increase the minute of a date", "datetime: DateTime, numberOfMinutes: Integer"},
+        {&typeid(CZANIncSecondFunc), "IncSecond", dt::DateTime, "Increase the second of a date", "datetime: DateTime, numberOfSecond: Integer"},
+        {&typeid(CZANStrToDateTimeFunc), "StrToDateTime", dt::DateTime, "Translate string to date", "s: string"},
+        {&typeid(CZANDateTimeToStrFunc), "DateTimeToStr", dt::String, "Translate date to string", value},
+        {&typeid(CZANDaysInAYearFunc), "DaysInAYear", dt::Integer, "Obtain the number of days a year", "year: Word"},
+        {&typeid(CZANDaysInAMonthFunc), "DaysInAMonth", dt::Integer, "Obtain the number of the days`s of a certain period", yearMonth},
+        {&typeid(CZANStartOfAMonthFunc), "StartOfAMonth", dt::DateTime, "Obtain the first day`s date of a certain period", yearMonth},
+        {&typeid(CZANEndOfAMonthFunc), "EndOfAMonth", dt::DateTime, "Obtain the last day`s date of a certain period", yearMonth},
+        {&typeid(CZANFormatDateTimeFunc), "FormatDateTime", dt::String, "Date and time formatting output", "format: string, datetime: DateTime"},
+        {&typeid(CZANDateBetweenCustomFunc), "", 0, "", between},
+        {&typeid(CZANMilliSecondsBetweenFunc), "MilliSecondsBetween", dt::Integer, "Get the number of milliseconds between two dates", between},
+        {&typeid(CZANSecondsBetweenFunc), "SecondsBetween", dt::Integer, "Get the number of seconds between two dates", between},
+        {&typeid(CZANMinutesBetweenFunc), "MinutesBetween", dt::Integer, "Get the number of minutes between two dates", between},
+        {&typeid(CZANHoursBetweenFunc), "HoursBetween", dt::Integer, "Get the number of hours between two dates", between},
+        {&typeid(CZANWeeksBetweenFunc), "WeeksBetween", dt::Integer, "Get weeks count between two dates", between},
+        {&typeid(CZANDaysBetweenFunc), "DaysBetween", dt::Integer, "Get days count between two dates", between},
+        {&typeid(CZANMonthsBetweenFunc), "MonthsBetween", dt::Integer, "Get months count between two dates", between},
+        {&typeid(CZANYearsBetweenFunc), "YearsBetween", dt::Integer, "Get years count between two dates", between},
+        {&typeid(CZANWholeMonthCustomFunc), "", 0, "", wholeMonth},
+        {&typeid(CZANDaysBeforeWholeMonthFunc), "DaysBeforeWholeMonth", dt::Integer, "Less than a few days ago period statistics", wholeMonth},
+        {&typeid(CZANDaysAfterWholeMonthFunc), "DaysAfterWholeMonth", dt::Integer, "A few days after less than month statistics section", wholeMonth},
+        {&typeid(CZANWholeMonthBetweenFunc), "WholeMonthBetween", dt::Integer, "Number of statistical term", wholeMonth},
     };
     static_assert(std::size(expected) == 41);
-    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
+    std::vector<BuiltinMetadata> rows;
+    int position = 78;
+    for (const auto& e : expected)
+        rows.push_back({position++, e.type, e.name, "", ftFunction, 255, e.result, "Date Time Functions", e.description, e.proposal});
+    expectMetadata(rows);
+
+    // A family base never binds, whatever it is given.
     KoComPtr<CZANEngine> engine(new CZANEngine());
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const auto& e = expected[i];
-        SCOPED_TRACE(e.className);
-        const ZANBuiltinFactory& row = table[77 + i];
-        ASSERT_TRUE(row.factory);
-        EXPECT_EQ(QLatin1String(row.className), QLatin1String(e.className));
-        KoComPtr<CZANFunctionBase> created(row.factory->createFunction());
-        auto* function = dynamic_cast<CZANCustomFunction*>(created.get());
-        ASSERT_NE(function, nullptr);
-        EXPECT_NE(dynamic_cast<CZANDateTimeCustomFunc*>(function), nullptr);
-        EXPECT_EQ(function->name(), QLatin1String(e.name));
-        EXPECT_EQ(function->resultDataType(), e.result);
-        EXPECT_EQ(function->paramProposal(), QLatin1String(e.proposal));
-        EXPECT_EQ(function->catalog(), QStringLiteral("Date Time Functions"));
-        EXPECT_EQ(function->funcType(), ftFunction);
-        EXPECT_EQ(function->priority(), 255);
-        if (*e.name == 0) {
-            // A family base never binds, whatever it is given.
-            function->setDataTypeCenterObj(engine->dataTypeCenterObj());
-            for (int32_t count : {0, 1, 2, 3})
-                EXPECT_EQ(function->matchParamObj(count, nullptr), dmtNoMatch);
-        }
+    for (int position : {78, 92, 106, 115}) {
+        KoComPtr<CZANFunctionBase> made(zanBuiltinFactories()[position - 1].factory->createFunction());
+        auto* base = dynamic_cast<CZANCustomFunction*>(made.get());
+        ASSERT_NE(base, nullptr);
+        base->setDataTypeCenterObj(engine->dataTypeCenterObj());
+        for (int32_t count : {0, 1, 2, 3})
+            EXPECT_EQ(base->matchParamObj(count, nullptr), dmtNoMatch) << position;
     }
 }
 
