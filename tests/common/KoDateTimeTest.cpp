@@ -537,6 +537,13 @@ TEST(KoDateTime, ChsTextReadsOtherForms)
 
 TEST(KoDateTime, ChsTextRejectsOtherText)
 {
+    // Long hostile text is refused in linear time.
+    const KoString blanks = QStringLiteral("2019-01-02") + QString(100000, QLatin1Char(' ')) + QStringLiteral("x");
+    EXPECT_EQ(raisedMessage([&] { chsStrToDateTime(blanks); }), QStringLiteral("Invalid date time text[%1]").arg(blanks));
+    const KoString digits = QString(100000, QLatin1Char('1'));
+    EXPECT_EQ(raisedMessage([&] { chsStrToDateTime(digits); }), QStringLiteral("Invalid date time text[%1]").arg(digits));
+    EXPECT_EQ(dateTimeToStr(0.0, QString(100000, QLatin1Char('t'))), QString());
+
     const char* bad[] = {
         "",
         "2019-02-30",
