@@ -15,11 +15,11 @@ ZAN_API double dateTimeToDouble(const QDateTime& value);
 ZAN_API QDateTime doubleToDateTime(double value);
 ZAN_API int32_t dateToInt(const QDate& value);
 
-// The calendar range of the date-time functions below: 0001-01-01 00:00:00.000 to
-// 9999-12-31 23:59:59.999 (day numbers -693593 to 2958465.99999...), the dates whose text forms
-// write and read back. Every function below that takes a date-time raises
-// "Date time out of range (0001-01-01 to 9999-12-31)" for one outside it (NaN and infinities
-// included), and so does every function whose result would leave it.
+// The calendar range: 0001-01-01 00:00:00.000 to 9999-12-31 23:59:59.999 (day numbers -693593
+// to 2958465.99999...), the dates whose text forms write and read back. The calendar functions
+// from encodeDateTime to wholeMonthBetween raise "Date time out of range (0001-01-01 to
+// 9999-12-31)" for a date-time operand outside it (NaN and infinities included) and for a
+// result that would leave it. The conversions and comparisons take any number.
 ZAN_API bool isDateTimeInRange(double value);
 // Answers value, or raises the range error.
 ZAN_API double checkDateTime(double value);
