@@ -1,5 +1,6 @@
 #include <zan/common/KoRegExpr.h>
 #include <zan/common/KoI18n.h>
+#include <zan/common/KoText.h>
 #include <zan/ZANException.h>
 
 #include <QCache>
@@ -7,6 +8,7 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -102,6 +104,10 @@ KoString regExprReplace(const KoString& text, const KoString& pattern, const KoS
     QRegularExpressionMatchIterator it = re.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
+        int64_t added = m.capturedStart() - copied;
+        for (const Piece& piece : pieces)
+            added += piece.group < 0 ? piece.text.size() : std::max(m.capturedLength(piece.group), 0);
+        checkTextLength(result.size() + added);
         result += text.midRef(copied, m.capturedStart() - copied);
         for (const Piece& piece : pieces) {
             if (piece.group < 0)

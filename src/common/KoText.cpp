@@ -1,4 +1,6 @@
+#include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
+#include <zan/ZANException.h>
 
 #include <QTextBoundaryFinder>
 
@@ -135,10 +137,18 @@ KoString reverseString(const KoString& text)
     return result;
 }
 
+void checkTextLength(int64_t length)
+{
+    if (length > kMaxTextLength)
+        throw KOLException(format(getKOLi18nStr("A text of %s characters is too long"), QString::number(length), QString()), -1);
+}
+
 KoString stringReplace(const KoString& text, const KoString& pattern, const KoString& replacement)
 {
     if (pattern.isEmpty())
         return text;
+    if (replacement.size() > pattern.size())
+        checkTextLength(text.size() + int64_t(text.count(pattern)) * (replacement.size() - pattern.size()));
     KoString result = text;
     return result.replace(pattern, replacement, Qt::CaseSensitive);
 }

@@ -26,7 +26,13 @@ ZAN_API KoString ansiLowerCase(const KoString& text);
 // Reverses the order of grapheme clusters (user-perceived characters), so surrogate pairs and
 // combining sequences stay intact.
 ZAN_API KoString reverseString(const KoString& text);
-// Replaces every occurrence, case-sensitive; an empty pattern changes nothing.
+// The longest text a text function builds (256 Mi code units); checkTextLength raises
+// "A text of %s characters is too long" for a longer one, before it is built.
+constexpr int64_t kMaxTextLength = int64_t(1) << 28;
+ZAN_API void checkTextLength(int64_t length);
+
+// Replaces every occurrence, case-sensitive; an empty pattern changes nothing. A result longer
+// than kMaxTextLength raises.
 ZAN_API KoString stringReplace(const KoString& text, const KoString& pattern,
                                const KoString& replacement);
 
