@@ -1,7 +1,8 @@
 #include <zan/common/KoChinese.h>
 #include <zan/common/KoConvert.h>
 
-#include <QLocale>
+#include "KoDecimal.h"
+
 #include <QTextCodec>
 
 #include <cmath>
@@ -64,63 +65,15 @@ KoString integerText(const QByteArray& digits, const Numerals& n)
     return out;
 }
 
-// |value| as its integer digits and, when fractionDigits >= 0, rounded to that many fraction
-// digits half away from zero (the fraction as written, trailing zeros dropped); with -1 the
-// fraction is the shortest decimal text of the double.
-void splitNumber(double value, int fractionDigits, QByteArray* integer, QByteArray* fraction)
-{
-    // d.ddde±x: the digits and the power of ten of the first one.
-    const QByteArray text = QByteArray::number(std::fabs(value), 'e', QLocale::FloatingPointShortest);
-    const int e = text.indexOf('e');
-    QByteArray digits;
-    for (int i = 0; i < e; ++i) {
-        if (text.at(i) != '.')
-            digits += text.at(i);
-    }
-    int point = text.mid(e + 1).toInt() + 1; // digits before the decimal point
-    if (value == 0.0) {
-        digits.clear();
-        point = 0;
-    }
-    if (fractionDigits >= 0 && point + fractionDigits < digits.size()) {
-        const int keep = point + fractionDigits;
-        const bool up = keep >= 0 && digits.at(keep) >= '5';
-        digits.truncate(std::max(keep, 0));
-        if (up) {
-            int i = digits.size() - 1;
-            while (i >= 0 && digits.at(i) == '9')
-                digits[i--] = '0';
-            if (i >= 0) {
-                digits[i] = static_cast<char>(digits.at(i) + 1);
-            } else {
-                digits.prepend('1');
-                ++point;
-            }
-        }
-    }
-    // Bring the digits to cover 10^(point-1) down to the last kept digit.
-    if (point <= 0) {
-        digits.prepend(QByteArray(-point, '0'));
-        point = 0;
-    } else if (digits.size() < point) {
-        digits.append(QByteArray(point - digits.size(), '0'));
-    }
-    *integer = digits.left(point);
-    *fraction = digits.mid(point);
-    while (integer->startsWith('0'))
-        integer->remove(0, 1);
-    while (fraction->endsWith('0'))
-        fraction->chop(1);
-}
-
 } // namespace
 
 KoString num2ChsNum(double value)
 {
     if (!std::isfinite(value))
         return floatToStr(value);
-    QByteArray integer, fraction;
-    splitNumber(value, -1, &integer, &fraction);
+    const KoDecimal d = koDecimalOf(value);
+    const QByteArray integer = d.integerDigits();
+    const QByteArray fraction = d.fractionDigits();
     KoString out;
     if (value < 0)
         out += kFu;
@@ -137,8 +90,10 @@ KoString currToChnNum(double value)
 {
     if (!std::isfinite(value))
         return floatToStr(value);
-    QByteArray integer, fraction;
-    splitNumber(value, 2, &integer, &fraction);
+    KoDecimal d = koDecimalOf(value);
+    koRoundTo(d, 2); // to the fen
+    const QByteArray integer = d.integerDigits();
+    const QByteArray fraction = d.fractionDigits();
     const int jiao = fraction.size() > 0 ? fraction.at(0) - '0' : 0;
     const int fen = fraction.size() > 1 ? fraction.at(1) - '0' : 0;
     KoString out;

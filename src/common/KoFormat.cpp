@@ -1,72 +1,13 @@
 #include <zan/common/KoConvert.h>
 #include <zan/common/KoFormat.h>
 
-#include <QLocale>
+#include "KoDecimal.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
-
-// A non-negative decimal: 0.digits × 10^point, digits without leading or trailing zeros (empty
-// for zero).
-struct Decimal {
-    QByteArray digits;
-    int point = 0;
-
-    bool isZero() const { return digits.isEmpty(); }
-    // The digit at 10^(point - 1 - index) from the first digit; '0' outside the digits.
-    char at(int index) const { return index >= 0 && index < digits.size() ? digits.at(index) : '0'; }
-};
-
-// The shortest decimal text that reads back as |value|, as a Decimal.
-Decimal decimalOf(double value)
-{
-    Decimal d;
-    if (value == 0.0)
-        return d;
-    // d.ddddde±x: the first digit, optionally a point and more digits, then the exponent.
-    const QByteArray text = QByteArray::number(std::fabs(value), 'e', QLocale::FloatingPointShortest);
-    const int e = text.indexOf('e');
-    for (int i = 0; i < e; ++i) {
-        if (text.at(i) != '.')
-            d.digits += text.at(i);
-    }
-    d.point = std::atoi(text.constData() + e + 1) + 1;
-    while (d.digits.endsWith('0'))
-        d.digits.chop(1);
-    return d;
-}
-
-// Keeps the digits down to 10^-fraction, rounding half away from zero.
-void roundTo(Decimal& d, int fraction)
-{
-    const int keep = d.point + fraction;
-    if (keep >= d.digits.size())
-        return;
-    if (keep < 0) {
-        d = Decimal();
-        return;
-    }
-    const bool up = d.digits.at(keep) >= '5';
-    d.digits.truncate(keep);
-    if (up) {
-        int i = d.digits.size() - 1;
-        while (i >= 0 && d.digits.at(i) == '9')
-            --i;
-        d.digits.truncate(i + 1);
-        if (i >= 0) {
-            d.digits[i] = static_cast<char>(d.digits.at(i) + 1);
-        } else {
-            d.digits = "1";
-            ++d.point;
-        }
-    }
-    while (d.digits.endsWith('0'))
-        d.digits.chop(1);
-    if (d.digits.isEmpty())
-        d.point = 0;
-}
 
 enum class Item { Text, Digit0, DigitHash, Point, Exponent };
 
@@ -198,7 +139,7 @@ QVector<KoString> splitSections(const KoString& pattern)
 
 // Writes d (already rounded) through the section's elements, with exponent the power of ten
 // that d was divided by (scientific sections only).
-KoString render(const Section& s, const Decimal& d, int exponent)
+KoString render(const Section& s, const KoDecimal& d, int exponent)
 {
     // Integer digits: those of d, at least intZeroPlaces of them (leading zeros).
     const int intDigits = std::max(std::max(d.point, 0), s.intZeroPlaces);
@@ -270,19 +211,19 @@ KoString render(const Section& s, const Decimal& d, int exponent)
 // Rounds |value| for the section and renders it; zero tells whether it rounded to zero.
 KoString formatSection(const Section& s, double value, bool* zero)
 {
-    Decimal d = decimalOf(value);
+    KoDecimal d = koDecimalOf(value);
     int exponent = 0;
     if (s.scientific && !d.isZero()) {
         // The point goes after intPlaces digits (before the first one when there are none).
         exponent = d.point - s.intPlaces;
         d.point = s.intPlaces;
-        roundTo(d, s.fracPlaces);
+        koRoundTo(d, s.fracPlaces);
         if (d.point > s.intPlaces) { // 9.99 became 10.0
             ++exponent;
             d.point = s.intPlaces;
         }
     } else {
-        roundTo(d, s.fracPlaces);
+        koRoundTo(d, s.fracPlaces);
     }
     *zero = d.isZero();
     if (d.isZero())
