@@ -92,28 +92,39 @@ std::vector<Piece> parseReplacement(const KoString& replacement, int groups)
 
 } // namespace
 
+// Two steps: the matches are found and the result's length summed, then, once the length is
+// known to be acceptable, the result is built in one allocation.
 KoString regExprReplace(const KoString& text, const KoString& pattern, const KoString& replacement)
 {
     const QRegularExpression re = compiled(pattern);
     if (!re.isValid())
         raise(kInvalidRegExpr, pattern);
     const std::vector<Piece> pieces = parseReplacement(replacement, re.captureCount());
+    std::vector<int> groupPieces; // the pieces that are group references
+    for (const Piece& piece : pieces) {
+        if (piece.group >= 0 && piece.group <= re.captureCount())
+            groupPieces.push_back(piece.group);
+    }
 
-    KoString result;
+    // Per match: its start and end, then the start and length of each referenced group.
+    std::vector<int> spans;
+    int64_t total = text.size();
     int copied = 0;
     QRegularExpressionMatchIterator it = re.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        int64_t added = m.capturedStart() - copied;
-        for (const Piece& piece : pieces)
-            added += piece.group < 0 ? piece.text.size() : std::max(m.capturedLength(piece.group), 0);
-        checkTextLength(result.size() + added);
-        result += text.midRef(copied, m.capturedStart() - copied);
+        spans.push_back(m.capturedStart());
+        spans.push_back(m.capturedEnd());
+        total -= m.capturedLength();
         for (const Piece& piece : pieces) {
             if (piece.group < 0)
-                result += piece.text;
-            else if (piece.group <= re.captureCount())
-                result += m.capturedRef(piece.group);
+                total += piece.text.size();
+        }
+        for (const int group : groupPieces) {
+            const int length = std::max(m.capturedLength(group), 0);
+            spans.push_back(m.capturedStart(group));
+            spans.push_back(length);
+            total += length;
         }
         copied = m.capturedEnd();
     }
@@ -121,8 +132,29 @@ KoString regExprReplace(const KoString& text, const KoString& pattern, const KoS
     // fresh search from where it stopped tells the two apart.
     if (!re.match(text, copied).isValid())
         raise(kRegExprLimit, pattern);
-    if (copied == 0 && result.isEmpty())
+    if (spans.empty())
         return text;
+    checkTextLength(total);
+
+    KoString result;
+    result.reserve(static_cast<int>(total));
+    copied = 0;
+    for (size_t k = 0; k < spans.size();) {
+        const int start = spans[k];
+        const int end = spans[k + 1];
+        k += 2;
+        result += text.midRef(copied, start - copied);
+        for (const Piece& piece : pieces) {
+            if (piece.group < 0) {
+                result += piece.text;
+            } else if (piece.group <= re.captureCount()) {
+                if (spans[k] >= 0)
+                    result += text.midRef(spans[k], spans[k + 1]);
+                k += 2;
+            }
+        }
+        copied = end;
+    }
     result += text.midRef(copied);
     return result;
 }

@@ -186,6 +186,17 @@ TEST_F(StringTest, ConcatJoinsItemsAndLists)
     });
 }
 
+// A long delimiter between many items: the join raises before it builds the text.
+TEST_F(StringTest, ConcatLengthIsBounded)
+{
+    variables.set("Long", dt::String, std::string(1 << 20, '-').c_str());
+    QString text = QStringLiteral("Concat(Long");
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral(", 1");
+    text += QLatin1Char(')');
+    EXPECT_EQ(run(text), QStringLiteral("error: A text of 268435713 characters is too long @-1"));
+}
+
 TEST_F(StringTest, ConcatWithAnsiNulls)
 {
     engine->setAnsiNulls(true);

@@ -2,6 +2,7 @@
 #include "CommonTestSupport.h"
 
 #include <zan/common/KoRegExpr.h>
+#include <zan/common/KoText.h>
 
 #include <QElapsedTimer>
 
@@ -64,6 +65,21 @@ TEST(KoRegExpr, CatastrophicPatternRaisesInBoundedTime)
     EXPECT_EQ(raisedMessage([&] { regExprReplace(QStringLiteral("aa!") + text, QStringLiteral("aa!|(a+)+$"), QString()); }),
               QStringLiteral("Regular expression[aa!|(a+)+$] exceeds the matching limit"));
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+// The result's length is known before it is built: a text too long raises, and nothing of
+// that size is allocated.
+TEST(KoRegExpr, TooLongResultRaisesBeforeBuilding)
+{
+    const KoString text(1 << 20, QLatin1Char('a'));
+    const KoString replacement(300, QLatin1Char('b'));
+    EXPECT_EQ(raisedMessage([&] { regExprReplace(text, QStringLiteral("a"), replacement); }),
+              QStringLiteral("A text of 314572800 characters is too long"));
+    EXPECT_EQ(raisedMessage([&] { regExprReplace(text, QStringLiteral("(a)"), replacement + QStringLiteral("$1")); }),
+              QStringLiteral("A text of 315621376 characters is too long"));
+    EXPECT_EQ(raisedMessage([&] { stringReplace(text, QStringLiteral("a"), replacement); }),
+              QStringLiteral("A text of 314572800 characters is too long"));
+    EXPECT_EQ(regExprReplace(text, QStringLiteral("a+"), QStringLiteral("$0$0")).size(), 2 << 20);
 }
 
 // Many threads share the cache, with more patterns than it keeps.

@@ -238,18 +238,16 @@ KoString chnDateTime(ZANDateTime value)
 
 // Concat and ConcatEx: the items from position first on joined by the delimiter; a list
 // contributes each of its items. With ignoreNull, null items (and null list items) are left
-// out. The text is built once, checked against the longest text before it grows.
+// out. The length is checked against the longest text before the text is built, once.
 void join(const ZANCall& call, int first, bool ignoreNull)
 {
     const KoString delimiter = call.operand(0)->asString();
-    KoString result;
-    bool any = false;
+    QStringList items;
+    int64_t total = 0;
     auto add = [&](const KoString& item) {
-        checkTextLength(int64_t(result.size()) + (any ? delimiter.size() : 0) + item.size());
-        if (any)
-            result += delimiter;
-        result += item;
-        any = true;
+        total += item.size() + (items.isEmpty() ? 0 : delimiter.size());
+        checkTextLength(total);
+        items.append(item);
     };
     for (int i = first; i < call.count(); ++i) {
         IZANNode* node = call.operand(i);
@@ -265,7 +263,7 @@ void join(const ZANCall& call, int first, bool ignoreNull)
             add(node->asString());
         }
     }
-    call.result()->setAsString(result);
+    call.result()->setAsString(items.join(delimiter));
 }
 
 void concatStep(const ZANCall& call)
