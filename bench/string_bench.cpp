@@ -75,6 +75,16 @@ void BM_PosAtEnd(benchmark::State& state)
     evaluate(state, QStringLiteral("Pos('XYZ', T)"), textOf(state.range(0), QStringLiteral("xyz")));
 }
 
+// Pinyin initials of a Chinese text: one code look-up per character.
+void BM_GetHZPY(benchmark::State& state)
+{
+    const QString words = QString::fromUtf8("北京上海广州天津深圳abc ");
+    QString text;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += words.at(int(i % words.size()));
+    evaluate(state, QStringLiteral("GetHZPY(T)"), text);
+}
+
 // A run of a followed by one other character: nested quantifiers would try every split of the
 // run. The engine gives up at its matching limit and the call raises.
 void BM_RegExprCatastrophic(benchmark::State& state)
@@ -89,6 +99,7 @@ BENCHMARK(BM_RegExprReplaceDigits) ZAN_STRING_SIZES;
 BENCHMARK(BM_RegExprReplaceNoMatch) ZAN_STRING_SIZES;
 BENCHMARK(BM_Replace) ZAN_STRING_SIZES;
 BENCHMARK(BM_PosAtEnd) ZAN_STRING_SIZES;
+BENCHMARK(BM_GetHZPY) ZAN_STRING_SIZES;
 BENCHMARK(BM_RegExprCatastrophic)->Arg(30)->Arg(1000)->Arg(100 * kilo)->Arg(kilo * kilo)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -118,46 +118,69 @@ KoString currToChnNum(double value)
     return out;
 }
 
+namespace {
+
+// The CJK unified ideographs of the BMP, where every first-level character lies.
+constexpr ushort kFirstIdeograph = 0x4E00;
+constexpr ushort kLastIdeograph = 0x9FFF;
+
+// The initial of every ideograph (0 for one outside the first level), found once through the
+// codec: the first GB2312 code of each initial's run in the first level (B0A1–D7F9, which is in
+// pinyin order); I, U and V begin no syllable.
+const QByteArray& initials()
+{
+    static const QByteArray table = [] {
+        static const struct {
+            ushort code;
+            char initial;
+        } runs[] = {
+            {0xB0A1, 'A'}, {0xB0C5, 'B'}, {0xB2C1, 'C'}, {0xB4EE, 'D'}, {0xB6EA, 'E'}, {0xB7A2, 'F'},
+            {0xB8C1, 'G'}, {0xB9FE, 'H'}, {0xBBF7, 'J'}, {0xBFA6, 'K'}, {0xC0AC, 'L'}, {0xC2E8, 'M'},
+            {0xC4C3, 'N'}, {0xC5B6, 'O'}, {0xC5BE, 'P'}, {0xC6DA, 'Q'}, {0xC8BB, 'R'}, {0xC8F6, 'S'},
+            {0xCBFA, 'T'}, {0xCDDA, 'W'}, {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'},
+        };
+        const ushort lastCode = 0xD7F9;
+        QByteArray result(kLastIdeograph - kFirstIdeograph + 1, '\0');
+        QTextCodec* codec = QTextCodec::codecForName("GB2312");
+        if (!codec)
+            return result;
+        // One converter state for the whole range: the codec opens its converter once.
+        QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+        for (int u = kFirstIdeograph; u <= kLastIdeograph; ++u) {
+            const QChar c(static_cast<ushort>(u));
+            const QByteArray bytes = codec->fromUnicode(&c, 1, &state);
+            if (bytes.size() != 2)
+                continue;
+            const ushort code = static_cast<ushort>((static_cast<uchar>(bytes.at(0)) << 8) | static_cast<uchar>(bytes.at(1)));
+            if (code < runs[0].code || code > lastCode)
+                continue;
+            char initial = runs[0].initial;
+            for (const auto& run : runs) {
+                if (code < run.code)
+                    break;
+                initial = run.initial;
+            }
+            result[u - kFirstIdeograph] = initial;
+        }
+        return result;
+    }();
+    return table;
+}
+
+} // namespace
+
 KoString getHZPY(const KoString& text)
 {
-    // First GB2312 code of each initial's run in the first level (B0A1–D7F9), which is in
-    // pinyin order; I, U and V begin no syllable.
-    static const struct {
-        ushort code;
-        char initial;
-    } runs[] = {
-        {0xB0A1, 'A'}, {0xB0C5, 'B'}, {0xB2C1, 'C'}, {0xB4EE, 'D'}, {0xB6EA, 'E'}, {0xB7A2, 'F'},
-        {0xB8C1, 'G'}, {0xB9FE, 'H'}, {0xBBF7, 'J'}, {0xBFA6, 'K'}, {0xC0AC, 'L'}, {0xC2E8, 'M'},
-        {0xC4C3, 'N'}, {0xC5B6, 'O'}, {0xC5BE, 'P'}, {0xC6DA, 'Q'}, {0xC8BB, 'R'}, {0xC8F6, 'S'},
-        {0xCBFA, 'T'}, {0xCDDA, 'W'}, {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'},
-    };
-    const ushort lastCode = 0xD7F9;
-    static QTextCodec* const codec = QTextCodec::codecForName("GB2312");
-
+    const QByteArray& table = initials();
     KoString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        // Every first-level character is a CJK unified ideograph of the BMP.
-        if (!codec || c.unicode() < 0x4E00 || c.unicode() > 0x9FFF) {
+        const ushort u = c.unicode();
+        const char initial = u >= kFirstIdeograph && u <= kLastIdeograph ? table.at(u - kFirstIdeograph) : 0;
+        if (initial)
+            out += QLatin1Char(initial);
+        else
             out += c;
-            continue;
-        }
-        QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
-        const QByteArray bytes = codec->fromUnicode(&c, 1, &state);
-        const ushort code = bytes.size() == 2
-            ? static_cast<ushort>((static_cast<uchar>(bytes.at(0)) << 8) | static_cast<uchar>(bytes.at(1)))
-            : 0;
-        if (code < runs[0].code || code > lastCode) {
-            out += c;
-            continue;
-        }
-        char initial = runs[0].initial;
-        for (const auto& run : runs) {
-            if (code < run.code)
-                break;
-            initial = run.initial;
-        }
-        out += QLatin1Char(initial);
     }
     return out;
 }
