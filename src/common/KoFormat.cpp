@@ -9,7 +9,9 @@
 
 namespace {
 
-enum class Item { Text, Digit0, DigitHash, Point, Exponent };
+// A digit placeholder (0 or #: the section's counts say which digits show), the point, an
+// exponent or text.
+enum class Item { Text, Digit, Point, Exponent };
 
 struct Element {
     Item item;
@@ -27,13 +29,11 @@ struct Section {
     int fracZeroPlaces = 0; // of those, the ones up to the last 0
     bool grouping = false;
     bool scientific = false;
-    bool empty = true;
 };
 
 Section parseSection(const KoString& text)
 {
     Section s;
-    s.empty = text.isEmpty();
     bool afterPoint = false;
     int firstZero = -1;
     const int size = text.size();
@@ -53,7 +53,7 @@ Section parseSection(const KoString& text)
         switch (u) {
         case '0':
         case '#':
-            s.elements.push_back({u == '0' ? Item::Digit0 : Item::DigitHash, KoString()});
+            s.elements.push_back({Item::Digit, KoString()});
             if (afterPoint) {
                 ++s.fracPlaces;
                 if (u == '0')
@@ -168,8 +168,7 @@ KoString render(const Section& s, const KoDecimal& d, int exponent)
         case Item::Text:
             out += e.text;
             break;
-        case Item::Digit0:
-        case Item::DigitHash:
+        case Item::Digit:
             if (!afterPoint) {
                 // The first placeholder writes every digit the placeholders cannot hold.
                 const int from = intSeen == 0 ? 0 : intDigits - (s.intPlaces - intSeen);
