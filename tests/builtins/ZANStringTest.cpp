@@ -2,7 +2,7 @@
 // and the edge cases of indices, nulls, lists and text beyond the BMP.
 #include "builtins/functions/ZANStringFunctions.h"
 
-#include "../language/ParserTestSupport.h"
+#include "BuiltinTestSupport.h"
 
 #include <type_traits>
 
@@ -21,7 +21,7 @@ struct Case {
     const char* expected;
 };
 
-class StringTest : public ParserTest {
+class StringTest : public BuiltinTest {
 protected:
     StringTest()
     {
@@ -221,22 +221,48 @@ TEST_F(StringTest, ArgumentCountsAndTypes)
     }
 }
 
-// Every class in its place: the string functions are found by name with the expected result.
-TEST_F(StringTest, RegisteredWithTheirKeys)
+// Every overload at its position, with its keys: function type 3, priority 255.
+TEST(StringMetadataTest, RowsDescribeEachOverload)
 {
-    KoComPtr<CZANCustomFunction> upper(new CZANUpperCaseFunc());
-    EXPECT_EQ(upper->name(), QStringLiteral("UpperCase"));
-    EXPECT_EQ(upper->catalog(), QStringLiteral("String Function"));
-    EXPECT_EQ(upper->description(), QStringLiteral("UpperCase Function"));
-    EXPECT_EQ(upper->priority(), 255);
-    EXPECT_EQ(upper->resultDataType(), dt::String);
-    KoComPtr<CZANCustomFunction> concatEx(new CZANConcatExFunc());
-    EXPECT_EQ(concatEx->paramProposal(),
-              QStringLiteral("delimiter: string-delemiter, ignoreNull: Boolean-Whether to ignore NULL, item1, ...-string item"));
-    KoComPtr<CZANCustomFunction> regExpr(new CZANRegExprReplaceFunc());
-    EXPECT_EQ(regExpr->paramProposal(), QString());
-    KoComPtr<CZANCustomFunction> toUInt(new CZANStrToUInt64Func());
-    EXPECT_EQ(toUInt->resultDataType(), dt::UInt64);
+    const char* cat = "String Function";
+    constexpr ZANFuncType fn = ftFunction;
+    expectMetadata({
+        {410, &typeid(CZANUpperCaseFunc), "UpperCase", "", fn, 255, dt::String, cat, "UpperCase Function", "s: string"},
+        {411, &typeid(CZANLowerCaseFunc), "LowerCase", "", fn, 255, dt::String, cat, "LowerCase", "s: string"},
+        {412, &typeid(CZANTrimLeftFunc), "TrimLeft", "", fn, 255, dt::String, cat, "TrimLeft Function", "s: string"},
+        {413, &typeid(CZANTrimRightFunc), "TrimRight", "", fn, 255, dt::String, cat, "TrimRight Function", "s: string"},
+        {414, &typeid(CZANTrimFunc), "Trim", "", fn, 255, dt::String, cat, "Trim Function", "s: string"},
+        {415, &typeid(CZANCopyFunc), "Copy", "", fn, 255, dt::String, cat, "copy string", "s: string-source"},
+        {416, &typeid(CZANReverseFunc), "Reverse", "", fn, 255, dt::String, cat, "String Reverse Function", "s: string"},
+        {417, &typeid(CZANReplaceFunc), "Replace", "", fn, 255, dt::String, cat, "Replace Function", "s: string-source, OldPattern: string-destination, NewPattern: string-replace"},
+        {418, &typeid(CZANRegExprReplaceFunc), "RegExprReplace", "", fn, 255, dt::String, cat, "Regular replace function", ""},
+        {419, &typeid(CZANPosFunc), "Pos", "", fn, 255, dt::Integer, cat, "Get the pos of target string in the source string", "substr: destination string, str: source string"},
+        {420, &typeid(CZANLengthFunc), "Length", "", fn, 255, dt::Integer, cat, "Length", "s: string"},
+        {421, &typeid(CZANIntToStrFunc), "IntToStr", "", fn, 255, dt::String, cat, "Integer To Str", "Value: Integer"},
+        {422, &typeid(CZANFloatToStrFunc), "FloatToStr", "", fn, 255, dt::String, cat, "Float To Str", "Value: Float"},
+        {423, &typeid(CZANStrToIntFunc), "StrToInt", "", fn, 255, dt::Integer, cat, "StrToInt Function", "s: string"},
+        {424, &typeid(CZANStrToFloatFunc), "StrToFloat", "", fn, 255, dt::Float, cat, "Str To Float Function", "s: string"},
+        {425, &typeid(CZANSameTextFunc), "SameText", "", fn, 255, dt::Boolean, cat, "SameText Function", "s1: string"},
+        {426, &typeid(CZANOrdFunc), "Ord", "", fn, 255, dt::Integer, cat, "Ord Function", "s: string"},
+        {427, &typeid(CZANChrFunc), "Chr", "", fn, 255, dt::String, cat, "Returns the character represented by the given character code", "X: Integer-character code"},
+        {428, &typeid(CZANFormatFloatFunc), "FormatFloat", "", fn, 255, dt::String, cat, "ouput Formatted float", "Format: string-Display Format"},
+        {429, &typeid(CZANFormatDateTimeFunc2), "FormatDateTime", "", fn, 255, dt::String, cat, "Output formatted Date", "Format: string-Display Format"},
+        {430, &typeid(CZANCHNNumFunc), "CHNNum", "", fn, 255, dt::String, cat, "Chinese digital conversion", "X: Float"},
+        {431, &typeid(CZANCHNDateTimeFunc), "CHNDateTime", "", fn, 255, dt::String, cat, "Chinese time indication", "Value: DateTime"},
+        {432, &typeid(CZANRMBNumFunc), "RMBNum", "", fn, 255, dt::String, cat, "RMB capital converted", "X: Float"},
+        {433, &typeid(CZANIsIntegerFunc), "IsInteger", "", fn, 255, dt::Boolean, cat, "Is Integer", "s: string"},
+        {434, &typeid(CZANIsNumericFunc), "IsNumeric", "", fn, 255, dt::Boolean, cat, "Is Numeric", "s: string"},
+        {435, &typeid(CZANConcatFunc), "Concat", "", fn, 255, dt::String, cat, "Delimiter connect multiple strings", "delimiter: string-delimiter, item1, ...-string item"},
+        {436, &typeid(CZANConcatExFunc), "ConcatEx", "", fn, 255, dt::String, cat, "Delimiter connect multiple Logical expression", "delimiter: string-delemiter, ignoreNull: Boolean-Whether to ignore NULL, item1, ...-string item"},
+        {437, &typeid(CZANGetHZPYFunc), "GetHZPY", "", fn, 255, dt::String, cat, "GetHZPY", "s: string"},
+        {438, &typeid(CZANExtractNumericFunc), "ExtractNumeric", "", fn, 255, dt::Float, cat, "extracting digital data in string, sucha as extractNumeric(\u2018123a444\u2019) returns 123", "s: string"},
+        {439, &typeid(CZANAnsiStrToUniStrFunc), "AnsiStrToUniStr", "", fn, 255, dt::String, cat, "Transcode Ansi encoded string to Unicode encoded string", "s: string"},
+        {440, &typeid(CZANUniStrToAnsiStrFunc), "UniStrToAnsiStr", "", fn, 255, dt::String, cat, "Transcode Unicode encoded string to Ansi encoded string", "s: string"},
+        {445, &typeid(CZANStrToInt64Func), "StrToInt64", "", fn, 255, dt::Int64, cat, "String is converted to a 64-bit integer", "s: string"},
+        {446, &typeid(CZANInt64ToStrFunc), "Int64ToStr", "", fn, 255, dt::String, cat, "64-bit Integer to Str", "Value: Int64"},
+        {447, &typeid(CZANStrToUInt64Func), "StrToUInt64", "", fn, 255, dt::UInt64, cat, "String is converted to a 64-bit unsigned integer", "s: string"},
+        {448, &typeid(CZANUInt64ToStrFunc), "UInt64ToStr", "", fn, 255, dt::String, cat, "64-bit unsigned integer to str", "Value: UInt64"},
+    });
 }
 
 } // namespace
