@@ -5,6 +5,7 @@
 #include "BuiltinTestSupport.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -16,16 +17,10 @@ static_assert(std::is_base_of_v<CZAN1StrParamCustomFunc, CZANStrToUInt64Func>);
 static_assert(!std::is_base_of_v<CZAN1StrParamCustomFunc, CZANCopyFunc>);
 static_assert(std::is_base_of_v<CZANStringCustomFunc, CZANConcatExFunc>);
 
-struct Case {
-    const char* text;
-    const char* expected;
-};
-
 class StringTest : public BuiltinTest {
 protected:
     StringTest()
     {
-        variables.set("S", dt::String, "Hello");
         variables.set("NullS", dt::String, nullptr);
         variables.set("NullI", dt::Integer, nullptr);
         variables.set("Smile", dt::String, "a\xF0\x9F\x98\x80" "b");            // a, U+1F600, b
@@ -34,17 +29,11 @@ protected:
         variables.set("Day", dt::DateTime, "2024-03-05");
         variables.set("Moment", dt::DateTime, "2024-03-05 14:05:09");
     }
-
-    void expectAll(std::initializer_list<Case> cases)
-    {
-        for (const Case& c : cases)
-            EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-    }
 };
 
 TEST_F(StringTest, CaseTrimAndReverse)
 {
-    expectAll({
+    expectCases({
         {"UpperCase('abc\xC3\xA9')", "String ABC\xC3\x89"},
         {"LowerCase('ABC')", "String abc"},
         {"UpperCase(Deseret)", "String \xF0\x90\x90\x80X"},
@@ -65,8 +54,8 @@ TEST_F(StringTest, CaseTrimAndReverse)
 
 TEST_F(StringTest, CopyPosAndReplace)
 {
-    expectAll({
-        {"Copy('abcdef', 2, 3)", "String bcd"},
+    expectCases({
+        {"Copy('abcdef', 2, 3)", "String bcd", &typeid(CZANCopyFunc)},
         {"Copy('abcdef', 1, 100)", "String abcdef"},
         {"Copy('abcdef', 0, 2)", "String ab"},
         {"Copy('abcdef', -5, 2)", "String ab"},
@@ -97,14 +86,14 @@ TEST_F(StringTest, CopyPosAndReplace)
 TEST_F(StringTest, CatastrophicPatternRaises)
 {
     variables.set("Run", dt::String, (std::string(40, 'a') + "!").c_str());
-    expectAll({
+    expectCases({
         {"RegExprReplace(Run, '(a+)+$', 'x')", "error: Regular expression[(a+)+$] exceeds the matching limit @-1"},
     });
 }
 
 TEST_F(StringTest, OrdAndChrUseLatin1Codes)
 {
-    expectAll({
+    expectCases({
         {"Ord('A')", "Integer 65"},
         {"Ord('\xC3\xA9')", "Integer 233"},
         {"Ord('\xC3\xBF')", "Integer 255"},
@@ -120,12 +109,12 @@ TEST_F(StringTest, OrdAndChrUseLatin1Codes)
 
 TEST_F(StringTest, NumbersToTextAndBack)
 {
-    expectAll({
+    expectCases({
         {"IntToStr(-42)", "String -42"},
         {"FloatToStr(0.5)", "String 0.5"},
         {"FloatToStr(3)", "String 3"},
-        {"Int64ToStr(9223372036854775807)", "String 9223372036854775807"},
-        {"UInt64ToStr(18446744073709551615)", "String 18446744073709551615"},
+        {"Int64ToStr(9223372036854775807)", "String 9223372036854775807", &typeid(CZANInt64ToStrFunc)},
+        {"UInt64ToStr(18446744073709551615)", "String 18446744073709551615", &typeid(CZANUInt64ToStrFunc)},
         {"StrToInt(' 42 ')", "Integer 42"},
         {"StrToInt('2147483648')", "error: '2147483648' is not a valid integer value @-1"},
         {"StrToInt('1.5')", "error: '1.5' is not a valid integer value @-1"},
@@ -155,7 +144,7 @@ TEST_F(StringTest, NumbersToTextAndBack)
 
 TEST_F(StringTest, FormattingAndChineseText)
 {
-    expectAll({
+    expectCases({
         {"FormatFloat('#,##0.00', 1234567.891)", "String 1,234,567.89"},
         {"FormatFloat('0.00;(0.00)', -2.5)", "String (2.50)"},
         {"FormatFloat('', 0.5)", "String 0.5"},
@@ -172,8 +161,8 @@ TEST_F(StringTest, FormattingAndChineseText)
 TEST_F(StringTest, ConcatJoinsItemsAndLists)
 {
     variables.set("Empty", dt::String, "");
-    expectAll({
-        {"Concat(',', 'a', 'b', 'c')", "String a,b,c"},
+    expectCases({
+        {"Concat(',', 'a', 'b', 'c')", "String a,b,c", &typeid(CZANConcatFunc)},
         {"Concat('', 'a', 'b')", "String ab"},
         {"Concat(',', [1, 2], 3)", "String 1,2,3"},
         {"Concat(', ', 1.5, True, 'x')", "String 1.5, True, x"},
@@ -183,7 +172,7 @@ TEST_F(StringTest, ConcatJoinsItemsAndLists)
         {"ConcatEx(',', True, [1, Null, 2], NullS)", "String 1,2"},
         {"ConcatEx(',', False, [1, Null, 2])", "String 1,,2"},
         {"Concat(',', 'a', NullS, 'b')", "String a,,b"},
-        {"ConcatEx(',', True, 'a', NullS, 'b')", "String a,b"},
+        {"ConcatEx(',', True, 'a', NullS, 'b')", "String a,b", &typeid(CZANConcatExFunc)},
         {"ConcatEx(',', False, 'a', NullS, 'b')", "String a,,b"},
         {"ConcatEx('-', True, 'a', NullI, 2)", "String a-2"},
         {"ConcatEx('--', True, NullS, 'a', 'b')", "String a--b"},
@@ -204,7 +193,7 @@ TEST_F(StringTest, ConcatLengthIsBounded)
 TEST_F(StringTest, ConcatWithAnsiNulls)
 {
     engine->setAnsiNulls(true);
-    expectAll({
+    expectCases({
         {"Concat(',', 'a', NullS, 'b')", "String null"},
         {"ConcatEx(',', True, 'a', NullS, 'b')", "String null"},
         {"Concat(',', 'a', 'b')", "String a,b"},
