@@ -1,12 +1,16 @@
 // formatFloat's pattern language, in any locale.
 #include "CommonTestSupport.h"
 
+#include <zan/common/KoConvert.h>
 #include <zan/common/KoFormat.h>
 
 #include <QLocale>
 
 #include <clocale>
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -118,6 +122,24 @@ TEST(KoFormat, PatternTableIgnoresTheLocale)
     expectTable();
     std::setlocale(LC_ALL, cLocale.c_str());
     QLocale::setDefault(previous);
+}
+
+// With enough digits the text reads back as the same double, whatever its magnitude: the
+// digits come from the shortest decimal text and nothing is lost on the way.
+TEST(KoFormat, ScientificTextRoundTrips)
+{
+    std::mt19937_64 random(12345);
+    int checked = 0;
+    while (checked < 20000) {
+        const uint64_t bits = random();
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v))
+            continue;
+        const KoString text = formatFloat(QStringLiteral("0.################E+0"), v);
+        ASSERT_EQ(strToFloat(text), v) << text.toStdString();
+        ++checked;
+    }
 }
 
 // A long pattern gives a text as long as itself; a small pattern never a large text.
