@@ -155,6 +155,8 @@ TEST_F(StringTest, FormattingAndChineseText)
         {"GetHZPY('北京abc')", "String BJabc"},
         {"CHNDateTime(Day)", "String 二零二四年三月五日"},
         {"CHNDateTime(Moment)", "String 二零二四年三月五日十四时五分九秒"},
+        {"CHNDateTime(-1.25)", "String 一八九九年十二月二十九日六时零分零秒"},
+        {"CHNDateTime(1e300)", "String null"},
     });
 }
 

@@ -219,11 +219,13 @@ KoString rmbNum(double x)
     return currToChnNum(x);
 }
 
-// 二〇二四 style years read digit by digit: 二零二四年三月五日, then 十四时五分九秒 when there is a
-// time of day.
+// The year read digit by digit, month and day: 二零二四年三月五日, then 十四时五分九秒 when there is
+// a time of day. A number outside the calendar gives the empty text, as FormatDateTime does.
 KoString chnDateTime(ZANDateTime value)
 {
     const double v = value.days;
+    if (!doubleToDateTime(v).isValid())
+        return KoString();
     const int y = yearOf(v);
     KoString text;
     for (const int digit : {y / 1000, (y % 1000) / 100, (y % 100) / 10, y % 10})
