@@ -23,7 +23,7 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
-// One String in, one String out.
+// Bodies the runtime layer does not have as they stand; the others are its functions.
 
 KoString trimBoth(KoString s)
 {
@@ -35,12 +35,6 @@ KoString trimBoth(KoString s)
 KoString unchanged(KoString s)
 {
     return s;
-}
-
-
-int32_t textLength(KoString s)
-{
-    return length(s);
 }
 
 // The integer parsers and writers, one per width.
@@ -91,16 +85,6 @@ double textToFloat(KoString s)
     return strToFloat(t);
 }
 
-bool textIsInteger(KoString s)
-{
-    return isInt(s);
-}
-
-bool textIsNumeric(KoString s)
-{
-    return isNumeric(s);
-}
-
 // The Latin-1 code of the first character, 0 for one outside Latin-1.
 int32_t ord(KoString s)
 {
@@ -146,23 +130,11 @@ double extractNumeric(KoString s)
     return strToFloat(t);
 }
 
-// Two or three operands.
-
 // Index is 1-based; an index below 1 starts at the first character.
 KoString copyText(KoString s, int32_t index, int32_t count)
 {
     const int64_t from = std::max<int64_t>(int64_t(index) - 1, 0);
     return copyForDelphi(s, static_cast<int>(std::min<int64_t>(from, std::numeric_limits<int>::max())), count);
-}
-
-KoString replaceText(KoString s, KoString oldPattern, KoString newPattern)
-{
-    return stringReplace(s, oldPattern, newPattern);
-}
-
-KoString regExprReplaceText(KoString s, KoString pattern, KoString replacement)
-{
-    return regExprReplace(s, pattern, replacement);
 }
 
 // Where the upper-cased texts are as long as the originals, positions in them are positions
@@ -189,34 +161,14 @@ int32_t posText(KoString substr, KoString str)
     return found < 0 ? 0 : origin.at(found) + 1;
 }
 
-KoString floatText(double value)
-{
-    return floatToStr(value);
-}
-
 bool sameText(KoString s1, KoString s2)
 {
     return QString::compare(s1, s2, Qt::CaseInsensitive) == 0;
 }
 
-KoString formatFloatText(KoString format, double value)
-{
-    return formatFloat(format, value);
-}
-
 KoString formatDateTimeText(KoString format, ZANDateTime value)
 {
     return dateTimeToStr(value.days, format);
-}
-
-KoString chnNum(double x)
-{
-    return num2ChsNum(x);
-}
-
-KoString rmbNum(double x)
-{
-    return currToChnNum(x);
 }
 
 // The year read digit by digit, month and day: 二零二四年三月五日, then 十四时五分九秒 when there is
@@ -308,16 +260,16 @@ constexpr ZANRow rows[] = {
     text1("Trim", zanTyped<&trimBoth>(), "Trim Function"),
     ZANRow("Copy", zanTyped<&copyText>()).describedAs("copy string").proposing("s: string-source"),
     text1("Reverse", zanTyped<&reverseString>(), "String Reverse Function"),
-    ZANRow("Replace", zanTyped<&replaceText>())
+    ZANRow("Replace", zanTyped<&stringReplace>())
         .describedAs("Replace Function")
         .proposing("s: string-source, OldPattern: string-destination, NewPattern: string-replace"),
-    ZANRow("RegExprReplace", zanTyped<&regExprReplaceText>()).describedAs("Regular replace function").proposing(""),
+    ZANRow("RegExprReplace", zanTyped<&regExprReplace>()).describedAs("Regular replace function").proposing(""),
     ZANRow("Pos", zanTyped<&posText>())
         .describedAs("Get the pos of target string in the source string")
         .proposing("substr: destination string, str: source string"),
-    text1("Length", zanTyped<&textLength>(), "Length"),
+    text1("Length", zanTyped<&length>(), "Length"),
     ZANRow("IntToStr", zanTyped<&integerToText<int32_t>>()).describedAs("Integer To Str").proposing("Value: Integer"),
-    ZANRow("FloatToStr", zanTyped<&floatText>()).describedAs("Float To Str").proposing("Value: Float"),
+    ZANRow("FloatToStr", zanTyped<&floatToStr>()).describedAs("Float To Str").proposing("Value: Float"),
     text1("StrToInt", zanTyped<&textToInteger<int32_t>>(), "StrToInt Function"),
     text1("StrToFloat", zanTyped<&textToFloat>(), "Str To Float Function"),
     ZANRow("SameText", zanTyped<&sameText>()).describedAs("SameText Function").proposing("s1: string"),
@@ -325,13 +277,13 @@ constexpr ZANRow rows[] = {
     ZANRow("Chr", zanTyped<&chr>())
         .describedAs("Returns the character represented by the given character code")
         .proposing("X: Integer-character code"),
-    ZANRow("FormatFloat", zanTyped<&formatFloatText>()).describedAs("ouput Formatted float").proposing("Format: string-Display Format"),
+    ZANRow("FormatFloat", zanTyped<&formatFloat>()).describedAs("ouput Formatted float").proposing("Format: string-Display Format"),
     ZANRow("FormatDateTime", zanTyped<&formatDateTimeText>()).describedAs("Output formatted Date").proposing("Format: string-Display Format"),
-    ZANRow("CHNNum", zanTyped<&chnNum>()).describedAs("Chinese digital conversion").proposing("X: Float"),
+    ZANRow("CHNNum", zanTyped<&num2ChsNum>()).describedAs("Chinese digital conversion").proposing("X: Float"),
     ZANRow("CHNDateTime", zanTyped<&chnDateTime>()).describedAs("Chinese time indication").proposing("Value: DateTime"),
-    ZANRow("RMBNum", zanTyped<&rmbNum>()).describedAs("RMB capital converted").proposing("X: Float"),
-    text1("IsInteger", zanTyped<&textIsInteger>(), "Is Integer"),
-    text1("IsNumeric", zanTyped<&textIsNumeric>(), "Is Numeric"),
+    ZANRow("RMBNum", zanTyped<&currToChnNum>()).describedAs("RMB capital converted").proposing("X: Float"),
+    text1("IsInteger", zanTyped<&isInt>(), "Is Integer"),
+    text1("IsNumeric", zanTyped<&isNumeric>(), "Is Numeric"),
     ZANRow("Concat", zanStep(&concatStep))
         .taking(dt::String)
         .returning(dt::String)
