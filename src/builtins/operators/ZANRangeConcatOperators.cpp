@@ -3,6 +3,8 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
+#include "values/ZANScalarData.h"
+
 #include <cstdint>
 
 namespace {
@@ -25,9 +27,29 @@ void rangeStep(const ZANCall& call)
         list->add(QVariant(static_cast<int>(i)));
 }
 
-KoString concat(KoString left, KoString right)
+// The text of the left operand. When it is itself a concatenation bound to this operator (a
+// chain a + b + c + ...), its text is taken over rather than copied and its own value is left
+// null: each link appends in place, so a chain costs time and memory linear in its result.
+KoString leftText(const ZANCall& call)
 {
-    return left + right;
+    IZANNode* left = call.operand(0);
+    if (left->nodeType() == ntBinaryOperator) {
+        auto* self = static_cast<IZANBinaryOperator*>(static_cast<CZANCustomBinaryOperator*>(&call.function()));
+        const KoComPtr<IZANBinaryOperatorNode> link = KoComPtr<IZANNode>(left).query<IZANBinaryOperatorNode>();
+        if (link && KoComPtr<IZANBinaryOperator>(link->Operator(), true).get() == self) {
+            const KoComPtr<IZANData> value(left->data(), true);
+            if (auto* text = dynamic_cast<CZANStringData*>(CZANCustomData::fromInterface(value)))
+                return text->takeString();
+        }
+    }
+    return left->asString();
+}
+
+void concatStep(const ZANCall& call)
+{
+    KoString text = leftText(call);
+    text += call.operand(1)->asString();
+    call.result()->setAsString(text);
 }
 
 constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
@@ -37,10 +59,12 @@ constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
                              .taking(dt::Integer, dt::Integer)
                              .returning(dt::IntegerList);
 
-constexpr ZANRow concatRow = ZANRow("+", zanTyped<&concat>())
+constexpr ZANRow concatRow = ZANRow("+", zanStep(concatStep))
                                  .inCatalog("String Operator")
                                  .describedAs("String concatenation operator, such as str1 + str2")
-                                 .withPriority(30);
+                                 .withPriority(30)
+                                 .taking(dt::String, dt::String)
+                                 .returning(dt::String);
 
 } // namespace
 
