@@ -125,4 +125,12 @@ TEST_F(RangeConcatTest, ChainsOfConcatenationsBuildOneText)
     EXPECT_EQ(run("('a' + 'b') + ('c' + 'd')"), "String abcd");
 }
 
+// Bounds beyond 32 bits raise instead of wrapping to their low bits.
+TEST_F(RangeConcatTest, RangeBoundsMustFitThirtyTwoBits)
+{
+    EXPECT_EQ(run("4294967297 To 4294967299"), "error: The results overflow @-1");
+    EXPECT_EQ(run("1 To 18446744073709551615"), "error: The results overflow @-1");
+    EXPECT_EQ(run("2147483646 To 2147483647"), "IntegerList 2147483646, 2147483647");
+}
+
 } // namespace

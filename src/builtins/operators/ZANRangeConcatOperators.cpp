@@ -11,10 +11,32 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
+// A bound as the 32-bit integer it must be: a 64-bit operand outside that range raises rather
+// than wrap to its low 32 bits.
+int32_t rangeBound(IZANNode* node)
+{
+    const unsigned char type = node->dataType();
+    if (type != dt::Int64 && type != dt::UInt64)
+        return node->asInteger();
+    bool fits = false;
+    int64_t value = 0;
+    if (type == dt::UInt64) {
+        const uint64_t bits = node->asUInt64();
+        fits = bits <= uint64_t(INT32_MAX);
+        value = static_cast<int64_t>(bits & 0x7fffffff);
+    } else {
+        value = node->asInt64();
+        fits = value >= INT32_MIN && value <= INT32_MAX;
+    }
+    if (!fits)
+        zanError(getZANEnginei18nStr("The results overflow"));
+    return static_cast<int32_t>(value);
+}
+
 void rangeStep(const ZANCall& call)
 {
-    const int32_t first = call.operand(0)->asInteger();
-    const int32_t last = call.operand(1)->asInteger();
+    const int32_t first = rangeBound(call.operand(0));
+    const int32_t last = rangeBound(call.operand(1));
     KoComPtr<IZANListData> list = KoComPtr<IZANData>(call.result()).query<IZANListData>();
     if (!list)
         zanErrorFmt(getVUNi18nStr("Fail to implement method[%s]"), QStringLiteral("add"));
