@@ -39,7 +39,7 @@ private:
     bool m_ansiNulls = false;
 };
 
-TestEngine g_engine;
+[[maybe_unused]] TestEngine g_engine;
 
 } // namespace
 
