@@ -1,6 +1,6 @@
 #include "ZANEngine.h"
 
-#include "functions/ZANBuiltinFactories.h"
+#include "builtins/ZANBuiltinTable.h"
 #include "functions/ZANDynamicCustomFunction.h"
 #include "functions/ZANFunctionCenter.h"
 #include "language/ZANParser.h"
@@ -81,7 +81,7 @@ CZANEngine::CZANEngine()
 {
     zanEnsureBuiltinTables();
     m_dataTypeCenter = new CZANDataTypeCenter();
-    m_functionCenter = new CZANFunctionCenter(m_dataTypeCenter.get());
+    m_functionCenter = new CZANFunctionCenter(m_dataTypeCenter.get(), zanBuiltinFactories());
 }
 
 CZANEngine::~CZANEngine()
@@ -111,7 +111,7 @@ CZANFunctionCenter* CZANEngine::functionCenterObj() const
 
 IZANParser* CZANEngine::createParser()
 {
-    return zanCreateParser(this);
+    return zanCreateParser(this, m_dataTypeCenter.get(), m_functionCenter.get());
 }
 
 IZANDataTypeCenter* CZANEngine::dataTypeCenter()

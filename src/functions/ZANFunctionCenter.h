@@ -1,6 +1,8 @@
 // The engine's registry of operators and functions, and overload resolution.
 #pragma once
 
+#include "ZANBuiltinFactories.h"
+
 #include <zan/ZANFunctionBase.h>
 
 #include <QHash>
@@ -11,9 +13,9 @@
 // Used by one thread at a time.
 class CZANFunctionCenter : public KoInterfaceObject, public IZANFunctionCenter {
 public:
-    // Holds center, then creates and registers one object from each built-in factory, in the
-    // order of the built-in list.
-    explicit CZANFunctionCenter(IZANDataTypeCenter* center);
+    // Holds center, then creates and registers one object from each factory of builtins, in
+    // its order (rows without a factory are skipped).
+    CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuiltinFactoryTable& builtins);
     CZANFunctionCenter(const CZANFunctionCenter&) = delete;
     CZANFunctionCenter& operator=(const CZANFunctionCenter&) = delete;
     ~CZANFunctionCenter() override;
@@ -40,6 +42,11 @@ public:
     // Every registered object, operators included: the names in alphabetical order ignoring
     // case, each name's objects in registration order. No references added.
     KOLVector<CZANFunctionBase*> registeredObjs() const;
+    // Every name and alias under which something is registered, lower-cased.
+    QStringList registeredNames() const;
+    // Changes whenever a registration or unregistration changes what is filed, so that what a
+    // caller derived from the names can be kept until then.
+    uint64_t generation() const { return m_generation; }
 
 private:
     using Filed = QVector<CZANFunctionBase*>;
@@ -58,4 +65,5 @@ private:
     QHash<KoString, Filed> m_names;
     QHash<KoString, Filed> m_aliases;
     bool m_ansiNulls = false;
+    uint64_t m_generation = 0;
 };
