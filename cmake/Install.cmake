@@ -25,5 +25,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ZANEngineConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/ZANEngineConfigVersion.cmake DESTINATION ${zan_cmake_dir})
 
 # Relocatable: the prefix is taken from where the file lies.
+file(RELATIVE_PATH zan_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" zan_pc_to_prefix "${zan_pc_to_prefix}")
 configure_file(cmake/zanengine.pc.in ${CMAKE_CURRENT_BINARY_DIR}/zanengine.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zanengine.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
