@@ -10,7 +10,7 @@
 #pragma once
 
 #include "ZANClientClasses.h"
-#include "ZANEngineEntry.h"
+#include "ZANEngine.h"
 #include "ZANVariableTable.h"
 
 // The engine of the library this program is linked with (_GetZANEngine); raises what
