@@ -141,6 +141,20 @@ TEST_F(LoaderTest, LibrariesThatGiveNoEngine)
         << qPrintable(message);
 }
 
+TEST_F(LoaderTest, TheLinkedLibraryGivesItsOwnEngine)
+{
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&_GetZANEngine), &info), 0);
+    const QString linked = QFile::decodeName(info.dli_fname);
+    ZANEngine loaded = zanEngine(linked);
+    EXPECT_EQ(loaded.get(), zanLibraryEngine().get());
+    loaded.reset();
+    zan::freeEngine(linked);
+    // Freed by the loader, the library stays: the program is linked with it.
+    EXPECT_TRUE(isLoaded(linked));
+    EXPECT_EQ(zanLibraryEngine().createParser().engine().get(), zanLibraryEngine().get());
+}
+
 TEST_F(LoaderTest, EightThreadsGetTheOneEngine)
 {
     std::vector<IZANEngine*> seen(8, nullptr);
