@@ -182,6 +182,12 @@ TEST_F(DynamicFunctionTest, RegisteredFunctionBindsAndIsNeverEvaluatedOrFolded)
     EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("Rate(3, 'x') * 5"));
 
     EXPECT_EQ(run(QStringLiteral("Rate('x', 'x')")), QStringLiteral("error: Function [Rate] parameter does not match @0"));
+
+    // A result type no data type has is refused at binding; 0 binds to no value.
+    KoComPtr<IZANFunction> odd = registered(QStringLiteral("Odd"), QStringLiteral("10"), 44);
+    KoComPtr<IZANFunction> untyped = registered(QStringLiteral("Untyped"), QStringLiteral("10"), 0);
+    EXPECT_EQ(run(QStringLiteral("Odd(1)")), QStringLiteral("error: Data type [44] has not been registered @-1"));
+    EXPECT_EQ(run(QStringLiteral("Untyped(1)")), QStringLiteral("none"));
 }
 
 } // namespace
