@@ -165,32 +165,30 @@ public:
 };
 
 // Holders of the platform's string and variant, which are the library's own types.
-class VUNStringPtr {
+template <class T>
+class VUNValueHolder {
 public:
-    VUNStringPtr(const KoString& value = KoString()) : m_value(value) {}
-    VUNStringPtr(const VUNStringPtr&) = default;
-    VUNStringPtr& operator=(const VUNStringPtr&) = default;
-    virtual ~VUNStringPtr() = default;
-    KoString& value() { return m_value; }
-    const KoString& value() const { return m_value; }
-    KoString toKoString() const { return m_value; }
+    VUNValueHolder(const T& value = T()) : m_value(value) {}
+    VUNValueHolder(const VUNValueHolder&) = default;
+    VUNValueHolder& operator=(const VUNValueHolder&) = default;
+    virtual ~VUNValueHolder() = default;
+    T& value() { return m_value; }
+    const T& value() const { return m_value; }
 
 private:
-    KoString m_value;
+    T m_value;
 };
 
-class VUNVariantPtr {
+class VUNStringPtr : public VUNValueHolder<KoString> {
 public:
-    VUNVariantPtr(const KoVariant& value = KoVariant()) : m_value(value) {}
-    VUNVariantPtr(const VUNVariantPtr&) = default;
-    VUNVariantPtr& operator=(const VUNVariantPtr&) = default;
-    virtual ~VUNVariantPtr() = default;
-    KoVariant& value() { return m_value; }
-    const KoVariant& value() const { return m_value; }
-    KoVariant toKoVariant() const { return m_value; }
+    using VUNValueHolder::VUNValueHolder;
+    KoString toKoString() const { return value(); }
+};
 
-private:
-    KoVariant m_value;
+class VUNVariantPtr : public VUNValueHolder<KoVariant> {
+public:
+    using VUNValueHolder::VUNValueHolder;
+    KoVariant toKoVariant() const { return value(); }
 };
 
 inline KoString VUNStringToKoString(const KoString& value)
