@@ -1,5 +1,5 @@
-// The holder every client value class builds on: one counted interface pointer with the
-// semantics of KoComPtr, and the check that turns a call on an empty holder into an error.
+// The holder every client value class builds on: one counted interface pointer (a KoComPtr),
+// and the check that turns a call on an empty holder into an error.
 #pragma once
 
 #include "KoObject.h"
@@ -14,8 +14,8 @@
     zanError(getVUNi18nStr("Object is not assigned"));
 }
 
-// Holds one reference to an I (or null). No virtual functions: a value object is exactly one
-// pointer.
+// Holds one reference to an I (or null), as KoComPtr does. No virtual functions: a value object
+// is exactly one pointer.
 template <class I>
 class ZANValueObject {
 public:
@@ -23,87 +23,39 @@ public:
 
     ZANValueObject() = default;
     // Holds p and adds a reference.
-    explicit ZANValueObject(I* p) : m_p(p)
-    {
-        if (m_p)
-            m_p->AddRef();
-    }
+    explicit ZANValueObject(I* p) : m_ptr(p) {}
     // Adopts p: takes over the reference an interface call added for its caller. The flag is
     // not consulted.
-    ZANValueObject(I* p, bool) : m_p(p) {}
-    ZANValueObject(const ZANValueObject& other) : ZANValueObject(other.m_p) {}
-    ZANValueObject(ZANValueObject&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
-    ~ZANValueObject()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    ZANValueObject& operator=(const ZANValueObject& other)
-    {
-        if (m_p != other.m_p) {
-            I* old = m_p;
-            m_p = other.m_p;
-            if (m_p)
-                m_p->AddRef();
-            if (old)
-                old->Release();
-        }
-        return *this;
-    }
-    ZANValueObject& operator=(ZANValueObject&& other) noexcept
-    {
-        if (this != &other) {
-            I* old = m_p;
-            m_p = other.m_p;
-            other.m_p = nullptr;
-            if (old)
-                old->Release();
-        }
-        return *this;
-    }
+    ZANValueObject(I* p, bool adopt) : m_ptr(p, adopt) {}
 
     // The held pointer, no reference added; null for an empty object.
-    I* get() const { return m_p; }
+    I* get() const { return m_ptr.get(); }
     // True when the object holds no pointer.
-    bool isNullObject() const { return m_p == nullptr; }
+    bool isNullObject() const { return m_ptr.isNull(); }
     // Releases the held pointer; the object becomes empty.
-    void reset()
-    {
-        I* old = m_p;
-        m_p = nullptr;
-        if (old)
-            old->Release();
-    }
+    void reset() { m_ptr.Release(); }
     // Hands out the held pointer with its reference; the object becomes empty.
-    I* detach()
-    {
-        I* p = m_p;
-        m_p = nullptr;
-        return p;
-    }
+    I* detach() { return m_ptr.Detach(); }
 
     // The value object of another interface of the same object (QueryInterface); empty when
     // the object has no such interface or this one is empty.
     template <class V>
     V query() const
     {
-        typename V::Interface* out = nullptr;
-        if (m_p)
-            m_p->QueryInterface(koIID<typename V::Interface>(), reinterpret_cast<void**>(&out));
-        return V(out, true);
+        return V(m_ptr.template query<typename V::Interface>().Detach(), true);
     }
 
 protected:
     // The held pointer for a member call; raises when there is none.
     I* checked() const
     {
-        if (!m_p)
+        if (!m_ptr)
             zanObjectNotAssigned();
-        return m_p;
+        return m_ptr.get();
     }
 
 private:
-    I* m_p = nullptr;
+    KoComPtr<I> m_ptr;
 };
 
 // The value class of an interface derived from Base's interface: it is a Base (so a ZANVarNode
