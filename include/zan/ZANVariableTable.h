@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <memory>
 #include <type_traits>
 
 // Where a variable's value comes from at each evaluation.
@@ -137,6 +138,19 @@ private:
             return ZANVariableSource::Value;
     }
 
-    QHash<KoString, ZANVariable> m_variables; // by case-folded, trimmed name
+    // The variable a node names, found by name once and then by the node. The node's name is
+    // kept to tell a node from a later one at the same address: while it is held, its text
+    // cannot be the text of another node.
+    struct NodeVariable {
+        KoString varCode;
+        std::shared_ptr<ZANVariable> variable;
+    };
+    const ZANVariable* variableOf(IZANVarNode* node);
+    void store(const ZANVariable& variable);
+
+    // By case-folded, trimmed name. A variable defined again is updated in place, so nodes
+    // that found it see the new definition.
+    QHash<KoString, std::shared_ptr<ZANVariable>> m_variables;
+    QHash<IZANVarNode*, NodeVariable> m_nodeVariables;
     QHash<IZANNode*, int32_t> m_positions;
 };

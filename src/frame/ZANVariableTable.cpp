@@ -10,10 +10,8 @@ KoString keyOf(const KoString& name)
     return trim(name).toCaseFolded();
 }
 
-const ZANVariable* variableOf(const ZANVariableTable& table, IZANVarNode* node)
-{
-    return node ? table.find(node->varCode()) : nullptr;
-}
+// Nodes remembered at most; more are forgotten at once (and found by name again).
+constexpr int maxNodeVariables = 4096;
 
 } // namespace
 
@@ -32,13 +30,22 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
     return KoNoRefInterfaceObject::_QueryInterface(iid, out);
 }
 
+void ZANVariableTable::store(const ZANVariable& variable)
+{
+    std::shared_ptr<ZANVariable>& held = m_variables[keyOf(variable.name)];
+    if (held)
+        *held = variable;
+    else
+        held = std::make_shared<ZANVariable>(variable);
+}
+
 void ZANVariableTable::define(const KoString& name, unsigned char dataType, const KoVariant& value)
 {
     ZANVariable variable;
     variable.name = trim(name);
     variable.dataType = dataType;
     variable.value = value;
-    m_variables.insert(keyOf(name), variable);
+    store(variable);
 }
 
 void ZANVariableTable::setValue(const KoString& name, const KoVariant& value)
@@ -46,9 +53,9 @@ void ZANVariableTable::setValue(const KoString& name, const KoVariant& value)
     auto it = m_variables.find(keyOf(name));
     if (it == m_variables.end())
         zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), trim(name));
-    if (it->source != ZANVariableSource::Value)
-        zanErrorFmt(getVUNi18nStr("Variable [%s] is bound to the host"), it->name);
-    it->value = value;
+    if ((*it)->source != ZANVariableSource::Value)
+        zanErrorFmt(getVUNi18nStr("Variable [%s] is bound to the host"), (*it)->name);
+    (*it)->value = value;
 }
 
 void ZANVariableTable::bindStorage(const KoString& name, unsigned char dataType, ZANVariableSource source,
@@ -59,23 +66,42 @@ void ZANVariableTable::bindStorage(const KoString& name, unsigned char dataType,
     variable.dataType = dataType;
     variable.source = storage ? source : ZANVariableSource::Value;
     variable.storage = storage;
-    m_variables.insert(keyOf(name), variable);
+    store(variable);
 }
 
 bool ZANVariableTable::remove(const KoString& name)
 {
+    m_nodeVariables.clear();
     return m_variables.remove(keyOf(name)) > 0;
 }
 
 void ZANVariableTable::removeAll()
 {
+    m_nodeVariables.clear();
     m_variables.clear();
 }
 
 const ZANVariable* ZANVariableTable::find(const KoString& name) const
 {
     auto it = m_variables.constFind(keyOf(name));
-    return it == m_variables.constEnd() ? nullptr : &it.value();
+    return it == m_variables.constEnd() ? nullptr : it->get();
+}
+
+const ZANVariable* ZANVariableTable::variableOf(IZANVarNode* node)
+{
+    if (!node)
+        return nullptr;
+    const KoString varCode = node->varCode();
+    auto known = m_nodeVariables.constFind(node);
+    if (known != m_nodeVariables.constEnd() && known->varCode.isSharedWith(varCode))
+        return known->variable.get();
+    auto it = m_variables.constFind(keyOf(varCode));
+    if (it == m_variables.constEnd())
+        return nullptr;
+    if (m_nodeVariables.size() >= maxNodeVariables)
+        m_nodeVariables.clear();
+    m_nodeVariables.insert(node, NodeVariable{varCode, *it});
+    return it->get();
 }
 
 int32_t ZANVariableTable::count() const
@@ -85,7 +111,10 @@ int32_t ZANVariableTable::count() const
 
 QList<ZANVariable> ZANVariableTable::variables() const
 {
-    return m_variables.values();
+    QList<ZANVariable> answer;
+    for (const std::shared_ptr<ZANVariable>& variable : m_variables)
+        answer.append(*variable);
+    return answer;
 }
 
 void ZANVariableTable::setExpression(IZANParser* parser, const KoString& text)
@@ -93,6 +122,7 @@ void ZANVariableTable::setExpression(IZANParser* parser, const KoString& text)
     if (!parser)
         zanObjectNotAssigned();
     m_positions.clear();
+    m_nodeVariables.clear();
     parser->setOnQueryVarValue(this);
     parser->setExpression(text, this, nullptr, nullptr, this, nullptr);
 }
@@ -106,13 +136,13 @@ ZANData ZANVariableTable::evaluate(const ZANParser& parser)
 void ZANVariableTable::onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*)
 {
     // An unknown name leaves 0: the engine reports the variable as not defined.
-    if (const ZANVariable* variable = variableOf(*this, node); variable && dataType)
+    if (const ZANVariable* variable = variableOf(node); variable && dataType)
         *dataType = variable->dataType;
 }
 
 void ZANVariableTable::onQueryVarValue(IZANVarNode* node, void*)
 {
-    const ZANVariable* variable = variableOf(*this, node);
+    const ZANVariable* variable = variableOf(node);
     if (!variable) {
         node->setIsNull(true);
         return;

@@ -101,6 +101,28 @@ TEST_F(VariableTableTest, DefinedValues)
     EXPECT_FALSE(table.remove(QStringLiteral("b")));
 }
 
+TEST_F(VariableTableTest, ChangesAfterBindingAreSeen)
+{
+    double first = 1;
+    double second = 2;
+    table.bind(QStringLiteral("a"), first);
+    table.define(QStringLiteral("b"), dt::Float, 10);
+    table.setExpression(parser, QStringLiteral("a + b"));
+    EXPECT_EQ(table.evaluate(parser).asFloat(), 11.0);
+    // Defined again: the bound tree reads the new definition.
+    table.bind(QStringLiteral("A"), second);
+    table.define(QStringLiteral("b"), dt::Float, 20);
+    EXPECT_EQ(table.evaluate(parser).asFloat(), 22.0);
+    // A node renamed by the host finds its new variable.
+    ZANBinaryOperatorNode plus = parser.root().query<ZANBinaryOperatorNode>();
+    plus.rightParam().query<ZANVarNode>().setVarCode(QStringLiteral("a"));
+    EXPECT_EQ(table.evaluate(parser).asFloat(), 4.0);
+    // Removed: its nodes read null.
+    table.remove(QStringLiteral("a"));
+    table.evaluate(parser);
+    EXPECT_TRUE(plus.leftParam().isNull());
+}
+
 TEST_F(VariableTableTest, UnknownVariablesAreReportedWhereTheyStand)
 {
     table.define(QStringLiteral("x"), dt::Integer, 1);
