@@ -13,7 +13,7 @@ nm_tool="$1"; library="$2"; list="$3"
 exported() {
     "$nm_tool" -D --defined-only --format=posix "$library" \
         | awk '{ print $1 }' \
-        | grep -Ev '^(__odr_asan|__asan|__ubsan|__sancov|__lsan)' \
+        | grep -Ev '^(__odr_asan|__asan|__ubsan|__sancov|__lsan|__tsan)' \
         | c++filt \
         | LC_ALL=C sort -u
 }
