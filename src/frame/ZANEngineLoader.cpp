@@ -6,10 +6,10 @@
 
 #include <QFileInfo>
 #include <QLibrary>
-#include <QRecursiveMutex>
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace zan {
 
@@ -93,7 +93,7 @@ public:
     // Releases the default engine, then frees every loaded file from the last to the first.
     ~CZANEngineUtils()
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::recursive_mutex> locker(m_mutex);
         releaseDefaultEngine();
         while (!m_registry.empty())
             m_registry.erase(std::prev(m_registry.end()));
@@ -101,7 +101,7 @@ public:
 
     KoString initEngine(const KoString& fileName)
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::recursive_mutex> locker(m_mutex);
         m_engineFile = fileName;
         if (!fileName.isEmpty())
             qputenv(engineVariable, fileName.toLocal8Bit());
@@ -110,7 +110,7 @@ public:
 
     ZANEngine engine(const KoString& fileName)
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::recursive_mutex> locker(m_mutex);
         if (!fileName.isNull())
             return loaded(resolve(fileName));
         if (m_defaultEngine.isNullObject()) {
@@ -127,7 +127,7 @@ public:
 
     KoString freeEngine(const KoString& fileName)
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::recursive_mutex> locker(m_mutex);
         const KoString path = resolve(fileName.isNull() ? environmentEngineFile() : fileName);
         auto it = m_registry.find(path);
         if (it == m_registry.end())
@@ -173,7 +173,8 @@ private:
         return it->second->engine();
     }
 
-    QRecursiveMutex m_mutex;
+    // A standard mutex rather than Qt's: ThreadSanitizer sees its ordering.
+    std::recursive_mutex m_mutex;
     KoString m_engineFile;
     ZANEngine m_defaultEngine;
     QLibrary m_defaultLibrary;
