@@ -1,0 +1,112 @@
+// A parser fixture for function calls: variables that may be invalid or hold Blob bytes, the
+// class name of the overload a call bound, and tables of cases run in both ANSI-nulls modes.
+#pragma once
+
+#include "functions/ZANBuiltinFactories.h"
+
+#include "../language/ParserTestSupport.h"
+
+#include <QBuffer>
+
+#include <typeinfo>
+
+// TestVariables, and two texts it gives a meaning: "<invalid>" makes the value invalid; the
+// text of a Blob variable is its content (UTF-8).
+struct CallVariables : TestVariables {
+    void onQueryVarValue(IZANVarNode* node, void* info) override
+    {
+        const KoString text = values.value(node->varCode());
+        if (text == QLatin1String("<invalid>")) {
+            node->setIsInvalid(true);
+            return;
+        }
+        if (node->dataType() == ZANDataTypes::Blob && !text.isNull()) {
+            QByteArray bytes = text.toUtf8();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            CZANCustomNode::fromInterface(node)->dataObj()->loadFromStream(&buffer);
+            return;
+        }
+        TestVariables::onQueryVarValue(node, info);
+    }
+};
+
+struct CallCase {
+    const char* text;
+    const char* result;
+    const char* bound; // class of the root's function; null: not checked
+};
+
+// Each expression with its result with ANSI nulls off and on.
+struct ModeCase {
+    const char* text;
+    const char* ansiOff;
+    const char* ansiOn;
+};
+
+class CallTest : public ParserTest {
+protected:
+    // "Type value" of the evaluated text, "Type null", "Type invalid", or "error: message @code".
+    QString call(const QString& text)
+    {
+        try {
+            parser->setExpression(text, &hosts, nullptr, nullptr, nullptr, nullptr);
+            parser->setOnQueryVarValue(&hosts);
+            parser->evaluate(nullptr, nullptr, nullptr);
+            KoComPtr<IZANData> result(parser->result(), true);
+            return describe(result);
+        } catch (const KOLException& e) {
+            return QStringLiteral("error: %1 @%2").arg(e.message).arg(e.code);
+        }
+    }
+    QString call(const char* text) { return call(QString::fromUtf8(text)); }
+
+    // The built-in class of the function the root node holds: the row of the built-in list
+    // whose factory makes an object of the same class. "-" for no function, "?" for one that
+    // is not a built-in.
+    QString boundClass()
+    {
+        CZANCustomNode* root = parser->rootObj();
+        CZANFuncNode* node = root ? root->funcNodeObj() : nullptr;
+        CZANCustomFunction* function = node ? node->functionObj() : nullptr;
+        if (!function)
+            return QStringLiteral("-");
+        return builtinClassOf(function);
+    }
+
+    static QString builtinClassOf(CZANFunctionBase* function)
+    {
+        for (const ZANBuiltinFactory& row : zanBuiltinFactories()) {
+            if (!row.factory)
+                continue;
+            KoComPtr<CZANFunctionBase> made(row.factory->createFunction());
+            if (typeid(*made) == typeid(*function))
+                return QLatin1String(row.className);
+        }
+        return QStringLiteral("?");
+    }
+
+    void expectCalls(std::initializer_list<CallCase> cases)
+    {
+        for (const CallCase& c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(call(c.text), QString::fromUtf8(c.result));
+            if (c.bound) {
+                EXPECT_EQ(boundClass(), QLatin1String(c.bound));
+            }
+        }
+    }
+
+    void expectModes(std::initializer_list<ModeCase> cases)
+    {
+        for (bool ansiNulls : {false, true}) {
+            engine->setAnsiNulls(ansiNulls);
+            for (const ModeCase& c : cases)
+                EXPECT_EQ(call(c.text), QString::fromUtf8(ansiNulls ? c.ansiOn : c.ansiOff))
+                    << c.text << (ansiNulls ? " (ANSI nulls on)" : " (ANSI nulls off)");
+        }
+        engine->setAnsiNulls(false);
+    }
+
+    CallVariables hosts;
+};
