@@ -2,7 +2,7 @@
 // class name of the overload a call bound, and tables of cases run in both ANSI-nulls modes.
 #pragma once
 
-#include "functions/ZANBuiltinFactories.h"
+#include "builtins/ZANBuiltinTable.h"
 
 #include "../language/ParserTestSupport.h"
 

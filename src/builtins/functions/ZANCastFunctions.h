@@ -1,126 +1,85 @@
-// The null tests IsNull and IsInvalid, Dummy, the type casts Integer to DateTime, Coalesce, and
-// the length casts CastInteger to CastDateTime. Each family is a class template applied to a
-// cast kind (the result type); the kinds' names and keys are data, kept in the source.
+// The null tests IsNull and IsInvalid, the type casts Integer to DateTime, Dummy, Coalesce, and
+// the length casts CastInteger to CastDateTime. An overload is one row, kept in the source;
+// the casts' rows differ only in their result type.
 #pragma once
 
-#include <zan/ZANFunctionBase.h>
+#include "functions/ZANRows.h"
 
-// The result types, by the letter their classes carry.
-enum class ZANCastKind : unsigned char { I, Int64, UInt64, F, S, B, D };
-
-// Catalog "Function catalog missing", shared by every function of this unit.
-class CZANCastCatalogFunc : public CZANCustomFunction {
-public:
-    KoString catalog() override;
+// The overloads, in registration order.
+enum class ZANCastOverload : int {
+    isNull, isInvalid,
+    integerCast, int64Cast, uint64Cast, floatCast, stringCast, booleanCast, dateTimeCast,
+    dummy,
+    coalesceI, coalesceInt64, coalesceUInt64, coalesceF, coalesceS, coalesceB, coalesceD,
+    castInteger, castInt64, castUInt64, castFloat, castString, castBoolean, castDateTime,
+    count
 };
 
-// IsNull(value) and IsInvalid(value): evaluate their operand themselves, whatever the
-// ANSI-nulls setting. IsNull answers the operand's null flag (an invalid operand makes the
-// result invalid); IsInvalid its invalid flag. Neither result is ever null.
-template <bool Invalid>
-class CZANNullTestFuncT : public CZANCastCatalogFunc {
+const ZANRow& zanRowOf(ZANCastOverload which);
+
+// IsNull(value) and IsInvalid(value) evaluate their one operand of any type themselves,
+// whatever the ANSI-nulls setting. IsNull answers whether it is null (an invalid operand makes
+// the result invalid); IsInvalid whether it is invalid. Neither result is ever null.
+class CZANNullTestFunc : public CZANRowT<CZANCustomFunction> {
 public:
-    KoString name() override;
-    KoString description() override;
-    KoString paramProposal() override;
-    unsigned char resultDataType() override;
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override;
-    void executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override;
+    using CZANRowT::CZANRowT;
 };
 
-using CZANIsNullFunc = CZANNullTestFuncT<false>;
-using CZANIsInvalidFunc = CZANNullTestFuncT<true>;
-
-// Dummy(...): evaluates every parameter in order and leaves its String result untouched.
-class CZANDummyFunc : public CZANCastCatalogFunc {
+// Dummy(...): any number of operands of any types, evaluated in order (an invalid one is
+// passed over, an error propagates); the String result is left as it was (null).
+class CZANDummyFunc : public CZANRowT<CZANCustomFunction> {
 public:
-    KoString name() override;
-    KoString description() override;
-    KoString paramProposal() override;
-    unsigned char resultDataType() override;
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override;
-    void executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override;
+    CZANDummyFunc();
 };
 
-// The type casts: one operand of any type, converted by the result type's accessor after the
-// standard evaluation step; the result keeps the operand's null flag.
-class CZANTypeCastCustomFunc : public CZANCastCatalogFunc {
+// The type casts: one operand of any type, after the standard evaluation step (with ANSI
+// nulls on a null operand makes the result null at once), converted by the result type's
+// accessor; the result then takes the operand's null flag. An operand whose class lacks the
+// accessor raises "Fail to implement method[...]" naming it.
+class CZANTypeCastCustomFunc : public CZANRowT<CZANCustomFunction> {
 public:
-    KoString paramProposal() override;
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override;
-    void executeExcludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override;
+    using CZANRowT::CZANRowT;
 };
 
-template <ZANCastKind K>
-class CZANTypeCastFuncT : public CZANTypeCastCustomFunc {
+// Coalesce(item1, ...): every operand passes as the result type. All of them are evaluated
+// (an invalid one makes the result invalid, and those after it are not evaluated); then the
+// first non-null one's variant is the result; none: a null result.
+class CZANCoalesceFunc : public CZANRowT<CZANCustomFunction> {
 public:
-    KoString name() override;
-    KoString description() override;
-    unsigned char resultDataType() override;
+    using CZANRowT::CZANRowT;
 };
 
-using CZANIntegerCastFunc = CZANTypeCastFuncT<ZANCastKind::I>;
-using CZANInt64CastFunc = CZANTypeCastFuncT<ZANCastKind::Int64>;
-using CZANUInt64CastFunc = CZANTypeCastFuncT<ZANCastKind::UInt64>;
-using CZANFloatCastFunc = CZANTypeCastFuncT<ZANCastKind::F>;
-using CZANStringCastFunc = CZANTypeCastFuncT<ZANCastKind::S>;
-using CZANBooleanCastFunc = CZANTypeCastFuncT<ZANCastKind::B>;
-using CZANDateTimeCastFunc = CZANTypeCastFuncT<ZANCastKind::D>;
-
-// Coalesce(item1, ...): every parameter passes as the result type. Evaluates them all (an
-// invalid one makes the result invalid and ends it), then takes the first non-null one's
-// variant; none: a null result.
-class CZANCoalesceFunc : public CZANCastCatalogFunc {
+// The length casts see their null operands: a null value gives a null result without reading
+// the length. CastInteger, CastInt64 and CastUInt64 keep the low 1, 2 or 4 bytes of a length
+// given as an Integer (0 keeps everything; any other length raises "非法整数长度[%d]" with the
+// length as its code); CastFloat rounds to a number of decimals, CastString keeps a number of
+// characters. A null length counts as none.
+class CZANCastFunc : public CZANRowT<CZANCustomFunction> {
 public:
-    KoString name() override;
-    KoString description() override;
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override;
-    void executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override;
+    using CZANRowT::CZANRowT;
 };
 
-template <ZANCastKind K>
-class CZANCoalesceFuncT : public CZANCoalesceFunc {
-public:
-    KoString paramProposal() override;
-    unsigned char resultDataType() override;
-};
-
-using CZANCoalesceIFunc = CZANCoalesceFuncT<ZANCastKind::I>;
-using CZANCoalesceInt64Func = CZANCoalesceFuncT<ZANCastKind::Int64>;
-using CZANCoalesceUInt64Func = CZANCoalesceFuncT<ZANCastKind::UInt64>;
-using CZANCoalesceFFunc = CZANCoalesceFuncT<ZANCastKind::F>;
-using CZANCoalesceSFunc = CZANCoalesceFuncT<ZANCastKind::S>;
-using CZANCoalesceBFunc = CZANCoalesceFuncT<ZANCastKind::B>;
-using CZANCoalesceDFunc = CZANCoalesceFuncT<ZANCastKind::D>;
-
-// The length casts: they see their null operands (checkAnsiNulls is false). A null value gives
-// a null result without reading the length; otherwise castValue.
-class CZANCastFunc : public CZANCastCatalogFunc {
-public:
-    bool checkAnsiNulls() override;
-    KoString paramProposal() override;
-    void executeExcludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override;
-    // The typed conversion of the non-null parameter 0, cut to the length of parameter 1
-    // when count is 2 and it is not null.
-    virtual void castValue(int32_t count, CZANNodeList* params, CZANCustomData* result) = 0;
-};
-
-template <ZANCastKind K>
-class CZANCastFuncT : public CZANCastFunc {
-public:
-    KoString name() override;
-    KoString description() override;
-    unsigned char resultDataType() override;
-    // A value of any type; Integer, Int64, UInt64, Float and String take a second parameter
-    // typed exactly Integer.
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override;
-    void castValue(int32_t count, CZANNodeList* params, CZANCustomData* result) override;
-};
-
-using CZANCastIntegerFunc = CZANCastFuncT<ZANCastKind::I>;
-using CZANCastInt64Func = CZANCastFuncT<ZANCastKind::Int64>;
-using CZANCastUInt64Func = CZANCastFuncT<ZANCastKind::UInt64>;
-using CZANCastFloatFunc = CZANCastFuncT<ZANCastKind::F>;
-using CZANCastStringFunc = CZANCastFuncT<ZANCastKind::S>;
-using CZANCastBooleanFunc = CZANCastFuncT<ZANCastKind::B>;
-using CZANCastDateTimeFunc = CZANCastFuncT<ZANCastKind::D>;
+// The overloads by name, in registration order.
+using CZANIsNullFunc = CZANOverloadT<CZANNullTestFunc, ZANCastOverload::isNull>;
+using CZANIsInvalidFunc = CZANOverloadT<CZANNullTestFunc, ZANCastOverload::isInvalid>;
+using CZANIntegerCastFunc = CZANOverloadT<CZANTypeCastCustomFunc, ZANCastOverload::integerCast>;
+using CZANInt64CastFunc = CZANOverloadT<CZANTypeCastCustomFunc, ZANCastOverload::int64Cast>;
+using CZANUInt64CastFunc = CZANOverloadT<CZANTypeCastCustomFunc, ZANCastOverload::uint64Cast>;
+using CZANFloatCastFunc = CZANOverloadT<CZANTypeCastCustomFunc, ZANCastOverload::floatCast>;
+using CZANStringCastFunc = CZANOverloadT<CZANTypeCastCustomFunc, ZANCastOverload::stringCast>;
+using CZANBooleanCastFunc = CZANOverloadT<CZANTypeCastCustomFunc, ZANCastOverload::booleanCast>;
+using CZANDateTimeCastFunc = CZANOverloadT<CZANTypeCastCustomFunc, ZANCastOverload::dateTimeCast>;
+using CZANCoalesceIFunc = CZANOverloadT<CZANCoalesceFunc, ZANCastOverload::coalesceI>;
+using CZANCoalesceInt64Func = CZANOverloadT<CZANCoalesceFunc, ZANCastOverload::coalesceInt64>;
+using CZANCoalesceUInt64Func = CZANOverloadT<CZANCoalesceFunc, ZANCastOverload::coalesceUInt64>;
+using CZANCoalesceFFunc = CZANOverloadT<CZANCoalesceFunc, ZANCastOverload::coalesceF>;
+using CZANCoalesceSFunc = CZANOverloadT<CZANCoalesceFunc, ZANCastOverload::coalesceS>;
+using CZANCoalesceBFunc = CZANOverloadT<CZANCoalesceFunc, ZANCastOverload::coalesceB>;
+using CZANCoalesceDFunc = CZANOverloadT<CZANCoalesceFunc, ZANCastOverload::coalesceD>;
+using CZANCastIntegerFunc = CZANOverloadT<CZANCastFunc, ZANCastOverload::castInteger>;
+using CZANCastInt64Func = CZANOverloadT<CZANCastFunc, ZANCastOverload::castInt64>;
+using CZANCastUInt64Func = CZANOverloadT<CZANCastFunc, ZANCastOverload::castUInt64>;
+using CZANCastFloatFunc = CZANOverloadT<CZANCastFunc, ZANCastOverload::castFloat>;
+using CZANCastStringFunc = CZANOverloadT<CZANCastFunc, ZANCastOverload::castString>;
+using CZANCastBooleanFunc = CZANOverloadT<CZANCastFunc, ZANCastOverload::castBoolean>;
+using CZANCastDateTimeFunc = CZANOverloadT<CZANCastFunc, ZANCastOverload::castDateTime>;

@@ -2,478 +2,301 @@
 
 #include <zan/ZANCustomListData.h>
 #include <zan/ZANCustomNode.h>
-#include <zan/ZANNodeList.h>
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoDateTime.h>
-#include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
-namespace dt = ZANDataTypes;
+#include <iterator>
 
 namespace {
 
-const char* const iifGenericProposal =
-    "Condition1: Boolean-logic expressions 1, ItemA: SomeType-value of 1, ItemB: SomeType-default values ??....";
+namespace dt = ZANDataTypes;
 
-// What a kind declares: its data type id and the parameter proposal of its IIF overload.
-struct KindInfo {
-    unsigned char type;
-    const char* iifProposal;
-};
+// The kinds, by the letters the class names carry.
+constexpr unsigned char I = dt::Integer;
+constexpr unsigned char Int64 = dt::Int64;
+constexpr unsigned char UInt64 = dt::UInt64;
+constexpr unsigned char F = dt::Float;
+constexpr unsigned char S = dt::String;
+constexpr unsigned char Blob = dt::Blob;
+constexpr unsigned char B = dt::Boolean;
+constexpr unsigned char D = dt::DateTime;
+// The result type of the Blob list IIF: an id with no value class, so that creating its result
+// raises "Data type [28] has not been registered".
+constexpr unsigned char BlobList = 28;
 
-constexpr KindInfo kindInfo(ZANChoiceKind kind)
+constexpr bool isListType(unsigned char type)
 {
-    switch (kind) {
-    case ZANChoiceKind::I:
-        return {dt::Integer, iifGenericProposal};
-    case ZANChoiceKind::Int64:
-        return {dt::Int64, iifGenericProposal};
-    case ZANChoiceKind::UInt64:
-        return {dt::UInt64, iifGenericProposal};
-    case ZANChoiceKind::F:
-        return {dt::Float, "Condition1: Boolean, Value1: Float, ValueN: Float"};
-    case ZANChoiceKind::S:
-        return {dt::String, "Condition1: Boolean, Value1: string, ValueN: string"};
-    case ZANChoiceKind::Blob:
-        return {dt::Blob, "Condition1: Boolean, Value1: blob, ValueN: blob"};
-    case ZANChoiceKind::B:
-        return {dt::Boolean, "Condition1: Boolean, Value1: Boolean, ValueN: Boolean"};
-    case ZANChoiceKind::D:
-        return {dt::DateTime, "Condition1: Boolean, Value1: DateTime, ValueN: DateTime"};
-    case ZANChoiceKind::ListI:
-        return {dt::IntegerList, ""};
-    case ZANChoiceKind::ListInt64:
-        return {dt::Int64List, ""};
-    case ZANChoiceKind::ListUInt64:
-        return {dt::UInt64List, ""};
-    case ZANChoiceKind::ListF:
-        return {dt::FloatList, ""};
-    case ZANChoiceKind::ListD:
-        return {dt::DateTimeList, ""};
-    case ZANChoiceKind::ListS:
-        return {dt::StringList, ""};
-    case ZANChoiceKind::ListBlob:
-        // An id without a value class: creating a result of it raises.
-        return {28, ""};
-    case ZANChoiceKind::ListB:
-        return {dt::BooleanList, ""};
-    }
-    return {dt::Unknown, ""};
+    return (type >= dt::IntegerList && type <= dt::GUIDList) || type == dt::UInt64List;
 }
 
-// The items of source into result, read as the list kind K reads them; an invalid item
-// leaves result an empty, invalid list.
-template <ZANChoiceKind K>
-void copyList(CZANCustomData* result, CZANCustomData* source)
+// The items of source into result, each read with the getter of the list type Type; an invalid
+// item leaves result an empty, invalid list.
+template <unsigned char Type>
+void copyList(IZANData* result, IZANNode* source)
 {
-    auto* to = dynamic_cast<CZANCustomListData*>(result);
-    auto* from = dynamic_cast<CZANCustomListData*>(source);
+    auto* to = dynamic_cast<CZANCustomListData*>(CZANCustomData::fromInterface(result));
+    CZANCustomNode* node = CZANCustomNode::fromInterface(source);
+    auto* from = node ? dynamic_cast<CZANCustomListData*>(node->dataObj()) : nullptr;
     if (!to)
         return;
     to->clear();
     const int32_t count = from ? from->count() : 0;
     for (int32_t i = 0; i < count; ++i) {
         if (from->invalidValues(i)) {
+            // Cleared first: clearing makes the list null, which would drop the invalid flag.
             to->clear();
             to->setIsInvalid(true);
             return;
         }
-        if (from->nullValues(i)) {
+        if (from->nullValues(i))
             to->add(QVariant());
-            continue;
-        }
-        switch (K) {
-        case ZANChoiceKind::ListI:
+        else if constexpr (Type == dt::IntegerList)
             to->add(QVariant(int(from->integerValues(i))));
-            break;
-        case ZANChoiceKind::ListInt64:
+        else if constexpr (Type == dt::Int64List)
             to->add(QVariant(qlonglong(from->int64Values(i))));
-            break;
-        case ZANChoiceKind::ListUInt64:
+        else if constexpr (Type == dt::UInt64List)
             to->add(QVariant(qulonglong(from->uint64Values(i))));
-            break;
-        case ZANChoiceKind::ListF:
-        case ZANChoiceKind::ListD:
+        else if constexpr (Type == dt::FloatList || Type == dt::DateTimeList)
             to->add(QVariant(from->floatValues(i)));
-            break;
-        case ZANChoiceKind::ListS:
+        else if constexpr (Type == dt::StringList)
             to->add(QVariant(from->stringValues(i)));
-            break;
-        case ZANChoiceKind::ListB:
+        else if constexpr (Type == dt::BooleanList)
             to->add(QVariant(from->booleanValues(i)));
-            break;
-        default:
+        else
             to->add(from->values(i));
-            break;
-        }
     }
 }
 
-// result set from source with the accessor of the kind K.
-template <ZANChoiceKind K>
-void copyAs(CZANCustomData* result, CZANCustomData* source)
+template <unsigned char Type>
+void copyValue(IZANData* result, IZANNode* source)
 {
-    if (K >= ZANChoiceKind::ListI)
-        copyList<K>(result, source);
+    if constexpr (isListType(Type))
+        copyList<Type>(result, source);
     else
-        zanCopyAs(kindInfo(K).type, result, source);
+        zanCopyAs<Type>(result, source);
 }
 
-// Whether two non-null values are equal as the compare kind C. ViaVariant: texts compared as
-// their variants' bytes (the Blob results of the text compare).
-template <ZANChoiceKind C, bool ViaVariant>
-bool equalAs(CZANCustomData* a, CZANCustomData* b)
+// Evaluates the chosen parameter into result: invalid makes it invalid, null null.
+template <unsigned char R>
+void take(IZANNode* chosen, IZANData* result)
 {
-    switch (C) {
-    case ZANChoiceKind::I:
-        return a->asInteger() == b->asInteger();
-    case ZANChoiceKind::Int64:
-        return a->asInt64() == b->asInt64();
-    case ZANChoiceKind::UInt64:
-        return a->asUInt64() == b->asUInt64();
-    case ZANChoiceKind::F:
-        return sameValue(a->asFloat(), b->asFloat(), 1e-12);
-    case ZANChoiceKind::D:
-        return sameDateTime(a->asFloat(), b->asFloat());
-    case ZANChoiceKind::S:
-        if (ViaVariant)
-            return sameText(QString::fromUtf8(a->asVariant().toByteArray()),
-                            QString::fromUtf8(b->asVariant().toByteArray()));
-        return sameText(a->asString(), b->asString());
-    case ZANChoiceKind::B:
-        return a->asBoolean() == b->asBoolean();
-    default:
-        return false;
-    }
-}
-
-void evaluate(CZANCustomNode* node)
-{
-    static_cast<IZANNode*>(node)->evaluate();
-}
-
-CZANCustomNode* paramAt(CZANNodeList* params, int32_t index)
-{
-    return params->itemObjs(index);
-}
-
-} // namespace
-
-void zanCopyAs(unsigned char type, CZANCustomData* result, CZANCustomData* source)
-{
-    switch (type) {
-    case dt::Integer:
-        result->setAsInteger(source->asInteger());
-        break;
-    case dt::Int64:
-        result->setAsInt64(source->asInt64());
-        break;
-    case dt::UInt64:
-        result->setAsUInt64(source->asUInt64());
-        break;
-    case dt::Float:
-    case dt::DateTime:
-        result->setAsFloat(source->asFloat());
-        break;
-    case dt::String:
-        result->setAsString(source->asString());
-        break;
-    case dt::Boolean:
-        result->setAsBoolean(source->asBoolean());
-        break;
-    default:
-        result->setAsVariant(source->asVariant());
-        break;
-    }
-}
-
-// CZANChoiceCustomFunc
-
-KoString CZANChoiceCustomFunc::catalog()
-{
-    return getZANEnginei18nStr("Logical Functions");
-}
-
-void CZANChoiceCustomFunc::takeValue(CZANCustomNode* source, CZANCustomData* result)
-{
-    evaluate(source);
-    if (source->isInvalid())
+    chosen->evaluate();
+    if (chosen->isInvalid())
         result->setIsInvalid(true);
-    else if (source->isNull())
+    else if (chosen->isNull())
         result->setIsNull(true);
     else
-        copyValue(result, source);
+        copyValue<R>(result, chosen);
 }
 
-ZANDataMatchType CZANChoiceCustomFunc::matchChoices(int32_t count, CZANNodeList* params, int32_t head,
-                                                    unsigned char keyType, bool keysConvert,
-                                                    unsigned char valueType, bool exactValues)
+// Whether two evaluated, non-null values are equal as the compare type C. Texts ignore case;
+// with a Blob result they are compared as their variants' bytes.
+template <unsigned char C, unsigned char R>
+bool candidateEquals(IZANNode* value, IZANNode* candidate)
 {
-    if (!params || count < head + 3 || (count - head) % 2 == 0)
+    if constexpr (C == I)
+        return value->asInteger() == candidate->asInteger();
+    else if constexpr (C == Int64)
+        return value->asInt64() == candidate->asInt64();
+    else if constexpr (C == UInt64)
+        return value->asUInt64() == candidate->asUInt64();
+    else if constexpr (C == F)
+        return sameValue(value->asFloat(), candidate->asFloat(), 1e-12);
+    else if constexpr (C == D)
+        return sameDateTime(value->asFloat(), candidate->asFloat());
+    else if constexpr (C == S && R == Blob)
+        return sameText(QString::fromUtf8(value->asVariant().toByteArray()),
+                        QString::fromUtf8(candidate->asVariant().toByteArray()));
+    else if constexpr (C == S)
+        return sameText(value->asString(), candidate->asString());
+    else
+        return value->asBoolean() == candidate->asBoolean();
+}
+
+// IIF: the conditions at even positions before the last, each evaluated only when those
+// before it were false.
+template <unsigned char R>
+void iif(const ZANCall& call)
+{
+    IZANData* result = call.result();
+    const int count = call.count();
+    if (!result || !call.operands().complete() || count < 3)
+        return;
+    for (int i = 0;; i += 2) {
+        if (i == count - 1) {
+            take<R>(call.operand(i), result);
+            return;
+        }
+        IZANNode* condition = call.operand(i);
+        condition->evaluate();
+        if (condition->isInvalid()) {
+            result->setIsInvalid(true);
+            return;
+        }
+        // A null condition reads false.
+        if (condition->asBoolean()) {
+            take<R>(call.operand(i + 1), result);
+            return;
+        }
+    }
+}
+
+// Case: the candidates at odd positions before the last, each evaluated only when those
+// before it did not match.
+template <unsigned char C, unsigned char R>
+void caseOf(const ZANCall& call)
+{
+    IZANData* result = call.result();
+    const int count = call.count();
+    if (!result || !call.operands().complete() || count < 4)
+        return;
+    IZANNode* value = call.operand(0);
+    value->evaluate();
+    if (value->isInvalid()) {
+        result->setIsInvalid(true);
+        return;
+    }
+    const bool ansiNulls = call.ansiNulls();
+    for (int i = 1;; i += 2) {
+        if (i == count - 1) {
+            take<R>(call.operand(i), result);
+            return;
+        }
+        IZANNode* candidate = call.operand(i);
+        candidate->evaluate();
+        if (candidate->isInvalid()) {
+            result->setIsInvalid(true);
+            return;
+        }
+        const bool valueNull = value->isNull();
+        const bool candidateNull = candidate->isNull();
+        const bool matches = valueNull || candidateNull ? !ansiNulls && valueNull && candidateNull
+                                                        : candidateEquals<C, R>(value, candidate);
+        if (matches) {
+            take<R>(call.operand(i + 1), result);
+            return;
+        }
+    }
+}
+
+// The parameters as head keys, (key, value) pairs and a default: an odd number after the
+// head, at least three. Keys pass as keyType (their conversions count only when
+// keysConvert); values and the default as the result type, exactly for a DateTime result.
+ZANDataMatchType matchChoices(const ZANMatch& match, int head, unsigned char keyType, bool keysConvert)
+{
+    const int count = match.count();
+    if (count < head + 3 || (count - head) % 2 == 0)
         return dmtNoMatch;
+    const unsigned char valueType = match.row().resultType;
+    const bool exactValues = valueType == dt::DateTime;
     ZANDataMatchType answer = dmtExact;
-    for (int32_t i = 0; i < count; ++i) {
-        CZANCustomNode* param = paramAt(params, i);
-        if (!param)
-            return dmtNoMatch;
+    for (int i = 0; i < count; ++i) {
         const bool key = i < head || ((i - head) % 2 == 0 && i < count - 1);
-        const ZANDataMatchType match = matchOne(param->dataType(), key ? keyType : valueType);
-        if (match == dmtNoMatch || (!key && exactValues && match != dmtExact))
+        const ZANDataMatchType one = match.to(i, key ? keyType : valueType);
+        if (one == dmtNoMatch || (!key && exactValues && one != dmtExact))
             return dmtNoMatch;
-        if (match == dmtConvertible && (!key || keysConvert))
+        if (one == dmtConvertible && (!key || keysConvert))
             answer = dmtConvertible;
     }
     return answer;
 }
 
-// IIF
-
-template <ZANChoiceKind R>
-KoString CZANIIFFuncT<R>::name()
+// IIF: conditions Boolean; their conversions do not make the answer convertible.
+ZANDataMatchType matchIIF(const ZANMatch& match)
 {
-    return QStringLiteral("IIF");
+    return matchChoices(match, 0, dt::Boolean, false);
 }
 
-template <ZANChoiceKind R>
-KoString CZANIIFFuncT<R>::description()
+// Case: the value and the candidates as the declared compare type.
+ZANDataMatchType matchCase(const ZANMatch& match)
 {
-    return getZANEnginei18nStr(
-        "if function (iFF (Boolean, ItemA, ItemB)), as iFF (BooleanA, ItemA, BooleanB, ItemB, ItemC) returns the "
-        "first item to True behind Bool value, otherwise return the default ItemC");
+    return matchChoices(match, 1, match.declared(0), true);
 }
 
-template <ZANChoiceKind R>
-KoString CZANIIFFuncT<R>::paramProposal()
+constexpr const char* iifDescription =
+    "if function (iFF (Boolean, ItemA, ItemB)), as iFF (BooleanA, ItemA, BooleanB, ItemB, ItemC) returns the first "
+    "item to True behind Bool value, otherwise return the default ItemC";
+constexpr const char* iifGeneric =
+    "Condition1: Boolean-logic expressions 1, ItemA: SomeType-value of 1, ItemB: SomeType-default values ??....";
+
+constexpr ZANRow logicalFunction(const char* name, ZANBody body, const char* description, const char* proposal)
 {
-    const char* key = kindInfo(R).iifProposal;
-    return *key ? getZANEnginei18nStr(key) : KoString();
+    return ZANRow(name, body).inCatalog("Logical Functions").describedAs(description).proposing(proposal);
 }
 
-template <ZANChoiceKind R>
-unsigned char CZANIIFFuncT<R>::resultDataType()
+template <unsigned char R>
+constexpr ZANRow iifRow(const char* proposal)
 {
-    return kindInfo(R).type;
+    return logicalFunction("IIF", zanOwnStep(&iif<R>), iifDescription, proposal).returning(R).matching(matchIIF);
 }
 
-template <ZANChoiceKind R>
-ZANDataMatchType CZANIIFFuncT<R>::matchParamObj(int32_t count, CZANNodeList* params)
+template <unsigned char C, unsigned char R>
+constexpr ZANRow caseRow()
 {
-    return matchChoices(count, params, 0, dt::Boolean, false, kindInfo(R).type, R == ZANChoiceKind::D);
+    return logicalFunction(
+               "Case", zanOwnStep(&caseOf<C, R>),
+               "The case function (case (condition, condition 1, value 1, default value), if condition equals "
+               "condition 1, return value 1 otherwise returns default value)",
+               "Condtion: SomeType-condition, Condtion1: SomeType-condition 1, Item1: SomeType-value 1, Condtion2: "
+               "SomeType-condition 2,value 2.....,ItemN: SomeType-default value")
+        .taking(C)
+        .returning(R)
+        .matching(matchCase);
 }
 
-template <ZANChoiceKind R>
-void CZANIIFFuncT<R>::executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result)
+bool isSubStr(KoString part, KoString text)
 {
-    if (!params || !result || count < 3)
-        return;
-    // Conditions from the first on, each evaluated only when the ones before it were false;
-    // a null condition is a false one.
-    for (int32_t i = 0;; i += 2) {
-        if (i == count - 1) {
-            takeValue(paramAt(params, i), result);
-            return;
-        }
-        CZANCustomNode* condition = paramAt(params, i);
-        evaluate(condition);
-        if (condition->isInvalid()) {
-            result->setIsInvalid(true);
-            return;
-        }
-        if (condition->asBoolean()) {
-            takeValue(paramAt(params, i + 1), result);
-            return;
-        }
-    }
+    return containsText(text, part);
 }
 
-template <ZANChoiceKind R>
-void CZANIIFFuncT<R>::copyValue(CZANCustomData* result, CZANCustomNode* source)
+bool containText(KoString text, KoString part)
 {
-    copyAs<R>(result, source->dataObj());
+    return containsText(text, part);
 }
 
-// Case
+constexpr ZANRow rows[] = {
+    iifRow<I>(iifGeneric),
+    iifRow<Int64>(iifGeneric),
+    iifRow<UInt64>(iifGeneric),
+    iifRow<F>("Condition1: Boolean, Value1: Float, ValueN: Float"),
+    iifRow<S>("Condition1: Boolean, Value1: string, ValueN: string"),
+    iifRow<Blob>("Condition1: Boolean, Value1: blob, ValueN: blob"),
+    iifRow<B>("Condition1: Boolean, Value1: Boolean, ValueN: Boolean"),
+    iifRow<D>("Condition1: Boolean, Value1: DateTime, ValueN: DateTime"),
+    iifRow<dt::IntegerList>(""),
+    iifRow<dt::Int64List>(""),
+    iifRow<dt::UInt64List>(""),
+    iifRow<dt::FloatList>(""),
+    iifRow<dt::DateTimeList>(""),
+    iifRow<dt::StringList>(""),
+    iifRow<BlobList>(""),
+    iifRow<dt::BooleanList>(""),
+    caseRow<I, I>(), caseRow<F, I>(), caseRow<S, I>(), caseRow<B, I>(), caseRow<D, I>(),
+    caseRow<Int64, Int64>(), caseRow<F, Int64>(), caseRow<S, Int64>(), caseRow<B, Int64>(), caseRow<D, Int64>(),
+    caseRow<UInt64, UInt64>(), caseRow<F, UInt64>(), caseRow<S, UInt64>(), caseRow<B, UInt64>(),
+    caseRow<D, UInt64>(),
+    caseRow<I, F>(), caseRow<Int64, F>(), caseRow<UInt64, F>(), caseRow<F, F>(), caseRow<S, F>(), caseRow<B, F>(),
+    caseRow<D, F>(),
+    caseRow<I, D>(), caseRow<Int64, D>(), caseRow<UInt64, D>(), caseRow<F, D>(), caseRow<S, D>(), caseRow<B, D>(),
+    caseRow<D, D>(),
+    caseRow<I, S>(), caseRow<Int64, S>(), caseRow<UInt64, S>(), caseRow<F, S>(), caseRow<S, S>(), caseRow<B, S>(),
+    caseRow<D, S>(),
+    caseRow<I, Blob>(), caseRow<Int64, Blob>(), caseRow<UInt64, Blob>(), caseRow<F, Blob>(), caseRow<S, Blob>(),
+    caseRow<B, Blob>(), caseRow<D, Blob>(),
+    caseRow<I, B>(), caseRow<Int64, B>(), caseRow<UInt64, B>(), caseRow<F, B>(), caseRow<S, B>(), caseRow<B, B>(),
+    caseRow<D, B>(),
+    logicalFunction("IsSubStr", zanTyped<&isSubStr>(), "Determine whether a string is a substring of another string",
+                    "subStr: KoString-sub string, str: KoString-source string"),
+    logicalFunction("ContainText", zanTyped<&containText>(), "To determine whether a string contains another string",
+                    "str: KoString-source, subStr: KoString-sub"),
+};
 
-template <ZANChoiceKind C, ZANChoiceKind R>
-KoString CZANCaseFuncT<C, R>::name()
+static_assert(std::size(rows) == size_t(ZANConditionalOverload::count), "one row per overload");
+
+} // namespace
+
+const ZANRow& zanRowOf(ZANConditionalOverload which)
 {
-    return QStringLiteral("Case");
+    return rows[static_cast<int>(which)];
 }
-
-template <ZANChoiceKind C, ZANChoiceKind R>
-KoString CZANCaseFuncT<C, R>::description()
-{
-    return getZANEnginei18nStr("The case function (case (condition, condition 1, value 1, default value), if condition "
-                               "equals condition 1, return value 1 otherwise returns default value)");
-}
-
-template <ZANChoiceKind C, ZANChoiceKind R>
-KoString CZANCaseFuncT<C, R>::paramProposal()
-{
-    return getZANEnginei18nStr("Condtion: SomeType-condition, Condtion1: SomeType-condition 1, Item1: SomeType-value 1, "
-                               "Condtion2: SomeType-condition 2,value 2.....,ItemN: SomeType-default value");
-}
-
-template <ZANChoiceKind C, ZANChoiceKind R>
-unsigned char CZANCaseFuncT<C, R>::resultDataType()
-{
-    return kindInfo(R).type;
-}
-
-template <ZANChoiceKind C, ZANChoiceKind R>
-unsigned char CZANCaseFuncT<C, R>::compareType()
-{
-    return kindInfo(C).type;
-}
-
-template <ZANChoiceKind C, ZANChoiceKind R>
-ZANDataMatchType CZANCaseFuncT<C, R>::matchParamObj(int32_t count, CZANNodeList* params)
-{
-    return matchChoices(count, params, 1, compareType(), true, kindInfo(R).type, R == ZANChoiceKind::D);
-}
-
-template <ZANChoiceKind C, ZANChoiceKind R>
-bool CZANCaseFuncT<C, R>::candidateEquals(CZANCustomNode* value, CZANCustomNode* candidate)
-{
-    return equalAs<C, R == ZANChoiceKind::Blob>(value->dataObj(), candidate->dataObj());
-}
-
-template <ZANChoiceKind C, ZANChoiceKind R>
-bool CZANCaseFuncT<C, R>::matches(CZANCustomNode* value, CZANCustomNode* candidate)
-{
-    const bool valueNull = value->isNull();
-    const bool candidateNull = candidate->isNull();
-    if (valueNull || candidateNull)
-        return !checkAnsiNulls() && valueNull && candidateNull;
-    return candidateEquals(value, candidate);
-}
-
-template <ZANChoiceKind C, ZANChoiceKind R>
-void CZANCaseFuncT<C, R>::executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result)
-{
-    if (!params || !result || count < 4)
-        return;
-    CZANCustomNode* value = paramAt(params, 0);
-    evaluate(value);
-    if (value->isInvalid()) {
-        result->setIsInvalid(true);
-        return;
-    }
-    // Candidates from the first on, each evaluated only when the ones before it did not match.
-    for (int32_t i = 1;; i += 2) {
-        if (i == count - 1) {
-            takeValue(paramAt(params, i), result);
-            return;
-        }
-        CZANCustomNode* candidate = paramAt(params, i);
-        evaluate(candidate);
-        if (candidate->isInvalid()) {
-            result->setIsInvalid(true);
-            return;
-        }
-        if (matches(value, candidate)) {
-            takeValue(paramAt(params, i + 1), result);
-            return;
-        }
-    }
-}
-
-template <ZANChoiceKind C, ZANChoiceKind R>
-void CZANCaseFuncT<C, R>::copyValue(CZANCustomData* result, CZANCustomNode* source)
-{
-    copyAs<R>(result, source->dataObj());
-}
-
-// IsSubStr, ContainText
-
-template <bool SubFirst>
-KoString CZANSubStrFuncT<SubFirst>::name()
-{
-    return SubFirst ? QStringLiteral("IsSubStr") : QStringLiteral("ContainText");
-}
-
-template <bool SubFirst>
-KoString CZANSubStrFuncT<SubFirst>::catalog()
-{
-    return getZANEnginei18nStr("Logical Functions");
-}
-
-template <bool SubFirst>
-KoString CZANSubStrFuncT<SubFirst>::description()
-{
-    return getZANEnginei18nStr(SubFirst ? "Determine whether a string is a substring of another string"
-                                        : "To determine whether a string contains another string");
-}
-
-template <bool SubFirst>
-KoString CZANSubStrFuncT<SubFirst>::paramProposal()
-{
-    return getZANEnginei18nStr(SubFirst ? "subStr: KoString-sub string, str: KoString-source string"
-                                        : "str: KoString-source, subStr: KoString-sub");
-}
-
-template <bool SubFirst>
-unsigned char CZANSubStrFuncT<SubFirst>::resultDataType()
-{
-    return dt::Boolean;
-}
-
-template <bool SubFirst>
-ZANDataMatchType CZANSubStrFuncT<SubFirst>::matchParamObj(int32_t count, CZANNodeList* params)
-{
-    return doMatchParams({dt::String, dt::String}, count, params);
-}
-
-template <bool SubFirst>
-void CZANSubStrFuncT<SubFirst>::executeExcludeParamsObj(int32_t, CZANNodeList* params, CZANCustomData* result)
-{
-    const KoString first = paramAt(params, 0)->asString();
-    const KoString second = paramAt(params, 1)->asString();
-    result->setAsBoolean(SubFirst ? containsText(second, first) : containsText(first, second));
-}
-
-template class CZANIIFFuncT<ZANChoiceKind::I>;
-template class CZANIIFFuncT<ZANChoiceKind::Int64>;
-template class CZANIIFFuncT<ZANChoiceKind::UInt64>;
-template class CZANIIFFuncT<ZANChoiceKind::F>;
-template class CZANIIFFuncT<ZANChoiceKind::S>;
-template class CZANIIFFuncT<ZANChoiceKind::Blob>;
-template class CZANIIFFuncT<ZANChoiceKind::B>;
-template class CZANIIFFuncT<ZANChoiceKind::D>;
-template class CZANIIFFuncT<ZANChoiceKind::ListI>;
-template class CZANIIFFuncT<ZANChoiceKind::ListInt64>;
-template class CZANIIFFuncT<ZANChoiceKind::ListUInt64>;
-template class CZANIIFFuncT<ZANChoiceKind::ListF>;
-template class CZANIIFFuncT<ZANChoiceKind::ListD>;
-template class CZANIIFFuncT<ZANChoiceKind::ListS>;
-template class CZANIIFFuncT<ZANChoiceKind::ListBlob>;
-template class CZANIIFFuncT<ZANChoiceKind::ListB>;
-
-// Every Case overload: the compare kinds of each result kind.
-#define ZAN_CASE_SHORT(R)                                                                          \
-    template class CZANCaseFuncT<ZANChoiceKind::R, ZANChoiceKind::R>;                             \
-    template class CZANCaseFuncT<ZANChoiceKind::F, ZANChoiceKind::R>;                             \
-    template class CZANCaseFuncT<ZANChoiceKind::S, ZANChoiceKind::R>;                             \
-    template class CZANCaseFuncT<ZANChoiceKind::B, ZANChoiceKind::R>;                             \
-    template class CZANCaseFuncT<ZANChoiceKind::D, ZANChoiceKind::R>;
-#define ZAN_CASE_FULL(R)                                                                           \
-    template class CZANCaseFuncT<ZANChoiceKind::I, ZANChoiceKind::R>;                             \
-    template class CZANCaseFuncT<ZANChoiceKind::Int64, ZANChoiceKind::R>;                         \
-    template class CZANCaseFuncT<ZANChoiceKind::UInt64, ZANChoiceKind::R>;                        \
-    template class CZANCaseFuncT<ZANChoiceKind::F, ZANChoiceKind::R>;                             \
-    template class CZANCaseFuncT<ZANChoiceKind::S, ZANChoiceKind::R>;                             \
-    template class CZANCaseFuncT<ZANChoiceKind::B, ZANChoiceKind::R>;                             \
-    template class CZANCaseFuncT<ZANChoiceKind::D, ZANChoiceKind::R>;
-ZAN_CASE_SHORT(I)
-ZAN_CASE_SHORT(Int64)
-ZAN_CASE_SHORT(UInt64)
-ZAN_CASE_FULL(F)
-ZAN_CASE_FULL(D)
-ZAN_CASE_FULL(S)
-ZAN_CASE_FULL(Blob)
-ZAN_CASE_FULL(B)
-#undef ZAN_CASE_FULL
-#undef ZAN_CASE_SHORT
-
-template class CZANSubStrFuncT<true>;
-template class CZANSubStrFuncT<false>;

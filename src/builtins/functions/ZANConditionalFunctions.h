@@ -1,179 +1,148 @@
 // The conditional functions IIF and Case, and the substring tests IsSubStr and ContainText.
-// IIF and Case evaluate their own parameters: conditions (or candidates) up to the first that
-// holds, then only the chosen value. An overload is a class template applied to value kinds
-// (the result kind, and for Case the compare kind); the kinds are data, kept in the source.
+// IIF and Case evaluate their own parameters: the conditions (or candidates) in order up to
+// the first that holds, then only the value it chooses, so a value not chosen is never
+// evaluated. An overload is one row: IIF of its result type, Case of its compare type and
+// result type; the rows are kept in the source.
 #pragma once
 
-#include <zan/ZANFunctionBase.h>
+#include "functions/ZANRows.h"
 
-class CZANCustomNode;
-
-// Sets result from source with the accessors of type: setAsInteger(asInteger()) for Integer,
-// and so on; DateTime by its day number (asFloat); any other type by its variant.
-void zanCopyAs(unsigned char type, CZANCustomData* result, CZANCustomData* source);
-
-// The kinds a result or a compared value can have, by the letter their classes carry. The
-// list kinds are those of the list results of IIF; ListBlob is the type 28, which has no
-// value class.
-enum class ZANChoiceKind : unsigned char {
-    I,
-    Int64,
-    UInt64,
-    F,
-    S,
-    Blob,
-    B,
-    D,
-    ListI,
-    ListInt64,
-    ListUInt64,
-    ListF,
-    ListD,
-    ListS,
-    ListBlob,
-    ListB,
+// The overloads, in registration order: IIF by result type, IIF of lists, Case by result
+// type and then compare type (caseSI compares Strings and answers an Integer), IsSubStr,
+// ContainText.
+enum class ZANConditionalOverload : int {
+    iifI, iifInt64, iifUInt64, iifF, iifS, iifBlob, iifB, iifD,
+    iifListI, iifListInt64, iifListUInt64, iifListF, iifListD, iifListS, iifListBlob, iifListB,
+    caseII, caseFI, caseSI, caseBI, caseDI,
+    caseInt64Int64, caseFInt64, caseSInt64, caseBInt64, caseDInt64,
+    caseUInt64UInt64, caseFUInt64, caseSUInt64, caseBUInt64, caseDUInt64,
+    caseIF, caseInt64F, caseUInt64F, caseFF, caseSF, caseBF, caseDF,
+    caseID, caseInt64D, caseUInt64D, caseFD, caseSD, caseBD, caseDD,
+    caseIS, caseInt64S, caseUInt64S, caseFS, caseSS, caseBS, caseDS,
+    caseIBlob, caseInt64Blob, caseUInt64Blob, caseFBlob, caseSBlob, caseBBlob, caseDBlob,
+    caseIB, caseInt64B, caseUInt64B, caseFB, caseSB, caseBB, caseDB,
+    isSubStr, containText,
+    count
 };
 
-// Catalog "Logical Functions" and the step shared by IIF and Case: take a chosen parameter
-// into the result.
-class CZANChoiceCustomFunc : public CZANCustomFunction {
+const ZANRow& zanRowOf(ZANConditionalOverload which);
+
+// Sets result from the evaluated source with the accessors of the scalar type Type:
+// setAsInteger(asInteger()) for Integer, and so on; a DateTime by its day number, a Blob (and
+// any other type) by its variant.
+template <unsigned char Type>
+void zanCopyAs(IZANData* result, IZANNode* source)
+{
+    namespace dt = ZANDataTypes;
+    if constexpr (Type == dt::Integer)
+        result->setAsInteger(source->asInteger());
+    else if constexpr (Type == dt::Int64)
+        result->setAsInt64(source->asInt64());
+    else if constexpr (Type == dt::UInt64)
+        result->setAsUInt64(source->asUInt64());
+    else if constexpr (Type == dt::Float || Type == dt::DateTime)
+        result->setAsFloat(source->asFloat());
+    else if constexpr (Type == dt::String)
+        result->setAsString(source->asString());
+    else if constexpr (Type == dt::Boolean)
+        result->setAsBoolean(source->asBoolean());
+    else
+        result->setAsVariant(source->asVariant());
+}
+
+// IIF(condition1, value1, ..., default): an odd count of at least three parameters. The
+// conditions pass as Boolean, the values and the default as the result type (the DateTime
+// result: exactly). A null condition is a false one; an invalid condition, or an invalid
+// chosen value, makes the result invalid; a null chosen value makes it null. A list result
+// is copied item by item; an invalid item leaves it an empty, invalid list.
+class CZANIIFFunc : public CZANRowT<CZANCustomFunction> {
 public:
-    KoString catalog() override;
-
-    // Sets result from the evaluated parameter source with the accessor of the result type.
-    virtual void copyValue(CZANCustomData* result, CZANCustomNode* source) = 0;
-
-protected:
-    // Evaluates source; an invalid one makes result invalid, a null one null; else copyValue.
-    void takeValue(CZANCustomNode* source, CZANCustomData* result);
-    // Parameters laid out as head keys, then (key, value) pairs, then the default: an odd
-    // number of them after the head, at least three. Keys pass as keyType (their conversions
-    // count only when keysConvert), values and the default as valueType (only exactly when
-    // exactValues). 2 when a counted position converts, else 1; 0 at the first that fails.
-    ZANDataMatchType matchChoices(int32_t count, CZANNodeList* params, int32_t head, unsigned char keyType,
-                                  bool keysConvert, unsigned char valueType, bool exactValues);
+    using CZANRowT::CZANRowT;
 };
 
-// IIF(condition1, value1, ..., default) with the result kind R.
-template <ZANChoiceKind R>
-class CZANIIFFuncT : public CZANChoiceCustomFunc {
+// Case(value, candidate1, value1, ..., default): an even count of at least four parameters.
+// The value and the candidates pass as the compare type, the values and the default as the
+// result type (the DateTime result: exactly). With ANSI nulls off a null value matches the
+// null candidates only; with them on a null matches nothing. Texts match ignoring case,
+// Floats within 1e-12, DateTimes to the millisecond.
+class CZANCaseFunc : public CZANRowT<CZANCustomFunction> {
 public:
-    KoString name() override;
-    KoString description() override;
-    KoString paramProposal() override;
-    unsigned char resultDataType() override;
-    // An odd count of at least 3; conditions pass as Boolean, the values and the default as
-    // the result type (the DateTime result: exactly).
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override;
-    void executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override;
-    void copyValue(CZANCustomData* result, CZANCustomNode* source) override;
-};
-
-// Case(value, candidate1, value1, ..., default) comparing as the kind C, with the result kind R.
-template <ZANChoiceKind C, ZANChoiceKind R>
-class CZANCaseFuncT : public CZANChoiceCustomFunc {
-public:
-    KoString name() override;
-    KoString description() override;
-    KoString paramProposal() override;
-    unsigned char resultDataType() override;
-    // An even count of at least 4; the value and candidates pass as C, the values and the
-    // default as R (the DateTime result: exactly).
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override;
-    void executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override;
-    void copyValue(CZANCustomData* result, CZANCustomNode* source) override;
-    // The data type the value and the candidates are matched against.
-    virtual unsigned char compareType();
-    // Whether two evaluated, non-null values are equal as C.
-    virtual bool candidateEquals(CZANCustomNode* value, CZANCustomNode* candidate);
-
-private:
-    // The null rules of the ANSI-nulls setting, then candidateEquals.
-    bool matches(CZANCustomNode* value, CZANCustomNode* candidate);
+    using CZANRowT::CZANRowT;
 };
 
 // IsSubStr(subStr, str) and ContainText(str, subStr): whether the one text occurs in the
-// other, ignoring case.
-template <bool SubFirst>
-class CZANSubStrFuncT : public CZANCustomFunction {
+// other, ignoring case; the empty text occurs nowhere.
+class CZANSubStrFunc : public CZANRowT<CZANCustomFunction> {
 public:
-    KoString name() override;
-    KoString catalog() override;
-    KoString description() override;
-    KoString paramProposal() override;
-    unsigned char resultDataType() override;
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override;
-    void executeExcludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override;
+    using CZANRowT::CZANRowT;
 };
 
-using CZANIIFIFunc = CZANIIFFuncT<ZANChoiceKind::I>;
-using CZANIIFInt64Func = CZANIIFFuncT<ZANChoiceKind::Int64>;
-using CZANIIFUInt64Func = CZANIIFFuncT<ZANChoiceKind::UInt64>;
-using CZANIIFFFunc = CZANIIFFuncT<ZANChoiceKind::F>;
-using CZANIIFSFunc = CZANIIFFuncT<ZANChoiceKind::S>;
-using CZANIIFBlobFunc = CZANIIFFuncT<ZANChoiceKind::Blob>;
-using CZANIIFBFunc = CZANIIFFuncT<ZANChoiceKind::B>;
-using CZANIIFDFunc = CZANIIFFuncT<ZANChoiceKind::D>;
-using CZANIIFListIFunc = CZANIIFFuncT<ZANChoiceKind::ListI>;
-using CZANIIFListInt64Func = CZANIIFFuncT<ZANChoiceKind::ListInt64>;
-using CZANIIFListUInt64Func = CZANIIFFuncT<ZANChoiceKind::ListUInt64>;
-using CZANIIFListFFunc = CZANIIFFuncT<ZANChoiceKind::ListF>;
-using CZANIIFListDFunc = CZANIIFFuncT<ZANChoiceKind::ListD>;
-using CZANIIFListSFunc = CZANIIFFuncT<ZANChoiceKind::ListS>;
-using CZANIIFListBlobFunc = CZANIIFFuncT<ZANChoiceKind::ListBlob>;
-using CZANIIFListBFunc = CZANIIFFuncT<ZANChoiceKind::ListB>;
-
-// CZANCase<C><R>Func (C the compare kind, R the result kind), in registration order.
-using CZANCaseIIFunc = CZANCaseFuncT<ZANChoiceKind::I, ZANChoiceKind::I>;
-using CZANCaseFIFunc = CZANCaseFuncT<ZANChoiceKind::F, ZANChoiceKind::I>;
-using CZANCaseSIFunc = CZANCaseFuncT<ZANChoiceKind::S, ZANChoiceKind::I>;
-using CZANCaseBIFunc = CZANCaseFuncT<ZANChoiceKind::B, ZANChoiceKind::I>;
-using CZANCaseDIFunc = CZANCaseFuncT<ZANChoiceKind::D, ZANChoiceKind::I>;
-using CZANCaseInt64Int64Func = CZANCaseFuncT<ZANChoiceKind::Int64, ZANChoiceKind::Int64>;
-using CZANCaseFInt64Func = CZANCaseFuncT<ZANChoiceKind::F, ZANChoiceKind::Int64>;
-using CZANCaseSInt64Func = CZANCaseFuncT<ZANChoiceKind::S, ZANChoiceKind::Int64>;
-using CZANCaseBInt64Func = CZANCaseFuncT<ZANChoiceKind::B, ZANChoiceKind::Int64>;
-using CZANCaseDInt64Func = CZANCaseFuncT<ZANChoiceKind::D, ZANChoiceKind::Int64>;
-using CZANCaseUInt64UInt64Func = CZANCaseFuncT<ZANChoiceKind::UInt64, ZANChoiceKind::UInt64>;
-using CZANCaseFUInt64Func = CZANCaseFuncT<ZANChoiceKind::F, ZANChoiceKind::UInt64>;
-using CZANCaseSUInt64Func = CZANCaseFuncT<ZANChoiceKind::S, ZANChoiceKind::UInt64>;
-using CZANCaseBUInt64Func = CZANCaseFuncT<ZANChoiceKind::B, ZANChoiceKind::UInt64>;
-using CZANCaseDUInt64Func = CZANCaseFuncT<ZANChoiceKind::D, ZANChoiceKind::UInt64>;
-using CZANCaseIFFunc = CZANCaseFuncT<ZANChoiceKind::I, ZANChoiceKind::F>;
-using CZANCaseInt64FFunc = CZANCaseFuncT<ZANChoiceKind::Int64, ZANChoiceKind::F>;
-using CZANCaseUInt64FFunc = CZANCaseFuncT<ZANChoiceKind::UInt64, ZANChoiceKind::F>;
-using CZANCaseFFFunc = CZANCaseFuncT<ZANChoiceKind::F, ZANChoiceKind::F>;
-using CZANCaseSFFunc = CZANCaseFuncT<ZANChoiceKind::S, ZANChoiceKind::F>;
-using CZANCaseBFFunc = CZANCaseFuncT<ZANChoiceKind::B, ZANChoiceKind::F>;
-using CZANCaseDFFunc = CZANCaseFuncT<ZANChoiceKind::D, ZANChoiceKind::F>;
-using CZANCaseIDFunc = CZANCaseFuncT<ZANChoiceKind::I, ZANChoiceKind::D>;
-using CZANCaseInt64DFunc = CZANCaseFuncT<ZANChoiceKind::Int64, ZANChoiceKind::D>;
-using CZANCaseUInt64DFunc = CZANCaseFuncT<ZANChoiceKind::UInt64, ZANChoiceKind::D>;
-using CZANCaseFDFunc = CZANCaseFuncT<ZANChoiceKind::F, ZANChoiceKind::D>;
-using CZANCaseSDFunc = CZANCaseFuncT<ZANChoiceKind::S, ZANChoiceKind::D>;
-using CZANCaseBDFunc = CZANCaseFuncT<ZANChoiceKind::B, ZANChoiceKind::D>;
-using CZANCaseDDFunc = CZANCaseFuncT<ZANChoiceKind::D, ZANChoiceKind::D>;
-using CZANCaseISFunc = CZANCaseFuncT<ZANChoiceKind::I, ZANChoiceKind::S>;
-using CZANCaseInt64SFunc = CZANCaseFuncT<ZANChoiceKind::Int64, ZANChoiceKind::S>;
-using CZANCaseUInt64SFunc = CZANCaseFuncT<ZANChoiceKind::UInt64, ZANChoiceKind::S>;
-using CZANCaseFSFunc = CZANCaseFuncT<ZANChoiceKind::F, ZANChoiceKind::S>;
-using CZANCaseSSFunc = CZANCaseFuncT<ZANChoiceKind::S, ZANChoiceKind::S>;
-using CZANCaseBSFunc = CZANCaseFuncT<ZANChoiceKind::B, ZANChoiceKind::S>;
-using CZANCaseDSFunc = CZANCaseFuncT<ZANChoiceKind::D, ZANChoiceKind::S>;
-using CZANCaseIBlobFunc = CZANCaseFuncT<ZANChoiceKind::I, ZANChoiceKind::Blob>;
-using CZANCaseInt64BlobFunc = CZANCaseFuncT<ZANChoiceKind::Int64, ZANChoiceKind::Blob>;
-using CZANCaseUInt64BlobFunc = CZANCaseFuncT<ZANChoiceKind::UInt64, ZANChoiceKind::Blob>;
-using CZANCaseFBlobFunc = CZANCaseFuncT<ZANChoiceKind::F, ZANChoiceKind::Blob>;
-using CZANCaseSBlobFunc = CZANCaseFuncT<ZANChoiceKind::S, ZANChoiceKind::Blob>;
-using CZANCaseBBlobFunc = CZANCaseFuncT<ZANChoiceKind::B, ZANChoiceKind::Blob>;
-using CZANCaseDBlobFunc = CZANCaseFuncT<ZANChoiceKind::D, ZANChoiceKind::Blob>;
-using CZANCaseIBFunc = CZANCaseFuncT<ZANChoiceKind::I, ZANChoiceKind::B>;
-using CZANCaseInt64BFunc = CZANCaseFuncT<ZANChoiceKind::Int64, ZANChoiceKind::B>;
-using CZANCaseUInt64BFunc = CZANCaseFuncT<ZANChoiceKind::UInt64, ZANChoiceKind::B>;
-using CZANCaseFBFunc = CZANCaseFuncT<ZANChoiceKind::F, ZANChoiceKind::B>;
-using CZANCaseSBFunc = CZANCaseFuncT<ZANChoiceKind::S, ZANChoiceKind::B>;
-using CZANCaseBBFunc = CZANCaseFuncT<ZANChoiceKind::B, ZANChoiceKind::B>;
-using CZANCaseDBFunc = CZANCaseFuncT<ZANChoiceKind::D, ZANChoiceKind::B>;
-
-using CZANIsSubStrFunc = CZANSubStrFuncT<true>;
-using CZANContainTextFunc = CZANSubStrFuncT<false>;
+// The overloads by name, in registration order.
+using CZANIIFIFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifI>;
+using CZANIIFInt64Func = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifInt64>;
+using CZANIIFUInt64Func = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifUInt64>;
+using CZANIIFFFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifF>;
+using CZANIIFSFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifS>;
+using CZANIIFBlobFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifBlob>;
+using CZANIIFBFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifB>;
+using CZANIIFDFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifD>;
+using CZANIIFListIFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifListI>;
+using CZANIIFListInt64Func = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifListInt64>;
+using CZANIIFListUInt64Func = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifListUInt64>;
+using CZANIIFListFFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifListF>;
+using CZANIIFListDFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifListD>;
+using CZANIIFListSFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifListS>;
+using CZANIIFListBlobFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifListBlob>;
+using CZANIIFListBFunc = CZANOverloadT<CZANIIFFunc, ZANConditionalOverload::iifListB>;
+using CZANCaseIIFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseII>;
+using CZANCaseFIFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseFI>;
+using CZANCaseSIFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseSI>;
+using CZANCaseBIFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseBI>;
+using CZANCaseDIFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseDI>;
+using CZANCaseInt64Int64Func = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseInt64Int64>;
+using CZANCaseFInt64Func = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseFInt64>;
+using CZANCaseSInt64Func = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseSInt64>;
+using CZANCaseBInt64Func = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseBInt64>;
+using CZANCaseDInt64Func = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseDInt64>;
+using CZANCaseUInt64UInt64Func = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseUInt64UInt64>;
+using CZANCaseFUInt64Func = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseFUInt64>;
+using CZANCaseSUInt64Func = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseSUInt64>;
+using CZANCaseBUInt64Func = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseBUInt64>;
+using CZANCaseDUInt64Func = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseDUInt64>;
+using CZANCaseIFFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseIF>;
+using CZANCaseInt64FFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseInt64F>;
+using CZANCaseUInt64FFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseUInt64F>;
+using CZANCaseFFFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseFF>;
+using CZANCaseSFFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseSF>;
+using CZANCaseBFFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseBF>;
+using CZANCaseDFFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseDF>;
+using CZANCaseIDFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseID>;
+using CZANCaseInt64DFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseInt64D>;
+using CZANCaseUInt64DFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseUInt64D>;
+using CZANCaseFDFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseFD>;
+using CZANCaseSDFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseSD>;
+using CZANCaseBDFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseBD>;
+using CZANCaseDDFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseDD>;
+using CZANCaseISFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseIS>;
+using CZANCaseInt64SFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseInt64S>;
+using CZANCaseUInt64SFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseUInt64S>;
+using CZANCaseFSFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseFS>;
+using CZANCaseSSFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseSS>;
+using CZANCaseBSFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseBS>;
+using CZANCaseDSFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseDS>;
+using CZANCaseIBlobFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseIBlob>;
+using CZANCaseInt64BlobFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseInt64Blob>;
+using CZANCaseUInt64BlobFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseUInt64Blob>;
+using CZANCaseFBlobFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseFBlob>;
+using CZANCaseSBlobFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseSBlob>;
+using CZANCaseBBlobFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseBBlob>;
+using CZANCaseDBlobFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseDBlob>;
+using CZANCaseIBFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseIB>;
+using CZANCaseInt64BFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseInt64B>;
+using CZANCaseUInt64BFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseUInt64B>;
+using CZANCaseFBFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseFB>;
+using CZANCaseSBFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseSB>;
+using CZANCaseBBFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseBB>;
+using CZANCaseDBFunc = CZANOverloadT<CZANCaseFunc, ZANConditionalOverload::caseDB>;
+using CZANIsSubStrFunc = CZANOverloadT<CZANSubStrFunc, ZANConditionalOverload::isSubStr>;
+using CZANContainTextFunc = CZANOverloadT<CZANSubStrFunc, ZANConditionalOverload::containText>;
