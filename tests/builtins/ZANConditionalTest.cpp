@@ -4,7 +4,13 @@
 
 #include "tree/ZANOperatorNodes.h"
 
+#include <zan/ZANLexical.h>
 #include <zan/common/KoI18n.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -275,6 +281,38 @@ TEST_F(ConditionalTest, NestingIsBoundedByTheParser)
     EXPECT_EQ(call(nested("IIF(True, ", "1", ", 0)", deepest)), QStringLiteral("Integer 1"));
     EXPECT_TRUE(call(nested("IIF(False, 0, ", "1", ")", deepest + 1))
                     .startsWith(QLatin1String("error: Expression is nested too deeply @")));
+}
+
+// Every example of the page on these functions: an expression and its result as zan eval
+// writes it, or the error. Examples under a heading that says so run with ANSI nulls on.
+TEST_F(ConditionalTest, DocumentedExamplesHold)
+{
+    const QString page = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../docs/conditional-functions.md"));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+    const QRegularExpression example(QStringLiteral("^\\| `(.+)` \\| `(.+)` \\|$"));
+    int checked = 0;
+    bool ansiNulls = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('#')))
+            ansiNulls = line.contains(QLatin1String("ANSI nulls on"));
+        const QRegularExpressionMatch row = example.match(line);
+        if (!row.hasMatch())
+            continue;
+        engine->setAnsiNulls(ansiNulls);
+        QString outcome;
+        try {
+            parser->setExpression(row.captured(1), &hosts, nullptr, nullptr, nullptr, nullptr);
+            parser->evaluate(nullptr, nullptr, nullptr);
+            KoComPtr<IZANData> result(parser->result(), true);
+            outcome = zanLiteralOf(result) + QStringLiteral(" : ") + typeWord(result->dataType());
+        } catch (const KOLException& e) {
+            outcome = QStringLiteral("error: ") + e.message;
+        }
+        EXPECT_EQ(outcome, row.captured(2)) << row.captured(1).toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 40);
 }
 
 TEST(ConditionalMetadataTest, BuiltinListHoldsTheSixtyEightFunctionsInOrder)
