@@ -114,42 +114,46 @@ bool candidateEquals(IZANNode* value, IZANNode* candidate)
         return value->asBoolean() == candidate->asBoolean();
 }
 
-// IIF: the conditions at even positions before the last, each evaluated only when those
-// before it were false.
-template <unsigned char R>
-void iif(const ZANCall& call)
+// The (key, value) pairs from position first on, the default last: each key evaluated only
+// when those before it did not hold (holds decides), then only the value chosen. An invalid
+// key makes the result invalid.
+template <unsigned char R, class Holds>
+void choose(const ZANCall& call, int first, Holds holds)
 {
     IZANData* result = call.result();
     const int count = call.count();
-    if (!result || !call.operands().complete() || count < 3)
-        return;
-    for (int i = 0;; i += 2) {
+    for (int i = first;; i += 2) {
         if (i == count - 1) {
             take<R>(call.operand(i), result);
             return;
         }
-        IZANNode* condition = call.operand(i);
-        condition->evaluate();
-        if (condition->isInvalid()) {
+        IZANNode* key = call.operand(i);
+        key->evaluate();
+        if (key->isInvalid()) {
             result->setIsInvalid(true);
             return;
         }
-        // A null condition reads false.
-        if (condition->asBoolean()) {
+        if (holds(key)) {
             take<R>(call.operand(i + 1), result);
             return;
         }
     }
 }
 
-// Case: the candidates at odd positions before the last, each evaluated only when those
-// before it did not match.
+// IIF: the conditions at even positions before the last; a null condition reads false.
+template <unsigned char R>
+void iif(const ZANCall& call)
+{
+    if (call.result() && call.operands().complete() && call.count() >= 3)
+        choose<R>(call, 0, [](IZANNode* condition) { return condition->asBoolean(); });
+}
+
+// Case: the value, then the candidates at odd positions before the last.
 template <unsigned char C, unsigned char R>
 void caseOf(const ZANCall& call)
 {
     IZANData* result = call.result();
-    const int count = call.count();
-    if (!result || !call.operands().complete() || count < 4)
+    if (!result || !call.operands().complete() || call.count() < 4)
         return;
     IZANNode* value = call.operand(0);
     value->evaluate();
@@ -158,26 +162,13 @@ void caseOf(const ZANCall& call)
         return;
     }
     const bool ansiNulls = call.ansiNulls();
-    for (int i = 1;; i += 2) {
-        if (i == count - 1) {
-            take<R>(call.operand(i), result);
-            return;
-        }
-        IZANNode* candidate = call.operand(i);
-        candidate->evaluate();
-        if (candidate->isInvalid()) {
-            result->setIsInvalid(true);
-            return;
-        }
+    choose<R>(call, 1, [value, ansiNulls](IZANNode* candidate) {
         const bool valueNull = value->isNull();
         const bool candidateNull = candidate->isNull();
-        const bool matches = valueNull || candidateNull ? !ansiNulls && valueNull && candidateNull
-                                                        : candidateEquals<C, R>(value, candidate);
-        if (matches) {
-            take<R>(call.operand(i + 1), result);
-            return;
-        }
-    }
+        if (valueNull || candidateNull)
+            return !ansiNulls && valueNull && candidateNull;
+        return candidateEquals<C, R>(value, candidate);
+    });
 }
 
 // The parameters as head keys, (key, value) pairs and a default: an odd number after the
