@@ -80,7 +80,9 @@ protected:
             if (!row.factory)
                 continue;
             KoComPtr<CZANFunctionBase> made(row.factory->createFunction());
-            if (typeid(*made) == typeid(*function))
+            const CZANFunctionBase& one = *made;
+            const CZANFunctionBase& other = *function;
+            if (typeid(one) == typeid(other))
                 return QLatin1String(row.className);
         }
         return QStringLiteral("?");
