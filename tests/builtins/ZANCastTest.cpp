@@ -1,6 +1,7 @@
 // The type casts, the length casts, Coalesce, IsNull, IsInvalid and Dummy through the parser:
 // which operand types convert, the null rules in both ANSI-nulls modes, what is evaluated,
 // and the metadata.
+#include "BuiltinTestSupport.h"
 #include "CallTestSupport.h"
 
 #include <zan/common/KoI18n.h>
@@ -277,7 +278,7 @@ TEST_F(CastTest, FloatStringBooleanAndDateTimeLengthCasts)
     });
 }
 
-TEST(CastMetadataTest, BuiltinListHoldsTheTwentyFourFunctionsInOrder)
+TEST(CastMetadataTest, TheTwentyFourFunctionsInTheirPositions)
 {
     struct Row {
         const char* className;
@@ -321,37 +322,24 @@ TEST(CastMetadataTest, BuiltinListHoldsTheTwentyFourFunctionsInOrder)
         {"CZANCastBooleanFunc", "CastBoolean", dt::Boolean, "Cast Boolean Function", "value: SomeType"},
         {"CZANCastDateTimeFunc", "CastDateTime", dt::DateTime, "Cast as DateTime type value function", "value: SomeType"},
     };
-    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
+    std::vector<BuiltinMetadata> metadata;
     int position = 371;
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.className);
-        const ZANBuiltinFactory& entry = table[position - 1];
-        EXPECT_EQ(QLatin1String(entry.className), QLatin1String(row.className));
-        ASSERT_TRUE(entry.factory);
-        KoComPtr<CZANCustomFunction> function(dynamic_cast<CZANCustomFunction*>(entry.factory->createFunction()));
-        ASSERT_TRUE(function);
-        EXPECT_EQ(function->name(), QLatin1String(row.name));
-        EXPECT_EQ(function->aliasName(), QString());
-        EXPECT_EQ(function->className(), QString());
-        EXPECT_EQ(function->catalog(), QStringLiteral("Function catalog missing"));
-        EXPECT_EQ(function->funcType(), ftFunction);
-        EXPECT_EQ(function->priority(), 255);
-        EXPECT_EQ(function->resultDataType(), row.result);
-        EXPECT_EQ(function->description(), QString::fromUtf8(row.description));
-        EXPECT_EQ(function->paramProposal(), QString::fromUtf8(row.proposal));
-        ++position;
+        EXPECT_EQ(QLatin1String(zanBuiltinFactories()[position - 1].className), QLatin1String(row.className));
+        metadata.push_back({position++, nullptr, row.name, "", ftFunction, 255, row.result, "Function catalog missing",
+                            row.description, row.proposal, ""});
     }
     EXPECT_EQ(position, 395);
+    expectMetadata(metadata);
 
     // Proposals are translated, except the literal ones of Coalesce.
     setTranslationCatalogue({{"value: SomeType", "Wert"}, {"item1: Integer, item2: Integer, ...", "x"}, {"item1: SomeType", "y"}});
-    auto proposalAt = [&](int at) {
-        KoComPtr<CZANCustomFunction> f(dynamic_cast<CZANCustomFunction*>(table[at - 1].factory->createFunction()));
-        return f->paramProposal();
-    };
-    EXPECT_EQ(proposalAt(371), QStringLiteral("Wert"));
-    EXPECT_EQ(proposalAt(381), QStringLiteral("item1: Integer, item2: Integer, ..."));
-    EXPECT_EQ(proposalAt(387), QStringLiteral("y"));
+    expectMetadata({
+        {371, nullptr, "IsNull", "", ftFunction, 255, dt::Boolean, "Function catalog missing", "The return value is an empty tag", "Wert"},
+        {381, nullptr, "Coalesce", "", ftFunction, 255, dt::Integer, "Function catalog missing", coalesceKey,
+         "item1: Integer, item2: Integer, ..."},
+        {387, nullptr, "Coalesce", "", ftFunction, 255, dt::DateTime, "Function catalog missing", coalesceKey, "y"},
+    });
     setTranslationCatalogue({});
 }
 

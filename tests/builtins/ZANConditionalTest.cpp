@@ -1,5 +1,8 @@
 // IIF, Case, IsSubStr and ContainText through the parser: which overload binds, what is
 // evaluated and what is not, the null rules in both ANSI-nulls modes, and the metadata.
+#include "builtins/functions/ZANConditionalFunctions.h"
+
+#include "BuiltinTestSupport.h"
 #include "CallTestSupport.h"
 
 #include "tree/ZANOperatorNodes.h"
@@ -144,7 +147,7 @@ TEST_F(ConditionalTest, TheListOverloadOfType28NeverBinds)
 
     CZANCustomFunction* listBlob = nullptr;
     for (CZANFunctionBase* each : engine->functionCenterObj()->registeredObjs()) {
-        if (each->name() == QLatin1String("IIF") && builtinClassOf(each) == QLatin1String("CZANIIFListBlobFunc"))
+        if (dynamic_cast<CZANIIFListBlobFunc*>(each))
             listBlob = dynamic_cast<CZANCustomFunction*>(each);
     }
     ASSERT_NE(listBlob, nullptr);
@@ -315,118 +318,69 @@ TEST_F(ConditionalTest, DocumentedExamplesHold)
     EXPECT_GE(checked, 40);
 }
 
-TEST(ConditionalMetadataTest, BuiltinListHoldsTheSixtyEightFunctionsInOrder)
+TEST(ConditionalMetadataTest, TheSixtyEightFunctionsInTheirPositions)
 {
-    const QStringList iif = {"I", "Int64", "UInt64", "F", "S", "Blob", "B", "D"};
-    const unsigned char iifTypes[] = {dt::Integer, dt::Int64, dt::UInt64, dt::Float,
-                                      dt::String,  dt::Blob,  dt::Boolean, dt::DateTime};
-    const QStringList lists = {"I", "Int64", "UInt64", "F", "D", "S", "Blob", "B"};
-    const unsigned char listTypes[] = {dt::IntegerList, dt::Int64List, dt::UInt64List, dt::FloatList,
-                                       dt::DateTimeList, dt::StringList, 28, dt::BooleanList};
-    struct Row {
-        QString className;
-        const char* name;
-        unsigned char result;
-    };
-    QVector<Row> rows;
-    for (int i = 0; i < 8; ++i)
-        rows.append({QStringLiteral("CZANIIF%1Func").arg(iif[i]), "IIF", iifTypes[i]});
-    for (int i = 0; i < 8; ++i)
-        rows.append({QStringLiteral("CZANIIFList%1Func").arg(lists[i]), "IIF", listTypes[i]});
-    struct CaseBlock {
-        const char* result;
-        unsigned char type;
-        QStringList compared;
-    };
-    const QStringList all = {"I", "Int64", "UInt64", "F", "S", "B", "D"};
-    const CaseBlock blocks[] = {
-        {"I", dt::Integer, {"I", "F", "S", "B", "D"}},
-        {"Int64", dt::Int64, {"Int64", "F", "S", "B", "D"}},
-        {"UInt64", dt::UInt64, {"UInt64", "F", "S", "B", "D"}},
-        {"F", dt::Float, all},
-        {"D", dt::DateTime, all},
-        {"S", dt::String, all},
-        {"Blob", dt::Blob, all},
-        {"B", dt::Boolean, all},
-    };
-    for (const CaseBlock& block : blocks) {
-        for (const QString& compared : block.compared)
-            rows.append({QStringLiteral("CZANCase%1%2Func").arg(compared, QLatin1String(block.result)), "Case",
-                         block.type});
-    }
-    rows.append({QStringLiteral("CZANIsSubStrFunc"), "IsSubStr", dt::Boolean});
-    rows.append({QStringLiteral("CZANContainTextFunc"), "ContainText", dt::Boolean});
-    ASSERT_EQ(rows.size(), 68);
-
-    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
-    for (int i = 0; i < rows.size(); ++i) {
-        const Row& row = rows[i];
-        const ZANBuiltinFactory& entry = table[172 + i];
-        SCOPED_TRACE(row.className.toStdString());
-        EXPECT_EQ(QLatin1String(entry.className), row.className);
-        ASSERT_TRUE(entry.factory);
-        KoComPtr<CZANFunctionBase> function(entry.factory->createFunction());
-        EXPECT_EQ(function->name(), QLatin1String(row.name));
-        EXPECT_EQ(function->aliasName(), QString());
-        EXPECT_EQ(function->className(), QString());
-        EXPECT_EQ(function->catalog(), QStringLiteral("Logical Functions"));
-        EXPECT_EQ(function->funcType(), ftFunction);
-        EXPECT_EQ(function->priority(), 255);
-        EXPECT_EQ(function->resultDataType(), row.result);
-    }
-}
-
-TEST(ConditionalMetadataTest, KeysAndProposals)
-{
-    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
-    auto function = [&](int position) {
-        return KoComPtr<CZANCustomFunction>(dynamic_cast<CZANCustomFunction*>(table[position - 1].factory->createFunction()));
-    };
-    const QString iifKey = QStringLiteral(
+    const char* iifKey =
         "if function (iFF (Boolean, ItemA, ItemB)), as iFF (BooleanA, ItemA, BooleanB, ItemB, ItemC) returns the first "
-        "item to True behind Bool value, otherwise return the default ItemC");
-    const QString generic = QStringLiteral(
-        "Condition1: Boolean-logic expressions 1, ItemA: SomeType-value of 1, ItemB: SomeType-default values ??....");
-    struct Keys {
-        int position;
-        QString description;
-        QString proposal;
-    };
-    const QString caseKey = QStringLiteral(
+        "item to True behind Bool value, otherwise return the default ItemC";
+    const char* generic =
+        "Condition1: Boolean-logic expressions 1, ItemA: SomeType-value of 1, ItemB: SomeType-default values ??....";
+    const char* caseKey =
         "The case function (case (condition, condition 1, value 1, default value), if condition equals condition 1, "
-        "return value 1 otherwise returns default value)");
-    const QString caseProposal = QStringLiteral(
+        "return value 1 otherwise returns default value)";
+    const char* caseProposal =
         "Condtion: SomeType-condition, Condtion1: SomeType-condition 1, Item1: SomeType-value 1, Condtion2: "
-        "SomeType-condition 2,value 2.....,ItemN: SomeType-default value");
-    const Keys keys[] = {
-        {173, iifKey, generic},
-        {174, iifKey, generic},
-        {175, iifKey, generic},
-        {176, iifKey, "Condition1: Boolean, Value1: Float, ValueN: Float"},
-        {177, iifKey, "Condition1: Boolean, Value1: string, ValueN: string"},
-        {178, iifKey, "Condition1: Boolean, Value1: blob, ValueN: blob"},
-        {179, iifKey, "Condition1: Boolean, Value1: Boolean, ValueN: Boolean"},
-        {180, iifKey, "Condition1: Boolean, Value1: DateTime, ValueN: DateTime"},
-        {181, iifKey, ""},
-        {188, iifKey, ""},
-        {189, caseKey, caseProposal},
-        {238, caseKey, caseProposal},
-        {239, "Determine whether a string is a substring of another string", "subStr: KoString-sub string, str: KoString-source string"},
-        {240, "To determine whether a string contains another string", "str: KoString-source, subStr: KoString-sub"},
+        "SomeType-condition 2,value 2.....,ItemN: SomeType-default value";
+    struct Result {
+        unsigned char type;
+        const char* proposal;
     };
-    for (const Keys& k : keys) {
-        SCOPED_TRACE(k.position);
-        KoComPtr<CZANCustomFunction> f = function(k.position);
-        ASSERT_TRUE(f);
-        EXPECT_EQ(f->description(), k.description);
-        EXPECT_EQ(f->paramProposal(), k.proposal);
+    const Result iif[] = {
+        {dt::Integer, generic},
+        {dt::Int64, generic},
+        {dt::UInt64, generic},
+        {dt::Float, "Condition1: Boolean, Value1: Float, ValueN: Float"},
+        {dt::String, "Condition1: Boolean, Value1: string, ValueN: string"},
+        {dt::Blob, "Condition1: Boolean, Value1: blob, ValueN: blob"},
+        {dt::Boolean, "Condition1: Boolean, Value1: Boolean, ValueN: Boolean"},
+        {dt::DateTime, "Condition1: Boolean, Value1: DateTime, ValueN: DateTime"},
+        {dt::IntegerList, ""},
+        {dt::Int64List, ""},
+        {dt::UInt64List, ""},
+        {dt::FloatList, ""},
+        {dt::DateTimeList, ""},
+        {dt::StringList, ""},
+        {28, ""},
+        {dt::BooleanList, ""},
+    };
+    // Case: per result type, how many compare types (the integer results compare only their
+    // own type, Float, String, Boolean and DateTime).
+    const std::pair<unsigned char, int> cases[] = {
+        {dt::Integer, 5}, {dt::Int64, 5}, {dt::UInt64, 5}, {dt::Float, 7},
+        {dt::DateTime, 7}, {dt::String, 7}, {dt::Blob, 7}, {dt::Boolean, 7},
+    };
+    std::vector<BuiltinMetadata> rows;
+    int position = 173;
+    auto add = [&](const char* name, unsigned char result, const char* description, const char* proposal) {
+        rows.push_back({position++, nullptr, name, "", ftFunction, 255, result, "Logical Functions", description,
+                        proposal, ""});
+    };
+    for (const Result& r : iif)
+        add("IIF", r.type, iifKey, r.proposal);
+    for (const auto& [result, compared] : cases) {
+        for (int i = 0; i < compared; ++i)
+            add("Case", result, caseKey, caseProposal);
     }
+    add("IsSubStr", dt::Boolean, "Determine whether a string is a substring of another string",
+        "subStr: KoString-sub string, str: KoString-source string");
+    add("ContainText", dt::Boolean, "To determine whether a string contains another string",
+        "str: KoString-source, subStr: KoString-sub");
+    EXPECT_EQ(position, 241);
+    expectMetadata(rows);
 
     // Catalog, description and proposal are translation keys.
     setTranslationCatalogue({{"Logical Functions", "Logik"}, {caseProposal, "Wert, Fall, Ergebnis"}});
-    KoComPtr<CZANCustomFunction> caseFunction = function(200);
-    EXPECT_EQ(caseFunction->catalog(), QStringLiteral("Logik"));
-    EXPECT_EQ(caseFunction->paramProposal(), QStringLiteral("Wert, Fall, Ergebnis"));
+    expectMetadata({{205, nullptr, "Case", "", ftFunction, 255, dt::Float, "Logik", caseKey, "Wert, Fall, Ergebnis"}});
     setTranslationCatalogue({});
 }
 
