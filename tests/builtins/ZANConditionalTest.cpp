@@ -6,6 +6,7 @@
 #include "CallTestSupport.h"
 
 #include "tree/ZANOperatorNodes.h"
+#include "values/ZANListData.h"
 
 #include <zan/ZANLexical.h>
 #include <zan/common/KoI18n.h>
@@ -134,6 +135,23 @@ TEST_F(ConditionalTest, IIFCopiesListsItemByItem)
         {"IIF(c, il, [1])", "IntegerList null", "CZANIIFListIFunc"},
         {"IIF(c, [1], ['a'])", "error: Function [IIF] parameter does not match @0", nullptr},
     });
+}
+
+// An integer list whose second item reads as invalid.
+struct ListWithInvalidItem : CZANIntegerListData {
+    bool invalidValues(int32_t index) override { return index == 1; }
+};
+
+TEST_F(ConditionalTest, AListWithAnInvalidItemGivesAnEmptyInvalidList)
+{
+    hosts.set("il", dt::IntegerList, "1, 2, 3");
+    parser->setExpression(QStringLiteral("IIF(c, il, [1])"), &hosts, nullptr, nullptr, nullptr, nullptr);
+    parser->setOnQueryVarValue(&hosts);
+    parser->rootObj()->funcNodeObj()->paramsObj()->itemObjs(1)->setData(new ListWithInvalidItem());
+    parser->evaluate(nullptr, nullptr, nullptr);
+    KoComPtr<IZANData> result(parser->result(), true);
+    EXPECT_TRUE(result->isInvalid());
+    EXPECT_EQ(result.query<IZANListData>()->count(), 0);
 }
 
 // The list overload of type 28 has no value class: no operand reaches it, since every one it

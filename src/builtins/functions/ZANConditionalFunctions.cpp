@@ -1,7 +1,5 @@
 #include "ZANConditionalFunctions.h"
 
-#include <zan/ZANCustomListData.h>
-#include <zan/ZANCustomNode.h>
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoDateTime.h>
 #include <zan/common/KoText.h>
@@ -35,9 +33,9 @@ constexpr bool isListType(unsigned char type)
 template <unsigned char Type>
 void copyList(IZANData* result, IZANNode* source)
 {
-    auto* to = dynamic_cast<CZANCustomListData*>(CZANCustomData::fromInterface(result));
-    CZANCustomNode* node = CZANCustomNode::fromInterface(source);
-    auto* from = node ? dynamic_cast<CZANCustomListData*>(node->dataObj()) : nullptr;
+    const KoComPtr<IZANListData> to = KoComPtr<IZANData>(result).query<IZANListData>();
+    const KoComPtr<IZANData> value(source->data(), true);
+    const KoComPtr<IZANListData> from = value ? value.query<IZANListData>() : KoComPtr<IZANListData>();
     if (!to)
         return;
     to->clear();
@@ -46,7 +44,7 @@ void copyList(IZANData* result, IZANNode* source)
         if (from->invalidValues(i)) {
             // Cleared first: clearing makes the list null, which would drop the invalid flag.
             to->clear();
-            to->setIsInvalid(true);
+            result->setIsInvalid(true);
             return;
         }
         if (from->nullValues(i))
