@@ -1,35 +1,12 @@
-// A parser fixture for function calls: variables that may be invalid or hold Blob bytes, the
-// class name of the overload a call bound, and tables of cases run in both ANSI-nulls modes.
+// A parser fixture for function calls: the class name of the overload a call bound, and
+// tables of cases run in both ANSI-nulls modes.
 #pragma once
 
 #include "builtins/ZANBuiltinTable.h"
 
 #include "../language/ParserTestSupport.h"
 
-#include <QBuffer>
-
 #include <typeinfo>
-
-// TestVariables, and two texts it gives a meaning: "<invalid>" makes the value invalid; the
-// text of a Blob variable is its content (UTF-8).
-struct CallVariables : TestVariables {
-    void onQueryVarValue(IZANVarNode* node, void* info) override
-    {
-        const KoString text = values.value(node->varCode());
-        if (text == QLatin1String("<invalid>")) {
-            node->setIsInvalid(true);
-            return;
-        }
-        if (node->dataType() == ZANDataTypes::Blob && !text.isNull()) {
-            QByteArray bytes = text.toUtf8();
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            CZANCustomNode::fromInterface(node)->dataObj()->loadFromStream(&buffer);
-            return;
-        }
-        TestVariables::onQueryVarValue(node, info);
-    }
-};
 
 struct CallCase {
     const char* text;
@@ -46,20 +23,8 @@ struct ModeCase {
 
 class CallTest : public ParserTest {
 protected:
-    // "Type value" of the evaluated text, "Type null", "Type invalid", or "error: message @code".
-    QString call(const QString& text)
-    {
-        try {
-            parser->setExpression(text, &hosts, nullptr, nullptr, nullptr, nullptr);
-            parser->setOnQueryVarValue(&hosts);
-            parser->evaluate(nullptr, nullptr, nullptr);
-            KoComPtr<IZANData> result(parser->result(), true);
-            return describe(result);
-        } catch (const KOLException& e) {
-            return QStringLiteral("error: %1 @%2").arg(e.message).arg(e.code);
-        }
-    }
-    QString call(const char* text) { return call(QString::fromUtf8(text)); }
+    QString call(const char* text) { return run(QString::fromUtf8(text)); }
+    QString call(const QString& text) { return run(text); }
 
     // The built-in class of the function the root node holds: the row of the built-in list
     // whose factory makes an object of the same class. "-" for no function, "?" for one that
@@ -110,5 +75,4 @@ protected:
         engine->setAnsiNulls(false);
     }
 
-    CallVariables hosts;
 };

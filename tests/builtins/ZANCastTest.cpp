@@ -19,21 +19,21 @@ class CastTest : public CallTest {
 protected:
     CastTest()
     {
-        hosts.set("i", dt::Integer, "-1");
-        hosts.set("l", dt::Int64, "-2");
-        hosts.set("u", dt::UInt64, "3");
-        hosts.set("f", dt::Float, "1.5");
-        hosts.set("d", dt::DateTime, "2019-01-01 12:00");
-        hosts.set("s", dt::String, "12");
-        hosts.set("b", dt::Boolean, "True");
-        hosts.set("g", dt::GUID, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
-        hosts.set("blob", dt::Blob, "abc");
-        hosts.set("empty", dt::Blob, "");
-        hosts.set("iface", dt::Interface, nullptr);
-        hosts.set("il", dt::IntegerList, "1, 2");
-        hosts.set("sl", dt::StringList, "'a', 'b'");
-        hosts.set("ns", dt::String, nullptr);
-        hosts.set("bad", dt::Integer, "<invalid>");
+        variables.set("i", dt::Integer, "-1");
+        variables.set("l", dt::Int64, "-2");
+        variables.set("u", dt::UInt64, "3");
+        variables.set("f", dt::Float, "1.5");
+        variables.set("d", dt::DateTime, "2019-01-01 12:00");
+        variables.set("s", dt::String, "12");
+        variables.set("b", dt::Boolean, "True");
+        variables.set("g", dt::GUID, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+        variables.set("blob", dt::Blob, "abc");
+        variables.set("empty", dt::Blob, "");
+        variables.set("iface", dt::Interface, nullptr);
+        variables.set("il", dt::IntegerList, "1, 2");
+        variables.set("sl", dt::StringList, "'a', 'b'");
+        variables.set("ns", dt::String, nullptr);
+        variables.set("bad", dt::Integer, "<invalid>");
     }
 };
 
@@ -154,8 +154,8 @@ TEST_F(CastTest, NullTestsAndDummy)
 
 TEST_F(CastTest, CoalesceBindsByTheCommonTypeAndEvaluatesEveryParameter)
 {
-    hosts.set("d1", dt::DateTime, "2019-01-01");
-    hosts.set("d2", dt::DateTime, "2019-01-02");
+    variables.set("d1", dt::DateTime, "2019-01-01");
+    variables.set("d2", dt::DateTime, "2019-01-02");
     expectCalls({
         {"Coalesce(1, 2)", "Integer 1", "CZANCoalesceIFunc"},
         // A Float passes as no integer type: the Float overload is the first that converts.

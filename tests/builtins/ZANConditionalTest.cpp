@@ -24,16 +24,16 @@ class ConditionalTest : public CallTest {
 protected:
     ConditionalTest()
     {
-        hosts.set("c", dt::Boolean, "True");
-        hosts.set("nb", dt::Boolean, nullptr);
-        hosts.set("bad", dt::Boolean, "<invalid>");
-        hosts.set("badi", dt::Integer, "<invalid>");
-        hosts.set("i", dt::Integer, "7");
-        hosts.set("d1", dt::DateTime, "2019-01-01");
-        hosts.set("d2", dt::DateTime, "2019-01-02");
-        hosts.set("blob", dt::Blob, "abc");
-        hosts.set("blob2", dt::Blob, "xyz");
-        hosts.set("nblob", dt::Blob, nullptr);
+        variables.set("c", dt::Boolean, "True");
+        variables.set("nb", dt::Boolean, nullptr);
+        variables.set("bad", dt::Boolean, "<invalid>");
+        variables.set("badi", dt::Integer, "<invalid>");
+        variables.set("i", dt::Integer, "7");
+        variables.set("d1", dt::DateTime, "2019-01-01");
+        variables.set("d2", dt::DateTime, "2019-01-02");
+        variables.set("blob", dt::Blob, "abc");
+        variables.set("blob2", dt::Blob, "xyz");
+        variables.set("nblob", dt::Blob, nullptr);
     }
 };
 
@@ -117,8 +117,8 @@ TEST_F(ConditionalTest, IIFIgnoresTheAnsiNullsSetting)
 
 TEST_F(ConditionalTest, IIFCopiesListsItemByItem)
 {
-    hosts.set("il", dt::IntegerList, nullptr);
-    hosts.set("l64", dt::Int64List, "3000000000");
+    variables.set("il", dt::IntegerList, nullptr);
+    variables.set("l64", dt::Int64List, "3000000000");
     expectCalls({
         {"IIF(c, [1, 2], [3])", "IntegerList 1, 2", "CZANIIFListIFunc"},
         {"IIF(c, [1, NullInteger, 3], [3])", "IntegerList 1, NullInteger, 3", "CZANIIFListIFunc"},
@@ -144,9 +144,9 @@ struct ListWithInvalidItem : CZANIntegerListData {
 
 TEST_F(ConditionalTest, AListWithAnInvalidItemGivesAnEmptyInvalidList)
 {
-    hosts.set("il", dt::IntegerList, "1, 2, 3");
-    parser->setExpression(QStringLiteral("IIF(c, il, [1])"), &hosts, nullptr, nullptr, nullptr, nullptr);
-    parser->setOnQueryVarValue(&hosts);
+    variables.set("il", dt::IntegerList, "1, 2, 3");
+    parser->setExpression(QStringLiteral("IIF(c, il, [1])"), &variables, nullptr, nullptr, nullptr, nullptr);
+    parser->setOnQueryVarValue(&variables);
     parser->rootObj()->funcNodeObj()->paramsObj()->itemObjs(1)->setData(new ListWithInvalidItem());
     parser->evaluate(nullptr, nullptr, nullptr);
     KoComPtr<IZANData> result(parser->result(), true);
@@ -246,8 +246,8 @@ TEST_F(ConditionalTest, CaseEvaluatesCandidatesUpToTheMatchAndOnlyTheChosenValue
 
 TEST_F(ConditionalTest, CaseNullCandidatesFollowTheAnsiNullsSetting)
 {
-    hosts.set("ni", dt::Integer, nullptr);
-    hosts.set("ns", dt::String, nullptr);
+    variables.set("ni", dt::Integer, nullptr);
+    variables.set("ns", dt::String, nullptr);
     expectModes({
         // With ANSI nulls off a null value matches the null candidates only; with them on a
         // null matches nothing.
@@ -323,7 +323,7 @@ TEST_F(ConditionalTest, DocumentedExamplesHold)
         engine->setAnsiNulls(ansiNulls);
         QString outcome;
         try {
-            parser->setExpression(row.captured(1), &hosts, nullptr, nullptr, nullptr, nullptr);
+            parser->setExpression(row.captured(1), &variables, nullptr, nullptr, nullptr, nullptr);
             parser->evaluate(nullptr, nullptr, nullptr);
             KoComPtr<IZANData> result(parser->result(), true);
             outcome = zanLiteralOf(result) + QStringLiteral(" : ") + typeWord(result->dataType());
