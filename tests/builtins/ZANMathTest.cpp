@@ -203,7 +203,7 @@ TEST_F(MathTest, IntegerResults)
         {"Int(-3.7)", "Float -3"},
         {"Int(4294967296.5)", "Float 0"},
         {"Int64(-3.7)", "Float -3"},
-        {"UInt64(-1)", "Float 18446744073709552000"},
+        {"UInt64(-1.0)", "Float 18446744073709552000"},
         {"UInt64(big)", "Float 9223372036854780000"},
         {"Ceil(-3.2)", "Integer -3"},
         {"Ceil(3.2)", "Integer 4"},
