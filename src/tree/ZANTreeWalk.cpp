@@ -1,5 +1,6 @@
 #include "ZANTreeWalk.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -11,7 +12,12 @@ void zanReleaseNode(CZANCustomNode* node)
     if (!node)
         return;
     if (pending) {
-        pending->push_back(node);
+        try {
+            pending->push_back(node);
+        } catch (const std::bad_alloc&) {
+            // No memory left to queue it (a destructor cannot raise): released at once.
+            node->Release();
+        }
         return;
     }
     std::vector<CZANCustomNode*> queue{node};
