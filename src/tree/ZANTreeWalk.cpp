@@ -20,7 +20,13 @@ void zanReleaseNode(CZANCustomNode* node)
         }
         return;
     }
-    std::vector<CZANCustomNode*> queue{node};
+    std::vector<CZANCustomNode*> queue;
+    try {
+        queue.push_back(node);
+    } catch (const std::bad_alloc&) {
+        node->Release();
+        return;
+    }
     pending = &queue;
     while (!queue.empty()) {
         CZANCustomNode* next = queue.back();
