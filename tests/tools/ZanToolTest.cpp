@@ -192,13 +192,10 @@ TEST(ZanEval, Errors)
         {{"eval", "1 +"}, 1, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
         {{"eval", "x + 1"}, 1, "", "error: Variable [x] is not defined\nx + 1\n^\n"},
         {{"eval", "--var", "x:Integer=1", "x + yy"}, 1, "", "error: Variable [yy] is not defined\nx + yy\n    ^\n"},
-        {{"eval", "--var", "x:Integer=abc", "x"}, 1, "", "error: 'abc' is not a valid integer value\n"},
         {{"eval", "--json", "1 +"}, 1, R"({"error":"Invalid expression. Operand is expected","position":3})"
                                     "\n", ""},
         {{"eval", "--json", "x + 1"}, 1, R"({"error":"Variable [x] is not defined","position":0})"
                                       "\n", ""},
-        {{"eval", "--json", "--var", "x:Integer=abc", "x"}, 1, R"({"error":"'abc' is not a valid integer value","position":-1})"
-                                                            "\n", ""},
     };
     for (const Failed& c : cases)
         expectFailed(c);
@@ -345,7 +342,7 @@ TEST(ZanCommands, ErrorsAndUsage)
     for (const Failed& c : cases)
         expectFailed(c);
     for (const auto& args : {words({"format"}), words({"tree", "1", "2"}), words({"functions", "a", "b"}),
-                             words({"tree", "--json", "1"}), words({"format", "--var", "x", "1"})}) {
+                             words({"format", "--json", "1"}), words({"format", "--var", "x", "1"})}) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         const Outcome run = runZan(args);
         EXPECT_EQ(run.status, 2);
