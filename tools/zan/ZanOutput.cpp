@@ -414,12 +414,11 @@ QString zanCaretLines(const QString& text, int position)
             column -= graphemes.at(first).width;
         }
         int width = caretColumn - column;
-        last = first;
+        last = caretAt;
         while (last < graphemes.size() && width + graphemes.at(last).width <= kCaretWindow) {
             width += graphemes.at(last).width;
             ++last;
         }
-        last = qMax(last, caretAt);
     }
     const QString cutLeft = first > 0 ? QStringLiteral("...") : QString();
     const int from = first < graphemes.size() ? graphemes.at(first).start : line.size();
