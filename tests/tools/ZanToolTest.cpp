@@ -519,9 +519,9 @@ TEST(ZanEval, CaretByDisplayWidth)
     const Failed cases[] = {
         // Wide characters take two columns, a combining mark none.
         {{"eval", "'中文' + x"}, 1, "", "error: Variable [x] is not defined\n'中文' + x\n         ^\n"},
-        {{"eval", "'😀' + x"}, 1, "", "error: Variable [x] is not defined\n'😀' + x\n     ^\n"},
+        {{"eval", "'😀' + x"}, 1, "", "error: Variable [x] is not defined\n'😀' + x\n       ^\n"},
         {{"eval", "'e\xcc\x81' + x"}, 1, "", "error: Variable [x] is not defined\n'e\xcc\x81' + x\n      ^\n"},
-        {{"eval", "'ｘ' + x"}, 1, "", "error: Variable [x] is not defined\n'ｘ' + x\n     ^\n"},
+        {{"eval", "'ｘ' + x"}, 1, "", "error: Variable [x] is not defined\n'ｘ' + x\n       ^\n"},
     };
     for (const Failed& c : cases)
         expectFailed(c);
