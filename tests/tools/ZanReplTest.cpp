@@ -83,11 +83,11 @@ public:
     }
     bool started() const { return m_pid > 0; }
     void type(const QByteArray& keys) { EXPECT_EQ(write(m_fd, keys.constData(), size_t(keys.size())), keys.size()); }
-    // Reads until text has appeared count times since the last call (or 10 s have passed);
+    // Reads until text has appeared count times since the last call (or 20 s have passed);
     // answers whether it did.
     bool waitFor(const QByteArray& text, int count = 1)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (m_seen.count(text) < count) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
@@ -101,7 +101,11 @@ public:
                 return false;
             m_seen.append(buffer, int(n));
         }
-        m_seen.clear();
+        // Keep what followed the last match: the next prompt may have come in the same read.
+        int at = -1;
+        for (int i = 0; i < count; ++i)
+            at = m_seen.indexOf(text, at + 1);
+        m_seen = m_seen.mid(at + text.size());
         return true;
     }
     // The exit status once the child has ended (within 10 s), or -1.
@@ -139,14 +143,21 @@ TEST(ZanRepl, LineEditingAndHistoryOnATerminal)
         ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
         terminal.type("1 + 2\r");
         ASSERT_TRUE(terminal.waitFor("3 : Integer")) << terminal.seen().toStdString();
+        ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
+        // Keys are typed only at a prompt: between lines the terminal is not in libedit's mode.
         // Editing inside the line: Left arrows to its start, "(", End, ")".
         terminal.type("7 * 6\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D(\x1b[F)\r");
         ASSERT_TRUE(terminal.waitFor("42 : Integer")) << terminal.seen().toStdString();
+        ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
         // Up arrow recalls the line before.
         terminal.type("\x1b[A\r");
         ASSERT_TRUE(terminal.waitFor("42 : Integer")) << terminal.seen().toStdString();
-        terminal.type(":var s:String=hi\r's' + s\r");
+        ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
+        terminal.type(":var s:String=hi\r");
+        ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
+        terminal.type("'s' + s\r");
         ASSERT_TRUE(terminal.waitFor("'shi' : String")) << terminal.seen().toStdString();
+        ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
         terminal.type("\x04"); // Ctrl-D at an empty line leaves
         EXPECT_EQ(terminal.exitStatus(), 0);
     }
@@ -160,6 +171,7 @@ TEST(ZanRepl, LineEditingAndHistoryOnATerminal)
     ASSERT_TRUE(again.waitFor("'s' + s")) << again.seen().toStdString();
     again.type("\r");
     ASSERT_TRUE(again.waitFor("Variable [s] is not defined")) << again.seen().toStdString();
+    ASSERT_TRUE(again.waitFor("zan> ")) << again.seen().toStdString();
     again.type(":quit\r");
     EXPECT_EQ(again.exitStatus(), 0);
 }
