@@ -31,8 +31,15 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
                           IZANNodeMapInfos* nodeMapInfos)
 {
     CZANFunctionCenter* functions = functionCenter();
-    // Asked only for an error: the host's node map need not answer for every node.
-    auto position = [node, nodeMapInfos] { return nodeMapInfos ? nodeMapInfos->offset(node) : 0; };
+    // Asked only for an error: the parser's own positions first, then the host's node map
+    // (for a node the host placed in the tree itself), else -1.
+    auto position = [this, node, nodeMapInfos] {
+        const int own = positionOf(node);
+        if (own >= 0 || !nodeMapInfos)
+            return own;
+        const int32_t mapped = nodeMapInfos->offset(node);
+        return mapped >= 0 ? mapped : -1;
+    };
     auto noMatch = [&position](const KoString& name) {
         zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name, position());
     };

@@ -54,8 +54,13 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
     m_bound = false;
     m_root.Release();
     m_depth = 0;
+    m_positions.clear();
+    m_positioned.clear();
     m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
-    if (m_root && varDataTypeEvent) {
+    // Blanks and comments alone leave no tree; a host would otherwise find a null result.
+    if (!m_root)
+        zanError(getZANEnginei18nStr("Expression is empty"));
+    if (varDataTypeEvent) {
         bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
         m_bound = true;
     }

@@ -160,7 +160,7 @@ TEST_F(ParserCases, ArithmeticBinding)
                   {"Null + 1", "DateTime 1899-12-31"},
                   {"NullInteger * 5", "Integer 0"},
                   {"10 div 0", "error: Divide by Zero @-1"},
-                  {"'a' * 2", "error: Function [*] parameter does not match @0"},
+                  {"'a' * 2", "error: Function [*] parameter does not match @4"},
               },
               &ParserCases::runText);
 }
@@ -192,7 +192,7 @@ TEST_F(ParserCases, ErrorsAndTheirPositions)
                   {"x + 1", "error: Variable [x] is not defined @0"},
                   {"(1 + )", "error: Invalid expression. Operand is expected @5"},
                   {"2 * (1 + b c)", "error: Invalid identifier[c] @11"},
-                  {"True * \"2019-01-01\"", "error: Function [*] parameter does not match @0"},
+                  {"True * \"2019-01-01\"", "error: Function [*] parameter does not match @5"},
               },
               &ParserCases::runText);
 }
@@ -247,16 +247,51 @@ TEST_F(ParserCases, VariablesAndResultType)
     EXPECT_EQ(describe(KoComPtr<IZANData>(parser->result(), true)), QStringLiteral("Integer 2"));
 }
 
-TEST_F(ParserCases, NoTextNoTree)
+TEST_F(ParserCases, EmptyExpressionIsAnError)
 {
-    parser->setExpression(QStringLiteral("   "), nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(KoComPtr<IZANNode>(parser->root(), true).isNull());
-    parser->evaluate(nullptr, nullptr, nullptr);
-    EXPECT_EQ(parser->result(), nullptr);
-    EXPECT_EQ(parser->resultDataType(), dt::Unknown);
+    // Blanks and comments alone leave no tree: an error, not a null result for the host to
+    // dereference; the parser is still usable afterwards.
+    parser->registerCommentDelimiter('{', '}');
+    for (const char* text : {"", "   ", "\t\n", "{just a comment}", " { a } { b } "}) {
+        EXPECT_EQ(raisedMessage([&] { parser->setExpression(QString::fromUtf8(text), &variables, nullptr, nullptr, nullptr, nullptr); }),
+                  QStringLiteral("Expression is empty"))
+            << text;
+        EXPECT_TRUE(KoComPtr<IZANNode>(parser->root(), true).isNull());
+        EXPECT_EQ(parser->result(), nullptr);
+    }
     parser->setExpression(QStringLiteral("1 + 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
     parser->evaluate(nullptr, nullptr, nullptr);
     EXPECT_EQ(KoComPtr<IZANData>(parser->result(), true)->asInteger(), 3);
+}
+
+TEST_F(ParserCases, BindingErrorsCarryPositionsWithoutANodeMap)
+{
+    // The parser keeps where each node starts: binding errors point at it whether or not the
+    // host passes a node map.
+    variables.set("a", dt::Integer, "1");
+    const Case cases[] = {
+        {"a + y", "Variable [y] is not defined @4"},
+        {"(a + 1) * 'x'", "Function [*] parameter does not match @8"},
+        {"1 +\n  True * 2", "Function [*] parameter does not match @11"},
+        {"Not 'a'", "Function [Not] parameter does not match @0"},
+    };
+    for (const Case& c : cases) {
+        for (bool withMap : {false, true}) {
+            struct Map : KoNoRefInterfaceObject, IZANNodeMapInfos {
+                KO_FORWARD_IUNKNOWN
+                void add(IZANNode*, int32_t) override {}
+                void clear() override {}
+                int32_t offset(IZANNode*) override { return -1; }
+            } map;
+            try {
+                parser->setExpression(QString::fromUtf8(c.text), &variables, nullptr, nullptr, withMap ? &map : nullptr, nullptr);
+                ADD_FAILURE() << c.text;
+            } catch (const KOLException& e) {
+                EXPECT_EQ(QStringLiteral("%1 @%2").arg(e.message).arg(e.code), QString::fromUtf8(c.expected))
+                    << c.text << (withMap ? " with a node map" : "");
+            }
+        }
+    }
 }
 
 TEST_F(ParserCases, NodeMapInfosNameTheCharacterWritten)
