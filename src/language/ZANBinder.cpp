@@ -52,8 +52,14 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         unsigned char type = 0;
         if (varDataTypeEvent)
             varDataTypeEvent->onQueryVarDataType(variable, &type, info);
-        if (type == 0)
-            zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), variable->varCode(), position());
+        if (type == 0) {
+            // A quoted token is a variable only when the host knows it; else it was meant as
+            // a date-time and is not a valid one ("2024-02-30").
+            const KoString code = variable->varCode();
+            if (code.size() >= 2 && code.startsWith(QLatin1Char('"')) && code.endsWith(QLatin1Char('"')))
+                zanErrorFmt(getVUNi18nStr("Invalid date/time constant[%1]"), code, position());
+            zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), code, position());
+        }
         node->setData(dataTypeCenter()->createDataObj(type));
         break;
     }

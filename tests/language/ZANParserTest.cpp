@@ -86,9 +86,9 @@ TEST_F(ParserCases, LiteralsGetTheNarrowestType)
                   {"[1, NullInteger, 3]", "IntegerList 1, NullInteger, 3"},
                   {"[1,]", "IntegerList 1"},
                   {"[]", "NullList null"},
-                  {"[Null]", "error: [Null] @0"},
-                  {"[1, 'x']", "error: [1, 'x'] @0"},
-                  {"1 + [1,,2]", "error: [1,,2] @4"},
+                  {"[Null]", "error: Invalid list constant [Null] @0"},
+                  {"[1, 'x']", "error: Invalid list constant [1, 'x'] @0"},
+                  {"1 + [1,,2]", "error: The list item cannot be empty @7"},
               },
               &ParserCases::runText);
 }
@@ -262,6 +262,22 @@ TEST_F(ParserCases, EmptyExpressionIsAnError)
     parser->setExpression(QStringLiteral("1 + 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
     parser->evaluate(nullptr, nullptr, nullptr);
     EXPECT_EQ(KoComPtr<IZANData>(parser->result(), true)->asInteger(), 3);
+}
+
+TEST_F(ParserCases, LiteralErrorsNameTheLiteral)
+{
+    // A quoted token the host does not know as a variable was meant as a date-time; a list
+    // whose items disagree raises the list error at its bracket.
+    variables.set("\"known\"", dt::Integer, "5");
+    expectAll({
+                  {"\"2024-13-01\"", "error: Invalid date/time constant[\"2024-13-01\"] @0"},
+                  {"1 + \"2024-02-30\"", "error: Invalid date/time constant[\"2024-02-30\"] @4"},
+                  {"\"known\" + 1", "Integer 6"},
+                  {"[1, 'a']", "error: Invalid list constant [1, 'a'] @0"},
+                  {"2 * ([True, 1])", "error: Invalid list constant [True, 1] @5"},
+                  {"[1, , 2]", "error: The list item cannot be empty @3"},
+              },
+              &ParserCases::runText);
 }
 
 TEST_F(ParserCases, BindingErrorsCarryPositionsWithoutANodeMap)
