@@ -108,19 +108,20 @@ public:
         m_seen = m_seen.mid(at + text.size());
         return true;
     }
-    // The exit status once the child has ended (within 10 s), or -1.
+    // The exit status once the child has ended (within 10 s), 1000 + the signal that ended
+    // it, or -1.
     int exitStatus()
     {
         for (int i = 0; i < 1000; ++i) {
             int status = 0;
             char drain[4096];
+            // Drain what the child still writes; a closed terminal polls at once, so wait too.
             pollfd p{m_fd, POLLIN, 0};
-            if (poll(&p, 1, 10) > 0 && read(m_fd, drain, sizeof drain) < 0) {
-                // the terminal closed: the child has gone or is going
-            }
+            if (poll(&p, 1, 10) > 0 && read(m_fd, drain, sizeof drain) <= 0)
+                usleep(10000);
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
             }
         }
         return -1;
