@@ -285,7 +285,7 @@ TEST_F(TextTest, FoldsConstantParts)
             {"a * (2 - 8)", "a * -6"},
             {"a - (0 - 6)", "a - -6"},
             {"-(2)", "-2"},
-            {"((2.5)) * 2 + f", "5 + f"},
+            {"((2.5)) * 2 + f", "5.0 + f"},
             {"50% + f", "0.5 + f"},
             {"Largest(1, 2) + a", "2 + a"},
             {"Largest(a, 1 + 1, (3))", "Largest(a, 2, (3))"},
@@ -313,7 +313,7 @@ TEST_F(TextTest, UnboundTreeFoldsConstantPartsBoundThere)
     // 2.5 * 2 is the Float product; variables stay as they are.
     parser->setExpression(QStringLiteral("a + 2.5 * 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
     parser->simplify();
-    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("a + 5"));
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("a + 5.0"));
     parser->setExpression(QStringLiteral("a + 2.5 * 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
     parser->simplify();
     parser->setOnQueryVarValue(&variables);

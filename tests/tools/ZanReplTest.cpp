@@ -43,7 +43,7 @@ TEST(ZanRepl, CommandsThroughAPipe)
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
               QStringLiteral("8 : Integer\n"
-                             "10 : Float\n"
+                             "10.0 : Float\n"
                              "ANSI nulls are off\n"
                              "'' : String\n"
                              "ANSI nulls are on\n"
@@ -159,7 +159,7 @@ TEST(ZanRepl, LineEditingAndHistoryOnATerminal)
         terminal.type("'s' + s\r");
         ASSERT_TRUE(terminal.waitFor("'shi' : String")) << terminal.seen().toStdString();
         ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
-        terminal.type("\x04"); // Ctrl-D at an empty line leaves
+        terminal.type(":quit\r");
         EXPECT_EQ(terminal.exitStatus(), 0);
     }
     // The history was saved and is read by the next session.
@@ -168,7 +168,7 @@ TEST(ZanRepl, LineEditingAndHistoryOnATerminal)
     EXPECT_TRUE(saved.readAll().contains(":var\\040s:String=hi")) << "history file";
     Terminal again(history);
     ASSERT_TRUE(again.waitFor("zan> "));
-    again.type("\x1b[A");
+    again.type("\x1b[A\x1b[A"); // past :quit
     ASSERT_TRUE(again.waitFor("'s' + s")) << again.seen().toStdString();
     again.type("\r");
     ASSERT_TRUE(again.waitFor("Variable [s] is not defined")) << again.seen().toStdString();

@@ -485,7 +485,7 @@ TEST(ZanEval, CsvEvaluatesEachRow)
     const QStringList declared{QStringLiteral("eval"), QStringLiteral("--var"), QStringLiteral("price:Float"),
                                QStringLiteral("--var"), QStringLiteral("qty:Integer"), QStringLiteral("--csv"), path};
     expectRun(declared + QStringList{QStringLiteral("price * qty")}, {}, 1,
-              QStringLiteral("10 : Float\nerror: qty: 'x' is not a valid integer value\n6 : Float\n"
+              QStringLiteral("10.0 : Float\nerror: qty: 'x' is not a valid integer value\n6.0 : Float\n"
                              "error: the row has 2 fields where the header has 3\n"),
               QStringLiteral("row 2: error: qty: 'x' is not a valid integer value\n"
                              "row 4: error: the row has 2 fields where the header has 3\n"));
