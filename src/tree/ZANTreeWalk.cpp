@@ -46,6 +46,41 @@ struct EvaluateStage : ZANWalkStage {
     }
 };
 
+// The first character node writes: a parenthesis, or the first of the token of its leftmost
+// part.
+QChar firstWritten(CZANCustomNode* node)
+{
+    while (node) {
+        if (node->bracketCount() > 0)
+            return QLatin1Char('(');
+        if (node->nodeType() == ntBinaryOperator || node->nodeType() == ntLeftParamUnaryOperator) {
+            node = node->leftChildObj();
+            continue;
+        }
+        const KoString token = node->token();
+        return token.isEmpty() ? QChar() : token.at(0);
+    }
+    return QChar();
+}
+
+// Whether a prefix symbol written right before c would join it into another token: a sign
+// before a numeral reads as a negative literal (- 1 -> -1), two signs as one symbol run
+// (- -1 -> --1), a sign before 64Not as a number.
+bool joinsPrefixSymbol(QChar c)
+{
+    if (c.isNull() || c.isSpace() || c.isLetter() || c == QLatin1Char('_'))
+        return false;
+    switch (c.unicode()) {
+    case '(':
+    case '[':
+    case '\'':
+    case '"':
+        return false;
+    default:
+        return true; // a digit, a point, a sign or any other symbol
+    }
+}
+
 // Writing back: each node's text around and between its operands, into one buffer.
 struct WriteStage : ZANWalkStage {
     WriteStage(IZANTransTokenEvent* event, void* info) : m_event(event), m_info(info) {}
@@ -67,7 +102,8 @@ struct WriteStage : ZANWalkStage {
             case ntRightParamUnaryOperator:
                 m_out += KoString(brackets, QLatin1Char('('));
                 m_out += token;
-                if (static_cast<CZANUnaryOperatorNode*>(op)->spacedToken())
+                if (static_cast<CZANUnaryOperatorNode*>(op)->spacedToken()
+                    || joinsPrefixSymbol(firstWritten(node->rightChildObj())))
                     m_out += QLatin1Char(' ');
                 return true;
             default:

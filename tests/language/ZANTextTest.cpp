@@ -538,7 +538,8 @@ TEST_F(TextTest, LongChains)
     parser->visitNode(toInOrder, &tokens, nullptr);
     EXPECT_EQ(tokens.seen.size(), length + 1);
     parser->simplify();
-    EXPECT_EQ(parser->expression(nullptr, nullptr).size(), length + 1);
+    // "- - ... -a": a sign written against the next would read as another token.
+    EXPECT_EQ(parser->expression(nullptr, nullptr).size(), 2 * length);
     parser->setExpression(negations + QStringLiteral("7"), &variables, nullptr, nullptr, nullptr, nullptr);
     parser->simplify();
     EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("7"));
