@@ -321,13 +321,19 @@ TEST_F(TextTest, UnboundTreeFoldsConstantPartsBoundThere)
     EXPECT_EQ(describe(KoComPtr<IZANData>(parser->result(), true)), QStringLiteral("Float 6"));
 }
 
-TEST_F(TextTest, FoldingErrorsPropagateAndLeaveThePartsDone)
+TEST_F(TextTest, PartsWhoseFoldingRaisesStayAsWritten)
 {
+    // Evaluation may never reach such a part (False And (1 div 0 = 0)); when it does, it
+    // raises there as it would have.
     parser->setExpression(QStringLiteral("(1 + 2) * a + 1 div 0"), &variables, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(raisedMessage([&] { parser->simplify(); }), QStringLiteral("Divide by Zero"));
+    EXPECT_EQ(raisedMessage([&] { parser->simplify(); }), QStringLiteral("<no exception>"));
     EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("3 * a + 1 div 0"));
     parser->setExpression(QStringLiteral("Largest(1, 1 div 0)"), &variables, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(raisedMessage([&] { parser->simplify(); }), QStringLiteral("Divide by Zero"));
+    EXPECT_EQ(raisedMessage([&] { parser->simplify(); }), QStringLiteral("<no exception>"));
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("Largest(1, 1 div 0)"));
+    parser->setOnQueryVarValue(&variables);
+    EXPECT_EQ(raisedMessage([&] { parser->evaluate(nullptr, nullptr, nullptr); }), QStringLiteral("Divide by Zero"));
+    EXPECT_EQ(simplified("False And (1 div 0 = 0)"), QStringLiteral("False"));
 }
 
 TEST_F(TextTest, PrunesConditionalCalls)

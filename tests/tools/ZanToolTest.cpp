@@ -261,6 +261,13 @@ TEST(ZanFormat, WritesTheTreeBack)
         {{"format", "--simplify", "--var", "p:Boolean", "p And True"}, "p"},
         {{"format", "--simplify", "--ansi-nulls", "--var", "p:Boolean", "p And True"}, "p And True"},
         {{"format", "--simplify", "--ansi-nulls", "--var", "p:Boolean", "p Or NullBoolean"}, "p Or NullBoolean"},
+        // A part whose computing raises stays as written: evaluation may never reach it.
+        {{"format", "--simplify", "2 * (1 div 0)"}, "2 * (1 div 0)"},
+        {{"format", "--simplify", "False And (1 div 0 = 0)"}, "False"},
+        // Written so that it reads back as the same type and value.
+        {{"format", "1.0 + [1.0, 2.5]"}, "1.0 + [1.0, 2.5]"},
+        {{"format", "+ 1"}, "+ 1"},
+        {{"format", "--", "- - 2147483648"}, "- - 2147483648"},
     };
     for (const Printed& c : cases)
         expectPrinted(c);
@@ -333,7 +340,6 @@ TEST(ZanCommands, ErrorsAndUsage)
     const Failed cases[] = {
         {{"format", "1 +"}, 1, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
         {{"format", "--simplify", "a + 1"}, 1, "", "error: Variable [a] is not defined\na + 1\n^\n"},
-        {{"format", "--simplify", "2 * (1 div 0)"}, 1, "", "error: Divide by Zero\n"},
         {{"tree", "x"}, 1, "", "error: Variable [x] is not defined\nx\n^\n"},
         {{"eval", "--simplify", "1 div 0"}, 1, "", "error: Divide by Zero\n"},
         {{"eval", "--json", "--simplify", "1 div 0"}, 1, "{\"error\":\"Divide by Zero\",\"position\":-1}\n", ""},
