@@ -1,9 +1,11 @@
 #include "ZANParser.h"
 
 #include "functions/ZANFunctionCenter.h"
+#include "tree/ZANTreeWalk.h"
 #include "tree/ZANOperatorNodes.h"
 #include "values/ZANDataTypeCenter.h"
 
+#include <zan/ZANEngine.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
@@ -80,6 +82,8 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
         m_bound = true;
     }
     IZANNode* root = m_root.get();
+    m_raisingNode.Release();
+    zanTakeRaisingNode(); // what an earlier caught error left
     try {
         if (m_root->dataObj())
             root->setIsInvalid(false);
@@ -87,6 +91,7 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
     } catch (...) {
         if (m_root->dataObj())
             root->setIsInvalid(true);
+        m_raisingNode = KoComPtr<CZANCustomNode>(zanTakeRaisingNode());
         throw;
     }
 }
@@ -153,4 +158,22 @@ void* CZANParser::onQueryVarValueInfo()
 void CZANParser::setOnQueryVarValueInfo(void* info)
 {
     m_onQueryVarValueInfo = info;
+}
+
+IZANNode* zanErrorNode(IZANParser* parser)
+{
+    auto* own = dynamic_cast<CZANParser*>(parser);
+    CZANCustomNode* node = own ? own->raisingNode() : nullptr;
+    if (!node)
+        return nullptr;
+    IZANNode* result = node;
+    result->AddRef();
+    return result;
+}
+
+int32_t zanErrorPosition(IZANParser* parser)
+{
+    auto* own = dynamic_cast<CZANParser*>(parser);
+    CZANCustomNode* node = own ? own->raisingNode() : nullptr;
+    return node ? own->positionOf(node) : -1;
 }

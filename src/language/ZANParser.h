@@ -157,7 +157,12 @@ private:
     QHash<CZANCustomNode*, int> m_positions;
     std::vector<KoComPtr<CZANCustomNode>> m_positioned;
 
+    // The innermost node whose evaluation raised in the last evaluate, held; null when it
+    // ended well.
+    KoComPtr<CZANCustomNode> m_raisingNode;
+
 public:
     // Where node starts in the text last parsed, or -1.
     int positionOf(CZANCustomNode* node) const { return m_positions.value(node, -1); }
+    CZANCustomNode* raisingNode() const { return m_raisingNode.get(); }
 };

@@ -26,6 +26,9 @@ void zanReleaseNode(CZANCustomNode* node)
 
 namespace {
 
+// The innermost node whose evaluation step raised on this thread since the last clear.
+thread_local CZANCustomNode* t_raisingNode = nullptr;
+
 // Evaluation: an operator's operands before the operator; a function node and an operator
 // that evaluates its own operands take the place of their whole subtree.
 struct EvaluateStage : ZANWalkStage {
@@ -36,13 +39,21 @@ struct EvaluateStage : ZANWalkStage {
     }
     void leave(const ZANWalkFrame& frame)
     {
-        CZANOperatorNode* op = frame.node->operatorNodeObj();
-        if (!op)
-            frame.node->evaluate();
-        else if (op->evaluatesOwnOperands())
-            op->includeStep();
-        else
-            op->excludeStep();
+        try {
+            CZANOperatorNode* op = frame.node->operatorNodeObj();
+            if (!op)
+                frame.node->evaluate();
+            else if (op->evaluatesOwnOperands())
+                op->includeStep();
+            else
+                op->excludeStep();
+        } catch (...) {
+            // A step that evaluates operands itself sees theirs raise first: the innermost
+            // node is kept.
+            if (!t_raisingNode)
+                t_raisingNode = frame.node;
+            throw;
+        }
     }
 };
 
@@ -212,6 +223,13 @@ private:
 };
 
 } // namespace
+
+CZANCustomNode* zanTakeRaisingNode()
+{
+    CZANCustomNode* node = t_raisingNode;
+    t_raisingNode = nullptr;
+    return node;
+}
 
 void zanEvaluateTree(CZANCustomNode* start)
 {

@@ -3,6 +3,8 @@
 #include "ParserTestSupport.h"
 #include "../tree/TestOperators.h"
 
+#include <zan/ZANEngine.h>
+
 namespace dt = ZANDataTypes;
 
 namespace {
@@ -278,6 +280,45 @@ TEST_F(ParserCases, LiteralErrorsNameTheLiteral)
                   {"[1, , 2]", "error: The list item cannot be empty @3"},
               },
               &ParserCases::runText);
+}
+
+TEST_F(ParserCases, RuntimeErrorsRecordTheNodeThatRaised)
+{
+    // The exception keeps code -1; the parser answers which node raised and where it starts.
+    variables.set("a", dt::Integer, "1");
+    variables.set("bad", dt::Integer, "x");
+    parser->setOnQueryVarValue(&variables);
+    const struct {
+        const char* text;
+        const char* message;
+        int position;
+        const char* token;
+    } cases[] = {
+        {"1 + 2 div 0", "Divide by Zero", 6, "div"},
+        {"(a + 1) * (a div (a - 1))", "Divide by Zero", 13, "div"},
+        {"'a' Like '[a'", "'[a'' is an invalid mask at (3)", 4, "Like"},
+        {"a + bad", "'x' is not a valid integer value", 4, "bad"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        parser->setExpression(QString::fromUtf8(c.text), &variables, nullptr, nullptr, nullptr, nullptr);
+        try {
+            parser->evaluate(nullptr, nullptr, nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const KOLException& e) {
+            EXPECT_EQ(e.message, QString::fromUtf8(c.message));
+            EXPECT_EQ(e.code, -1);
+        }
+        EXPECT_EQ(zanErrorPosition(parser), c.position);
+        KoComPtr<IZANNode> node(zanErrorNode(parser), true);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->token(), QString::fromUtf8(c.token));
+    }
+    // An evaluation that ends well leaves none.
+    parser->setExpression(QStringLiteral("1 + 1"), &variables, nullptr, nullptr, nullptr, nullptr);
+    parser->evaluate(nullptr, nullptr, nullptr);
+    EXPECT_EQ(zanErrorPosition(parser), -1);
+    EXPECT_EQ(zanErrorNode(parser), nullptr);
 }
 
 TEST_F(ParserCases, BindingErrorsCarryPositionsWithoutANodeMap)

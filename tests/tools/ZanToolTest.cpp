@@ -341,8 +341,10 @@ TEST(ZanCommands, ErrorsAndUsage)
         {{"format", "1 +"}, 1, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
         {{"format", "--simplify", "a + 1"}, 1, "", "error: Variable [a] is not defined\na + 1\n^\n"},
         {{"tree", "x"}, 1, "", "error: Variable [x] is not defined\nx\n^\n"},
-        {{"eval", "--simplify", "1 div 0"}, 1, "", "error: Divide by Zero\n"},
-        {{"eval", "--json", "--simplify", "1 div 0"}, 1, "{\"error\":\"Divide by Zero\",\"position\":-1}\n", ""},
+        // An evaluation error points at the node that raised it.
+        {{"eval", "--simplify", "1 div 0"}, 1, "", "error: Divide by Zero\n1 div 0\n  ^\n"},
+        {{"eval", "--json", "--simplify", "1 div 0"}, 1, "{\"error\":\"Divide by Zero\",\"position\":2}\n", ""},
+        {{"eval", "'abc' Like '[a'"}, 1, "", "error: '[a'' is an invalid mask at (3)\n'abc' Like '[a'\n      ^\n"},
         {{"functions", "nothing"}, 1, "", "error: No operator or function named 'nothing' is registered\n"},
         {{"functions", "--json", "--catalog", "nothing"}, 1,
          "{\"error\":\"No operator or function is registered in catalog 'nothing'\",\"position\":-1}\n", ""},
@@ -471,7 +473,7 @@ TEST(ZanEval, LinesEvaluateEachLine)
                              "line 6: error: Invalid expression. Operand is expected\n1 +\n   ^\n"));
     expectRun(words({"eval", "--lines", "--json", "--var", "x:Integer=2"}), "x * 3\nx div 0\n", 1,
               QStringLiteral("{\"type\":\"Integer\",\"typeId\":10,\"null\":false,\"invalid\":false,\"value\":6,\"text\":\"6\"}\n"
-                             "{\"error\":\"Divide by Zero\",\"position\":-1}\n"),
+                             "{\"error\":\"Divide by Zero\",\"position\":2}\n"),
               QString());
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("exprs.txt"), "'it''s'\n[1, 2]\n");
@@ -600,7 +602,7 @@ TEST(ZanLanguages, CatalogueSelectedByLang)
     for (const Printed& c : cases)
         expectPrinted(c);
     const Failed failed[] = {
-        {{"--lang", "zh_CN", "eval", "1 div 0"}, 1, "", "error: 除数为零\n"},
+        {{"--lang", "zh_CN", "eval", "1 div 0"}, 1, "", "error: 除数为零\n1 div 0\n  ^\n"},
         {{"--lang", "zh_CN", "eval", "1 +"}, 1, "", "error: 无效的表达式，缺少操作数\n1 +\n   ^\n"},
         {{"--lang", "en", "eval", "x"}, 1, "", "error: Variable x is not defined\nx\n^\n"},
     };

@@ -144,7 +144,16 @@ KoComPtr<IZANData> ZanHost::evaluate(const QString& text, bool simplify)
 
 KoComPtr<IZANData> ZanHost::evaluate(IZANParser* parser)
 {
-    parser->evaluate(nullptr, nullptr, nullptr);
+    try {
+        parser->evaluate(nullptr, nullptr, nullptr);
+    } catch (const KOLException& e) {
+        // An evaluation error has no position of its own; the engine knows the node that
+        // raised it, and so where in the text it is.
+        const int32_t position = e.code < 0 ? zanErrorPosition(parser) : -1;
+        if (position >= 0)
+            throw KOLException(e.message, position);
+        throw;
+    }
     return KoComPtr<IZANData>(parser->result(), true);
 }
 

@@ -61,7 +61,8 @@ public:
     // Parses and binds text, folds it when simplify, evaluates it and answers the result.
     KoComPtr<IZANData> evaluate(const QString& text, bool simplify);
 
-    // Evaluates a parsed and bound tree again with the variables' current values.
+    // Evaluates a parsed and bound tree again with the variables' current values. An error
+    // raised by a node of the tree carries the node's position.
     static KoComPtr<IZANData> evaluate(IZANParser* parser);
 
     // Where the node starts in the text last parsed, or -1.
