@@ -87,4 +87,19 @@ void BM_ParseSymbolRun(benchmark::State& state)
 }
 BENCHMARK(BM_ParseSymbolRun)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// Evaluating a chain of string concatenations: linear in the number of terms.
+void BM_EvaluateStringChain(benchmark::State& state)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    QString text = QStringLiteral("'ab'");
+    for (int64_t i = 1; i < state.range(0); ++i)
+        text += QStringLiteral(" + 'ab'");
+    parser->setExpression(text, nullptr, nullptr, nullptr, nullptr, nullptr);
+    for (auto _ : state)
+        parser->evaluate(nullptr, nullptr, nullptr);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_EvaluateStringChain)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+
 } // namespace

@@ -299,4 +299,17 @@ TEST(ComparisonMetadataTest, DescriptionAndCatalogAreTranslated)
     setTranslationCatalogue({});
 }
 
+// A negative number compared with an UInt64 is below it, not its two's complement.
+TEST_F(ComparisonTest, SignedOperandsMeetUnsignedOnesAsNumbers)
+{
+    expectCases({
+        {"9223372036854775808 > -1", "Boolean True", "CZANGreaterThanUInt64Operator"},
+        {"-1 < 18446744073709551615", "Boolean True", "CZANLessThanUInt64Operator"},
+        {"-1 >= 18446744073709551615", "Boolean False", "CZANGreaterEqualUInt64Operator"},
+        {"18446744073709551615 <= -1", "Boolean False", "CZANLessEqualUInt64Operator"},
+        {"-5 <> 18446744073709551611", "Boolean True", "CZANNotEqualUInt64Operator"},
+        {"5 < 18446744073709551615", "Boolean True", "CZANLessThanUInt64Operator"},
+    });
+}
+
 } // namespace

@@ -80,6 +80,10 @@ TEST_F(MembershipTest, InFindsAnItemOfEveryListType)
 {
     expectAll({
         {"True In [False, True]", "Boolean True"},
+        // A negative number is in no unsigned list.
+        {"-1 In [18446744073709551615]", "Boolean False"},
+        {"-1.0 In [18446744073709551615]", "Boolean False"},
+        {"5 In [5, 18446744073709551615]", "Boolean True"},
         {"True In [False]", "Boolean False"},
         {"Flag In Flags", "Boolean True"},
         {"\"2019-01-02\" In [\"2019-01-01\", \"2019-01-02\"]", "Boolean True"},
