@@ -31,8 +31,9 @@ ZAN_API void zanSetLanguage(IZANEngine* engine, const KoString& language);
 
 // Where the last evaluate() of parser raised: the innermost node whose evaluation raised
 // (Divide by Zero, a Like mask, a list index, a host's value callback), with a reference for
-// the caller; null when that evaluate ended well or parser is not the engine's. The
-// exception itself keeps code -1.
+// the caller; null when that evaluate ended well, when the node is not one parsed from the
+// text (simplification made it) or parser is not the engine's. The exception itself keeps
+// code -1.
 ZAN_API IZANNode* zanErrorNode(IZANParser* parser);
 
 // The position in parser's text where that node starts; -1 when there is none or it has none

@@ -100,7 +100,11 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
     } catch (...) {
         if (m_root->dataObj())
             root->setIsInvalid(true);
-        m_raisingNode = KoComPtr<CZANCustomNode>(zanTakeRaisingNode());
+        // Only a node of the parsed text, which the parser holds: the record may be older
+        // than this tree when an error was caught on the way (simplification catches some).
+        CZANCustomNode* raising = zanTakeRaisingNode();
+        if (m_positions.contains(raising))
+            m_raisingNode = KoComPtr<CZANCustomNode>(raising);
         throw;
     }
 }

@@ -337,6 +337,7 @@ private:
                 return NodePtr(node);
             static_cast<IZANNode*>(node)->evaluate();
         } catch (const KOLException&) {
+            zanTakeRaisingNode(); // the error is dropped here, and so is its node
             return NodePtr(node);
         }
         if (!readsBack(node->dataObj()))
