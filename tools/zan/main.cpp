@@ -436,7 +436,7 @@ ZanCommandSpec topSpec()
     spec.add({{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version.")});
     spec.add({langOption,
               QStringLiteral("Show the engine's messages, catalogs and descriptions in language LANG: %1 "
-                             "(the default is en).")
+                             "(without it they are the engine's keys as they stand).")
                   .arg(zanLanguages().join(QStringLiteral(", "))),
               QStringLiteral("LANG")},
              ZanCompletion::Language);
