@@ -2,6 +2,8 @@
 
 #include "ZanTypes.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // "[1, 2]" -> "1, 2": a list's text may stand in the brackets of a list constant.
@@ -49,6 +51,46 @@ KoComPtr<IZANEngine> zanEngine()
     IZANEngine* rawEngine = nullptr;
     OleCheck(_GetZANEngine(&rawEngine));
     return KoComPtr<IZANEngine>(rawEngine, true);
+}
+
+bool zanDeclareFunction(const QString& declaration, QString* error)
+{
+    static const QRegularExpression form(QStringLiteral("^([^:]*):([^(]*)\\((.*)\\)\\s*$"));
+    const QRegularExpressionMatch match = form.match(declaration);
+    if (!match.hasMatch()) {
+        *error = QStringLiteral("--function '%1': expected NAME:RESULT(TYPES)").arg(declaration);
+        return false;
+    }
+    const unsigned char result = zanVariableType(match.captured(2).trimmed());
+    if (result == ZANDataTypes::Unknown) {
+        *error = QStringLiteral("--function '%1': unknown data type '%2'").arg(declaration, match.captured(2));
+        return false;
+    }
+    QString list = match.captured(3).trimmed();
+    const bool repeat = list.endsWith(QLatin1String("..."));
+    if (repeat)
+        list.chop(3);
+    QStringList ids;
+    for (const QString& word : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const bool any = word.trimmed().compare(QLatin1String("Any"), Qt::CaseInsensitive) == 0;
+        const unsigned char type = any ? ZANDataTypes::Unknown : zanVariableType(word.trimmed());
+        if (type == ZANDataTypes::Unknown && !any) {
+            *error = QStringLiteral("--function '%1': unknown data type '%2'").arg(declaration, word);
+            return false;
+        }
+        ids << QString::number(type);
+    }
+    try {
+        KoComPtr<IZANEngine> engine = zanEngine();
+        KoComPtr<IZANFunction> function(engine->createCustomFunction(match.captured(1), QString(), ids.join(QLatin1Char(',')),
+                                                                     result, repeat, QString()),
+                                        true);
+        KoComPtr<IZANFunctionCenter>(engine->functionCenter(), true)->Register(function);
+    } catch (const KOLException& e) {
+        *error = QStringLiteral("--function '%1': %2").arg(declaration, e.message);
+        return false;
+    }
+    return true;
 }
 
 ZanHost::ZanHost() : m_engine(zanEngine()) {}

@@ -20,6 +20,12 @@ struct ZanVariable {
 // fault in *error. The value itself is checked by ZanHost::declare.
 bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString* error);
 
+// Declares NAME:RESULT(TYPES) with the process's engine and registers it for the rest of the
+// run: a function without a body whose calls bind to RESULT. TYPES are data type words
+// separated by commas (Any for a parameter of any type); a final "..." lets the list repeat.
+// On a bad form, or a name the engine refuses, answers false and describes the fault in *error.
+bool zanDeclareFunction(const QString& declaration, QString* error);
+
 // The process's engine, held.
 KoComPtr<IZANEngine> zanEngine();
 

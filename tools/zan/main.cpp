@@ -68,6 +68,7 @@ const QString jsonOption = QStringLiteral("json");
 const QString rawOption = QStringLiteral("raw");
 const QString ansiNullsOption = QStringLiteral("ansi-nulls");
 const QString varOption = QStringLiteral("var");
+const QString functionOption = QStringLiteral("function");
 const QString simplifyOption = QStringLiteral("simplify");
 const QString catalogOption = QStringLiteral("catalog");
 const QString linesOption = QStringLiteral("lines");
@@ -92,10 +93,16 @@ void addAnsiNullsAndVar(ZanCommandSpec& spec)
              ZanCompletion::Variable);
 }
 
-// --ansi-nulls, --var and EXPR, which every expression command reads the same way.
+// --ansi-nulls, --var, --function and EXPR, which every expression command reads the same way.
 void addExpression(ZanCommandSpec& spec)
 {
     addAnsiNullsAndVar(spec);
+    spec.add({functionOption,
+              QStringLiteral("Declare function NAME whose calls bind to data type RESULT and take "
+                             "parameters of the comma-separated data types TYPES (Any: any type; a "
+                             "final ... repeats the list). It has no body: its value stays null. May be "
+                             "repeated."),
+              QStringLiteral("NAME:RESULT(TYPES)")});
     spec.addArgument(QStringLiteral("EXPR"),
                      QStringLiteral("The expression; - reads all of standard input as the expression. "
                                     "Put -- before an expression that starts with '-'."),
@@ -221,6 +228,16 @@ bool declareVariables(ZanHost& host, const QCommandLineParser& parser, QString* 
     return true;
 }
 
+// Declares the --function functions of an expression command.
+bool declareFunctions(const QCommandLineParser& parser, QString* fault)
+{
+    for (const QString& declaration : parser.values(functionOption)) {
+        if (!zanDeclareFunction(declaration, fault))
+            return false;
+    }
+    return true;
+}
+
 // Reads the variables and EXPR, runs body on them and prints its text, or the error that
 // body raised (on standard output as JSON with json).
 int runExpression(const Command& command, const QCommandLineParser& parser,
@@ -234,7 +251,7 @@ int runExpression(const Command& command, const QCommandLineParser& parser,
 
     ZanHost host;
     QString fault;
-    if (!declareVariables(host, parser, &fault))
+    if (!declareVariables(host, parser, &fault) || !declareFunctions(parser, &fault))
         return usageError(command, fault);
     QString expression = args.first();
     if (expression == QLatin1String("-")) {
@@ -276,7 +293,7 @@ int runEvalBatch(const Command& command, const QCommandLineParser& parser, const
 
     ZanHost host;
     QString fault;
-    if (!declareVariables(host, parser, &fault))
+    if (!declareVariables(host, parser, &fault) || !declareFunctions(parser, &fault))
         return usageError(command, fault);
     QByteArray input;
     const QString path = csv ? parser.value(csvOption) : fromFile ? parser.value(fileOption) : QStringLiteral("-");
@@ -378,13 +395,16 @@ const QList<Command>& commands()
     static const QList<Command> list{
         {{QStringLiteral("eval"),
           QStringLiteral("[--json | -r] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... "
-                         "(EXPR | --lines | -f FILE | --csv FILE EXPR)"),
+                         "[--function NAME:RESULT(TYPES)]... (EXPR | --lines | -f FILE | --csv FILE EXPR)"),
           QStringLiteral("Evaluate an expression and print its value."), evalSpec()},
          runEval},
-        {{QStringLiteral("format"), QStringLiteral("[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... EXPR"),
+        {{QStringLiteral("format"),
+          QStringLiteral("[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... EXPR"),
           QStringLiteral("Print an expression written back from its syntax tree."), formatSpec()},
          runFormat},
-        {{QStringLiteral("tree"), QStringLiteral("[--json] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... EXPR"),
+        {{QStringLiteral("tree"),
+          QStringLiteral("[--json] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... "
+                         "[--function NAME:RESULT(TYPES)]... EXPR"),
           QStringLiteral("Print the bound syntax tree of an expression."), treeSpec()},
          runTree},
         {{QStringLiteral("functions"), QStringLiteral("[--json] [--catalog NAME] [NAME]"),
