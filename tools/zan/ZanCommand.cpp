@@ -41,22 +41,22 @@ QString roffOptionNames(const QCommandLineOption& option)
     return text;
 }
 
-void roffOptions(QString& page, const ZanCommandSpec& spec)
+void roffOptions(QString& page, const ZanCommandDecl& decl)
 {
-    for (const ZanOption& each : spec.options) {
+    for (const ZanOption& each : decl.options) {
         if (hidden(each))
             continue;
         page += QStringLiteral(".TP\n%1\n%2\n").arg(roffOptionNames(each.option), roff(each.option.description()));
     }
-    for (const ZanArgument& argument : spec.arguments)
+    for (const ZanArgument& argument : decl.arguments)
         page += QStringLiteral(".TP\n\\fI%1\\fR\n%2\n").arg(roff(argument.name), roff(argument.description));
 }
 
-// Every spelling of the options of spec that are not hidden: -h --help ...
-QStringList optionWords(const ZanCommandSpec& spec)
+// Every spelling of the options of decl that are not hidden: -h --help ...
+QStringList optionWords(const ZanCommandDecl& decl)
 {
     QStringList words;
-    for (const ZanOption& each : spec.options) {
+    for (const ZanOption& each : decl.options) {
         if (hidden(each))
             continue;
         for (const QString& name : each.option.names())
@@ -66,10 +66,10 @@ QStringList optionWords(const ZanCommandSpec& spec)
 }
 
 // The spellings of the options that take a value, by what they complete to.
-QStringList valueOptionWords(const ZanCommandSpec& spec, ZanCompletion completion)
+QStringList valueOptionWords(const ZanCommandDecl& decl, ZanCompletion completion)
 {
     QStringList words;
-    for (const ZanOption& each : spec.options) {
+    for (const ZanOption& each : decl.options) {
         if (each.option.valueName().isEmpty() || each.completion != completion)
             continue;
         for (const QString& name : each.option.names())
@@ -78,15 +78,15 @@ QStringList valueOptionWords(const ZanCommandSpec& spec, ZanCompletion completio
     return words;
 }
 
-QStringList allValueOptionWords(const ZanCommandSpec& spec)
+QStringList allValueOptionWords(const ZanCommandDecl& decl)
 {
     QStringList words;
     for (ZanCompletion c : {ZanCompletion::None, ZanCompletion::File, ZanCompletion::Variable, ZanCompletion::Language})
-        words << valueOptionWords(spec, c);
+        words << valueOptionWords(decl, c);
     return words;
 }
 
-QString bashScript(const ZanCommandSpec& top, const QList<ZanCommandInfo>& commands, const QStringList& typeWords,
+QString bashScript(const ZanCommandDecl& top, const QList<ZanCommandInfo>& commands, const QStringList& typeWords,
                    const QStringList& languages)
 {
     QStringList names;
@@ -112,10 +112,10 @@ QString bashScript(const ZanCommandSpec& top, const QList<ZanCommandInfo>& comma
                               valueOptionWords(top, ZanCompletion::Language).join(QLatin1Char(' ')));
     for (const ZanCommandInfo& command : commands) {
         script += QStringLiteral("    %1) options='%2'; values='%3'; files='%4'; vars='%5' ;;\n")
-                      .arg(command.name, optionWords(command.spec).join(QLatin1Char(' ')),
-                           allValueOptionWords(command.spec).join(QLatin1Char(' ')),
-                           valueOptionWords(command.spec, ZanCompletion::File).join(QLatin1Char(' ')),
-                           valueOptionWords(command.spec, ZanCompletion::Variable).join(QLatin1Char(' ')));
+                      .arg(command.name, optionWords(command.decl).join(QLatin1Char(' ')),
+                           allValueOptionWords(command.decl).join(QLatin1Char(' ')),
+                           valueOptionWords(command.decl, ZanCompletion::File).join(QLatin1Char(' ')),
+                           valueOptionWords(command.decl, ZanCompletion::Variable).join(QLatin1Char(' ')));
     }
     script += QStringLiteral(
                   "    esac\n"
@@ -163,10 +163,10 @@ QString zshDescription(const QString& text)
     return first;
 }
 
-QString zshArguments(const ZanCommandSpec& spec, const QStringList& typeWords, const QStringList& languages)
+QString zshArguments(const ZanCommandDecl& decl, const QStringList& typeWords, const QStringList& languages)
 {
     QStringList lines;
-    for (const ZanOption& each : spec.options) {
+    for (const ZanOption& each : decl.options) {
         if (hidden(each))
             continue;
         const QString value = each.option.valueName();
@@ -199,7 +199,7 @@ QString zshArguments(const ZanCommandSpec& spec, const QStringList& typeWords, c
     return lines.join(QStringLiteral(" \\\n        "));
 }
 
-QString zshScript(const ZanCommandSpec& top, const QList<ZanCommandInfo>& commands, const QStringList& typeWords,
+QString zshScript(const ZanCommandDecl& top, const QList<ZanCommandInfo>& commands, const QStringList& typeWords,
                   const QStringList& languages)
 {
     QStringList described;
@@ -225,7 +225,7 @@ QString zshScript(const ZanCommandSpec& top, const QList<ZanCommandInfo>& comman
                               zshArguments(top, typeWords, languages));
     for (const ZanCommandInfo& command : commands) {
         script += QStringLiteral("        %1) _arguments -C \\\n        %2 \\\n            '*:argument: ' ;;\n")
-                      .arg(command.name, zshArguments(command.spec, typeWords, languages));
+                      .arg(command.name, zshArguments(command.decl, typeWords, languages));
     }
     script += QStringLiteral(
         "        esac\n"
@@ -240,7 +240,7 @@ QString zshScript(const ZanCommandSpec& top, const QList<ZanCommandInfo>& comman
 
 } // namespace
 
-QString zanManPage(const ZanCommandSpec& top, const QList<ZanCommandInfo>& commands, const QString& version)
+QString zanManPage(const ZanCommandDecl& top, const QList<ZanCommandInfo>& commands, const QString& version)
 {
     QString page = QStringLiteral(".TH ZAN 1 \"\" \"zan %1\" \"User Commands\"\n"
                                   ".SH NAME\n"
@@ -260,8 +260,8 @@ QString zanManPage(const ZanCommandSpec& top, const QList<ZanCommandInfo>& comma
     page += QStringLiteral(".SH COMMANDS\n");
     for (const ZanCommandInfo& command : commands) {
         page += QStringLiteral(".SS \"zan %1\"\n%2\n.PP\n%3\n")
-                    .arg(roff(command.name), roff(command.summary), roff(unwrapped(command.spec.description)));
-        roffOptions(page, command.spec);
+                    .arg(roff(command.name), roff(command.summary), roff(unwrapped(command.decl.description)));
+        roffOptions(page, command.decl);
     }
     page += QStringLiteral(".SH EXIT STATUS\n"
                            ".TP\n0\nThe command did what it was asked.\n"
@@ -276,7 +276,7 @@ QString zanManPage(const ZanCommandSpec& top, const QList<ZanCommandInfo>& comma
     return page.trimmed();
 }
 
-QString zanCompletionScript(const QString& shell, const ZanCommandSpec& top, const QList<ZanCommandInfo>& commands,
+QString zanCompletionScript(const QString& shell, const ZanCommandDecl& top, const QList<ZanCommandInfo>& commands,
                             const QStringList& typeWords, const QStringList& languages)
 {
     if (shell == QLatin1String("bash"))

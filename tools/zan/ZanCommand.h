@@ -22,7 +22,7 @@ struct ZanArgument {
 };
 
 // The options and arguments of one command (or of zan itself), as declared.
-struct ZanCommandSpec {
+struct ZanCommandDecl {
     QString description; // a paragraph; line breaks where the help text breaks
     QList<ZanOption> options;
     QList<ZanArgument> arguments;
@@ -50,12 +50,12 @@ struct ZanCommandInfo {
     QString name;
     QString synopsis; // the usage after "zan NAME"
     QString summary;
-    ZanCommandSpec spec;
+    ZanCommandDecl decl;
 };
 
 // The man page (roff) of zan: its own options, then each command's.
-QString zanManPage(const ZanCommandSpec& top, const QList<ZanCommandInfo>& commands, const QString& version);
+QString zanManPage(const ZanCommandDecl& top, const QList<ZanCommandInfo>& commands, const QString& version);
 
 // A completion script for shell ("bash" or "zsh"); empty for another shell.
-QString zanCompletionScript(const QString& shell, const ZanCommandSpec& top, const QList<ZanCommandInfo>& commands,
+QString zanCompletionScript(const QString& shell, const ZanCommandDecl& top, const QList<ZanCommandInfo>& commands,
                             const QStringList& typeWords, const QStringList& languages);

@@ -78,12 +78,12 @@ const QString langOption = QStringLiteral("lang");
 
 // The expression commands: eval, format, tree
 
-void addAnsiNullsAndVar(ZanCommandSpec& spec)
+void addAnsiNullsAndVar(ZanCommandDecl& decl)
 {
-    spec.add({ansiNullsOption,
+    decl.add({ansiNullsOption,
               QStringLiteral("Evaluate with ANSI nulls on: '' is an empty String rather than a null one, "
                              "and functions that follow the setting answer null for a null operand.")});
-    spec.add({varOption,
+    decl.add({varOption,
               QStringLiteral("Declare variable NAME of data type TYPE, its value read from TEXT (a list's "
                              "items may stand in brackets); without =TEXT the value is null. NAME is any "
                              "text without ':', matched ignoring case. TYPE, in any letter case: %1. May be "
@@ -94,105 +94,105 @@ void addAnsiNullsAndVar(ZanCommandSpec& spec)
 }
 
 // --ansi-nulls, --var, --function and EXPR, which every expression command reads the same way.
-void addExpression(ZanCommandSpec& spec)
+void addExpression(ZanCommandDecl& decl)
 {
-    addAnsiNullsAndVar(spec);
-    spec.add({functionOption,
+    addAnsiNullsAndVar(decl);
+    decl.add({functionOption,
               QStringLiteral("Declare function NAME whose calls bind to data type RESULT and take "
                              "parameters of the comma-separated data types TYPES (Any: any type; a "
                              "final ... repeats the list). It has no body: its value stays null. May be "
                              "repeated."),
               QStringLiteral("NAME:RESULT(TYPES)")});
-    spec.addArgument(QStringLiteral("EXPR"),
+    decl.addArgument(QStringLiteral("EXPR"),
                      QStringLiteral("The expression; - reads all of standard input as the expression. "
                                     "Put -- before an expression that starts with '-'."),
                      QStringLiteral("EXPR"));
 }
 
-void addSimplify(ZanCommandSpec& spec, const QString& what)
+void addSimplify(ZanCommandDecl& decl, const QString& what)
 {
-    spec.add({simplifyOption, QStringLiteral("Simplify the expression before %1: constant parts computed, conditions "
+    decl.add({simplifyOption, QStringLiteral("Simplify the expression before %1: constant parts computed, conditions "
                                              "decided by constants pruned.")
                                   .arg(what)});
 }
 
-ZanCommandSpec evalSpec()
+ZanCommandDecl evalDecl()
 {
-    ZanCommandSpec spec;
-    spec.description =
+    ZanCommandDecl decl;
+    decl.description =
         QStringLiteral("Evaluates EXPR and prints its value as a literal of the expression language,\n"
                        "then its data type: 7 : Integer. An error goes to standard error with a caret\n"
                        "under the position it concerns (exit status 1). With --lines or --file, each\n"
                        "line is an expression of its own; with --csv, EXPR is evaluated once a row.");
-    spec.add({jsonOption, QStringLiteral("Print the result, or the error, as one JSON object on standard output.")});
-    spec.add({{QStringLiteral("r"), rawOption},
+    decl.add({jsonOption, QStringLiteral("Print the result, or the error, as one JSON object on standard output.")});
+    decl.add({{QStringLiteral("r"), rawOption},
               QStringLiteral("Print only the value's text: a String without apostrophes, a list's items "
                              "without brackets, nothing for a null value.")});
-    spec.add({linesOption, QStringLiteral("Read one expression a line from standard input and print one result "
+    decl.add({linesOption, QStringLiteral("Read one expression a line from standard input and print one result "
                                           "line for each; an error is printed in its place and the rest still runs.")});
-    spec.add({{QStringLiteral("f"), fileOption},
+    decl.add({{QStringLiteral("f"), fileOption},
               QStringLiteral("As --lines, reading the lines from FILE (- for standard input)."),
               QStringLiteral("FILE")},
              ZanCompletion::File);
-    spec.add({csvOption,
+    decl.add({csvOption,
               QStringLiteral("Evaluate EXPR once for each row of the CSV file FILE, whose header line names "
                              "the variables; --var gives a column its type (columns are Strings otherwise). "
                              "One result line a row."),
               QStringLiteral("FILE")},
              ZanCompletion::File);
-    addSimplify(spec, QStringLiteral("evaluating it"));
-    addExpression(spec);
-    return spec;
+    addSimplify(decl, QStringLiteral("evaluating it"));
+    addExpression(decl);
+    return decl;
 }
 
-ZanCommandSpec formatSpec()
+ZanCommandDecl formatDecl()
 {
-    ZanCommandSpec spec;
-    spec.description =
+    ZanCommandDecl decl;
+    decl.description =
         QStringLiteral("Prints EXPR written back from its syntax tree: the grouping as written, the\n"
                        "spacing normalised. Variables need declaring only with --simplify, which binds\n"
                        "the tree to their data types.");
-    addSimplify(spec, QStringLiteral("writing it"));
-    addExpression(spec);
-    return spec;
+    addSimplify(decl, QStringLiteral("writing it"));
+    addExpression(decl);
+    return decl;
 }
 
-ZanCommandSpec treeSpec()
+ZanCommandDecl treeDecl()
 {
-    ZanCommandSpec spec;
-    spec.description =
+    ZanCommandDecl decl;
+    decl.description =
         QStringLiteral("Prints the bound syntax tree of EXPR, one node a line, indented two spaces a\n"
                        "level: the node's kind, its token and its data type (for an operator or\n"
                        "function, the result type of the overload binding chose).");
-    spec.add({jsonOption, QStringLiteral("Print the tree as one JSON object, each node's children nested in it.")});
-    addSimplify(spec, QStringLiteral("printing it"));
-    addExpression(spec);
-    return spec;
+    decl.add({jsonOption, QStringLiteral("Print the tree as one JSON object, each node's children nested in it.")});
+    addSimplify(decl, QStringLiteral("printing it"));
+    addExpression(decl);
+    return decl;
 }
 
-ZanCommandSpec functionsSpec()
+ZanCommandDecl functionsDecl()
 {
-    ZanCommandSpec spec;
-    spec.description =
+    ZanCommandDecl decl;
+    decl.description =
         QStringLiteral("Lists the registered operators and functions, or with NAME every overload of\n"
                        "that name or alias (ignoring case): name, kind, priority, result type, alias,\n"
                        "catalog, parameter proposal and description.");
-    spec.add({jsonOption, QStringLiteral("Print a JSON array, one object an overload.")});
-    spec.add({catalogOption, QStringLiteral("List only the catalog NAME (ignoring case)."), QStringLiteral("NAME")});
-    spec.addArgument(QStringLiteral("NAME"), QStringLiteral("An operator's or function's name or alias."),
+    decl.add({jsonOption, QStringLiteral("Print a JSON array, one object an overload.")});
+    decl.add({catalogOption, QStringLiteral("List only the catalog NAME (ignoring case)."), QStringLiteral("NAME")});
+    decl.addArgument(QStringLiteral("NAME"), QStringLiteral("An operator's or function's name or alias."),
                      QStringLiteral("[NAME]"));
-    return spec;
+    return decl;
 }
 
-ZanCommandSpec replSpec()
+ZanCommandDecl replDecl()
 {
-    ZanCommandSpec spec;
-    spec.description =
+    ZanCommandDecl decl;
+    decl.description =
         QStringLiteral("Reads expressions at a prompt, with line editing and history, and prints each\n"
                        "result as eval does. :help lists the commands (:var, :ansi, :format, :tree,\n"
                        ":functions, :quit).");
-    addAnsiNullsAndVar(spec);
-    return spec;
+    addAnsiNullsAndVar(decl);
+    return decl;
 }
 
 // The file's bytes, or standard input's for "-". Answers false with *fault set when it
@@ -396,22 +396,22 @@ const QList<Command>& commands()
         {{QStringLiteral("eval"),
           QStringLiteral("[--json | -r] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... "
                          "[--function NAME:RESULT(TYPES)]... (EXPR | --lines | -f FILE | --csv FILE EXPR)"),
-          QStringLiteral("Evaluate an expression and print its value."), evalSpec()},
+          QStringLiteral("Evaluate an expression and print its value."), evalDecl()},
          runEval},
         {{QStringLiteral("format"),
           QStringLiteral("[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... EXPR"),
-          QStringLiteral("Print an expression written back from its syntax tree."), formatSpec()},
+          QStringLiteral("Print an expression written back from its syntax tree."), formatDecl()},
          runFormat},
         {{QStringLiteral("tree"),
           QStringLiteral("[--json] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... "
                          "[--function NAME:RESULT(TYPES)]... EXPR"),
-          QStringLiteral("Print the bound syntax tree of an expression."), treeSpec()},
+          QStringLiteral("Print the bound syntax tree of an expression."), treeDecl()},
          runTree},
         {{QStringLiteral("functions"), QStringLiteral("[--json] [--catalog NAME] [NAME]"),
-          QStringLiteral("List the registered operators and functions."), functionsSpec()},
+          QStringLiteral("List the registered operators and functions."), functionsDecl()},
          runFunctions},
         {{QStringLiteral("repl"), QStringLiteral("[--ansi-nulls] [--var NAME:TYPE[=TEXT]]..."),
-          QStringLiteral("Evaluate expressions at an interactive prompt."), replSpec()},
+          QStringLiteral("Evaluate expressions at an interactive prompt."), replDecl()},
          runRepl},
     };
     return list;
@@ -420,7 +420,7 @@ const QList<Command>& commands()
 void declareCommand(const Command& command, QCommandLineParser& parser)
 {
     parser.addOption(helpOption);
-    command.info.spec.apply(parser);
+    command.info.decl.apply(parser);
 }
 
 QString commandHelp(const Command& command)
@@ -433,8 +433,8 @@ QString commandHelp(const Command& command)
 // arguments: the command's name, then what follows it.
 int runCommand(const Command& command, const QStringList& arguments)
 {
-    g_jsonErrors = command.info.spec.options.end()
-                       != std::find_if(command.info.spec.options.begin(), command.info.spec.options.end(),
+    g_jsonErrors = command.info.decl.options.end()
+                       != std::find_if(command.info.decl.options.begin(), command.info.decl.options.end(),
                                        [](const ZanOption& o) { return o.option.names().contains(jsonOption); })
                    && wantsJson(arguments);
     QCommandLineParser parser;
@@ -448,13 +448,13 @@ int runCommand(const Command& command, const QStringList& arguments)
     return command.run(command, parser);
 }
 
-ZanCommandSpec topSpec()
+ZanCommandDecl topDecl()
 {
-    ZanCommandSpec spec;
-    spec.description = QStringLiteral("Evaluates, formats and inspects expressions with the ZANEngine library.");
-    spec.add(helpOption);
-    spec.add({{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version.")});
-    spec.add({langOption,
+    ZanCommandDecl decl;
+    decl.description = QStringLiteral("Evaluates, formats and inspects expressions with the ZANEngine library.");
+    decl.add(helpOption);
+    decl.add({{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version.")});
+    decl.add({langOption,
               QStringLiteral("Show the engine's messages, catalogs and descriptions in language LANG: %1 "
                              "(without it they are the engine's keys as they stand).")
                   .arg(zanLanguages().join(QStringLiteral(", "))),
@@ -463,15 +463,15 @@ ZanCommandSpec topSpec()
     // Build-time helpers, not for people.
     QCommandLineOption man(QStringLiteral("man-page"), QStringLiteral("Print the man page (roff)."));
     man.setFlags(QCommandLineOption::HiddenFromHelp);
-    spec.add(man);
+    decl.add(man);
     QCommandLineOption completion(QStringLiteral("completion"),
                                   QStringLiteral("Print the completion script for SHELL (bash, zsh)."),
                                   QStringLiteral("SHELL"));
     completion.setFlags(QCommandLineOption::HiddenFromHelp);
-    spec.add(completion);
-    spec.addArgument(QStringLiteral("COMMAND"), QStringLiteral("The command to run (see Commands)."),
+    decl.add(completion);
+    decl.addArgument(QStringLiteral("COMMAND"), QStringLiteral("The command to run (see Commands)."),
                      QStringLiteral("COMMAND [ARGS]..."));
-    return spec;
+    return decl;
 }
 
 QList<ZanCommandInfo> commandInfos()
@@ -479,7 +479,7 @@ QList<ZanCommandInfo> commandInfos()
     QList<ZanCommandInfo> infos;
     for (const Command& command : commands()) {
         ZanCommandInfo info = command.info;
-        info.spec.options.prepend({helpOption});
+        info.decl.options.prepend({helpOption});
         infos.append(info);
     }
     return infos;
@@ -493,7 +493,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("zan"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(zanEngineVersion()));
 
-    const ZanCommandSpec top = topSpec();
+    const ZanCommandDecl top = topDecl();
     QCommandLineParser parser;
     top.apply(parser);
     // Everything after the command's name is the command's to read.
