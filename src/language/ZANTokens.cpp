@@ -412,7 +412,7 @@ KoComPtr<CZANCustomData> CZANParser::createListConstData(const KoString& inner, 
         // items[i] is the character at position i + first + position of the whole text.
         const KoString item = readListConstItem(items, start, end, first + position + 1);
         if (item.isEmpty())
-            zanError(QStringLiteral("The list item cannot be empty"), itemStart + first + position);
+            zanError(getVUNi18nStr("The list item cannot be empty"), itemStart + first + position);
         start = end + 1;
         if (isNullConst(item))
             continue;
