@@ -1,0 +1,154 @@
+// Sum, Average, Max, Min and Count through the parser: which member binds, the walk over
+// scalars and list items, nulls in both ANSI-nulls modes, and Count's flag.
+#include "../language/ParserTestSupport.h"
+
+namespace {
+
+namespace dt = ZANDataTypes;
+
+// One expression with its result with ANSI nulls off and on, and the class it binds.
+struct Case {
+    const char* text;
+    const char* ansiOff;
+    const char* ansiOn;
+    const char* bound; // null when not checked
+};
+
+class StatisticsTest : public ParserTest {
+protected:
+    StatisticsTest()
+    {
+        variables.set("a", dt::Int64, "2147483647");
+        variables.set("b", dt::Int64, "1");
+        variables.set("n", dt::Integer, nullptr);
+        variables.set("noFloats", dt::FloatList, nullptr);
+    }
+
+    QString rootClass()
+    {
+        CZANCustomNode* root = parser->rootObj();
+        CZANFuncNode* node = root ? root->funcNodeObj() : nullptr;
+        return node && node->functionObj() ? node->functionObj()->className() : QStringLiteral("-");
+    }
+
+    void expectCases(std::initializer_list<Case> cases)
+    {
+        for (bool ansiNulls : {false, true}) {
+            engine->setAnsiNulls(ansiNulls);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(QStringLiteral("%1, ANSI nulls %2").arg(c.text, ansiNulls ? "on" : "off").toStdString());
+                EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(ansiNulls ? c.ansiOn : c.ansiOff));
+                if (c.bound) {
+                    EXPECT_EQ(rootClass(), c.bound);
+                }
+            }
+        }
+    }
+};
+
+TEST_F(StatisticsTest, ValuesAndListItemsAreTakenNullsSkipped)
+{
+    expectCases({
+        {"Sum(1.5, [2, Null, 3.5], Null)", "Float 7", "Float 7", "CZANSumStatFFunc"},
+        {"Sum(1, 2)", "Integer 3", "Integer 3", "CZANSumStatIFunc"},
+        {"Sum(n, 2, [Null, 3])", "Integer 5", "Integer 5", "CZANSumStatIFunc"},
+        {"Average(1, 2, Null)", "Float 1.5", "Float 1.5", "CZANAverageStatFunc"},
+        {"Average(1, [2, 3], 4.5)", "Float 2.625", "Float 2.625", nullptr},
+        {"Max(3, [7, 5])", "Integer 7", "Integer 7", "CZANMaxStatIFunc"},
+        {"Min(3, [7, 5])", "Integer 3", "Integer 3", "CZANMinStatIFunc"},
+        {"Max(-1)", "Integer -1", "Integer -1", nullptr},
+        {"Min(Null, 4, -2)", "Integer -2", "Integer -2", nullptr},
+        {"Max(1.5, [2, Null])", "Float 2", "Float 2", "CZANMaxStatFFunc"},
+        {"Min(-0.5, [1, Null])", "Float -0.5", "Float -0.5", "CZANMinStatFFunc"},
+        {"Sum('a')", "error: Function [Sum] parameter does not match @0",
+         "error: Function [Sum] parameter does not match @0", nullptr},
+        {"Max()", "error: Function [Max] parameter does not match @0",
+         "error: Function [Max] parameter does not match @0", nullptr},
+    });
+}
+
+TEST_F(StatisticsTest, NothingToTakeLeavesTheResultNull)
+{
+    expectCases({
+        {"Sum(Null)", "Float null", "Float null", "CZANSumStatFFunc"},
+        {"Sum([])", "Float null", "Float null", nullptr},
+        {"Sum(noFloats)", "Float null", "Float null", nullptr},
+        {"Sum([NullFloat, NullFloat])", "Float null", "Float null", nullptr},
+        {"Sum(NullInteger, [NullInteger])", "Integer null", "Integer null", "CZANSumStatIFunc"},
+        {"Average([NullFloat], Null)", "Float null", "Float null", nullptr},
+        {"Max(n)", "Integer null", "Integer null", nullptr},
+        {"Min(NullInt64, [NullInt64])", "Int64 null", "Int64 null", "CZANMinStatInt64Func"},
+    });
+}
+
+TEST_F(StatisticsTest, EachKindComputesInItsOwnWidth)
+{
+    expectCases({
+        // Integer sums wrap in 32 bits; the Int64 member keeps the total.
+        {"Sum(2147483647, 1)", "Integer -2147483648", "Integer -2147483648", "CZANSumStatIFunc"},
+        {"Sum(a, b)", "Int64 2147483648", "Int64 2147483648", "CZANSumStatInt64Func"},
+        {"Sum(4294967296, [4294967296])", "Int64 8589934592", "Int64 8589934592", "CZANSumStatInt64Func"},
+        {"Sum(9223372036854775807, 9223372036854775807)", "Int64 -2", "Int64 -2", nullptr},
+        {"Max([-9223372036854775808, 4294967296])", "Int64 4294967296", "Int64 4294967296", "CZANMaxStatInt64Func"},
+        {"Min([-9223372036854775808, 4294967296])", "Int64 -9223372036854775808", "Int64 -9223372036854775808",
+         "CZANMinStatInt64Func"},
+        // UInt64 values order as unsigned numbers: 2^63 is larger than 1.
+        {"Max([1, 9223372036854775808])", "UInt64 9223372036854775808", "UInt64 9223372036854775808",
+         "CZANMaxStatUInt64Func"},
+        {"Min([9223372036854775808, 1])", "UInt64 1", "UInt64 1", "CZANMinStatUInt64Func"},
+        {"Sum([18446744073709551615, 2])", "UInt64 1", "UInt64 1", "CZANSumStatUInt64Func"},
+        // An Integer does not pass as UInt64: the Float member takes the mix.
+        {"Max(9223372036854775808, 1)", "Float 9.223372036854776e+18", "Float 9.223372036854776e+18",
+         "CZANMaxStatFFunc"},
+    });
+}
+
+TEST_F(StatisticsTest, CountCountsNonNullValuesOrAllWithAFalseFlag)
+{
+    expectCases({
+        {"Count(1, Null, [1, Null, 2])", "Integer 3", "Integer 3", "CZANCountStatFunc"},
+        {"Count()", "Integer 0", "Integer 0", "CZANCountStatFunc"},
+        {"Count(Null)", "Integer 0", "Integer 0", nullptr},
+        {"Count([], 'a', 2.5, \"2019-01-01\")", "Integer 3", "Integer 3", nullptr},
+        // With ANSI nulls off a Boolean last argument is a flag, not an item: False counts
+        // the nulls too, True counts as without it. With them on it is one more item.
+        {"Count(1, Null, [1, Null, 2], False)", "Integer 5", "Integer 4", nullptr},
+        {"Count(1, Null, False)", "Integer 2", "Integer 2", nullptr},
+        {"Count(1, Null, True)", "Integer 1", "Integer 2", nullptr},
+        {"Count(Null, NullBoolean)", "Integer 1", "Integer 0", nullptr},
+        {"Count(Null, Null)", "Integer 0", "Integer 0", nullptr},
+        // One argument is never a flag.
+        {"Count(False)", "Integer 1", "Integer 1", nullptr},
+        {"Count(True, False)", "Integer 1", "Integer 2", nullptr},
+    });
+}
+
+TEST_F(StatisticsTest, EachEvaluationStartsFromNull)
+{
+    const char* const values[] = {"5", "5", nullptr, "-3"};
+    struct Again {
+        const char* text;
+        QStringList results;
+    };
+    const Again cases[] = {
+        {"Sum(n, 1)", {"Integer 6", "Integer 6", "Integer 1", "Integer -2"}},
+        {"Max(n)", {"Integer 5", "Integer 5", "Integer null", "Integer -3"}},
+        {"Average(n, n)", {"Float 5", "Float 5", "Float null", "Float -3"}},
+        {"Count(n, List(n, 1))", {"Integer 3", "Integer 3", "Integer 1", "Integer 3"}},
+    };
+    for (const Again& c : cases) {
+        SCOPED_TRACE(c.text);
+        parser->setExpression(QString::fromLatin1(c.text), &variables, nullptr, nullptr, nullptr, nullptr);
+        parser->setOnQueryVarValue(&variables);
+        QStringList results;
+        for (const char* value : values) {
+            variables.set("n", dt::Integer, value);
+            parser->evaluate(nullptr, nullptr, nullptr);
+            KoComPtr<IZANData> result(parser->result(), true);
+            results << describe(result);
+        }
+        EXPECT_EQ(results, c.results);
+    }
+}
+
+} // namespace
