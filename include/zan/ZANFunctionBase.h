@@ -9,10 +9,30 @@ class CZANNodeList;
 // What every operator and function object has: its metadata defaults and the data type center
 // it was registered with (one counted reference, null until registration).
 //
-// Matching (matchParam of the derived interfaces) answers 0 no match, 1 exact, 2 convertible.
-// Beside that answer an object records whether the conversions it accepted include a
-// narrowing one (a 64-bit integer passed where a 32-bit one is declared); the function center
-// clears the record before it asks and ranks a narrowing match below a widening one.
+// Whether the conversions accepted by the matches made on this thread while the record is open
+// include a narrowing one (a 64-bit integer passed where a 32-bit one is declared). The
+// function center opens one around each candidate it asks and ranks a narrowing match below a
+// widening one. The record lives on the caller's stack, so parsers on several threads bind
+// independently of each other.
+class ZAN_API ZANMatchRecord {
+public:
+    // Becomes the thread's open record until destroyed.
+    ZANMatchRecord();
+    ~ZANMatchRecord();
+    ZANMatchRecord(const ZANMatchRecord&) = delete;
+    ZANMatchRecord& operator=(const ZANMatchRecord&) = delete;
+
+    bool narrowed() const { return m_narrowed; }
+    // Marks the thread's open record, if there is one.
+    static void reportNarrowing();
+
+private:
+    ZANMatchRecord* m_previous;
+    bool m_narrowed = false;
+};
+
+// Matching (matchParam of the derived interfaces) answers 0 no match, 1 exact, 2 convertible;
+// a narrowing conversion accepted on the way is reported to the thread's ZANMatchRecord.
 class ZAN_API CZANFunctionBase : public KoInterfaceObject, public IZANCustomFunction {
 public:
     CZANFunctionBase();
@@ -40,10 +60,6 @@ public:
     // of the engine's own.
     KoComPtr<CZANCustomData> createResultData();
 
-    // Whether the conversions accepted by the last match include a narrowing one.
-    bool lastMatchNarrowed() const { return m_matchNarrowed; }
-    void clearMatchNarrowed() { m_matchNarrowed = false; }
-
     // The engine's function object behind an interface pointer (any of its sub-objects), or
     // null for a foreign one.
     static CZANFunctionBase* fromInterface(IZANCustomFunction* function);
@@ -60,9 +76,6 @@ public:
     IZANDataTypeCenter* dataTypeCenter() override;
     void setDataTypeCenter(IZANDataTypeCenter* center) override;
 
-protected:
-    // Records that the match being computed takes a narrowing conversion.
-    void reportNarrowing() { m_matchNarrowed = true; }
     // The center's answer for passing a value of fromType where toType is declared (0 without
     // a center); reports a narrowing conversion. Every matching helper goes through this.
     ZANDataMatchType matchOne(unsigned char fromType, unsigned char toType);
@@ -70,7 +83,6 @@ protected:
 private:
     KoString m_className;
     IZANDataTypeCenter* m_dataTypeCenter = nullptr;
-    bool m_matchNarrowed = false;
 };
 
 // The derived bases inherit IZANCustomFunction a second time through their own interface;

@@ -1,6 +1,6 @@
 #include "ZANEngine.h"
 
-#include "functions/ZANBuiltinFactories.h"
+#include "builtins/ZANBuiltinTable.h"
 #include "functions/ZANFunctionCenter.h"
 #include "language/ZANParser.h"
 #include "values/ZANDataFactories.h"
@@ -80,7 +80,7 @@ CZANEngine::CZANEngine()
 {
     zanEnsureBuiltinTables();
     m_dataTypeCenter = new CZANDataTypeCenter();
-    m_functionCenter = new CZANFunctionCenter(m_dataTypeCenter.get());
+    m_functionCenter = new CZANFunctionCenter(m_dataTypeCenter.get(), zanBuiltinFactories());
 }
 
 CZANEngine::~CZANEngine()

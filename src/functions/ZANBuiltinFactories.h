@@ -1,5 +1,5 @@
-// The ordered list of the built-in function factories. Its order is the registration order
-// of the built-ins, which decides overload ties between them.
+// Factories of function classes and the shape of the ordered list of built-ins that the function
+// center registers (the list itself belongs to the built-ins).
 #pragma once
 
 #include <zan/ZANFunctionBase.h>
@@ -29,7 +29,3 @@ struct ZANBuiltinFactory {
 constexpr int zanBuiltinFactoryCount = 448;
 
 using ZANBuiltinFactoryTable = ZANBuiltinFactory[zanBuiltinFactoryCount];
-
-// The list in registration order. Filled on the first call (several threads may make it) and
-// never changed afterwards.
-const ZANBuiltinFactoryTable& zanBuiltinFactories();

@@ -45,7 +45,27 @@ KoResult answerKind(Self* self, const GUID& iid, void** out)
     return self->CZANFunctionBase::_QueryInterface(iid, out);
 }
 
+thread_local ZANMatchRecord* openRecord = nullptr;
+
 } // namespace
+
+// ZANMatchRecord
+
+ZANMatchRecord::ZANMatchRecord() : m_previous(openRecord)
+{
+    openRecord = this;
+}
+
+ZANMatchRecord::~ZANMatchRecord()
+{
+    openRecord = m_previous;
+}
+
+void ZANMatchRecord::reportNarrowing()
+{
+    if (openRecord)
+        openRecord->m_narrowed = true;
+}
 
 // CZANFunctionBase
 
@@ -103,7 +123,7 @@ ZANDataMatchType CZANFunctionBase::matchOne(unsigned char fromType, unsigned cha
         return dmtNoMatch;
     const ZANDataMatchType match = m_dataTypeCenter->matchDataType(fromType, toType);
     if (match != dmtNoMatch && zanIsNarrowing(fromType, toType))
-        reportNarrowing();
+        ZANMatchRecord::reportNarrowing();
     return match;
 }
 

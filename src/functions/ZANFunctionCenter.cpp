@@ -1,5 +1,4 @@
 #include "ZANFunctionCenter.h"
-#include "ZANBuiltinFactories.h"
 #include "ZANFunctionList.h"
 
 #include <zan/ZANEngine.h>
@@ -24,11 +23,11 @@ enum MatchRank { rankExact, rankWidening, rankNarrowing, rankNone };
 
 } // namespace
 
-CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center)
+CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuiltinFactoryTable& builtins)
     : m_dataTypeCenter(center)
 {
     try {
-        for (const ZANBuiltinFactory& row : zanBuiltinFactories()) {
+        for (const ZANBuiltinFactory& row : builtins) {
             if (!row.factory)
                 continue;
             // Held across Register, so that a refused object is freed.
@@ -164,15 +163,15 @@ Interface* CZANFunctionCenter::resolve(const KoString& name, ZANFuncType wanted,
         KoComPtr<Interface> candidate = interfaceOf<Interface>(filed);
         if (!candidate)
             continue;
-        filed->clearMatchNarrowed();
+        ZANMatchRecord record;
         const ZANDataMatchType answer = match(candidate.get());
         // An exact answer ends the search unless it took a narrowing conversion (a GUID passed
         // where Int64 is declared); such an answer ranks with the narrowing ones.
-        if (answer == dmtExact && !filed->lastMatchNarrowed())
+        if (answer == dmtExact && !record.narrowed())
             return candidate.Detach();
         if (answer == dmtNoMatch)
             continue;
-        const MatchRank rank = filed->lastMatchNarrowed() ? rankNarrowing : rankWidening;
+        const MatchRank rank = record.narrowed() ? rankNarrowing : rankWidening;
         if (rank < bestRank) {
             best = candidate;
             bestRank = rank;

@@ -1,6 +1,8 @@
 // The engine's registry of operators and functions, and overload resolution.
 #pragma once
 
+#include "ZANBuiltinFactories.h"
+
 #include <zan/ZANFunctionBase.h>
 
 #include <QHash>
@@ -11,9 +13,9 @@
 // Used by one thread at a time.
 class CZANFunctionCenter : public KoInterfaceObject, public IZANFunctionCenter {
 public:
-    // Holds center, then creates and registers one object from each built-in factory, in the
-    // order of the built-in list.
-    explicit CZANFunctionCenter(IZANDataTypeCenter* center);
+    // Holds center, then creates and registers one object from each factory of builtins, in
+    // its order (rows without a factory are skipped).
+    CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuiltinFactoryTable& builtins);
     CZANFunctionCenter(const CZANFunctionCenter&) = delete;
     CZANFunctionCenter& operator=(const CZANFunctionCenter&) = delete;
     ~CZANFunctionCenter() override;

@@ -1,5 +1,5 @@
 #include "builtins/operators/ZANArithmeticOperators.h"
-#include "functions/ZANBuiltinFactories.h"
+#include "builtins/ZANBuiltinTable.h"
 #include "functions/ZANFunctionCenter.h"
 #include "tree/ZANConstNode.h"
 #include "tree/ZANOperatorNodes.h"
@@ -160,7 +160,7 @@ protected:
     }
 
     KoComPtr<CZANDataTypeCenter> types{new CZANDataTypeCenter()};
-    KoComPtr<CZANFunctionCenter> functions{new CZANFunctionCenter(types)};
+    KoComPtr<CZANFunctionCenter> functions{new CZANFunctionCenter(types, zanBuiltinFactories())};
 };
 
 TEST_F(ArithmeticTest, BinaryOperandsBindTheirOverload)

@@ -4,7 +4,7 @@
 #include "builtins/operators/ZANBitOperators.h"
 #include "builtins/operators/ZANLogicalOperators.h"
 #include "builtins/operators/ZANRangeConcatOperators.h"
-#include "functions/ZANBuiltinFactories.h"
+#include "builtins/ZANBuiltinTable.h"
 
 #include "../language/ParserTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The comparison operators through the parser: which overload binds, the typed tests, the
 // null rules in both ANSI-nulls modes, and the registration metadata.
 #include "builtins/operators/ZANComparisonOperators.h"
-#include "functions/ZANBuiltinFactories.h"
+#include "builtins/ZANBuiltinTable.h"
 
 #include "../language/ParserTestSupport.h"
 

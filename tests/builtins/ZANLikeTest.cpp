@@ -1,7 +1,7 @@
 // Like end to end through the parser, its invalid masks, and its matcher against a plain
 // recursive one on random patterns.
 #include "builtins/operators/ZANLikeOperator.h"
-#include "functions/ZANBuiltinFactories.h"
+#include "builtins/ZANBuiltinTable.h"
 
 #include "../language/ParserTestSupport.h"
 

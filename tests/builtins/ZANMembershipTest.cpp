@@ -1,6 +1,6 @@
 // In and Is end to end through the parser, and their places in the built-in list.
 #include "builtins/operators/ZANMembershipOperators.h"
-#include "functions/ZANBuiltinFactories.h"
+#include "builtins/ZANBuiltinTable.h"
 
 #include "../language/ParserTestSupport.h"
 

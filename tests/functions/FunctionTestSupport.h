@@ -1,6 +1,7 @@
 // Test functions, operators and operand nodes for the function framework tests.
 #pragma once
 
+#include "builtins/ZANBuiltinTable.h"
 #include "functions/ZANFunctionCenter.h"
 #include "values/ZANDataTypeCenter.h"
 
@@ -148,5 +149,5 @@ protected:
     static IZANCustomFunction* custom(CZANFunctionBase* function) { return function; }
 
     KoComPtr<CZANDataTypeCenter> types{new CZANDataTypeCenter()};
-    KoComPtr<CZANFunctionCenter> center{new CZANFunctionCenter(types)};
+    KoComPtr<CZANFunctionCenter> center{new CZANFunctionCenter(types, zanBuiltinFactories())};
 };

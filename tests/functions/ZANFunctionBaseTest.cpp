@@ -205,8 +205,9 @@ TEST_F(FunctionBaseTest, FunctionDoMatchParams)
         SCOPED_TRACE(c.what);
         KoComPtr<TestFunction> function = attached(new TestFunction("f", c.declared));
         KoComPtr<CZANNodeList> list = params(c.actual);
+        ZANMatchRecord record;
         EXPECT_EQ(function->matchParam(static_cast<int32_t>(c.actual.size()), list), c.expected);
-        EXPECT_EQ(function->lastMatchNarrowed(), c.narrowed);
+        EXPECT_EQ(record.narrowed(), c.narrowed);
     }
 }
 
@@ -229,8 +230,9 @@ TEST_F(FunctionBaseTest, BinaryDoMatchParams)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.left) << " " << int(c.right));
         KoComPtr<TestBinaryOperator> op = attached(new TestBinaryOperator("b", c.leftDeclared, c.rightDeclared));
+        ZANMatchRecord record;
         EXPECT_EQ(op->matchParam(node(c.left), node(c.right)), c.expected);
-        EXPECT_EQ(op->lastMatchNarrowed(), c.narrowed);
+        EXPECT_EQ(record.narrowed(), c.narrowed);
     }
 }
 

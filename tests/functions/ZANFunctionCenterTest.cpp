@@ -1,6 +1,6 @@
 #include "FunctionTestSupport.h"
 
-#include "functions/ZANBuiltinFactories.h"
+#include "builtins/ZANBuiltinTable.h"
 #include "functions/ZANFunctionList.h"
 
 #include <QSet>
@@ -54,7 +54,7 @@ TEST_F(FunctionCenterTest, OverloadResolutionRanksExactThenWideningThenNarrowing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        KoComPtr<CZANFunctionCenter> fresh(new CZANFunctionCenter(types));
+        KoComPtr<CZANFunctionCenter> fresh(new CZANFunctionCenter(types, zanBuiltinFactories()));
         std::vector<KoComPtr<CZANCustomFunction>> overloads;
         for (const Declaration& declared : c.overloads) {
             KoComPtr<CZANCustomFunction> fn;
@@ -115,7 +115,7 @@ TEST_F(FunctionCenterTest, RegisterRefusesMixingKindsAndRepeats)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        KoComPtr<CZANFunctionCenter> fresh(new CZANFunctionCenter(types));
+        KoComPtr<CZANFunctionCenter> fresh(new CZANFunctionCenter(types, zanBuiltinFactories()));
         KoComPtr<CZANFunctionBase> first = make(c.first, "TMIX");
         fresh->Register(first);
         KoComPtr<CZANFunctionBase> second = c.sameObject ? first : make(c.second, "tMix");
@@ -265,7 +265,7 @@ TEST_F(FunctionCenterTest, FunctionListHoldsEachEntryOnce)
 TEST_F(FunctionCenterTest, DestructionReleasesEveryRegistrationAndTheDataTypeCenter)
 {
     const uint32_t typesCount = types->refCount();
-    KoComPtr<CZANFunctionCenter> fresh(new CZANFunctionCenter(types));
+    KoComPtr<CZANFunctionCenter> fresh(new CZANFunctionCenter(types, zanBuiltinFactories()));
     const uint32_t withBuiltins = types->refCount(); // the center and each built-in
     KoComPtr<TestFunction> f(new TestFunction("tF", {}, "tAlias"));
     fresh->Register(custom(f.get()));

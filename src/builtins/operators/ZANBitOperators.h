@@ -13,18 +13,15 @@ enum class ZANBitOverload : int {
     count
 };
 
-const ZANOperatorRow& zanBitRow(ZANBitOverload which);
+const ZANRow& zanRowOf(ZANBitOverload which);
 
-// Shared matching of the binary bit operators: two operands whose own type is Null match
-// nothing (so Null And Null stays logical); otherwise the declared pair.
-class CZANBitFamilyOperator : public CZANRowBinaryOperatorT<CZANMathCustomOperator> {
+// Family bases: Integer and Int64 operands and results. Two operands whose own type is Null
+// match nothing (so Null And Null stays logical); otherwise the declared pair.
+class CZANBitFamilyOperator : public CZANRowT<CZANMathCustomOperator> {
 public:
-    using CZANRowBinaryOperatorT::CZANRowBinaryOperatorT;
-
-    ZANDataMatchType matchParamObj(IZANNode* left, IZANNode* right) override;
+    using CZANRowT::CZANRowT;
 };
 
-// Family bases: Integer and Int64 operands and results.
 class CZANBitOperator : public CZANBitFamilyOperator {
 public:
     using CZANBitFamilyOperator::CZANBitFamilyOperator;
@@ -36,29 +33,20 @@ public:
 };
 
 // Not and 64Not: an operand whose own type is Null matches nothing; otherwise the declared type.
-class CZANBitComplementOperator : public CZANRowUnaryOperatorT<CZANCustomRightParamUnaryOperator> {
+class CZANBitComplementOperator : public CZANRowT<CZANCustomRightParamUnaryOperator> {
 public:
-    using CZANRowUnaryOperatorT::CZANRowUnaryOperatorT;
-
-    ZANDataMatchType matchParamObj(IZANNode* param) override;
+    using CZANRowT::CZANRowT;
 };
 
-// One overload: Family given the row of Which.
-template <class Family, ZANBitOverload Which>
-class CZANBitOverloadT : public Family {
-public:
-    CZANBitOverloadT() : Family(zanBitRow(Which)) {}
-};
-
-using CZANBitAndOperator = CZANBitOverloadT<CZANBitOperator, ZANBitOverload::bitAnd>;
-using CZANBitOrOperator = CZANBitOverloadT<CZANBitOperator, ZANBitOverload::bitOr>;
-using CZANBitXorOperator = CZANBitOverloadT<CZANBitOperator, ZANBitOverload::bitXor>;
-using CZANBitNotOperator = CZANBitOverloadT<CZANBitComplementOperator, ZANBitOverload::bitNot>;
-using CZANBitShlOperator = CZANBitOverloadT<CZANBitOperator, ZANBitOverload::bitShl>;
-using CZANBitShrOperator = CZANBitOverloadT<CZANBitOperator, ZANBitOverload::bitShr>;
-using CZAN64BitAndOperator = CZANBitOverloadT<CZAN64BitOperator, ZANBitOverload::bit64And>;
-using CZAN64BitOrOperator = CZANBitOverloadT<CZAN64BitOperator, ZANBitOverload::bit64Or>;
-using CZAN64BitXorOperator = CZANBitOverloadT<CZAN64BitOperator, ZANBitOverload::bit64Xor>;
-using CZAN64BitNotOperator = CZANBitOverloadT<CZANBitComplementOperator, ZANBitOverload::bit64Not>;
-using CZAN64BitShlOperator = CZANBitOverloadT<CZAN64BitOperator, ZANBitOverload::bit64Shl>;
-using CZAN64BitShrOperator = CZANBitOverloadT<CZAN64BitOperator, ZANBitOverload::bit64Shr>;
+using CZANBitAndOperator = CZANOverloadT<CZANBitOperator, ZANBitOverload::bitAnd>;
+using CZANBitOrOperator = CZANOverloadT<CZANBitOperator, ZANBitOverload::bitOr>;
+using CZANBitXorOperator = CZANOverloadT<CZANBitOperator, ZANBitOverload::bitXor>;
+using CZANBitNotOperator = CZANOverloadT<CZANBitComplementOperator, ZANBitOverload::bitNot>;
+using CZANBitShlOperator = CZANOverloadT<CZANBitOperator, ZANBitOverload::bitShl>;
+using CZANBitShrOperator = CZANOverloadT<CZANBitOperator, ZANBitOverload::bitShr>;
+using CZAN64BitAndOperator = CZANOverloadT<CZAN64BitOperator, ZANBitOverload::bit64And>;
+using CZAN64BitOrOperator = CZANOverloadT<CZAN64BitOperator, ZANBitOverload::bit64Or>;
+using CZAN64BitXorOperator = CZANOverloadT<CZAN64BitOperator, ZANBitOverload::bit64Xor>;
+using CZAN64BitNotOperator = CZANOverloadT<CZANBitComplementOperator, ZANBitOverload::bit64Not>;
+using CZAN64BitShlOperator = CZANOverloadT<CZAN64BitOperator, ZANBitOverload::bit64Shl>;
+using CZAN64BitShrOperator = CZANOverloadT<CZAN64BitOperator, ZANBitOverload::bit64Shr>;

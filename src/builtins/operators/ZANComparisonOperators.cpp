@@ -1,114 +1,56 @@
 #include "ZANComparisonOperators.h"
+#include "ZANCompareTests.h"
 
-#include <zan/common/KoCompare.h>
-#include <zan/common/KoDateTime.h>
 #include <zan/common/KoI18n.h>
 
-#include <cstdint>
+#include <array>
 #include <iterator>
 
 namespace {
 
 namespace dt = ZANDataTypes;
+using namespace zan_compare;
 
-using Test = bool (*)(IZANNode* left, IZANNode* right);
+// The bodies of the six families over one operand type's tests.
 
-// Typed policies: how an operand is read and how two readings compare.
-
-template <class T, T (IZANNode::*Read)()>
-struct ExactTests {
-    static T read(IZANNode* node) { return (node->*Read)(); }
-    static bool same(T a, T b) { return a == b; }
-    static bool lessEqualSame(T a, T b) { return a == b; }
-    static bool greater(T a, T b) { return a > b; }
-    static bool less(T a, T b) { return a < b; }
-};
-
-using IntegerTests = ExactTests<int32_t, &IZANNode::asInteger>;
-using Int64Tests = ExactTests<int64_t, &IZANNode::asInt64>;
-using UInt64Tests = ExactTests<uint64_t, &IZANNode::asUInt64>;
-using BooleanTests = ExactTests<bool, &IZANNode::asBoolean>;
-
-constexpr double floatTolerance = 1e-12;
-
-struct FloatTests {
-    static double read(IZANNode* node) { return node->asFloat(); }
-    static bool same(double a, double b) { return sameValue(a, b, floatTolerance); }
-    static bool lessEqualSame(double a, double b) { return same(a, b); }
-    static bool greater(double a, double b) { return compareValue(a, b, floatTolerance) == vrGreaterThan; }
-    static bool less(double a, double b) { return compareValue(a, b, floatTolerance) == vrLessThan; }
-};
-
-// Day numbers ordered as Floats; = and >= see them equal to the millisecond, <= within the
-// Float tolerance.
-struct DateTimeTests : FloatTests {
-    static bool same(double a, double b) { return sameDateTime(a, b); }
-};
-
-// Case-sensitive except for <, which compares upper-cased text.
-struct StringTests {
-    static KoString read(IZANNode* node) { return node->asString(); }
-    static bool same(const KoString& a, const KoString& b) { return sameStr(a, b); }
-    static bool lessEqualSame(const KoString& a, const KoString& b) { return compareStr(a, b) == 0; }
-    static bool greater(const KoString& a, const KoString& b) { return compareStr(a, b) > 0; }
-    static bool less(const KoString& a, const KoString& b) { return compareText(a, b) < 0; }
-};
-
-// Compare applied to the operands' readings, the left operand read first.
-template <class Tests, auto Compare>
-bool onOperands(IZANNode* left, IZANNode* right)
+template <class Tests, bool Negated>
+bool equality(ZANAnsiNulls ansiNulls, ZANArg<typename Tests::Value> a, ZANArg<typename Tests::Value> b)
 {
-    const auto a = Tests::read(left);
-    const auto b = Tests::read(right);
-    return Compare(a, b);
+    if (!ansiNulls.on && (a.isNull || b.isNull))
+        return (a.isNull && b.isNull) != Negated;
+    return Tests::same(a.value, b.value) != Negated;
 }
 
-struct TypedTests {
-    Test same;          // null: no typed test (N)
-    Test lessEqualSame;
-    Test greater;       // null: no order (B, N)
-    Test less;
-};
-
-template <class Tests>
-constexpr TypedTests orderedTests()
+template <class Tests, bool Greater>
+bool strictOrder(typename Tests::Value a, typename Tests::Value b)
 {
-    return {onOperands<Tests, &Tests::same>, onOperands<Tests, &Tests::lessEqualSame>,
-            onOperands<Tests, &Tests::greater>, onOperands<Tests, &Tests::less>};
+    return Greater ? Tests::greater(a, b) : Tests::less(a, b);
 }
 
-enum class MatchRule : unsigned char {
-    // Both operands through the data type center against the declared type.
-    declared,
-    // As declared for =; for the other families by the operands' own types: both of the
-    // 64-bit type exact; that type with an Integer, or two Integers, convertible (widening).
-    sixtyFour,
-    // Exact when either operand's own type is the untyped Null.
-    anyNull,
-};
+template <class Tests, bool Greater>
+bool orEqual(ZANArg<typename Tests::Value> a, ZANArg<typename Tests::Value> b)
+{
+    if (strictOrder<Tests, Greater>(a.value, b.value))
+        return true;
+    if (a.isNull || b.isNull)
+        return a.isNull && b.isNull;
+    return Greater ? Tests::same(a.value, b.value) : Tests::lessEqualSame(a.value, b.value);
+}
 
-struct OperandRow {
-    const char* letter; // in the class name
-    unsigned char type;
-    MatchRule rule;
-    TypedTests tests;
-};
+// The untyped Null has no typed test: with ANSI nulls off a null operand decides as for the
+// other types; with them on the result is left as it is.
+template <bool Negated>
+void nullEquality(const ZANCall& call)
+{
+    if (call.ansiNulls())
+        return;
+    const bool leftNull = call.operand(0)->isNull();
+    const bool rightNull = call.operand(1)->isNull();
+    if (leftNull || rightNull)
+        call.result()->setAsBoolean((leftNull && rightNull) != Negated);
+}
 
-// Indexed by ZANCompareOperand.
-constexpr OperandRow operandRows[] = {
-    {"I", dt::Integer, MatchRule::declared, orderedTests<IntegerTests>()},
-    {"Int64", dt::Int64, MatchRule::sixtyFour, orderedTests<Int64Tests>()},
-    {"UInt64", dt::UInt64, MatchRule::sixtyFour, orderedTests<UInt64Tests>()},
-    {"F", dt::Float, MatchRule::declared, orderedTests<FloatTests>()},
-    {"S", dt::String, MatchRule::declared, orderedTests<StringTests>()},
-    {"B", dt::Boolean, MatchRule::declared,
-     {onOperands<BooleanTests, &BooleanTests::same>, onOperands<BooleanTests, &BooleanTests::same>, nullptr, nullptr}},
-    {"D", dt::DateTime, MatchRule::declared, orderedTests<DateTimeTests>()},
-    {"N", dt::Null, MatchRule::anyNull, {nullptr, nullptr, nullptr, nullptr}},
-};
-static_assert(std::size(operandRows) == static_cast<size_t>(ZANCompareOperand::count), "one row per operand type");
-
-struct FamilyRow {
+struct FamilyText {
     const char* name;
     const char* alias; // null: none
     const char* descriptionKey;
@@ -116,7 +58,7 @@ struct FamilyRow {
 };
 
 // Indexed by ZANCompareFamily.
-constexpr FamilyRow familyRows[] = {
+constexpr FamilyText familyTexts[] = {
     {"=", "==", "Equal", "Equal"},
     {"<>", "!=", "Not Equal", "NotEqual"},
     {">", nullptr, "More than", "GreaterThan"},
@@ -124,29 +66,79 @@ constexpr FamilyRow familyRows[] = {
     {"<", nullptr, "Less than", "LessThan"},
     {"<=", nullptr, "Less or Equal than", "LessEqual"},
 };
-static_assert(std::size(familyRows) == static_cast<size_t>(ZANCompareFamily::count), "one row per family");
+static_assert(std::size(familyTexts) == static_cast<size_t>(ZANCompareFamily::count), "one text per family");
 
-const OperandRow& rowOf(ZANCompareOperand operand)
+constexpr ZANRow compare(ZANCompareFamily family, ZANBody body, unsigned char type, ZANRule rule)
 {
-    return operandRows[static_cast<int>(operand)];
+    const FamilyText& text = familyTexts[static_cast<int>(family)];
+    return ZANRow(text.name, body)
+        .aliased(text.alias)
+        .inCatalog("Compare operator")
+        .describedAs(text.descriptionKey)
+        .withPriority(10)
+        .returning(dt::Boolean)
+        .taking(type, type)
+        .matching(rule);
 }
 
-const FamilyRow& rowOf(ZANCompareFamily family)
+// A family that has no overload for an operand type (the ordered ones for Boolean and Null).
+ZANDataMatchType never(const ZANMatch&)
 {
-    return familyRows[static_cast<int>(family)];
+    return dmtNoMatch;
 }
 
-// The sixtyFour rule on the operands' own types.
-ZANDataMatchType matchOwnTypes(unsigned char wide, unsigned char left, unsigned char right)
+using FamilyRows = std::array<ZANRow, static_cast<size_t>(ZANCompareFamily::count)>;
+
+using F = ZANCompareFamily;
+
+// The rows of every family over Tests; the 64-bit types compare by their own types except
+// for = (through the center).
+template <class Tests>
+constexpr FamilyRows orderedRows(ZANRule rule = zanMatchDeclared)
 {
-    if (left == wide && right == wide)
-        return dmtExact;
-    const bool leftFits = left == wide || left == dt::Integer;
-    const bool rightFits = right == wide || right == dt::Integer;
-    return leftFits && rightFits ? dmtConvertible : dmtNoMatch;
+    constexpr unsigned char type = Tests::type;
+    return {{
+        compare(F::equal, zanTyped<&equality<Tests, false>>(), type, zanMatchDeclared),
+        compare(F::notEqual, zanTyped<&equality<Tests, true>>(), type, rule),
+        compare(F::greaterThan, zanTyped<&strictOrder<Tests, true>>(), type, rule),
+        compare(F::greaterEqual, zanTyped<&orEqual<Tests, true>>(), type, rule),
+        compare(F::lessThan, zanTyped<&strictOrder<Tests, false>>(), type, rule),
+        compare(F::lessEqual, zanTyped<&orEqual<Tests, false>>(), type, rule),
+    }};
 }
+
+// Equality and inequality only.
+constexpr FamilyRows equalityRows(ZANBody equal, ZANBody notEqual, unsigned char type, ZANRule rule)
+{
+    const ZANRow none = compare(F::greaterThan, equal, type, never);
+    return {{compare(F::equal, equal, type, rule), compare(F::notEqual, notEqual, type, rule), none, none, none, none}};
+}
+
+struct OperandRows {
+    const char* letter; // in the class name
+    FamilyRows rows;
+};
+
+// Indexed by ZANCompareOperand.
+constexpr OperandRows operandRows[] = {
+    {"I", orderedRows<IntegerTests>()},
+    {"Int64", orderedRows<Int64Tests>(zanMatchWide)},
+    {"UInt64", orderedRows<UInt64Tests>(zanMatchWide)},
+    {"F", orderedRows<FloatTests>()},
+    {"S", orderedRows<StringTests>()},
+    {"B", equalityRows(zanTyped<&equality<BooleanTests, false>>(), zanTyped<&equality<BooleanTests, true>>(),
+                       dt::Boolean, zanMatchDeclared)},
+    {"D", orderedRows<DateTimeTests>()},
+    {"N", equalityRows(zanStep(nullEquality<false>), zanStep(nullEquality<true>), dt::Null, zanMatchAnyNull)},
+};
+static_assert(std::size(operandRows) == static_cast<size_t>(ZANCompareOperand::count), "one row set per operand type");
 
 } // namespace
+
+const ZANRow& zanCompareRow(ZANCompareFamily family, ZANCompareOperand operand)
+{
+    return operandRows[static_cast<int>(operand)].rows[static_cast<size_t>(family)];
+}
 
 // CZANCustomCompareOperator
 
@@ -165,145 +157,20 @@ unsigned char CZANCustomCompareOperator::resultDataType()
     return dt::Boolean;
 }
 
-// CZANTypedCompareOperator
+// CZANCompareFamilyT
 
-CZANTypedCompareOperator::CZANTypedCompareOperator(ZANCompareFamily family, ZANCompareOperand operand)
-    : m_family(family), m_operand(operand)
+template <ZANCompareFamily Family>
+CZANCompareFamilyT<Family>::CZANCompareFamilyT(ZANCompareOperand operand)
+    : CZANRowT(zanCompareRow(Family, operand))
 {
     setClassName(QStringLiteral("CZAN%1%2Operator")
-                     .arg(QLatin1String(rowOf(family).word), QLatin1String(rowOf(operand).letter)));
+                     .arg(QLatin1String(familyTexts[static_cast<int>(Family)].word),
+                          QLatin1String(operandRows[static_cast<int>(operand)].letter)));
 }
 
-KoString CZANTypedCompareOperator::name()
-{
-    return KoString::fromLatin1(rowOf(m_family).name);
-}
-
-KoString CZANTypedCompareOperator::aliasName()
-{
-    const char* alias = rowOf(m_family).alias;
-    return alias ? KoString::fromLatin1(alias) : KoString();
-}
-
-KoString CZANTypedCompareOperator::description()
-{
-    return getZANEnginei18nStr(rowOf(m_family).descriptionKey);
-}
-
-ZANDataMatchType CZANTypedCompareOperator::matchParamObj(IZANNode* left, IZANNode* right)
-{
-    if (!left || !right)
-        return dmtNoMatch;
-    const OperandRow& row = rowOf(m_operand);
-    switch (row.rule) {
-    case MatchRule::anyNull:
-        return left->dataType() == dt::Null || right->dataType() == dt::Null ? dmtExact : dmtNoMatch;
-    case MatchRule::sixtyFour:
-        if (m_family != ZANCompareFamily::equal)
-            return matchOwnTypes(row.type, left->dataType(), right->dataType());
-        break;
-    case MatchRule::declared:
-        break;
-    }
-    return doMatchParams(row.type, row.type, left, right);
-}
-
-std::optional<bool> CZANTypedCompareOperator::nullEquality(IZANNode* left, IZANNode* right)
-{
-    const bool leftNull = left->isNull();
-    const bool rightNull = right->isNull();
-    if (!leftNull && !rightNull)
-        return std::nullopt;
-    return leftNull && rightNull;
-}
-
-bool CZANTypedCompareOperator::hasEqualTest() const
-{
-    return rowOf(m_operand).tests.same != nullptr;
-}
-
-bool CZANTypedCompareOperator::equalTest(IZANNode* left, IZANNode* right) const
-{
-    return rowOf(m_operand).tests.same(left, right);
-}
-
-bool CZANTypedCompareOperator::lessEqualSameTest(IZANNode* left, IZANNode* right) const
-{
-    return rowOf(m_operand).tests.lessEqualSame(left, right);
-}
-
-bool CZANTypedCompareOperator::greaterTest(IZANNode* left, IZANNode* right) const
-{
-    return rowOf(m_operand).tests.greater(left, right);
-}
-
-bool CZANTypedCompareOperator::lessTest(IZANNode* left, IZANNode* right) const
-{
-    return rowOf(m_operand).tests.less(left, right);
-}
-
-// CZANEqualityOperatorT
-
-template <bool Negated>
-bool CZANEqualityOperatorT<Negated>::sameOperands(IZANNode* left, IZANNode* right)
-{
-    return equalTest(left, right);
-}
-
-template <bool Negated>
-void CZANEqualityOperatorT<Negated>::executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result)
-{
-    if (!left || !right || !result)
-        return;
-    if (!this->checkAnsiNulls()) {
-        if (const std::optional<bool> same = nullEquality(left, right)) {
-            result->setAsBoolean(*same != Negated);
-            return;
-        }
-    }
-    if (hasEqualTest())
-        result->setAsBoolean(sameOperands(left, right) != Negated);
-}
-
-// CZANStrictCompareOperatorT
-
-template <bool Greater>
-void CZANStrictCompareOperatorT<Greater>::executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result)
-{
-    if (left && right && result)
-        result->setAsBoolean(Greater ? greaterTest(left, right) : lessTest(left, right));
-}
-
-// CZANOrEqualCompareOperatorT
-
-template <bool Greater>
-bool CZANOrEqualCompareOperatorT<Greater>::sameOperands(IZANNode* left, IZANNode* right)
-{
-    return Greater ? equalTest(left, right) : lessEqualSameTest(left, right);
-}
-
-template <bool Greater>
-bool CZANOrEqualCompareOperatorT<Greater>::orderedOperands(IZANNode* left, IZANNode* right)
-{
-    return Greater ? greaterTest(left, right) : lessTest(left, right);
-}
-
-template <bool Greater>
-void CZANOrEqualCompareOperatorT<Greater>::executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result)
-{
-    if (!left || !right || !result)
-        return;
-    if (orderedOperands(left, right))
-        result->setAsBoolean(true);
-    else if (const std::optional<bool> same = nullEquality(left, right))
-        result->setAsBoolean(*same);
-    else
-        result->setAsBoolean(sameOperands(left, right));
-}
-
-template class CZANEqualityOperatorT<false>;
-template class CZANEqualityOperatorT<true>;
-template class CZANStrictCompareOperatorT<true>;
-template class CZANStrictCompareOperatorT<false>;
-template class CZANOrEqualCompareOperatorT<true>;
-template class CZANOrEqualCompareOperatorT<false>;
+template class CZANCompareFamilyT<ZANCompareFamily::equal>;
+template class CZANCompareFamilyT<ZANCompareFamily::notEqual>;
+template class CZANCompareFamilyT<ZANCompareFamily::greaterThan>;
+template class CZANCompareFamilyT<ZANCompareFamily::greaterEqual>;
+template class CZANCompareFamilyT<ZANCompareFamily::lessThan>;
+template class CZANCompareFamilyT<ZANCompareFamily::lessEqual>;

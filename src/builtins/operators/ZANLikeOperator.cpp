@@ -174,28 +174,45 @@ bool ZANLikePattern::matches(const KoString& text) const
 
 // CZANLikeOperator
 
-KoString CZANLikeOperator::name()
+namespace {
+
+// The patterns this thread compiled last, newest first: each evaluation of a bound Like with a
+// constant pattern finds it here.
+const ZANLikePattern& compiled(const KoString& pattern)
 {
-    return QStringLiteral("Like");
+    struct Entry {
+        KoString text;
+        ZANLikePattern pattern;
+    };
+    constexpr size_t kept = 8;
+    thread_local std::vector<Entry> cache;
+    for (size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].text == pattern) {
+            if (i > 0)
+                std::swap(cache[i], cache[0]);
+            return cache[0].pattern;
+        }
+    }
+    ZANLikePattern made(pattern);
+    if (cache.size() == kept)
+        cache.pop_back();
+    cache.insert(cache.begin(), Entry{pattern, std::move(made)});
+    return cache[0].pattern;
 }
 
-KoString CZANLikeOperator::description()
+bool like(KoString text, KoString pattern)
 {
-    return getZANEnginei18nStr(
-        "In a character field to retrieve column contains the corresponding substring (usually with a wildcard) "
-        "supports% and _ matching symbols (% match multiple characters _ matches a single character)");
+    return compiled(pattern).matches(text);
 }
 
-ZANDataMatchType CZANLikeOperator::matchParamObj(IZANNode* left, IZANNode* right)
-{
-    return left && right ? doMatchParams(ZANDataTypes::String, ZANDataTypes::String, left, right) : dmtNoMatch;
-}
+constexpr ZANRow likeRow =
+    ZANRow("Like", zanTyped<&like>())
+        .inCatalog("Compare operator")
+        .describedAs("In a character field to retrieve column contains the corresponding substring (usually with a "
+                     "wildcard) supports% and _ matching symbols (% match multiple characters _ matches a single "
+                     "character)")
+        .withPriority(10);
 
-void CZANLikeOperator::executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result)
-{
-    if (!left || !right || !result)
-        return;
-    const KoString text = left->asString();
-    const ZANLikePattern pattern(right->asString());
-    result->setAsBoolean(pattern.matches(text));
-}
+} // namespace
+
+CZANLikeOperator::CZANLikeOperator() : CZANRowT(likeRow) {}

@@ -54,11 +54,9 @@ private:
 };
 
 // Like: whether the left operand's text fits the pattern given by the right operand's text
-// (a null operand gives the empty text).
-class CZANLikeOperator : public CZANCustomCompareOperator {
+// (a null operand gives the empty text). A pattern met again on the same thread is not
+// compiled again, so a constant pattern is compiled once.
+class CZANLikeOperator : public CZANRowT<CZANCustomCompareOperator> {
 public:
-    KoString name() override;
-    KoString description() override;
-    ZANDataMatchType matchParamObj(IZANNode* left, IZANNode* right) override;
-    void executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result) override;
+    CZANLikeOperator();
 };

@@ -1,7 +1,5 @@
 #include "ZANLogicalOperators.h"
 
-#include "tree/ZANOperatorNodes.h"
-
 namespace {
 
 namespace dt = ZANDataTypes;
@@ -12,6 +10,21 @@ enum class Truth { isFalse, isTrue, isNull, isInvalid };
 Truth truthOf(bool value)
 {
     return value ? Truth::isTrue : Truth::isFalse;
+}
+
+void store(IZANNode* target, Truth value)
+{
+    switch (value) {
+    case Truth::isInvalid:
+        target->setIsInvalid(true);
+        break;
+    case Truth::isNull:
+        target->setIsNull(true);
+        break;
+    default:
+        target->setAsBoolean(value == Truth::isTrue);
+        break;
+    }
 }
 
 void store(IZANData* target, Truth value)
@@ -31,82 +44,55 @@ void store(IZANData* target, Truth value)
     }
 }
 
-void xorBody(IZANNode* left, IZANNode* right, IZANData* result)
+// node as the next link of a chain: a binary node bound to op, with both operands; else null.
+KoComPtr<IZANBinaryOperatorNode> chainLink(IZANNode* node, IZANBinaryOperator* op)
 {
-    const bool a = left->asBoolean();
-    result->setAsBoolean(a != right->asBoolean());
+    if (!node || node->nodeType() != ntBinaryOperator)
+        return {};
+    KoComPtr<IZANBinaryOperatorNode> binary = KoComPtr<IZANNode>(node).query<IZANBinaryOperatorNode>();
+    if (!binary || KoComPtr<IZANBinaryOperator>(binary->Operator(), true).get() != op)
+        return {};
+    KoComPtr<IZANNode> left(binary->leftParam(), true);
+    KoComPtr<IZANNode> right(binary->rightParam(), true);
+    return left && right ? binary : KoComPtr<IZANBinaryOperatorNode>();
 }
 
-void notBody(IZANNode* operand, IZANData* result)
+IZANNode* asNode(IZANBinaryOperatorNode* link)
 {
-    result->setAsBoolean(!operand->asBoolean());
+    return link;
 }
 
-constexpr const char* logicalCatalog = "Logical Operator";
-
-constexpr ZANOperatorRow binaryRow(const char* name, const char* alias, const char* description,
-                                   unsigned char priority, ZANBinaryBody body)
+// decisive: the left value that settles the result on its own (false for And, true for Or).
+template <bool Decisive>
+void shortCircuit(const ZANCall& call)
 {
-    return {name, alias, logicalCatalog, description, priority, dt::Boolean,
-            ZANOperandRule::declared, dt::Boolean, dt::Boolean, nullptr, body};
-}
-
-// And and Or compute while evaluating, so their rows have no body.
-constexpr ZANOperatorRow andRow = binaryRow("And", "&&", "Logical AND operator", 40, nullptr);
-constexpr ZANOperatorRow orRow = binaryRow("Or", "||", "Logical OR operator", 20, nullptr);
-constexpr ZANOperatorRow xorRow = binaryRow("Xor", nullptr, "Logical XOR operator", 20, xorBody);
-constexpr ZANOperatorRow notRow = {"Not", "!", logicalCatalog, "Logical NOT operator", 80, dt::Boolean,
-                                   ZANOperandRule::declared, dt::Boolean, 0, notBody, nullptr};
-
-} // namespace
-
-// CZANShortCircuitOperator
-
-CZANShortCircuitOperator::CZANShortCircuitOperator(const ZANOperatorRow& row, bool decisive)
-    : CZANRowBinaryOperatorT(row), m_decisive(decisive)
-{
-}
-
-bool CZANShortCircuitOperator::customExecuteParams()
-{
-    return true;
-}
-
-CZANBinaryOperatorNode* CZANShortCircuitOperator::chainLink(CZANCustomNode* node)
-{
-    CZANOperatorNode* op = node ? node->operatorNodeObj() : nullptr;
-    // Of the operator node classes only the binary one answers ntBinaryOperator.
-    if (!op || op->nodeType() != ntBinaryOperator)
-        return nullptr;
-    auto* binary = static_cast<CZANBinaryOperatorNode*>(op);
-    if (binary->operatorObj() != this || !binary->leftChildObj() || !binary->rightChildObj())
-        return nullptr;
-    return binary;
-}
-
-void CZANShortCircuitOperator::executeIncludeParams(IZANNode* left, IZANNode* right, IZANData* result)
-{
+    IZANNode* left = call.operand(0);
+    IZANNode* right = call.operand(1);
+    IZANData* result = call.result();
     if (!left || !right) {
         store(result, Truth::isInvalid);
         return;
     }
-    const bool ansiNulls = checkAnsiNulls();
+    auto* op = static_cast<IZANBinaryOperator*>(static_cast<CZANCustomBinaryOperator*>(&call.function()));
+    const bool ansiNulls = call.ansiNulls();
     // Level 0 is this call (left, right, result); level i + 1 is the chain link that is the
     // right operand of level i, its left operand the level's term.
-    CZANBinaryOperatorNode* const firstLink = chainLink(CZANCustomNode::fromInterface(right));
+    const KoComPtr<IZANBinaryOperatorNode> firstLink = chainLink(right, op);
     int depth = 0;         // the deepest level reached
     int lastNullTerm = -1; // the deepest level whose term was null (ANSI nulls on)
-    auto storeLinks = [firstLink, &depth](auto valueAt) {
-        CZANCustomNode* node = firstLink;
-        for (int level = 1; level <= depth; ++level, node = node->rightChildObj())
-            store(node->dataObj(), valueAt(level));
+    auto storeLinks = [&](auto valueAt) {
+        KoComPtr<IZANBinaryOperatorNode> node = firstLink;
+        for (int level = 1; level <= depth && node; ++level) {
+            store(asNode(node.get()), valueAt(level));
+            node = chainLink(KoComPtr<IZANNode>(node->rightParam(), true).get(), op);
+        }
     };
 
     // The terms in order, until one settles the result or the last right operand is reached.
     Truth outcome = Truth::isInvalid;
-    IZANNode* term = left;
-    IZANNode* rest = right;
-    CZANBinaryOperatorNode* link = firstLink;
+    KoComPtr<IZANNode> term(left);
+    KoComPtr<IZANNode> rest(right);
+    KoComPtr<IZANBinaryOperatorNode> link = firstLink;
     try {
         for (;;) {
             term->evaluate();
@@ -114,8 +100,8 @@ void CZANShortCircuitOperator::executeIncludeParams(IZANNode* left, IZANNode* ri
                 break;
             if (ansiNulls && term->isNull()) {
                 lastNullTerm = depth;
-            } else if (term->asBoolean() == m_decisive) {
-                outcome = truthOf(m_decisive);
+            } else if (term->asBoolean() == Decisive) {
+                outcome = truthOf(Decisive);
                 break;
             }
             if (!link) {
@@ -125,9 +111,9 @@ void CZANShortCircuitOperator::executeIncludeParams(IZANNode* left, IZANNode* ri
                 break;
             }
             ++depth;
-            term = link->leftChildObj();
-            rest = link->rightChildObj();
-            link = chainLink(link->rightChildObj());
+            term = KoComPtr<IZANNode>(link->leftParam(), true);
+            rest = KoComPtr<IZANNode>(link->rightParam(), true);
+            link = chainLink(rest.get(), op);
         }
     } catch (...) {
         // Each link reached is left invalid, as its own evaluation would leave it.
@@ -137,7 +123,7 @@ void CZANShortCircuitOperator::executeIncludeParams(IZANNode* left, IZANNode* ri
 
     // Going outwards, a level takes the value of the level inside it, except that a null term
     // turns the undecided value (true for And, false for Or) into null.
-    const Truth undecided = truthOf(!m_decisive);
+    const Truth undecided = truthOf(!Decisive);
     auto valueAt = [&](int level) {
         return outcome == undecided && level <= lastNullTerm ? Truth::isNull : outcome;
     };
@@ -145,12 +131,39 @@ void CZANShortCircuitOperator::executeIncludeParams(IZANNode* left, IZANNode* ri
     storeLinks(valueAt);
 }
 
-void CZANShortCircuitOperator::executeExcludeParams(IZANNode*, IZANNode*, IZANData*) {}
+bool exclusiveOr(bool a, bool b)
+{
+    return a != b;
+}
 
-CZANAndOperator::CZANAndOperator() : CZANShortCircuitOperator(andRow, false) {}
+bool negation(bool a)
+{
+    return !a;
+}
 
-CZANOrOperator::CZANOrOperator() : CZANShortCircuitOperator(orRow, true) {}
+constexpr ZANRow logical(const char* name, const char* alias, const char* description, unsigned char priority,
+                         ZANBody body)
+{
+    return ZANRow(name, body).aliased(alias).inCatalog("Logical Operator").describedAs(description).withPriority(priority);
+}
 
-CZANXorOperator::CZANXorOperator() : CZANRowBinaryOperatorT(xorRow) {}
+constexpr ZANRow binaryLogical(const char* name, const char* alias, const char* description, unsigned char priority,
+                               ZANBody body)
+{
+    return logical(name, alias, description, priority, body).taking(dt::Boolean, dt::Boolean).returning(dt::Boolean);
+}
 
-CZANNotOperator::CZANNotOperator() : CZANRowUnaryOperatorT(notRow) {}
+constexpr ZANRow andRow = binaryLogical("And", "&&", "Logical AND operator", 40, zanOwnStep(shortCircuit<false>));
+constexpr ZANRow orRow = binaryLogical("Or", "||", "Logical OR operator", 20, zanOwnStep(shortCircuit<true>));
+constexpr ZANRow xorRow = binaryLogical("Xor", nullptr, "Logical XOR operator", 20, zanTyped<&exclusiveOr>());
+constexpr ZANRow notRow = logical("Not", "!", "Logical NOT operator", 80, zanTyped<&negation>());
+
+} // namespace
+
+CZANAndOperator::CZANAndOperator() : CZANRowT(andRow) {}
+
+CZANOrOperator::CZANOrOperator() : CZANRowT(orRow) {}
+
+CZANXorOperator::CZANXorOperator() : CZANRowT(xorRow) {}
+
+CZANNotOperator::CZANNotOperator() : CZANRowT(notRow) {}

@@ -1,6 +1,6 @@
 #include "ZANMembershipOperators.h"
 
-#include <zan/common/KoI18n.h>
+#include <iterator>
 
 namespace {
 
@@ -12,46 +12,10 @@ KoComPtr<IZANListData> listOf(IZANNode* node)
     return KoComPtr<IZANData>(node->data(), true).query<IZANListData>();
 }
 
-} // namespace
-
-// CZANInOperator
-
-CZANInOperator::CZANInOperator(unsigned char itemType, unsigned char listType, Rule rule)
-    : m_itemType(itemType), m_listType(listType), m_rule(rule)
+void inStep(const ZANCall& call)
 {
-}
-
-KoString CZANInOperator::name()
-{
-    return QStringLiteral("In");
-}
-
-KoString CZANInOperator::description()
-{
-    return getZANEnginei18nStr("Determine whether the elements in the collection");
-}
-
-bool CZANInOperator::checkAnsiNulls()
-{
-    return false;
-}
-
-ZANDataMatchType CZANInOperator::matchParamObj(IZANNode* left, IZANNode* right)
-{
-    if (!left || !right)
-        return dmtNoMatch;
-    if (m_rule == Rule::declared)
-        return doMatchParams(m_itemType, m_listType, left, right);
-    if (right->dataType() != m_listType)
-        return dmtNoMatch;
-    const unsigned char item = left->dataType();
-    return item == m_itemType ? dmtExact : item == dt::Integer ? dmtConvertible : dmtNoMatch;
-}
-
-void CZANInOperator::executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result)
-{
-    if (!left || !right || !result)
-        return;
+    IZANNode* left = call.operand(0);
+    IZANNode* right = call.operand(1);
     // One reference held while the list is asked. The untyped Null on the right is no list:
     // nothing is asked and nothing is found, whatever the left operand.
     const KoComPtr<IZANListData> list = listOf(right);
@@ -62,28 +26,13 @@ void CZANInOperator::executeExcludeParams(IZANNode* left, IZANNode* right, IZAND
         list->setSorted(true);
         found = list->valueExisted(left->asVariant());
     }
-    result->setAsBoolean(found);
+    call.result()->setAsBoolean(found);
 }
 
-// CZANIsOperator
-
-KoString CZANIsOperator::name()
+// Null, or Not over Null.
+ZANDataMatchType matchNullTest(const ZANMatch& match)
 {
-    return QStringLiteral("Is");
-}
-
-KoString CZANIsOperator::description()
-{
-    return getZANEnginei18nStr("StrToFloat Function");
-}
-
-bool CZANIsOperator::checkAnsiNulls()
-{
-    return false;
-}
-
-ZANDataMatchType CZANIsOperator::matchParamObj(IZANNode*, IZANNode* right)
-{
+    IZANNode* right = match.operand(1);
     if (!right)
         return dmtNoMatch;
     if (right->dataType() == dt::Null)
@@ -94,10 +43,49 @@ ZANDataMatchType CZANIsOperator::matchParamObj(IZANNode*, IZANNode* right)
     return negated && negated->dataType() == dt::Null ? dmtExact : dmtNoMatch;
 }
 
-void CZANIsOperator::executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result)
+void isStep(const ZANCall& call)
 {
-    if (!left || !right || !result)
-        return;
-    const bool askedForNull = right->dataType() == dt::Null;
-    result->setAsBoolean(left->isNull() == askedForNull);
+    const bool askedForNull = call.operand(1)->dataType() == dt::Null;
+    call.result()->setAsBoolean(call.operand(0)->isNull() == askedForNull);
 }
+
+constexpr ZANRow membership(const char* name, const char* description, ZANBody body)
+{
+    return ZANRow(name, body)
+        .inCatalog("Compare operator")
+        .describedAs(description)
+        .withPriority(10)
+        .returning(dt::Boolean)
+        .seeingNulls();
+}
+
+constexpr ZANRow in(unsigned char item, unsigned char list, ZANRule rule = zanMatchDeclared)
+{
+    return membership("In", "Determine whether the elements in the collection", zanStep(inStep))
+        .taking(item, list)
+        .matching(rule);
+}
+
+// Indexed by ZANInOverload. The 64-bit overloads go by their operands' own types, so an
+// Integer item widens and Null never matches.
+constexpr ZANRow inRows[] = {
+    in(dt::Boolean, dt::BooleanList),
+    in(dt::DateTime, dt::DateTimeList),
+    in(dt::Float, dt::FloatList),
+    in(dt::Integer, dt::IntegerList),
+    in(dt::Int64, dt::Int64List, zanMatchItemInOwnList),
+    in(dt::UInt64, dt::UInt64List, zanMatchItemInOwnList),
+    in(dt::String, dt::StringList),
+};
+static_assert(std::size(inRows) == static_cast<size_t>(ZANInOverload::count), "one row per overload");
+
+constexpr ZANRow isRow = membership("Is", "StrToFloat Function", zanStep(isStep)).taking(0, 0).matching(matchNullTest);
+
+} // namespace
+
+const ZANRow& zanRowOf(ZANInOverload which)
+{
+    return inRows[static_cast<int>(which)];
+}
+
+CZANIsOperator::CZANIsOperator() : CZANRowT(isRow) {}

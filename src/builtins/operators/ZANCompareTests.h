@@ -1,0 +1,58 @@
+// The typed tests of the comparisons: how an operand of one type is read and how two readings
+// compare. Shared by the comparison operators and the functions that compare as they do.
+#pragma once
+
+#include <zan/ZANInterfaces.h>
+#include <zan/common/KoCompare.h>
+#include <zan/common/KoDateTime.h>
+
+#include <cstdint>
+
+namespace zan_compare {
+
+// Exact tests of a type with an order.
+template <class T, unsigned char Type>
+struct ExactTests {
+    using Value = T;
+    static constexpr unsigned char type = Type;
+    static bool same(T a, T b) { return a == b; }
+    static bool lessEqualSame(T a, T b) { return a == b; }
+    static bool greater(T a, T b) { return a > b; }
+    static bool less(T a, T b) { return a < b; }
+};
+
+using IntegerTests = ExactTests<int32_t, ZANDataTypes::Integer>;
+using Int64Tests = ExactTests<int64_t, ZANDataTypes::Int64>;
+using UInt64Tests = ExactTests<uint64_t, ZANDataTypes::UInt64>;
+using BooleanTests = ExactTests<bool, ZANDataTypes::Boolean>;
+
+constexpr double floatTolerance = 1e-12;
+
+// Equal and ordered within the Float tolerance.
+struct FloatTests {
+    using Value = double;
+    static constexpr unsigned char type = ZANDataTypes::Float;
+    static bool same(double a, double b) { return sameValue(a, b, floatTolerance); }
+    static bool lessEqualSame(double a, double b) { return same(a, b); }
+    static bool greater(double a, double b) { return compareValue(a, b, floatTolerance) == vrGreaterThan; }
+    static bool less(double a, double b) { return compareValue(a, b, floatTolerance) == vrLessThan; }
+};
+
+// Day numbers ordered as Floats; = and >= see them equal to the millisecond, <= within the
+// Float tolerance.
+struct DateTimeTests : FloatTests {
+    static constexpr unsigned char type = ZANDataTypes::DateTime;
+    static bool same(double a, double b) { return sameDateTime(a, b); }
+};
+
+// Case-sensitive except for <, which compares upper-cased text.
+struct StringTests {
+    using Value = KoString;
+    static constexpr unsigned char type = ZANDataTypes::String;
+    static bool same(const KoString& a, const KoString& b) { return sameStr(a, b); }
+    static bool lessEqualSame(const KoString& a, const KoString& b) { return compareStr(a, b) == 0; }
+    static bool greater(const KoString& a, const KoString& b) { return compareStr(a, b) > 0; }
+    static bool less(const KoString& a, const KoString& b) { return compareText(a, b) < 0; }
+};
+
+} // namespace zan_compare

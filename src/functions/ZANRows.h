@@ -1,0 +1,560 @@
+// The row framework every built-in operator and function is written in.
+//
+// An overload is one row of data: its name and keys, its result type, its declared parameter
+// types with the rule that matches operands against them, and its body. A family is a table
+// of rows plus the class tree that gives each overload its class name:
+//
+//     double absFloat(double x) { return std::fabs(x); }
+//     constexpr ZANRow absF = ZANRow("Abs", zanTyped<absFloat>()).describedAs("Return absolute value");
+//
+// A typed body is a plain function: operand values (and, where asked for, null flags) in,
+// the result out, no interface calls. zanTyped deduces the declared parameter and result types
+// from its C++ signature (int32_t Integer, int64_t Int64, uint64_t UInt64, double Float,
+// ZANDateTime DateTime, bool Boolean, KoString String, QByteArray Blob); a row may declare
+// other types where reading and declaring differ. Bodies that need the operand nodes (lists,
+// variable counts) are steps over a ZANCall; bodies that evaluate their operands themselves
+// (short-circuit, IIF) are "own" steps.
+#pragma once
+
+#include <zan/ZANFunctionBase.h>
+#include <zan/ZANNodeList.h>
+#include <zan/common/KoI18n.h>
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+// The most parameters a row declares (functions with more take a rule of their own).
+constexpr int zanMaxParams = 4;
+
+// The most items one list built during an evaluation may hold: a short expression must not
+// be able to ask for gigabytes.
+constexpr int64_t zanMaxListItems = int64_t(1) << 24;
+
+// The operands an overload works on: one or two nodes of an operator, or a function's
+// parameter list. A missing operand (a foreign or null list entry) reads as null.
+class ZANOperands {
+public:
+    explicit ZANOperands(IZANNode* only) : m_nodes{only, nullptr}, m_count(1) {}
+    ZANOperands(IZANNode* left, IZANNode* right) : m_nodes{left, right}, m_count(2) {}
+    ZANOperands(int32_t count, CZANNodeList* params) : m_list(params), m_count(count), m_isList(true) {}
+
+    int count() const { return m_count; }
+    IZANNode* at(int i) const
+    {
+        if (m_isList)
+            return m_list ? static_cast<IZANNode*>(m_list->itemObjs(i)) : nullptr;
+        return i >= 0 && i < 2 ? m_nodes[i] : nullptr;
+    }
+    // Whether every operand is there.
+    bool complete() const
+    {
+        for (int i = 0; i < m_count; ++i) {
+            if (!at(i))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    IZANNode* m_nodes[2] = {nullptr, nullptr};
+    CZANNodeList* m_list = nullptr;
+    int m_count = 0;
+    bool m_isList = false;
+};
+
+struct ZANRow;
+
+// What a matching rule sees: the overload, its row and the operands.
+class ZAN_API ZANMatch {
+public:
+    ZANMatch(CZANFunctionBase& function, const ZANRow& row, const ZANOperands& operands)
+        : m_function(function), m_row(row), m_operands(operands)
+    {
+    }
+
+    int count() const { return m_operands.count(); }
+    IZANNode* operand(int i) const { return m_operands.at(i); }
+    // The operand's own data type; 0 for a missing operand.
+    unsigned char ownType(int i) const;
+    // The row's declared type at position i.
+    unsigned char declared(int i) const;
+    // The data type center's answer for operand i where type is declared (0 for a missing
+    // operand); a narrowing conversion is reported to the caller's match record.
+    ZANDataMatchType to(int i, unsigned char type) const;
+    const ZANRow& row() const { return m_row; }
+    CZANFunctionBase& function() const { return m_function; }
+
+private:
+    CZANFunctionBase& m_function;
+    const ZANRow& m_row;
+    const ZANOperands& m_operands;
+};
+
+using ZANRule = ZANDataMatchType (*)(const ZANMatch& match);
+
+// The matching rules. "Through the center" is the data type center's compatibility answer
+// (Null matches every type exactly); "own type" is the operand's data type as it stands.
+//
+// Between minCount and paramCount operands, each through the center against its declared
+// type; exact when every one is exact.
+ZAN_API ZANDataMatchType zanMatchDeclared(const ZANMatch& match);
+// As zanMatchDeclared, but nothing matches when every operand's own type is the untyped Null
+// (so that Null stays with an overload meant for it).
+ZAN_API ZANDataMatchType zanMatchDeclaredNotNull(const ZANMatch& match);
+// Between minCount and paramCount operands of any type: exact.
+ZAN_API ZANDataMatchType zanMatchAny(const ZANMatch& match);
+// Any number of operands of any type: exact.
+ZAN_API ZANDataMatchType zanMatchAnything(const ZANMatch& match);
+// By own types, never through the center: every operand of the declared type exact; each of
+// the declared type or Integer (which widens) convertible.
+ZAN_API ZANDataMatchType zanMatchWide(const ZANMatch& match);
+// As zanMatchWide, and operands that are all Integers are exact too.
+ZAN_API ZANDataMatchType zanMatchWideOrInteger(const ZANMatch& match);
+// Through the center: exact when the first operand is exactly of its declared type and every
+// other passes at all; else no match.
+ZAN_API ZANDataMatchType zanMatchExactFirst(const ZANMatch& match);
+// Through the center: exact when every operand is exactly of its declared type.
+ZAN_API ZANDataMatchType zanMatchExact(const ZANMatch& match);
+// Exact when some operand's own type is the untyped Null.
+ZAN_API ZANDataMatchType zanMatchAnyNull(const ZANMatch& match);
+// An item and a list by own types: the second operand exactly of the declared list type, the
+// first of the declared item type (exact) or an Integer (convertible).
+ZAN_API ZANDataMatchType zanMatchItemInOwnList(const ZANMatch& match);
+// One or more operands, each through the center against the declared item type (position 0)
+// or, failing that, the declared list type (position 1); exact when every one is exact.
+ZAN_API ZANDataMatchType zanMatchItemsOrLists(const ZANMatch& match);
+
+// What a body sees while it runs: the overload, its row, the operands and the result value.
+class ZAN_API ZANCall {
+public:
+    ZANCall(CZANFunctionBase& function, const ZANRow& row, const ZANOperands& operands, IZANData* result)
+        : m_function(function), m_row(row), m_operands(operands), m_result(result)
+    {
+    }
+
+    int count() const { return m_operands.count(); }
+    IZANNode* operand(int i) const { return m_operands.at(i); }
+    const ZANOperands& operands() const { return m_operands; }
+    IZANData* result() const { return m_result; }
+    const ZANRow& row() const { return m_row; }
+    CZANFunctionBase& function() const { return m_function; }
+    // The overload's ANSI-nulls answer (false for rows that see their nulls).
+    bool ansiNulls() const { return m_function.checkAnsiNulls(); }
+
+    // The standard evaluation step: the operands evaluated in order; the first invalid (or
+    // missing) one makes the result invalid and stops; then, with nullsStop, a null one makes
+    // the result null. Answers whether the body may run.
+    bool evaluateOperands(bool nullsStop) const;
+
+private:
+    CZANFunctionBase& m_function;
+    const ZANRow& m_row;
+    const ZANOperands& m_operands;
+    IZANData* m_result;
+};
+
+using ZANStep = void (*)(const ZANCall& call);
+
+// Typed kinds: how a value of one C++ type is read from an operand and written to a result.
+
+// A date-time: its day number, read and written as a Float.
+struct ZANDateTime {
+    double days;
+};
+
+// An operand's value with its null flag (the value reads as the zero of its type when null).
+template <class T>
+struct ZANArg {
+    T value;
+    bool isNull;
+};
+
+// A body's first parameter may be this: the overload's ANSI-nulls answer.
+struct ZANAnsiNulls {
+    bool on;
+};
+
+template <class T>
+struct ZANKind;
+
+template <class T, unsigned char Type, T (IZANNode::*Read)(), void (IZANData::*Write)(T)>
+struct ZANAccessorKind {
+    static constexpr unsigned char dataType = Type;
+    static T read(IZANNode* node) { return (node->*Read)(); }
+    static void write(IZANData* result, T value) { (result->*Write)(value); }
+};
+
+template <>
+struct ZANKind<int32_t> : ZANAccessorKind<int32_t, ZANDataTypes::Integer, &IZANNode::asInteger, &IZANData::setAsInteger> {};
+template <>
+struct ZANKind<int64_t> : ZANAccessorKind<int64_t, ZANDataTypes::Int64, &IZANNode::asInt64, &IZANData::setAsInt64> {};
+template <>
+struct ZANKind<uint64_t> : ZANAccessorKind<uint64_t, ZANDataTypes::UInt64, &IZANNode::asUInt64, &IZANData::setAsUInt64> {};
+template <>
+struct ZANKind<double> : ZANAccessorKind<double, ZANDataTypes::Float, &IZANNode::asFloat, &IZANData::setAsFloat> {};
+template <>
+struct ZANKind<bool> : ZANAccessorKind<bool, ZANDataTypes::Boolean, &IZANNode::asBoolean, &IZANData::setAsBoolean> {};
+
+template <>
+struct ZANKind<ZANDateTime> {
+    static constexpr unsigned char dataType = ZANDataTypes::DateTime;
+    static ZANDateTime read(IZANNode* node) { return {node->asFloat()}; }
+    static void write(IZANData* result, ZANDateTime value) { result->setAsFloat(value.days); }
+};
+
+template <>
+struct ZANKind<KoString> {
+    static constexpr unsigned char dataType = ZANDataTypes::String;
+    static KoString read(IZANNode* node) { return node->asString(); }
+    static void write(IZANData* result, const KoString& value) { result->setAsString(value); }
+};
+
+// Byte content; a null operand gives no bytes, and no bytes make the result null.
+template <>
+struct ZANKind<QByteArray> {
+    static constexpr unsigned char dataType = ZANDataTypes::Blob;
+    static QByteArray read(IZANNode* node) { return node->asVariant().toByteArray(); }
+    static void write(IZANData* result, const QByteArray& value)
+    {
+        result->setAsVariant(value.isEmpty() ? KoVariant() : KoVariant(value));
+    }
+};
+
+namespace zan_detail {
+
+template <class T>
+struct ParamOf {
+    using Kind = ZANKind<T>;
+    static constexpr bool isOperand = true;
+    static constexpr unsigned char dataType = Kind::dataType;
+    static T read(const ZANCall& call, int i) { return Kind::read(call.operand(i)); }
+};
+
+template <class T>
+struct ParamOf<ZANArg<T>> {
+    static constexpr bool isOperand = true;
+    static constexpr unsigned char dataType = ZANKind<T>::dataType;
+    static ZANArg<T> read(const ZANCall& call, int i)
+    {
+        IZANNode* node = call.operand(i);
+        const bool isNull = node->isNull();
+        return {ZANKind<T>::read(node), isNull};
+    }
+};
+
+template <>
+struct ParamOf<ZANAnsiNulls> {
+    static constexpr bool isOperand = false;
+    static constexpr unsigned char dataType = 0;
+    static ZANAnsiNulls read(const ZANCall& call, int) { return {call.ansiNulls()}; }
+};
+
+template <class R>
+struct ResultOf {
+    static constexpr unsigned char dataType = ZANKind<R>::dataType;
+    static void write(IZANData* result, const R& value) { ZANKind<R>::write(result, value); }
+};
+
+// No value: the result is made null.
+template <class R>
+struct ResultOf<std::optional<R>> {
+    static constexpr unsigned char dataType = ZANKind<R>::dataType;
+    static void write(IZANData* result, const std::optional<R>& value)
+    {
+        if (value)
+            ZANKind<R>::write(result, *value);
+        else
+            result->setIsNull(true);
+    }
+};
+
+template <class F>
+struct BodyTraits;
+
+template <class R, class... A>
+struct BodyTraits<R (*)(A...)> {
+    using Result = std::decay_t<R>;
+    using Params = std::tuple<std::decay_t<A>...>;
+    static constexpr int arity = sizeof...(A);
+};
+
+template <class Params, size_t... J>
+constexpr int countOperands(std::index_sequence<J...>)
+{
+    return (0 + ... + (ParamOf<std::tuple_element_t<J, Params>>::isOperand ? 1 : 0));
+}
+
+// Operand index of parameter I: the parameters before it that are operands.
+template <class Params, size_t I>
+constexpr int operandIndex()
+{
+    return countOperands<Params>(std::make_index_sequence<I>());
+}
+
+// The declared types of the operand parameters, in order.
+template <class Params, size_t... I>
+constexpr void declareOperands(unsigned char* types, uint8_t& count, std::index_sequence<I...>)
+{
+    ((ParamOf<std::tuple_element_t<I, Params>>::isOperand
+          ? void(types[count++] = ParamOf<std::tuple_element_t<I, Params>>::dataType)
+          : void()),
+     ...);
+}
+
+template <auto Body, size_t... I>
+void callTyped(const ZANCall& call, std::index_sequence<I...>)
+{
+    using Traits = BodyTraits<decltype(Body)>;
+    using Params = typename Traits::Params;
+    // Braced initialisation reads the operands in order: the left operand's accessor error wins.
+    Params args{ParamOf<std::tuple_element_t<I, Params>>::read(call, operandIndex<Params, I>())...};
+    ResultOf<typename Traits::Result>::write(call.result(), std::apply(Body, std::move(args)));
+}
+
+} // namespace zan_detail
+
+// A row's body: a step and, for a typed body, the parameter and result types it reads and
+// writes.
+struct ZANBody {
+    ZANStep step = nullptr;
+    unsigned char params[zanMaxParams] = {};
+    uint8_t paramCount = 0;
+    unsigned char result = 0;
+    // The step evaluates the operands itself (nothing is evaluated before it runs).
+    bool ownsEvaluation = false;
+};
+
+// The body of a typed function: reads the operands as its parameters say, writes its result.
+template <auto Body>
+void zanTypedStep(const ZANCall& call)
+{
+    using Traits = zan_detail::BodyTraits<decltype(Body)>;
+    if (call.operands().complete() && call.result())
+        zan_detail::callTyped<Body>(call, std::make_index_sequence<Traits::arity>());
+}
+
+template <auto Body>
+constexpr ZANBody zanTyped()
+{
+    using Traits = zan_detail::BodyTraits<decltype(Body)>;
+    using Params = typename Traits::Params;
+    ZANBody body;
+    body.step = &zanTypedStep<Body>;
+    body.result = zan_detail::ResultOf<typename Traits::Result>::dataType;
+    static_assert(zan_detail::countOperands<Params>(std::make_index_sequence<Traits::arity>()) <= zanMaxParams,
+                  "too many typed parameters");
+    zan_detail::declareOperands<Params>(body.params, body.paramCount, std::make_index_sequence<Traits::arity>());
+    return body;
+}
+
+// A step over the evaluated operands.
+constexpr ZANBody zanStep(ZANStep step)
+{
+    ZANBody body;
+    body.step = step;
+    return body;
+}
+
+// A step that evaluates the operands itself.
+constexpr ZANBody zanOwnStep(ZANStep step)
+{
+    ZANBody body;
+    body.step = step;
+    body.ownsEvaluation = true;
+    return body;
+}
+
+// One overload. Names are fixed text; catalog and description keys are translated with
+// getZANEnginei18nStr when answered; the proposal is a key too unless marked literal.
+struct ZANRow {
+    const char* name = "";
+    const char* alias = nullptr;
+    const char* catalogKey = nullptr; // null: the base's "Unclassified"
+    const char* descriptionKey = "";
+    const char* proposal = "";
+    bool proposalIsKey = true;
+    unsigned char priority = 255;
+    unsigned char resultType = 0;
+    unsigned char params[zanMaxParams] = {};
+    uint8_t paramCount = 0;
+    uint8_t minCount = 0;
+    ZANRule rule = zanMatchDeclared;
+    ZANBody body;
+    // checkAnsiNulls() answers false: null operands always reach the body.
+    bool seesNulls = false;
+
+    constexpr ZANRow(const char* rowName, ZANBody rowBody) : name(rowName), body(rowBody)
+    {
+        resultType = rowBody.result;
+        paramCount = rowBody.paramCount;
+        minCount = rowBody.paramCount;
+        for (int i = 0; i < rowBody.paramCount; ++i)
+            params[i] = rowBody.params[i];
+    }
+
+    constexpr ZANRow aliased(const char* text) const { ZANRow r = *this; r.alias = text; return r; }
+    constexpr ZANRow inCatalog(const char* key) const { ZANRow r = *this; r.catalogKey = key; return r; }
+    constexpr ZANRow describedAs(const char* key) const { ZANRow r = *this; r.descriptionKey = key; return r; }
+    constexpr ZANRow proposing(const char* key) const { ZANRow r = *this; r.proposal = key; r.proposalIsKey = true; return r; }
+    constexpr ZANRow proposingLiteral(const char* text) const
+    {
+        ZANRow r = *this;
+        r.proposal = text;
+        r.proposalIsKey = false;
+        return r;
+    }
+    constexpr ZANRow withPriority(unsigned char value) const { ZANRow r = *this; r.priority = value; return r; }
+    constexpr ZANRow returning(unsigned char type) const { ZANRow r = *this; r.resultType = type; return r; }
+    // Declares the parameter types (all required).
+    template <class... Types>
+    constexpr ZANRow taking(Types... types) const
+    {
+        static_assert(sizeof...(Types) <= zanMaxParams, "too many declared parameters");
+        ZANRow r = *this;
+        r.paramCount = 0;
+        ((r.params[r.paramCount++] = static_cast<unsigned char>(types)), ...);
+        r.minCount = r.paramCount;
+        return r;
+    }
+    // The declared parameters from position count on may be left out.
+    constexpr ZANRow optionalFrom(int count) const { ZANRow r = *this; r.minCount = static_cast<uint8_t>(count); return r; }
+    constexpr ZANRow matching(ZANRule value) const { ZANRow r = *this; r.rule = value; return r; }
+    constexpr ZANRow seeingNulls() const { ZANRow r = *this; r.seesNulls = true; return r; }
+};
+
+// The metadata of a row, answered by any of the framework's bases (or a family base below one).
+template <class Base>
+class CZANRowMetaT : public Base {
+public:
+    explicit CZANRowMetaT(const ZANRow& row) : m_row(row) {}
+    // The row of an overload enumerator, through the family's zanRowOf(Which).
+    template <class Which, std::enable_if_t<std::is_enum_v<Which>, int> = 0>
+    explicit CZANRowMetaT(Which which) : m_row(zanRowOf(which))
+    {
+    }
+
+    const ZANRow& row() const { return m_row; }
+
+    KoString name() override { return KoString::fromUtf8(m_row.name); }
+    KoString aliasName() override { return m_row.alias ? KoString::fromUtf8(m_row.alias) : KoString(); }
+    KoString catalog() override { return m_row.catalogKey ? getZANEnginei18nStr(m_row.catalogKey) : Base::catalog(); }
+    KoString description() override { return getZANEnginei18nStr(m_row.descriptionKey); }
+    unsigned char priority() override { return m_row.priority; }
+    unsigned char resultDataType() override { return m_row.resultType; }
+    bool checkAnsiNulls() override { return !m_row.seesNulls && Base::checkAnsiNulls(); }
+
+protected:
+    const ZANRow& m_row;
+};
+
+// The framework base an adapter derives from: 3 function, 2 binary operator, 1 unary operator.
+template <class Base>
+constexpr int zanBaseKind = std::is_base_of_v<CZANCustomFunction, Base>         ? 3
+                            : std::is_base_of_v<CZANCustomBinaryOperator, Base> ? 2
+                                                                                : 1;
+
+// A function, binary or unary operator that matches and computes as its row says.
+template <class Base, int Kind = zanBaseKind<Base>>
+class CZANRowT;
+
+template <class Base>
+class CZANRowT<Base, 3> : public CZANRowMetaT<Base> {
+public:
+    using CZANRowMetaT<Base>::CZANRowMetaT;
+
+    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override
+    {
+        const ZANOperands operands(count, params);
+        return this->m_row.rule(ZANMatch(*this, this->m_row, operands));
+    }
+    void executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override
+    {
+        if (!this->m_row.body.ownsEvaluation) {
+            Base::executeIncludeParamsObj(count, params, result);
+            return;
+        }
+        const ZANOperands operands(count, params);
+        this->m_row.body.step(ZANCall(*this, this->m_row, operands, result));
+    }
+    void executeExcludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override
+    {
+        if (this->m_row.body.ownsEvaluation)
+            return;
+        const ZANOperands operands(count, params);
+        this->m_row.body.step(ZANCall(*this, this->m_row, operands, result));
+    }
+    KoString paramProposal() override
+    {
+        return this->m_row.proposalIsKey ? getZANEnginei18nStr(this->m_row.proposal)
+                                         : KoString::fromUtf8(this->m_row.proposal);
+    }
+};
+
+template <class Base>
+class CZANRowT<Base, 2> : public CZANRowMetaT<Base> {
+public:
+    using CZANRowMetaT<Base>::CZANRowMetaT;
+
+    ZANDataMatchType matchParamObj(IZANNode* left, IZANNode* right) override
+    {
+        if (!left || !right)
+            return dmtNoMatch;
+        const ZANOperands operands(left, right);
+        return this->m_row.rule(ZANMatch(*this, this->m_row, operands));
+    }
+    bool customExecuteParams() override { return this->m_row.body.ownsEvaluation; }
+    void executeIncludeParams(IZANNode* left, IZANNode* right, IZANData* result) override
+    {
+        if (!this->m_row.body.ownsEvaluation) {
+            Base::executeIncludeParams(left, right, result);
+            return;
+        }
+        const ZANOperands operands(left, right);
+        this->m_row.body.step(ZANCall(*this, this->m_row, operands, result));
+    }
+    // Runs the row's body; operands are read as they stand (null ones read as zero).
+    void executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result) override
+    {
+        if (this->m_row.body.ownsEvaluation || !left || !right || !result)
+            return;
+        const ZANOperands operands(left, right);
+        this->m_row.body.step(ZANCall(*this, this->m_row, operands, result));
+    }
+};
+
+template <class Base>
+class CZANRowT<Base, 1> : public CZANRowMetaT<Base> {
+public:
+    using CZANRowMetaT<Base>::CZANRowMetaT;
+
+    ZANDataMatchType matchParamObj(IZANNode* param) override
+    {
+        if (!param)
+            return dmtNoMatch;
+        const ZANOperands operands(param);
+        return this->m_row.rule(ZANMatch(*this, this->m_row, operands));
+    }
+    // Runs the row's body; the operand is read as it stands (a null one reads as zero).
+    void executeExcludeParams(IZANNode* param, IZANData* result) override
+    {
+        if (!param || !result)
+            return;
+        const ZANOperands operands(param);
+        this->m_row.body.step(ZANCall(*this, this->m_row, operands, result));
+    }
+};
+
+// One overload of a family: Family is built from Which (an enumerator of the family's
+// overloads), which names the row. Every built-in overload class is one of these, given its
+// class name by a `using` alias.
+template <class Family, auto Which>
+class CZANOverloadT : public Family {
+public:
+    static constexpr auto which = Which;
+    CZANOverloadT() : Family(Which) {}
+};
