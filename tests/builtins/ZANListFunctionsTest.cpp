@@ -73,7 +73,8 @@ TEST_F(ListFunctionsTest, MixedArgumentsBindTheWidestMember)
         // A 64-bit value binds the 64-bit member at its full width rather than narrowing.
         {"List(4294967296)", "Int64List 4294967296", "CZANListInt64Func"},
         {"List(1099511627776, 1)", "Int64List 1099511627776, 1", "CZANListInt64Func"},
-        {"List(big, [5])", "Int64List 4294967296, 5", "CZANListInt64Func"},
+        // An Integer list does not pass as an Int64 list.
+        {"List(big, [5])", "FloatList 4294967296, 5", "CZANListFFunc"},
         {"List([4294967296], 1)", "Int64List 4294967296, 1", "CZANListInt64Func"},
         {"List(18446744073709551615, 9223372036854775808)", "UInt64List 18446744073709551615, 9223372036854775808",
          "CZANListUInt64Func"},
@@ -99,6 +100,8 @@ TEST_F(ListFunctionsTest, SubListClampsItsRange)
         {"SubList([True, False, Null], 1, 2)", "BooleanList False, NullBoolean", "CZANSubListBFunc"},
         {"SubList([\"2019-01-01\", \"2019-01-02\"], 1, 1)", "DateTimeList \"2019-01-02\"", "CZANSubListDFunc"},
         {"SubList([18446744073709551615, 1], 0, 1)", "UInt64List 18446744073709551615", "CZANSubListUInt64Func"},
+        {"SubList([18446744073709551615, 1], -1, 18446744073709551615)", "UInt64List 18446744073709551615, 1",
+         "CZANSubListUInt64Func"},
         // The 64-bit members take their index and count at full width: beyond the end is
         // beyond the end, not its low 32 bits.
         {"SubList([4294967296, 1, 2], 4294967297, 1)", "Int64List null", "CZANSubListInt64Func"},
@@ -121,7 +124,12 @@ TEST_F(ListFunctionsTest, GetListItemReadsOneItemOrRaises)
         {"GetListItem([True, False], 1)", "Boolean False", "CZANGetListItemBFunc"},
         {"GetListItem([True, Null], 1)", "Boolean null", nullptr},
         {"GetListItem([\"2019-01-01 12:00\"], 0)", "DateTime 2019-01-01 12:00:00", "CZANGetListItemDFunc"},
+        // The UInt64 overload takes signed indices too, rather than leaving the list to the
+        // Float overload.
         {"GetListItem([18446744073709551615], 0)", "UInt64 18446744073709551615", "CZANGetListItemUInt64Func"},
+        {"GetListItem([18446744073709551615], -1)", "error: List of index values ??[-1] invalid @-1", nullptr},
+        {"GetListItem([1, 18446744073709551615], 18446744073709551615)",
+         "error: List of index values ??[18446744073709551615] invalid @-1", "CZANGetListItemUInt64Func"},
         // The 64-bit members read the index at full width.
         {"GetListItem([4294967296, 7], 4294967296)", "error: List of index values ??[4294967296] invalid @-1",
          "CZANGetListItemInt64Func"},
