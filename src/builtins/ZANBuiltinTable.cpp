@@ -1,6 +1,7 @@
 #include "ZANBuiltinTable.h"
 
 #include "functions/ZANListFunctions.h"
+#include "functions/ZANStatisticalFunctions.h"
 #include "operators/ZANArithmeticOperators.h"
 #include "operators/ZANBitOperators.h"
 #include "operators/ZANLogicalOperators.h"
@@ -433,20 +434,20 @@ const ZANBuiltinFactoryTable& zanBuiltinFactories()
         ZAN_PENDING(CZANCastBooleanFunc),
         ZAN_PENDING(CZANCastDateTimeFunc),
         // 395-408: statistical functions
-        ZAN_PENDING(CZANSumStatFFunc),
-        ZAN_PENDING(CZANAverageStatFunc),
-        ZAN_PENDING(CZANMaxStatFFunc),
-        ZAN_PENDING(CZANMinStatFFunc),
-        ZAN_PENDING(CZANCountStatFunc),
-        ZAN_PENDING(CZANSumStatIFunc),
-        ZAN_PENDING(CZANMaxStatIFunc),
-        ZAN_PENDING(CZANMinStatIFunc),
-        ZAN_PENDING(CZANSumStatInt64Func),
-        ZAN_PENDING(CZANMaxStatInt64Func),
-        ZAN_PENDING(CZANMinStatInt64Func),
-        ZAN_PENDING(CZANSumStatUInt64Func),
-        ZAN_PENDING(CZANMaxStatUInt64Func),
-        ZAN_PENDING(CZANMinStatUInt64Func),
+        ZAN_BUILTIN(CZANSumStatFFunc),
+        ZAN_BUILTIN(CZANAverageStatFunc),
+        ZAN_BUILTIN(CZANMaxStatFFunc),
+        ZAN_BUILTIN(CZANMinStatFFunc),
+        ZAN_BUILTIN(CZANCountStatFunc),
+        ZAN_BUILTIN(CZANSumStatIFunc),
+        ZAN_BUILTIN(CZANMaxStatIFunc),
+        ZAN_BUILTIN(CZANMinStatIFunc),
+        ZAN_BUILTIN(CZANSumStatInt64Func),
+        ZAN_BUILTIN(CZANMaxStatInt64Func),
+        ZAN_BUILTIN(CZANMinStatInt64Func),
+        ZAN_BUILTIN(CZANSumStatUInt64Func),
+        ZAN_BUILTIN(CZANMaxStatUInt64Func),
+        ZAN_BUILTIN(CZANMinStatUInt64Func),
         // 409: string concatenation +
         ZAN_BUILTIN(CZANConcatOperator),
         // 410-440: string functions

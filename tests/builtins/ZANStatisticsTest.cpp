@@ -98,7 +98,7 @@ TEST_F(StatisticsTest, EachKindComputesInItsOwnWidth)
         {"Min([9223372036854775808, 1])", "UInt64 1", "UInt64 1", "CZANMinStatUInt64Func"},
         {"Sum([18446744073709551615, 2])", "UInt64 1", "UInt64 1", "CZANSumStatUInt64Func"},
         // An Integer does not pass as UInt64: the Float member takes the mix.
-        {"Max(9223372036854775808, 1)", "Float 9.223372036854776e+18", "Float 9.223372036854776e+18",
+        {"Max(9223372036854775808, 1)", "Float 9223372036854776000", "Float 9223372036854776000",
          "CZANMaxStatFFunc"},
     });
 }
