@@ -14,82 +14,43 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
-// The item kinds. Each gives its types (item, list, and the type its index operands are
-// declared as), getter (an item of a list), reader (a scalar operand), setter (the result
-// value), the variant add takes, and the keys its bodies compare:
+// The item kinds of the list functions, over the shared ones: the type their index operands
+// are declared as, whether AbsList takes them, and the keys the bodies compare:
 // - same: equality of a scalar AItem (RemoveListItem) and of neighbours (IsUnique);
 // - uniqueKey and before: what IsUnique sorts, in which order;
 // - key: the exact key of Distinct and of a list AItem, ordered by operator<.
-
-template <class T>
-struct KindDefaults {
-    using Item = T;
+template <class Items, unsigned char Index = dt::Integer, bool HasAbs = false>
+struct ListKind : Items {
+    using T = typename Items::Item;
     using Key = T;
-    static constexpr bool isText = false;
-    static constexpr bool hasAbs = false;
-    static Key key(T v) { return v; }
-    static T uniqueKey(T v) { return v; }
+    static constexpr unsigned char index = Index;
+    static constexpr bool hasAbs = HasAbs;
+    static constexpr bool isText = std::is_same_v<T, KoString>;
+    static Key key(const T& v) { return v; }
+    static T uniqueKey(const T& v) { return v; }
     static bool before(const T& a, const T& b) { return a < b; }
     static bool same(const T& a, const T& b) { return a == b; }
+    // Integers wrap: the smallest value stays as it is.
+    static T abs(T v)
+    {
+        if constexpr (std::is_floating_point_v<T>) {
+            return std::fabs(v);
+        } else if constexpr (std::is_signed_v<T>) {
+            using U = std::make_unsigned_t<T>;
+            return v < 0 ? static_cast<T>(U(0) - static_cast<U>(v)) : v;
+        } else {
+            return v;
+        }
+    }
 };
 
-// 32-bit and 64-bit wrapping absolute value: the smallest value stays as it is.
-template <class T>
-T wrappingAbs(T v)
-{
-    using U = std::make_unsigned_t<T>;
-    return v < 0 ? static_cast<T>(U(0) - static_cast<U>(v)) : v;
-}
-
-struct IntegerKind : KindDefaults<int32_t> {
-    static constexpr unsigned char item = dt::Integer;
-    static constexpr unsigned char list = dt::IntegerList;
-    static constexpr unsigned char index = dt::Integer;
-    static constexpr bool hasAbs = true;
-    static int32_t get(IZANListData* l, int32_t i) { return l->integerValues(i); }
-    static int32_t read(IZANNode* n) { return n->asInteger(); }
-    static void write(IZANData* r, int32_t v) { r->setAsInteger(v); }
-    static QVariant variant(int32_t v) { return QVariant(int(v)); }
-    static int32_t abs(int32_t v) { return wrappingAbs(v); }
-};
-
-struct Int64Kind : KindDefaults<int64_t> {
-    static constexpr unsigned char item = dt::Int64;
-    static constexpr unsigned char list = dt::Int64List;
-    static constexpr unsigned char index = dt::Int64;
-    static constexpr bool hasAbs = true;
-    static int64_t get(IZANListData* l, int32_t i) { return l->int64Values(i); }
-    static int64_t read(IZANNode* n) { return n->asInt64(); }
-    static void write(IZANData* r, int64_t v) { r->setAsInt64(v); }
-    static QVariant variant(int64_t v) { return QVariant(qlonglong(v)); }
-    static int64_t abs(int64_t v) { return wrappingAbs(v); }
-};
-
-struct UInt64Kind : KindDefaults<uint64_t> {
-    static constexpr unsigned char item = dt::UInt64;
-    static constexpr unsigned char list = dt::UInt64List;
-    static constexpr unsigned char index = dt::UInt64;
-    static constexpr bool hasAbs = true;
-    static uint64_t get(IZANListData* l, int32_t i) { return l->uint64Values(i); }
-    static uint64_t read(IZANNode* n) { return n->asUInt64(); }
-    static void write(IZANData* r, uint64_t v) { r->setAsUInt64(v); }
-    static QVariant variant(uint64_t v) { return QVariant(qulonglong(v)); }
-    static uint64_t abs(uint64_t v) { return v; }
-};
-
-struct FloatKind : KindDefaults<double> {
+// Floats and date-times: equal within 1e-12 for IsUnique and a scalar AItem, by their text for
+// Distinct and a list AItem.
+template <class Items, bool HasAbs>
+struct RealKind : ListKind<Items, dt::Integer, HasAbs> {
     // The bits of the double: two items have the same key exactly when they have the same
     // shortest text (every NaN is one key, as every NaN has one text).
     using Key = uint64_t;
-    static constexpr unsigned char item = dt::Float;
-    static constexpr unsigned char list = dt::FloatList;
-    static constexpr unsigned char index = dt::Integer;
-    static constexpr bool hasAbs = true;
-    static double get(IZANListData* l, int32_t i) { return l->floatValues(i); }
-    static double read(IZANNode* n) { return n->asFloat(); }
-    static void write(IZANData* r, double v) { r->setAsFloat(v); }
-    static QVariant variant(double v) { return QVariant(v); }
-    static double abs(double v) { return std::fabs(v); }
     static Key key(double v)
     {
         if (std::isnan(v))
@@ -103,36 +64,17 @@ struct FloatKind : KindDefaults<double> {
     static bool same(double a, double b) { return sameValue(a, b, 1e-12); }
 };
 
-// Date-time numbers, compared as Floats.
-struct DateTimeKind : FloatKind {
-    static constexpr unsigned char item = dt::DateTime;
-    static constexpr unsigned char list = dt::DateTimeList;
-    static constexpr bool hasAbs = false;
-};
-
-// Texts: a null item reads as the empty text, which add stores as a null item again.
-struct StringKind : KindDefaults<KoString> {
-    static constexpr unsigned char item = dt::String;
-    static constexpr unsigned char list = dt::StringList;
-    static constexpr unsigned char index = dt::Integer;
-    static constexpr bool isText = true;
-    static KoString get(IZANListData* l, int32_t i) { return l->stringValues(i); }
-    static KoString read(IZANNode* n) { return n->asString(); }
-    static void write(IZANData* r, const KoString& v) { r->setAsString(v); }
-    static QVariant variant(const KoString& v) { return QVariant(v); }
-    // IsUnique ignores case.
+// IsUnique ignores the case of texts; everything else takes them as they are.
+struct StringKind : ListKind<zanitems::String> {
     static KoString uniqueKey(const KoString& v) { return v.toLower(); }
 };
 
-struct BooleanKind : KindDefaults<bool> {
-    static constexpr unsigned char item = dt::Boolean;
-    static constexpr unsigned char list = dt::BooleanList;
-    static constexpr unsigned char index = dt::Integer;
-    static bool get(IZANListData* l, int32_t i) { return l->booleanValues(i); }
-    static bool read(IZANNode* n) { return n->asBoolean(); }
-    static void write(IZANData* r, bool v) { r->setAsBoolean(v); }
-    static QVariant variant(bool v) { return QVariant(v); }
-};
+using IntegerKind = ListKind<zanitems::Integer, dt::Integer, true>;
+using Int64Kind = ListKind<zanitems::Int64, dt::Int64, true>;
+using UInt64Kind = ListKind<zanitems::UInt64, dt::UInt64, true>;
+using FloatKind = RealKind<zanitems::Float, true>;
+using DateTimeKind = RealKind<zanitems::DateTime, false>;
+using BooleanKind = ListKind<zanitems::Boolean>;
 
 // The result list, emptied; raises when the result value is no list.
 KoComPtr<IZANListData> emptiedResult(const ZANCall& call)
@@ -265,7 +207,7 @@ template <class K>
 void isUniqueStep(const ZANCall& call)
 {
     const ZANListSource source(call.operand(0));
-    using Unique = decltype(K::uniqueKey(std::declval<typename K::Item>()));
+    using Unique = decltype(K::uniqueKey(std::declval<typename K::T>()));
     std::vector<Unique> keys;
     keys.reserve(static_cast<size_t>(source.count));
     for (int32_t j = 0; j < source.count; ++j) {
@@ -281,7 +223,7 @@ void isUniqueStep(const ZANCall& call)
 template <class K>
 void removeListItemStep(const ZANCall& call)
 {
-    using Item = typename K::Item;
+    using Item = typename K::T;
     using Key = typename K::Key;
     const ZANListSource source(call.operand(0));
     IZANNode* itemNode = call.operand(1);

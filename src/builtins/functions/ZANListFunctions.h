@@ -171,6 +171,41 @@ using CZANDistinctListInt64Func = CZANOverloadT<CZANDistinctListFunc, ZANListKin
 using CZANDistinctListUInt64Func = CZANOverloadT<CZANDistinctListFunc, ZANListKind::UInt64>;
 using CZANDistinctListSFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::S>;
 
+// The item kinds the list and statistical functions read: item and list type, the list's
+// getter of the kind, and the operand reader and result setter of the framework's typed kind.
+template <class T, unsigned char ItemType, unsigned char ListType, T (IZANListData::*Get)(int32_t)>
+struct ZANListItemsT {
+    using Item = T;
+    static constexpr unsigned char item = ItemType;
+    static constexpr unsigned char list = ListType;
+    static T get(IZANListData* list, int32_t index) { return (list->*Get)(index); }
+    static T read(IZANNode* node) { return ZANKind<T>::read(node); }
+    static void write(IZANData* result, const T& value) { ZANKind<T>::write(result, value); }
+    // The variant a list's add takes.
+    static QVariant variant(const T& value)
+    {
+        if constexpr (std::is_same_v<T, int64_t>)
+            return QVariant(qlonglong(value));
+        else if constexpr (std::is_same_v<T, uint64_t>)
+            return QVariant(qulonglong(value));
+        else
+            return QVariant(value);
+    }
+};
+
+namespace zanitems {
+namespace dt = ZANDataTypes;
+using Integer = ZANListItemsT<int32_t, dt::Integer, dt::IntegerList, &IZANListData::integerValues>;
+using Int64 = ZANListItemsT<int64_t, dt::Int64, dt::Int64List, &IZANListData::int64Values>;
+using UInt64 = ZANListItemsT<uint64_t, dt::UInt64, dt::UInt64List, &IZANListData::uint64Values>;
+using Float = ZANListItemsT<double, dt::Float, dt::FloatList, &IZANListData::floatValues>;
+// Date-time numbers, read and written as Floats.
+using DateTime = ZANListItemsT<double, dt::DateTime, dt::DateTimeList, &IZANListData::floatValues>;
+// A null item reads as the empty text, which add stores as a null item again.
+using String = ZANListItemsT<KoString, dt::String, dt::StringList, &IZANListData::stringValues>;
+using Boolean = ZANListItemsT<bool, dt::Boolean, dt::BooleanList, &IZANListData::booleanValues>;
+} // namespace zanitems
+
 // Helpers of the list-reading bodies.
 
 // The list behind an operand, holding one reference; null when its value is no list.

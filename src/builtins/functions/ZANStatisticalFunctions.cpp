@@ -2,46 +2,41 @@
 #include "ZANListFunctions.h"
 
 #include <iterator>
+#include <type_traits>
 
 namespace {
 
 namespace dt = ZANDataTypes;
 
-// The value kinds: item and list type, the getter of a list item and of a scalar, the setter
-// of the result, and addition in the kind's width (unsigned arithmetic wraps, never overflows).
-template <class T, class Wrap, unsigned char Item, unsigned char List>
-struct StatKind {
-    using Value = T;
-    static constexpr unsigned char item = Item;
-    static constexpr unsigned char list = List;
-    static T sum(T a, T b) { return static_cast<T>(static_cast<Wrap>(a) + static_cast<Wrap>(b)); }
+// The value kinds: the shared item kinds with addition in the kind's width (unsigned arithmetic
+// wraps, never overflows) and their proposal key.
+template <class Items>
+struct StatKind : Items {
+    using Value = typename Items::Item;
+    static Value sum(Value a, Value b)
+    {
+        if constexpr (std::is_floating_point_v<Value>) {
+            return a + b;
+        } else {
+            using U = std::make_unsigned_t<Value>;
+            return static_cast<Value>(static_cast<U>(a) + static_cast<U>(b));
+        }
+    }
 };
 
-struct FloatStat : StatKind<double, double, dt::Float, dt::FloatList> {
-    static double get(IZANListData* l, int32_t i) { return l->floatValues(i); }
-    static double read(IZANNode* n) { return n->asFloat(); }
-    static void write(IZANData* r, double v) { r->setAsFloat(v); }
+struct FloatStat : StatKind<zanitems::Float> {
     static constexpr const char* proposal = "n1: Float, n2: Float, ...";
 };
 
-struct IntegerStat : StatKind<int32_t, uint32_t, dt::Integer, dt::IntegerList> {
-    static int32_t get(IZANListData* l, int32_t i) { return l->integerValues(i); }
-    static int32_t read(IZANNode* n) { return n->asInteger(); }
-    static void write(IZANData* r, int32_t v) { r->setAsInteger(v); }
+struct IntegerStat : StatKind<zanitems::Integer> {
     static constexpr const char* proposal = "n1: Integer, n2: Integer, ...";
 };
 
-struct Int64Stat : StatKind<int64_t, uint64_t, dt::Int64, dt::Int64List> {
-    static int64_t get(IZANListData* l, int32_t i) { return l->int64Values(i); }
-    static int64_t read(IZANNode* n) { return n->asInt64(); }
-    static void write(IZANData* r, int64_t v) { r->setAsInt64(v); }
+struct Int64Stat : StatKind<zanitems::Int64> {
     static constexpr const char* proposal = "n1: Int64, n2: Int64, ...";
 };
 
-struct UInt64Stat : StatKind<uint64_t, uint64_t, dt::UInt64, dt::UInt64List> {
-    static uint64_t get(IZANListData* l, int32_t i) { return l->uint64Values(i); }
-    static uint64_t read(IZANNode* n) { return n->asUInt64(); }
-    static void write(IZANData* r, uint64_t v) { r->setAsUInt64(v); }
+struct UInt64Stat : StatKind<zanitems::UInt64> {
     static constexpr const char* proposal = "n1: UInt64, n2: UInt64, ...";
 };
 
