@@ -1,5 +1,8 @@
 // The list functions through the parser: which member binds, each function's edge cases per
 // item kind, null items, the ANSI-nulls setting, and evaluating one expression again.
+#include "builtins/ZANBuiltinTable.h"
+#include "builtins/functions/ZANListFunctions.h"
+
 #include "../language/ParserTestSupport.h"
 
 namespace {
@@ -299,6 +302,87 @@ TEST_F(ListFunctionsTest, EvaluatingAgainRebuildsTheResult)
             }
         }
         EXPECT_EQ(results, c.results);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ListFunctionsMetadataTest, BuiltinTableHoldsTheOverloadsInOrder)
+{
+    enum Result { itemList, item, boolean };
+    struct Family {
+        const char* word;
+        const char* name;
+        int first; // 1-based position of the first overload
+        QStringList letters;
+        Result result;
+        const char* description;
+        const char* proposal;
+    };
+    const QStringList all = {"I", "Int64", "UInt64", "F", "S", "B", "D"};
+    const Family families[] = {
+        {"List", "List", 119, all, itemList,
+         "Construct list object(1,2,3,4),List(‘a’,‘b’,‘c’)，List(‘a’,‘b’,List(‘c’,‘d’))",
+         "Item1:Integer [string, Float, List], Item2:Integer [string, Float, List],..."},
+        {"SubList", "SubList", 126, all, itemList, "Constructor Sub List,eg: SubList(List(1,2,3,4),0,2)",
+         "AList: List-Source List, AIndex: Integer-Index, ACount: Integer-Sum"},
+        {"GetListItem", "GetListItem", 133, all, item, "Returns the index list items, such as GetListItem(List(a,b,c),0)",
+         "AList: List-Source List, AIndex: Integer-Index"},
+        {"SortList", "SortList", 140, all, itemList,
+         "List sorting,such as SortList(List(1,2,3,4),False) equals List(4,3,2,1)", "AList: List，ASortFlag: Boolean"},
+        {"AbsList", "AbsList", 147, {"I", "Int64", "UInt64", "F"}, itemList,
+         "The absolute value of the list items as AbsList (List (-1, -2)) equals List (1, 2)",
+         "AList: List-source list (integer list, float list)"},
+        {"IsUniqueList", "IsUnique", 152, all, boolean,
+         "The unique list value judgment function, such as IsUnique (List (1,1)) is equal to False", "AList: List-source"},
+        {"RemoveListItem", "RemoveListItem", 159, {"B", "I", "F", "Int64", "UInt64", "D", "S"}, itemList,
+         "Delete the list items, such RemoveListItem (List ('a', 'b', 'c'), 'a') is equal to List ('b', 'c')",
+         "AList: List-source list, AItem: SomeType-list items"},
+        {"DistinctList", "Distinct", 166, {"B", "F", "D", "I", "Int64", "UInt64", "S"}, itemList,
+         "Construct a unique list of values??, such as Distinct (List (NULL, True, False, True), True) equals List "
+         "(True, False)",
+         "AList: List-source list"},
+    };
+    const QHash<QString, std::pair<unsigned char, unsigned char>> types = {
+        {"I", {dt::Integer, dt::IntegerList}}, {"Int64", {dt::Int64, dt::Int64List}},
+        {"UInt64", {dt::UInt64, dt::UInt64List}}, {"F", {dt::Float, dt::FloatList}},
+        {"S", {dt::String, dt::StringList}},    {"B", {dt::Boolean, dt::BooleanList}},
+        {"D", {dt::DateTime, dt::DateTimeList}},
+    };
+    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
+    for (const Family& f : families) {
+        for (int k = 0; k < f.letters.size(); ++k) {
+            const QString className = QStringLiteral("CZAN%1%2Func").arg(f.word, f.letters[k]);
+            SCOPED_TRACE(className.toStdString());
+            const ZANBuiltinFactory& entry = table[f.first + k - 1];
+            ASSERT_TRUE(entry.factory);
+            EXPECT_EQ(QLatin1String(entry.className), className);
+            KoComPtr<CZANFunctionBase> made(entry.factory->createFunction());
+            auto* function = dynamic_cast<CZANCustomFunction*>(made.get());
+            ASSERT_NE(dynamic_cast<CZANListCustomFunc*>(made.get()), nullptr);
+            EXPECT_EQ(function->className(), className);
+            EXPECT_EQ(function->name(), f.name);
+            EXPECT_EQ(function->catalog(), "List of functions");
+            EXPECT_EQ(function->description(), QString::fromUtf8(f.description));
+            EXPECT_EQ(function->paramProposal(), QString::fromUtf8(f.proposal));
+            EXPECT_EQ(function->funcType(), ftFunction);
+            EXPECT_EQ(function->priority(), 255);
+            const auto [itemType, listType] = types.value(f.letters[k]);
+            EXPECT_EQ(function->resultDataType(), f.result == item ? itemType : f.result == itemList ? listType : dt::Boolean);
+        }
+    }
+}
+
+TEST(ListFunctionsMetadataTest, NoBuiltListGrowsBeyondTheCap)
+{
+    EXPECT_NO_THROW(zanCheckListSize(zanMaxListItems));
+    try {
+        zanCheckListSize(zanMaxListItems + 1);
+        ADD_FAILURE() << "no error";
+    } catch (const KOLException& e) {
+        EXPECT_EQ(e.message, "The list of 16777217 items is too large");
     }
 }
 

@@ -1,5 +1,8 @@
 // Sum, Average, Max, Min and Count through the parser: which member binds, the walk over
 // scalars and list items, nulls in both ANSI-nulls modes, and Count's flag.
+#include "builtins/ZANBuiltinTable.h"
+#include "builtins/functions/ZANStatisticalFunctions.h"
+
 #include "../language/ParserTestSupport.h"
 
 namespace {
@@ -148,6 +151,63 @@ TEST_F(StatisticsTest, EachEvaluationStartsFromNull)
             results << describe(result);
         }
         EXPECT_EQ(results, c.results);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(StatisticsMetadataTest, BuiltinTableHoldsTheOverloadsInOrder)
+{
+    struct Row {
+        const char* className;
+        const char* name;
+        unsigned char result;
+        const char* description;
+        const char* proposal;
+    };
+    const char* sum = "Sum function";
+    const char* max = "Maximum-seeking function";
+    const char* min = "Minimum-seeking function";
+    const char* floats = "n1: Float, n2: Float, ...";
+    const char* integers = "n1: Integer, n2: Integer, ...";
+    const char* int64s = "n1: Int64, n2: Int64, ...";
+    const char* uint64s = "n1: UInt64, n2: UInt64, ...";
+    const Row rows[] = {
+        {"CZANSumStatFFunc", "Sum", dt::Float, sum, floats},
+        {"CZANAverageStatFunc", "Average", dt::Float, "Averaging function", floats},
+        {"CZANMaxStatFFunc", "Max", dt::Float, max, floats},
+        {"CZANMinStatFFunc", "Min", dt::Float, min, floats},
+        {"CZANCountStatFunc", "Count", dt::Integer, "Count the number of items in the parameter list", "p1, p2, .."},
+        {"CZANSumStatIFunc", "Sum", dt::Integer, sum, integers},
+        {"CZANMaxStatIFunc", "Max", dt::Integer, max, integers},
+        {"CZANMinStatIFunc", "Min", dt::Integer, min, integers},
+        {"CZANSumStatInt64Func", "Sum", dt::Int64, sum, int64s},
+        {"CZANMaxStatInt64Func", "Max", dt::Int64, max, int64s},
+        {"CZANMinStatInt64Func", "Min", dt::Int64, min, int64s},
+        {"CZANSumStatUInt64Func", "Sum", dt::UInt64, sum, uint64s},
+        {"CZANMaxStatUInt64Func", "Max", dt::UInt64, max, uint64s},
+        {"CZANMinStatUInt64Func", "Min", dt::UInt64, min, uint64s},
+    };
+    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
+    int position = 395;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.className);
+        const ZANBuiltinFactory& entry = table[position++ - 1];
+        ASSERT_TRUE(entry.factory);
+        EXPECT_EQ(QLatin1String(entry.className), QLatin1String(r.className));
+        KoComPtr<CZANFunctionBase> made(entry.factory->createFunction());
+        auto* function = dynamic_cast<CZANStatFunc*>(made.get());
+        ASSERT_NE(function, nullptr);
+        EXPECT_EQ(function->className(), r.className);
+        EXPECT_EQ(function->name(), r.name);
+        EXPECT_EQ(function->catalog(), "Statistical Functions");
+        EXPECT_EQ(function->description(), r.description);
+        EXPECT_EQ(function->paramProposal(), r.proposal);
+        EXPECT_EQ(function->funcType(), ftFunction);
+        EXPECT_EQ(function->priority(), 255);
+        EXPECT_EQ(function->resultDataType(), r.result);
     }
 }
 
