@@ -32,7 +32,7 @@ QString expressionOf(const char* call, int64_t n, Shape shape)
 void run(benchmark::State& state, const char* call, Shape shape)
 {
     KoComPtr<CZANEngine> engine(new CZANEngine());
-    KoComPtr<CZANParser> parser(new CZANParser(engine));
+    KoComPtr<CZANParser> parser(new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj()));
     parser->setExpression(expressionOf(call, state.range(0), shape), nullptr, nullptr, nullptr, nullptr, nullptr);
     for (auto _ : state) {
         parser->evaluate(nullptr, nullptr, nullptr);

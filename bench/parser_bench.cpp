@@ -74,4 +74,32 @@ void BM_ParseLongSum(benchmark::State& state)
 }
 BENCHMARK(BM_ParseLongSum)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// A run of symbol characters that names no operator: the tokenizer tries only prefixes up to
+// the longest operator name, so the time grows linearly with the run.
+void BM_ParseSymbolRun(benchmark::State& state)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    const QString text(static_cast<int>(state.range(0)), QLatin1Char('@'));
+    for (auto _ : state)
+        parser->setExpression(text, nullptr, nullptr, nullptr, nullptr, nullptr);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseSymbolRun)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Evaluating a chain of string concatenations: linear in the number of terms.
+void BM_EvaluateStringChain(benchmark::State& state)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    QString text = QStringLiteral("'ab'");
+    for (int64_t i = 1; i < state.range(0); ++i)
+        text += QStringLiteral(" + 'ab'");
+    parser->setExpression(text, nullptr, nullptr, nullptr, nullptr, nullptr);
+    for (auto _ : state)
+        parser->evaluate(nullptr, nullptr, nullptr);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_EvaluateStringChain)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+
 } // namespace

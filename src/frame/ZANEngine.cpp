@@ -110,7 +110,7 @@ CZANFunctionCenter* CZANEngine::functionCenterObj() const
 
 IZANParser* CZANEngine::createParser()
 {
-    return zanCreateParser(this);
+    return zanCreateParser(this, m_dataTypeCenter.get(), m_functionCenter.get());
 }
 
 IZANDataTypeCenter* CZANEngine::dataTypeCenter()

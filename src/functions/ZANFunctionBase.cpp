@@ -1,39 +1,13 @@
 #include <zan/ZANFunctionBase.h>
 #include <zan/ZANNodeList.h>
+
+#include "ZANRows.h"
 #include <zan/common/KoI18n.h>
 
 #include "values/ZANDataFactories.h"
 #include "values/ZANDataTypeCenter.h"
 
 namespace {
-
-// The include step shared by functions and operators: evaluates the count operands that
-// operandAt yields, in order. The first invalid one makes result invalid; with ansiNulls a null
-// one makes it null. Answers whether the body may run. A missing operand counts as invalid.
-template <class OperandAt>
-bool evaluateOperands(int count, OperandAt operandAt, bool ansiNulls, IZANData* result)
-{
-    for (int i = 0; i < count; ++i) {
-        IZANNode* operand = operandAt(i);
-        if (operand)
-            operand->evaluate();
-        if (!operand || operand->isInvalid()) {
-            if (result)
-                result->setIsInvalid(true);
-            return false;
-        }
-    }
-    if (!ansiNulls)
-        return true;
-    for (int i = 0; i < count; ++i) {
-        if (operandAt(i)->isNull()) {
-            if (result)
-                result->setIsNull(true);
-            return false;
-        }
-    }
-    return true;
-}
 
 // The answer of a derived base: its kind's interface sub-object for Kind and for
 // IZANCustomFunction, else what CZANFunctionBase answers.
@@ -193,7 +167,7 @@ ZANDataMatchType CZANCustomFunction::matchParamObj(int32_t, CZANNodeList*)
 void CZANCustomFunction::executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result)
 {
     auto paramAt = [params](int i) -> IZANNode* { return params ? params->itemObjs(i) : nullptr; };
-    if (evaluateOperands(count, paramAt, count >= 1 && checkAnsiNulls(), result))
+    if (zanEvaluateOperands(count, paramAt, count >= 1 && checkAnsiNulls(), result))
         executeExcludeParams(count, params, result);
 }
 
@@ -301,7 +275,7 @@ void CZANCustomBinaryOperator::executeIncludeParams(IZANNode* left, IZANNode* ri
 {
     IZANNode* const operands[] = {left, right};
     auto operandAt = [&operands](int i) { return operands[i]; };
-    if (evaluateOperands(2, operandAt, checkAnsiNulls(), result))
+    if (zanEvaluateOperands(2, operandAt, checkAnsiNulls(), result))
         executeExcludeParams(left, right, result);
 }
 
@@ -341,7 +315,7 @@ ZANDataMatchType CZANCustomUnaryOperator::matchParam(IZANNode* param)
 void CZANCustomUnaryOperator::executeIncludeParams(IZANNode* param, IZANData* result)
 {
     auto operandAt = [param](int) { return param; };
-    if (evaluateOperands(1, operandAt, checkAnsiNulls(), result))
+    if (zanEvaluateOperands(1, operandAt, checkAnsiNulls(), result))
         executeExcludeParams(param, result);
 }
 

@@ -85,6 +85,7 @@ void CZANFunctionCenter::Register(IZANCustomFunction* function)
     }
 
     own->AddRef();
+    ++m_generation;
     m_names[key].append(own);
     const KoString alias = own->aliasName().toLower();
     if (!alias.isEmpty())
@@ -107,6 +108,7 @@ void CZANFunctionCenter::unregister(IZANCustomFunction* function)
     };
     if (!drop(m_names, own->name().toLower()))
         return;
+    ++m_generation;
     const KoString alias = own->aliasName().toLower();
     if (!alias.isEmpty())
         drop(m_aliases, alias);
@@ -237,6 +239,13 @@ KOLVector<KoComPtr<IZANCustomFunction>> zanRegisteredFunctions(IZANFunctionCente
         }
     }
     return result;
+}
+
+QStringList CZANFunctionCenter::registeredNames() const
+{
+    QStringList names = m_names.keys();
+    names += m_aliases.keys();
+    return names;
 }
 
 bool CZANFunctionCenter::ansiNulls()

@@ -42,6 +42,11 @@ public:
     // Every registered object, operators included: the names in alphabetical order ignoring
     // case, each name's objects in registration order. No references added.
     KOLVector<CZANFunctionBase*> registeredObjs() const;
+    // Every name and alias under which something is registered, lower-cased.
+    QStringList registeredNames() const;
+    // Changes whenever a registration or unregistration changes what is filed, so that what a
+    // caller derived from the names can be kept until then.
+    uint64_t generation() const { return m_generation; }
 
 private:
     using Filed = QVector<CZANFunctionBase*>;
@@ -60,4 +65,5 @@ private:
     QHash<KoString, Filed> m_names;
     QHash<KoString, Filed> m_aliases;
     bool m_ansiNulls = false;
+    uint64_t m_generation = 0;
 };

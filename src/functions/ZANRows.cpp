@@ -25,27 +25,7 @@ ZANDataMatchType ZANMatch::to(int i, unsigned char type) const
 
 bool ZANCall::evaluateOperands(bool nullsStop) const
 {
-    const int count = m_operands.count();
-    for (int i = 0; i < count; ++i) {
-        IZANNode* operand = m_operands.at(i);
-        if (operand)
-            operand->evaluate();
-        if (!operand || operand->isInvalid()) {
-            if (m_result)
-                m_result->setIsInvalid(true);
-            return false;
-        }
-    }
-    if (!nullsStop)
-        return true;
-    for (int i = 0; i < count; ++i) {
-        if (m_operands.at(i)->isNull()) {
-            if (m_result)
-                m_result->setIsNull(true);
-            return false;
-        }
-    }
-    return true;
+    return zanEvaluateOperands(m_operands.count(), [this](int i) { return m_operands.at(i); }, nullsStop, m_result);
 }
 
 // Rules

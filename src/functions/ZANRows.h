@@ -69,6 +69,34 @@ private:
 
 struct ZANRow;
 
+// The standard evaluation step shared by functions and operators: evaluates the count operands
+// that operandAt yields, in order. The first invalid (or missing) one makes result invalid;
+// then, with nullsStop, a null one makes it null. Answers whether the body may run.
+template <class OperandAt>
+bool zanEvaluateOperands(int count, OperandAt operandAt, bool nullsStop, IZANData* result)
+{
+    for (int i = 0; i < count; ++i) {
+        IZANNode* operand = operandAt(i);
+        if (operand)
+            operand->evaluate();
+        if (!operand || operand->isInvalid()) {
+            if (result)
+                result->setIsInvalid(true);
+            return false;
+        }
+    }
+    if (!nullsStop)
+        return true;
+    for (int i = 0; i < count; ++i) {
+        if (operandAt(i)->isNull()) {
+            if (result)
+                result->setIsNull(true);
+            return false;
+        }
+    }
+    return true;
+}
+
 // What a matching rule sees: the overload, its row and the operands.
 class ZAN_API ZANMatch {
 public:

@@ -1,6 +1,5 @@
 #include "ZANParser.h"
 
-#include "frame/ZANEngine.h"
 #include "functions/ZANFunctionCenter.h"
 #include "tree/ZANOperatorNodes.h"
 #include "values/ZANDataTypeCenter.h"
@@ -8,22 +7,22 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
-IZANParser* zanCreateParser(CZANEngine* engine)
+IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions)
 {
-    IZANParser* parser = new CZANParser(engine);
+    IZANParser* parser = new CZANParser(engine, dataTypes, functions);
     parser->AddRef();
     return parser;
 }
 
-CZANParser::CZANParser(CZANEngine* engine) : m_engine(engine)
+CZANParser::CZANParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions)
+    : m_engine(engine), m_dataTypes(dataTypes), m_functions(functions)
 {
-    m_engine->AddRef();
 }
 
 CZANParser::~CZANParser()
 {
+    // The tree goes before the centers its values and functions came from.
     m_root.Release();
-    m_engine->Release();
 }
 
 KoResult CZANParser::_QueryInterface(const GUID& iid, void** out)
@@ -35,17 +34,17 @@ KoResult CZANParser::_QueryInterface(const GUID& iid, void** out)
 
 CZANParser* CZANParser::createNew()
 {
-    return new CZANParser(m_engine);
+    return new CZANParser(m_engine, m_dataTypes, m_functions);
 }
 
 CZANDataTypeCenter* CZANParser::dataTypeCenter() const
 {
-    return m_engine->dataTypeCenterObj();
+    return m_dataTypes.get();
 }
 
 CZANFunctionCenter* CZANParser::functionCenter() const
 {
-    return m_engine->functionCenterObj();
+    return m_functions.get();
 }
 
 void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* varDataTypeEvent,
@@ -90,14 +89,14 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
 void CZANParser::simplify()
 {
     if (m_root) {
-        m_root = foldNode(m_root, m_engine->ansiNulls());
+        m_root = foldNode(m_root, static_cast<IZANDataTypeCenter*>(m_dataTypes.get())->ansiNulls());
         m_root->setParentObj(nullptr);
     }
 }
 
 IZANEngine* CZANParser::engine()
 {
-    IZANEngine* result = m_engine;
+    IZANEngine* result = m_engine.get();
     result->AddRef();
     return result;
 }
@@ -149,111 +148,4 @@ void* CZANParser::onQueryVarValueInfo()
 void CZANParser::setOnQueryVarValueInfo(void* info)
 {
     m_onQueryVarValueInfo = info;
-}
-
-// Binding
-
-void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
-                          IZANNodeMapInfos* nodeMapInfos)
-{
-    // Children before parents, left before right; a function's parameters are its children.
-    struct Item {
-        CZANCustomNode* node;
-        bool expanded;
-    };
-    std::vector<Item> stack{{root, false}};
-    while (!stack.empty()) {
-        Item& top = stack.back();
-        CZANCustomNode* node = top.node;
-        if (!top.expanded) {
-            top.expanded = true;
-            if (CZANFuncNode* function = node->funcNodeObj()) {
-                CZANNodeList* params = function->paramsObj();
-                for (int32_t i = params->size() - 1; i >= 0; --i) {
-                    if (CZANCustomNode* param = params->itemObjs(i))
-                        stack.push_back({param, false});
-                }
-            } else {
-                if (CZANCustomNode* right = node->rightChildObj())
-                    stack.push_back({right, false});
-                if (CZANCustomNode* left = node->leftChildObj())
-                    stack.push_back({left, false});
-            }
-            continue;
-        }
-        stack.pop_back();
-        bindNode(node, varDataTypeEvent, info, nodeMapInfos);
-    }
-}
-
-void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
-                          IZANNodeMapInfos* nodeMapInfos)
-{
-    CZANFunctionCenter* functions = functionCenter();
-    // Asked only for an error: the host's node map need not answer for every node.
-    auto position = [node, nodeMapInfos] { return nodeMapInfos ? nodeMapInfos->offset(node) : 0; };
-    auto noMatch = [&position](const KoString& name) {
-        zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name, position());
-    };
-
-    switch (node->nodeType()) {
-    case ntVar: {
-        auto* variable = dynamic_cast<CZANVarNode*>(node);
-        if (!variable)
-            break;
-        unsigned char type = 0;
-        if (varDataTypeEvent)
-            varDataTypeEvent->onQueryVarDataType(variable, &type, info);
-        if (type == 0)
-            zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), variable->varCode(), position());
-        node->setData(dataTypeCenter()->createDataObj(type));
-        break;
-    }
-    case ntLeftParamUnaryOperator:
-    case ntRightParamUnaryOperator: {
-        auto* unary = dynamic_cast<CZANUnaryOperatorNode*>(node);
-        if (!unary || !unary->operatorObj())
-            break;
-        const KoString name = unary->operatorObj()->name();
-        KoComPtr<IZANUnaryOperator> found(
-            functions->findUnaryOperator(name, node->nodeType() == ntLeftParamUnaryOperator, unary->paramObj()), true);
-        CZANCustomUnaryOperator* op = CZANCustomUnaryOperator::fromInterface(found);
-        if (!op)
-            noMatch(name);
-        if (op != unary->operatorObj())
-            unary->setOperatorObj(op);
-        break;
-    }
-    case ntBinaryOperator: {
-        auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(node);
-        if (!binary || !binary->operatorObj())
-            break;
-        const KoString name = binary->operatorObj()->name();
-        KoComPtr<IZANBinaryOperator> found(
-            functions->findBinaryOperator(name, binary->leftChildObj(), binary->rightChildObj()), true);
-        CZANCustomBinaryOperator* op = CZANCustomBinaryOperator::fromInterface(found);
-        if (!op)
-            noMatch(name);
-        if (op != binary->operatorObj())
-            binary->setOperatorObj(op);
-        break;
-    }
-    case ntFunction: {
-        CZANFuncNode* function = node->funcNodeObj();
-        if (!function || !function->functionObj())
-            break;
-        const KoString name = function->functionObj()->name();
-        // A function the host supplied while parsing is not one of the center's: keep it.
-        if (!KoComPtr<IZANCustomFunction>(functions->find(name, 1u << ftFunction, 0), true))
-            break;
-        KoComPtr<IZANFunction> found(functions->findFunction(name, function->paramCount(), function->paramsObj()), true);
-        CZANCustomFunction* chosen = CZANCustomFunction::fromInterface(found);
-        if (!chosen)
-            noMatch(name);
-        function->setFunctionObj(chosen);
-        break;
-    }
-    default:
-        break;
-    }
 }

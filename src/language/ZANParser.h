@@ -6,15 +6,16 @@
 
 #include <zan/ZANInterfaces.h>
 
+#include <QStringView>
+
 #include <utility>
 #include <vector>
 
-class CZANEngine;
 class CZANDataTypeCenter;
 class CZANFunctionCenter;
 
-// A new parser bound to engine, with one reference for the caller.
-IZANParser* zanCreateParser(CZANEngine* engine);
+// A new parser of engine over its two centers, with one reference for the caller.
+IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions);
 
 // The kind of the previous token while a text is parsed.
 enum ZANTokenKind {
@@ -34,8 +35,9 @@ public:
     // "Expression is nested too deeply" at the opening parenthesis.
     static constexpr int maxNesting = 256;
 
-    // Holds a reference to engine for the parser's whole life.
-    explicit CZANParser(CZANEngine* engine);
+    // Holds a reference to engine and to its two centers for the parser's whole life. The
+    // engine-wide ANSI-nulls setting is read from the data type center.
+    CZANParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions);
     CZANParser(const CZANParser&) = delete;
     CZANParser& operator=(const CZANParser&) = delete;
     ~CZANParser() override;
@@ -111,6 +113,18 @@ public:
 private:
     struct ParseState;
 
+    // The registered names that a run of symbol characters (neither identifier characters nor
+    // delimiters) can spell, lower-cased, and the length of the longest; rebuilt when the
+    // function center's registrations change.
+    struct SymbolNames {
+        uint64_t generation = ~uint64_t(0);
+        int longest = 0;
+        std::vector<KoString> names;
+        // Whether text is one of the names, ignoring case.
+        bool contains(QStringView text) const;
+    };
+    const SymbolNames& symbolNames();
+
     bool isIgnorePrefix(QChar c) const;
     QChar ignoreSuffixOf(QChar prefix) const;
     KoComPtr<CZANCustomData> createListConstData(const KoString& inner, int position, const KoString& token);
@@ -123,7 +137,9 @@ private:
     void insertNode(ParseState& state, CZANCustomNode* node);
     void parseGroup(ParseState& state, const KoString& text, int open, int& next);
 
-    CZANEngine* m_engine;
+    KoComPtr<IZANEngine> m_engine;
+    KoComPtr<CZANDataTypeCenter> m_dataTypes;
+    KoComPtr<CZANFunctionCenter> m_functions;
     KoComPtr<CZANCustomNode> m_root;
     IZANQueryVarValueEvent* m_onQueryVarValue = nullptr;
     void* m_onQueryVarValueInfo = nullptr;
@@ -131,6 +147,7 @@ private:
     QChar m_commentPrefix;
     QChar m_commentSuffix;
     bool m_bound = false;
+    SymbolNames m_symbolNames;
     // Nesting of the group or argument list being parsed.
     int m_depth = 0;
 };

@@ -3,7 +3,7 @@
 // Or and Is taken where they cannot change what the expression evaluates to.
 #include "ZANParser.h"
 
-#include "tree/ZANOperatorNodes.h"
+#include "tree/ZANTreeWalk.h"
 #include "values/ZANDataTypeCenter.h"
 
 #include <zan/common/KoCompare.h>
@@ -114,16 +114,6 @@ Verdict caseVerdict(CZANCustomData* selector, CZANCustomData* candidate, bool an
         return Verdict::unknown;
     }
 }
-
-// Where a folded node is stored back.
-enum Slot : int32_t { slotRoot = -3, slotRight = -2, slotLeft = -1 }; // >= 0: a parameter index
-
-struct FoldFrame {
-    CZANCustomNode* node;
-    CZANCustomNode* parent;
-    int32_t slot;
-    bool expanded;
-};
 
 // Folds one node whose operands are folded already.
 class ZANFolder {
@@ -399,56 +389,42 @@ void keepGrouping(CZANCustomNode* replacement, CZANCustomNode* replaced, CZANCus
 
 KoComPtr<CZANCustomNode> CZANParser::foldNode(CZANCustomNode* node, bool ansiNulls)
 {
-    ZANFolder folder(*this, ansiNulls);
-    NodePtr result(node);
-    // Children before parents; each frame knows where its node's replacement is stored.
-    std::vector<FoldFrame> stack{{node, nullptr, slotRoot, false}};
-    while (!stack.empty()) {
-        FoldFrame& top = stack.back();
-        CZANCustomNode* current = top.node;
-        if (!top.expanded) {
-            top.expanded = true;
-            if ((!current->operatorNodeObj() && !current->funcNodeObj()) || !ZANFolder::foldsOperands(current))
-                continue;
-            if (CZANFuncNode* function = current->funcNodeObj()) {
-                CZANNodeList* params = function->paramsObj();
-                for (int32_t i = params->size() - 1; i >= 0; --i) {
-                    if (CZANCustomNode* param = params->itemObjs(i))
-                        stack.push_back({param, current, i, false});
-                }
+    // Children before parents; each node's replacement is stored where the node stood.
+    struct FoldStage : ZANWalkStage {
+        ZANFolder folder;
+        NodePtr result;
+        FoldStage(CZANParser& parser, bool ansiNulls, CZANCustomNode* root) : folder(parser, ansiNulls), result(root) {}
+
+        bool enter(const ZANWalkFrame& frame)
+        {
+            CZANCustomNode* current = frame.node;
+            return (current->operatorNodeObj() || current->funcNodeObj()) && ZANFolder::foldsOperands(current);
+        }
+        bool takes(const ZANWalkFrame& frame, int index)
+        {
+            return frame.node->funcNodeObj() || index == 0 || ZANFolder::foldsRightOperand(frame.node);
+        }
+        void leave(const ZANWalkFrame& frame)
+        {
+            NodePtr replacement = folder.fold(frame.node, frame.parent, frame.slot);
+            if (replacement == frame.node)
+                return;
+            if (replacement->parentObj() == frame.node)
+                keepGrouping(replacement, frame.node, frame.parent);
+            // Stored while held by replacement: frame.node, released now, may be what held it.
+            if (!frame.parent) {
+                result = replacement;
+            } else if (CZANFuncNode* function = frame.parent->funcNodeObj()) {
+                function->replaceParamObj(frame.slot, replacement);
             } else {
-                // Pushed right first, so that the left operand is folded first.
-                CZANCustomNode* right = current->rightChildObj();
-                if (right && ZANFolder::foldsRightOperand(current))
-                    stack.push_back({right, current, slotRight, false});
-                if (CZANCustomNode* left = current->leftChildObj())
-                    stack.push_back({left, current, slotLeft, false});
+                IZANNode* parent = frame.parent;
+                if (frame.slot == 0)
+                    parent->setLeftChild(replacement.get());
+                else
+                    parent->setRightChild(replacement.get());
             }
-            continue;
         }
-        const FoldFrame frame = top;
-        stack.pop_back();
-        NodePtr replacement = folder.fold(frame.node, frame.parent, frame.slot);
-        if (replacement == frame.node)
-            continue;
-        if (replacement->parentObj() == frame.node)
-            keepGrouping(replacement, frame.node, frame.parent);
-        // Stored while held by replacement: frame.node, released now, may be what held it.
-        IZANNode* parent = frame.parent;
-        switch (frame.slot) {
-        case slotRoot:
-            result = replacement;
-            break;
-        case slotLeft:
-            parent->setLeftChild(replacement.get());
-            break;
-        case slotRight:
-            parent->setRightChild(replacement.get());
-            break;
-        default:
-            frame.parent->funcNodeObj()->replaceParamObj(frame.slot, replacement);
-            break;
-        }
-    }
-    return result;
+    } stage(*this, ansiNulls, node);
+    zanWalk(node, stage);
+    return stage.result;
 }

@@ -12,6 +12,10 @@
 #include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
+#include <QStringView>
+
+#include <algorithm>
+
 namespace {
 
 // Delimiters are given as 8-bit chars and widened with sign extension: 128-255 stand for
@@ -34,7 +38,54 @@ bool isDigitOrDot(QChar c)
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
 }
 
+// text[start, end) without the characters up to code 32 at either end, as trim does.
+QStringView trimmedView(const KoString& text, int start, int end)
+{
+    while (start < end && text.at(start).unicode() <= 32)
+        ++start;
+    while (end > start && text.at(end - 1).unicode() <= 32)
+        --end;
+    return QStringView(text).mid(start, end - start);
+}
+
+bool isSymbolName(const KoString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (CFixBoundaryChars::contains(c))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool CZANParser::SymbolNames::contains(QStringView text) const
+{
+    for (const KoString& name : names) {
+        if (name.size() == text.size() && QStringView(name).compare(text, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+const CZANParser::SymbolNames& CZANParser::symbolNames()
+{
+    CZANFunctionCenter* functions = functionCenter();
+    if (m_symbolNames.generation != functions->generation()) {
+        m_symbolNames.generation = functions->generation();
+        m_symbolNames.names.clear();
+        m_symbolNames.longest = 0;
+        for (const KoString& name : functions->registeredNames()) {
+            if (!isSymbolName(name))
+                continue;
+            m_symbolNames.names.push_back(name);
+            m_symbolNames.longest = std::max(m_symbolNames.longest, int(name.size()));
+        }
+    }
+    return m_symbolNames;
+}
 
 // Delimiter registration
 
@@ -212,7 +263,7 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
     } else if (first == QLatin1Char(')')) {
         zanError(getVUNi18nStr("Parenthesis does not match"), tokStart + offset - 1);
     } else {
-        CZANFunctionCenter* functions = functionCenter();
+        const SymbolNames& symbols = symbolNames();
         while (tokEnd < size) {
             const QChar c = text.at(tokEnd);
             if (CFixDelimiters::contains(c) || (!m_commentPrefix.isNull() && c == m_commentPrefix))
@@ -237,13 +288,15 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
                 ++tokEnd;
                 continue;
             }
-            // The longest run of symbol characters that names an operator.
+            // The longest run of symbol characters that names an operator. No name is longer
+            // than the longest symbol name, so no longer run is tried, and nothing is copied.
             const int s = tokEnd;
             int e = s;
             bool found = false;
-            while (e < size && !CFixBoundaryChars::contains(text.at(e))) {
+            const int limit = std::min(size, s + symbols.longest);
+            while (e < limit && !CFixBoundaryChars::contains(text.at(e))) {
                 ++e;
-                if (functions->exists(trim(text.mid(s, e - s)))) {
+                if (symbols.contains(trimmedView(text, s, e))) {
                     if (s != tokStart)
                         return trim(text.mid(tokStart, s - tokStart));
                     tokEnd = e;

@@ -1,5 +1,4 @@
 #include "ZANTreeWalk.h"
-#include "ZANOperatorNodes.h"
 
 #include <utility>
 #include <vector>
@@ -25,42 +24,164 @@ void zanReleaseNode(CZANCustomNode* node)
     pending = nullptr;
 }
 
+namespace {
+
+// Evaluation: an operator's operands before the operator; a function node and an operator
+// that evaluates its own operands take the place of their whole subtree.
+struct EvaluateStage : ZANWalkStage {
+    bool enter(const ZANWalkFrame& frame)
+    {
+        CZANOperatorNode* op = frame.node->operatorNodeObj();
+        return op && !op->evaluatesOwnOperands();
+    }
+    void leave(const ZANWalkFrame& frame)
+    {
+        CZANOperatorNode* op = frame.node->operatorNodeObj();
+        if (!op)
+            frame.node->evaluate();
+        else if (op->evaluatesOwnOperands())
+            op->includeStep();
+        else
+            op->excludeStep();
+    }
+};
+
+// Writing back: each node's text around and between its operands, into one buffer.
+struct WriteStage : ZANWalkStage {
+    WriteStage(IZANTransTokenEvent* event, void* info) : m_event(event), m_info(info) {}
+
+    bool enter(const ZANWalkFrame& frame)
+    {
+        CZANCustomNode* node = frame.node;
+        m_tokens.push_back(node->token());
+        KoString& token = m_tokens.back();
+        if (m_event)
+            m_event->onTransToken(node, &token, m_info);
+        const int brackets = node->bracketCount();
+        if (CZANOperatorNode* op = node->operatorNodeObj()) {
+            switch (node->nodeType()) {
+            case ntBinaryOperator:
+            case ntLeftParamUnaryOperator:
+                m_out += KoString(brackets, QLatin1Char('('));
+                return true;
+            case ntRightParamUnaryOperator:
+                m_out += KoString(brackets, QLatin1Char('('));
+                m_out += token;
+                if (static_cast<CZANUnaryOperatorNode*>(op)->spacedToken())
+                    m_out += QLatin1Char(' ');
+                return true;
+            default:
+                break;
+            }
+        } else if (CZANFuncNode* function = node->funcNodeObj()) {
+            if (function->showResultOnly() || function->paramCount() == 0) {
+                m_out += token;
+                return false;
+            }
+            m_out += token;
+            m_out += QLatin1Char('(');
+            return true;
+        }
+        m_out += node->addStrBracketByBracketCount(token);
+        return false;
+    }
+    void between(const ZANWalkFrame& frame, int)
+    {
+        if (frame.node->funcNodeObj()) {
+            m_out += QStringLiteral(", ");
+        } else if (frame.node->nodeType() == ntBinaryOperator) {
+            m_out += QLatin1Char(' ');
+            m_out += m_tokens.back();
+            m_out += QLatin1Char(' ');
+        }
+    }
+    void leave(const ZANWalkFrame& frame)
+    {
+        CZANCustomNode* node = frame.node;
+        const KoString token = std::move(m_tokens.back());
+        m_tokens.pop_back();
+        if (node->funcNodeObj()) {
+            if (!node->funcNodeObj()->showResultOnly() && node->funcNodeObj()->paramCount() > 0)
+                m_out += QLatin1Char(')');
+            return;
+        }
+        CZANOperatorNode* op = node->operatorNodeObj();
+        if (!op)
+            return;
+        const KoString close(node->bracketCount(), QLatin1Char(')'));
+        switch (node->nodeType()) {
+        case ntBinaryOperator:
+        case ntRightParamUnaryOperator:
+            m_out += close;
+            break;
+        case ntLeftParamUnaryOperator:
+            if (static_cast<CZANUnaryOperatorNode*>(op)->spacedToken())
+                m_out += QLatin1Char(' ');
+            m_out += token;
+            m_out += close;
+            break;
+        default:
+            break;
+        }
+    }
+
+    KoString m_out;
+
+private:
+    IZANTransTokenEvent* m_event;
+    void* m_info;
+    // The (translated) tokens of the nodes being written, innermost last.
+    std::vector<KoString> m_tokens;
+};
+
+// Cloning: each node copied alone (CZANCustomNode::clone does not descend) and attached to
+// its parent's copy in the operand's place.
+struct CloneStage : ZANWalkStage {
+    bool enter(const ZANWalkFrame& frame)
+    {
+        CZANCustomNode* copy = frame.node->CZANCustomNode::clone();
+        if (m_copies.empty())
+            m_root = copy;
+        else
+            attach(frame.slot, copy);
+        if (CZANFuncNode* function = frame.node->funcNodeObj())
+            copy->funcNodeObj()->setShowResultOnly(function->showResultOnly());
+        m_copies.push_back(copy);
+        return true;
+    }
+    // A function's missing parameter stays missing in the copy.
+    void absent(const ZANWalkFrame& frame, int)
+    {
+        if (frame.node->funcNodeObj())
+            m_copies.back()->funcNodeObj()->addParamObj(nullptr);
+    }
+    void leave(const ZANWalkFrame&) { m_copies.pop_back(); }
+
+    CZANCustomNode* m_root = nullptr;
+
+private:
+    void attach(int slot, CZANCustomNode* copy)
+    {
+        CZANCustomNode* parent = m_copies.back();
+        if (CZANFuncNode* function = parent->funcNodeObj())
+            function->addParamObj(copy);
+        else if (slot == 0)
+            parent->setLeftChild(copy);
+        else
+            parent->setRightChild(copy);
+    }
+
+    // The copies of the nodes being walked, innermost last.
+    std::vector<CZANCustomNode*> m_copies;
+};
+
+} // namespace
+
 void zanEvaluateTree(CZANCustomNode* start)
 {
-    std::vector<CZANCustomNode*> stack;
-    // Pushes node and its chain of left children, stopping at an operator that evaluates its
-    // own operands.
-    auto descend = [&stack](CZANCustomNode* node) {
-        while (node) {
-            stack.push_back(node);
-            CZANOperatorNode* op = node->operatorNodeObj();
-            if (op && op->evaluatesOwnOperands())
-                return;
-            node = node->leftChildObj();
-        }
-    };
+    EvaluateStage stage;
     try {
-        descend(start);
-        CZANCustomNode* finished = nullptr;
-        while (!stack.empty()) {
-            CZANCustomNode* top = stack.back();
-            CZANOperatorNode* op = top->operatorNodeObj();
-            if (op && op->evaluatesOwnOperands()) {
-                op->includeStep();
-            } else {
-                CZANCustomNode* right = top->rightChildObj();
-                if (right && right != finished) {
-                    descend(right);
-                    continue;
-                }
-                if (op)
-                    op->excludeStep();
-                else
-                    top->evaluate();
-            }
-            finished = top;
-            stack.pop_back();
-        }
+        zanWalk(start, stage);
     } catch (...) {
         if (CZANCustomData* value = start->dataObj())
             value->setIsInvalid(true);
@@ -68,126 +189,25 @@ void zanEvaluateTree(CZANCustomNode* start)
     }
 }
 
-namespace {
-
-// One piece of the text being written: a node still to write, or finished text.
-struct WriteItem {
-    CZANCustomNode* node;
-    KoString text;
-};
-
-} // namespace
-
 KoString zanWriteTree(CZANCustomNode* root, IZANTransTokenEvent* event, void* info)
 {
-    KoString out;
-    std::vector<WriteItem> stack;
-    std::vector<WriteItem> parts;
-    stack.push_back({root, KoString()});
-    while (!stack.empty()) {
-        WriteItem item = std::move(stack.back());
-        stack.pop_back();
-        CZANCustomNode* node = item.node;
-        if (!node) {
-            out += item.text;
-            continue;
-        }
-        KoString token = node->token();
-        if (event)
-            event->onTransToken(node, &token, info);
-
-        parts.clear();
-        const int brackets = node->bracketCount();
-        if (CZANOperatorNode* op = node->operatorNodeObj()) {
-            const KoString open(brackets, QLatin1Char('('));
-            const KoString close(brackets, QLatin1Char(')'));
-            switch (node->nodeType()) {
-            case ntBinaryOperator:
-                parts.push_back({nullptr, open});
-                parts.push_back({node->leftChildObj(), KoString()});
-                parts.push_back({nullptr, QLatin1Char(' ') + token + QLatin1Char(' ')});
-                parts.push_back({node->rightChildObj(), KoString()});
-                parts.push_back({nullptr, close});
-                break;
-            case ntLeftParamUnaryOperator: {
-                const bool spaced = static_cast<CZANUnaryOperatorNode*>(op)->spacedToken();
-                parts.push_back({nullptr, open});
-                parts.push_back({node->leftChildObj(), KoString()});
-                parts.push_back({nullptr, (spaced ? QStringLiteral(" ") : KoString()) + token + close});
-                break;
-            }
-            case ntRightParamUnaryOperator: {
-                const bool spaced = static_cast<CZANUnaryOperatorNode*>(op)->spacedToken();
-                parts.push_back({nullptr, open + token + (spaced ? QStringLiteral(" ") : KoString())});
-                parts.push_back({node->rightChildObj(), KoString()});
-                parts.push_back({nullptr, close});
-                break;
-            }
-            default:
-                out += node->addStrBracketByBracketCount(token);
-                break;
-            }
-        } else if (CZANFuncNode* function = node->funcNodeObj()) {
-            const int32_t count = function->paramCount();
-            if (function->showResultOnly() || count == 0) {
-                out += token;
-            } else {
-                parts.push_back({nullptr, token + QLatin1Char('(')});
-                for (int32_t i = 0; i < count; ++i) {
-                    if (i > 0)
-                        parts.push_back({nullptr, QStringLiteral(", ")});
-                    parts.push_back({function->paramsObj()->itemObjs(i), KoString()});
-                }
-                parts.push_back({nullptr, QStringLiteral(")")});
-            }
-        } else {
-            out += node->addStrBracketByBracketCount(token);
-        }
-        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-            stack.push_back(std::move(*it));
-    }
-    return out;
+    WriteStage stage(event, info);
+    zanWalk(root, stage);
+    return std::move(stage.m_out);
 }
 
 CZANCustomNode* zanCloneTree(CZANCustomNode* root)
 {
-    // Each node is copied alone (CZANCustomNode::clone does not descend), then its operands or
-    // parameters are copied and attached.
-    CZANCustomNode* copy = root->CZANCustomNode::clone();
+    CloneStage stage;
     try {
-        std::vector<std::pair<CZANCustomNode*, CZANCustomNode*>> stack{{root, copy}};
-        while (!stack.empty()) {
-            auto [source, target] = stack.back();
-            stack.pop_back();
-            if (CZANFuncNode* function = source->funcNodeObj()) {
-                CZANFuncNode* targetFunction = target->funcNodeObj();
-                CZANNodeList* params = function->paramsObj();
-                for (int32_t i = 0; i < params->size(); ++i) {
-                    CZANCustomNode* param = params->itemObjs(i);
-                    CZANCustomNode* paramCopy = param ? param->CZANCustomNode::clone() : nullptr;
-                    targetFunction->addParamObj(paramCopy);
-                    if (param)
-                        stack.emplace_back(param, paramCopy);
-                }
-                targetFunction->setShowResultOnly(function->showResultOnly());
-                continue;
-            }
-            if (CZANCustomNode* left = source->leftChildObj()) {
-                CZANCustomNode* leftCopy = left->CZANCustomNode::clone();
-                target->setLeftChild(leftCopy);
-                stack.emplace_back(left, leftCopy);
-            }
-            if (CZANCustomNode* right = source->rightChildObj()) {
-                CZANCustomNode* rightCopy = right->CZANCustomNode::clone();
-                target->setRightChild(rightCopy);
-                stack.emplace_back(right, rightCopy);
-            }
-        }
+        zanWalk(root, stage);
     } catch (...) {
         // The copy has no holder yet: take one reference and drop it to free what was built.
-        copy->AddRef();
-        zanReleaseNode(copy);
+        if (CZANCustomNode* copy = stage.m_root) {
+            copy->AddRef();
+            zanReleaseNode(copy);
+        }
         throw;
     }
-    return copy;
+    return stage.m_root;
 }

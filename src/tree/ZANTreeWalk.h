@@ -1,8 +1,92 @@
-// Tree operations that walk with explicit stacks, so that neither a long operator chain nor
-// deep nesting needs a deep call stack: release, evaluation, writing back and cloning.
+// The one tree walker, and the tree operations built on it. A walk uses an explicit stack, so
+// that neither a long operator chain nor deep nesting needs a deep call stack.
 #pragma once
 
-#include <zan/ZANCustomNode.h>
+#include "ZANOperatorNodes.h"
+
+#include <vector>
+
+// The operands of a node as the walks see them: a function's parameters, else its left and
+// right children (a missing one is null).
+inline int zanOperandCount(CZANCustomNode* node)
+{
+    CZANFuncNode* function = node->funcNodeObj();
+    return function ? function->paramsObj()->size() : 2;
+}
+
+inline CZANCustomNode* zanOperandAt(CZANCustomNode* node, int index)
+{
+    if (CZANFuncNode* function = node->funcNodeObj())
+        return function->paramsObj()->itemObjs(index);
+    return index == 0 ? node->leftChildObj() : node->rightChildObj();
+}
+
+// Where a walk stands: the node, the node whose operand it is (null for the root) and its
+// operand index there (-1 for the root).
+struct ZANWalkFrame {
+    CZANCustomNode* node;
+    CZANCustomNode* parent;
+    int slot;
+};
+
+// The hooks of a walk; a stage derives from this and hides what it needs.
+struct ZANWalkStage {
+    // Whether to take the frame node's operands (a held node keeps it alive during the walk).
+    static constexpr bool holdsNodes = false;
+    // Before the node's operands; false leaves them out (leave still follows).
+    bool enter(const ZANWalkFrame&) { return true; }
+    // Whether operand index of the frame node is walked.
+    bool takes(const ZANWalkFrame&, int) { return true; }
+    // Between two operands, before operand index (1 and up), whether they are there or not.
+    void between(const ZANWalkFrame&, int) {}
+    // An operand that is not there (or not taken).
+    void absent(const ZANWalkFrame&, int) {}
+    // After the node's operands.
+    void leave(const ZANWalkFrame&) {}
+};
+
+// Walks the subtree of root, operands left to right, calling the stage's hooks.
+template <class Stage>
+void zanWalk(CZANCustomNode* root, Stage& stage)
+{
+    struct Frame {
+        ZANWalkFrame at;
+        int next;  // the operand to walk next
+        int count; // operands of the node, once entered; -1 before
+        KoComPtr<CZANCustomNode> held;
+    };
+    std::vector<Frame> stack;
+    auto push = [&stack](CZANCustomNode* node, CZANCustomNode* parent, int slot) {
+        stack.push_back({{node, parent, slot}, 0, -1, {}});
+        if constexpr (Stage::holdsNodes)
+            stack.back().held = node;
+    };
+    push(root, nullptr, -1);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.count < 0) {
+            top.count = stage.enter(top.at) ? zanOperandCount(top.at.node) : 0;
+            continue;
+        }
+        if (top.next < top.count) {
+            const int index = top.next++;
+            const ZANWalkFrame at = top.at;
+            if (index > 0)
+                stage.between(at, index);
+            CZANCustomNode* operand = zanOperandAt(at.node, index);
+            if (operand && stage.takes(at, index))
+                push(operand, at.node, index);
+            else
+                stage.absent(at, index);
+            continue;
+        }
+        const ZANWalkFrame at = top.at;
+        // Held until the hook has run.
+        KoComPtr<CZANCustomNode> held = std::move(top.held);
+        stack.pop_back();
+        stage.leave(at);
+    }
+}
 
 // Drops one reference to node. When that destroys the node, the references its destructor
 // drops in turn (children, parameters) are queued and dropped by the same loop instead of
@@ -10,8 +94,9 @@
 void zanReleaseNode(CZANCustomNode* node);
 
 // Evaluates the subtree of start children first, left before right. An operator that
-// evaluates its own operands (customExecuteParams) gets them unevaluated. When a step raises,
-// start's value is marked invalid and the error propagates.
+// evaluates its own operands (customExecuteParams) gets them unevaluated, and a function node
+// evaluates its parameters itself. When a step raises, start's value is marked invalid and
+// the error propagates.
 void zanEvaluateTree(CZANCustomNode* start);
 
 // The subtree written back as text, built in one buffer; event may translate tokens.

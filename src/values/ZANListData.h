@@ -73,6 +73,9 @@ struct ItemDefaults {
     static constexpr const char* nullString = "";
     // A null item in asVariant.
     static QVariant nullElement() { return QVariant(); }
+    // Whether valueExisted may look for value at all (a value the item type cannot hold is in
+    // no list of it).
+    static bool accepts(const QVariant&) { return true; }
     // Membership: exact equality (no tolerance for doubles, identity for pointers).
     template <class T>
     static bool equal(const T& a, const T& b)
@@ -231,6 +234,8 @@ public:
             else
                 return false;
         }
+        if (!P::accepts(value))
+            return false;
         const Cell wanted = P::fromVariant(value);
         for (void* item : qAsConst(this->list())) {
             if (item && P::equal(P::cell(item), wanted))
@@ -444,6 +449,23 @@ struct Int64Item : NumberCell<int64_t>, ItemDefaults {
 
 struct UInt64Item : NumberCell<uint64_t>, ItemDefaults {
     static constexpr unsigned char typeId = ZANDataTypes::UInt64List;
+    // A negative number is no unsigned item (converted it would meet its two's complement).
+    static bool accepts(const QVariant& value)
+    {
+        switch (static_cast<int>(value.type())) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::SChar:
+            return value.toLongLong() >= 0;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return value.toDouble() >= 0.0;
+        default:
+            return true;
+        }
+    }
     static constexpr unsigned getters = answersUInt64 | answersFloat | answersString;
     static constexpr unsigned aggregates = sumsUInt64 | sumsFloat;
     static constexpr const char* nullText = "NullUInt64";

@@ -125,6 +125,16 @@ KoString CZANStringData::asString()
     return guardRead() ? m_value : KoString();
 }
 
+KoString CZANStringData::takeString()
+{
+    if (!guardRead())
+        return KoString();
+    KoString text = std::move(m_value);
+    m_value = KoString();
+    setIsNull(true);
+    return text;
+}
+
 void CZANStringData::setAsString(const KoString& value)
 {
     m_value = value;

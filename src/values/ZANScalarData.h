@@ -175,6 +175,8 @@ public:
     void assignObj(CZANCustomData* source) override;
     KoString asString() override;
     void setAsString(const KoString& value) override;
+    // The text handed over, read as asString reads it; the value is left null, without text.
+    KoString takeString();
 
 protected:
     bool doCompareEqual(IZANData* other) override;

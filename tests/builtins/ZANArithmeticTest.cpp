@@ -8,7 +8,7 @@
 #include <zan/common/KoConvert.h>
 #include <zan/common/KoI18n.h>
 
-#include "../support/TestSupport.h"
+#include "BuiltinTestSupport.h"
 
 #include <cmath>
 #include <type_traits>
@@ -35,20 +35,6 @@ static_assert(std::is_base_of_v<CZANDivideOperator, CZANDivideFOperator>);
 static_assert(std::is_base_of_v<CZANArithmeticBinaryOperator, CZANModOperator>);
 static_assert(std::is_base_of_v<CZANMathCustomOperator, CZANPowerOperator>);
 static_assert(!std::is_base_of_v<CZANArithmeticBinaryOperator, CZANPowerOperator>);
-
-QString typeWord(unsigned char type)
-{
-    switch (type) {
-    case N: return "Null";
-    case I: return "Integer";
-    case I64: return "Int64";
-    case U64: return "UInt64";
-    case F: return "Float";
-    case D: return "DateTime";
-    case B: return "Blob";
-    default: return QString::number(type);
-    }
-}
 
 // An operation on two constants and its outcome (see ArithmeticTest::outcome).
 struct BinaryCase {
@@ -124,7 +110,7 @@ protected:
             const QString shown = value->isNull()                  ? QStringLiteral("null")
                                   : value->dataType() == D ? floatToStr(value->asFloat())
                                                                    : value->asString();
-            text = typeWord(value->dataType()) + ' ' + shown;
+            text = zanTypeWord(value->dataType()) + ' ' + shown;
         });
         return raised == "<no exception>" ? text : raised;
     }
@@ -405,44 +391,40 @@ TEST_F(ArithmeticTest, ModIsAlsoFiledAsPercent)
 
 TEST(ArithmeticMetadataTest, RowsDescribeEachOverload)
 {
-    struct Case {
-        int position; // 1-based in the built-in list
-        const char* name;
-        const char* alias;
-        ZANFuncType kind;
-        unsigned char priority;
-        unsigned char result;
-        const char* catalog;
-        const char* description;
-    };
     const char* arithmetic = "RandomRange Function";
-    const Case cases[] = {
-        {1, "+", "", ftRightParamUnaryOperator, 80, I, arithmetic, "Plus Function"},
-        {5, "-", "", ftRightParamUnaryOperator, 80, I64, arithmetic, "Minus Function"},
-        {7, "+", "", ftBinaryOperator, 30, D, arithmetic, "Add Function"},
-        {12, "+", "", ftBinaryOperator, 30, B, arithmetic, "Add Function"},
-        {13, "-", "", ftBinaryOperator, 30, F, arithmetic, "Subtract Function"},
-        {19, "*", "", ftBinaryOperator, 50, I, arithmetic, "Exp Function"},
-        {23, "div", "", ftBinaryOperator, 50, I, arithmetic, "Frac Function"},
-        {24, "div", "", ftBinaryOperator, 50, I64, arithmetic, "64 bit integer division"},
-        {25, "div", "", ftBinaryOperator, 50, U64, arithmetic, "64 bit unsigned integer division"},
-        {26, "/", "", ftBinaryOperator, 50, F, arithmetic, "Divide Function"},
-        {27, "mod", "%", ftBinaryOperator, 50, I, arithmetic, "Mod Function"},
-        {28, "%", "", ftLeftParamUnaryOperator, 70, F, arithmetic, "Percent Function"},
-        {358, "^", "", ftBinaryOperator, 60, F, "Mathematical Operators", "Exponent (a ^ b a b-th)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.position);
-        KoComPtr<CZANFunctionBase> op(zanBuiltinFactories()[c.position - 1].factory->createFunction());
-        EXPECT_EQ(op->name(), c.name);
-        EXPECT_EQ(op->aliasName(), c.alias);
-        EXPECT_EQ(op->funcType(), c.kind);
-        EXPECT_EQ(op->priority(), c.priority);
-        EXPECT_EQ(op->resultDataType(), c.result);
-        EXPECT_EQ(op->catalog(), c.catalog);
-        EXPECT_EQ(op->description(), c.description);
-        EXPECT_FALSE(op->isAbstract());
-    }
+    constexpr ZANFuncType pre = ftRightParamUnaryOperator;
+    constexpr ZANFuncType bin = ftBinaryOperator;
+    expectMetadata({
+        {1, &typeid(CZANPlusIOperator), "+", "", pre, 80, I, arithmetic, "Plus Function"},
+        {2, &typeid(CZANPlusInt64Operator), "+", "", pre, 80, I64, arithmetic, "Plus Function"},
+        {3, &typeid(CZANPlusFOperator), "+", "", pre, 80, F, arithmetic, "Plus Function"},
+        {4, &typeid(CZANMinusIOperator), "-", "", pre, 80, I, arithmetic, "Minus Function"},
+        {5, &typeid(CZANMinusInt64Operator), "-", "", pre, 80, I64, arithmetic, "Minus Function"},
+        {6, &typeid(CZANMinusFOperator), "-", "", pre, 80, F, arithmetic, "Minus Function"},
+        {7, &typeid(CZANAddDOperator), "+", "", bin, 30, D, arithmetic, "Add Function"},
+        {8, &typeid(CZANAddIOperator), "+", "", bin, 30, I, arithmetic, "Add Function"},
+        {9, &typeid(CZANAddInt64Operator), "+", "", bin, 30, I64, arithmetic, "Add Function"},
+        {10, &typeid(CZANAddUInt64Operator), "+", "", bin, 30, U64, arithmetic, "Add Function"},
+        {11, &typeid(CZANAddFOperator), "+", "", bin, 30, F, arithmetic, "Add Function"},
+        {12, &typeid(CZANAddBlobOperator), "+", "", bin, 30, B, arithmetic, "Add Function"},
+        {13, &typeid(CZANSubtractD2Operator), "-", "", bin, 30, F, arithmetic, "Subtract Function"},
+        {14, &typeid(CZANSubtractD1Operator), "-", "", bin, 30, D, arithmetic, "Subtract Function"},
+        {15, &typeid(CZANSubtractIOperator), "-", "", bin, 30, I, arithmetic, "Subtract Function"},
+        {16, &typeid(CZANSubtractInt64Operator), "-", "", bin, 30, I64, arithmetic, "Subtract Function"},
+        {17, &typeid(CZANSubtractUInt64Operator), "-", "", bin, 30, U64, arithmetic, "Subtract Function"},
+        {18, &typeid(CZANSubtractFOperator), "-", "", bin, 30, F, arithmetic, "Subtract Function"},
+        {19, &typeid(CZANMultiplyIOperator), "*", "", bin, 50, I, arithmetic, "Exp Function"},
+        {20, &typeid(CZANMultiplyInt64Operator), "*", "", bin, 50, I64, arithmetic, "Exp Function"},
+        {21, &typeid(CZANMultiplyUInt64Operator), "*", "", bin, 50, U64, arithmetic, "Exp Function"},
+        {22, &typeid(CZANMultiplyFOperator), "*", "", bin, 50, F, arithmetic, "Exp Function"},
+        {23, &typeid(CZANDivideIOperator), "div", "", bin, 50, I, arithmetic, "Frac Function"},
+        {24, &typeid(CZANDivideInt64Operator), "div", "", bin, 50, I64, arithmetic, "64 bit integer division"},
+        {25, &typeid(CZANDivideUInt64Operator), "div", "", bin, 50, U64, arithmetic, "64 bit unsigned integer division"},
+        {26, &typeid(CZANDivideFOperator), "/", "", bin, 50, F, arithmetic, "Divide Function"},
+        {27, &typeid(CZANModOperator), "mod", "%", bin, 50, I, arithmetic, "Mod Function"},
+        {28, &typeid(CZANPercentOperator), "%", "", ftLeftParamUnaryOperator, 70, F, arithmetic, "Percent Function"},
+        {358, &typeid(CZANPowerOperator), "^", "", bin, 60, F, "Mathematical Operators", "Exponent (a ^ b a b-th)"},
+    });
 }
 
 TEST(ArithmeticMetadataTest, CatalogAndDescriptionAreTranslated)
@@ -456,34 +438,5 @@ TEST(ArithmeticMetadataTest, CatalogAndDescriptionAreTranslated)
     setTranslationCatalogue({});
 }
 
-TEST(ArithmeticMetadataTest, BuiltinListHoldsTheOverloadsInOrder)
-{
-    const std::type_info* expected[] = {
-        &typeid(CZANPlusIOperator),          &typeid(CZANPlusInt64Operator),      &typeid(CZANPlusFOperator),
-        &typeid(CZANMinusIOperator),         &typeid(CZANMinusInt64Operator),     &typeid(CZANMinusFOperator),
-        &typeid(CZANAddDOperator),           &typeid(CZANAddIOperator),           &typeid(CZANAddInt64Operator),
-        &typeid(CZANAddUInt64Operator),      &typeid(CZANAddFOperator),           &typeid(CZANAddBlobOperator),
-        &typeid(CZANSubtractD2Operator),     &typeid(CZANSubtractD1Operator),     &typeid(CZANSubtractIOperator),
-        &typeid(CZANSubtractInt64Operator),  &typeid(CZANSubtractUInt64Operator), &typeid(CZANSubtractFOperator),
-        &typeid(CZANMultiplyIOperator),      &typeid(CZANMultiplyInt64Operator),  &typeid(CZANMultiplyUInt64Operator),
-        &typeid(CZANMultiplyFOperator),      &typeid(CZANDivideIOperator),        &typeid(CZANDivideInt64Operator),
-        &typeid(CZANDivideUInt64Operator),   &typeid(CZANDivideFOperator),        &typeid(CZANModOperator),
-        &typeid(CZANPercentOperator),
-    };
-    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
-    auto madeAt = [&table](int index) -> const std::type_info* {
-        if (!table[index].factory)
-            return nullptr;
-        KoComPtr<CZANFunctionBase> made(table[index].factory->createFunction());
-        const CZANFunctionBase& object = *made.get();
-        return &typeid(object);
-    };
-    for (int i = 0; i < 28; ++i) {
-        const std::type_info* made = madeAt(i);
-        EXPECT_TRUE(made && *made == *expected[i]) << table[i].className;
-    }
-    const std::type_info* power = madeAt(357);
-    EXPECT_TRUE(power && *power == typeid(CZANPowerOperator));
-}
 
 } // namespace

@@ -4,9 +4,8 @@
 #include "builtins/operators/ZANBitOperators.h"
 #include "builtins/operators/ZANLogicalOperators.h"
 #include "builtins/operators/ZANRangeConcatOperators.h"
-#include "builtins/ZANBuiltinTable.h"
 
-#include "../language/ParserTestSupport.h"
+#include "BuiltinTestSupport.h"
 
 #include <typeinfo>
 
@@ -143,17 +142,6 @@ TEST_F(BitTest, ShiftsGroupToTheLeft)
 
 TEST(OperatorRowsTest, EachBuiltinDescribesItself)
 {
-    struct Row {
-        int position; // 1-based in the built-in list
-        const std::type_info* made;
-        const char* name;
-        const char* alias;
-        ZANFuncType kind;
-        unsigned char priority;
-        unsigned char result;
-        const char* catalog;
-        const char* description;
-    };
     constexpr ZANFuncType bin = ftBinaryOperator;
     constexpr ZANFuncType pre = ftRightParamUnaryOperator;
     constexpr unsigned char B = dt::Boolean;
@@ -161,7 +149,7 @@ TEST(OperatorRowsTest, EachBuiltinDescribesItself)
     constexpr unsigned char I64 = dt::Int64;
     const char* logical = "Logical Operator";
     const char* math = "Mathematical Operators";
-    const Row rows[] = {
+    const std::vector<BuiltinMetadata> rows = {
         {151, &typeid(CZANToOperator), "To", "", bin, 50, dt::IntegerList, "List Operators",
          "List of integer range operators, such as 1 To 3 equals List (1,2,3)"},
         {309, &typeid(CZANAndOperator), "And", "&&", bin, 40, B, logical, "Logical AND operator"},
@@ -183,21 +171,11 @@ TEST(OperatorRowsTest, EachBuiltinDescribesItself)
         {409, &typeid(CZANConcatOperator), "+", "", bin, 30, dt::String, "String Operator",
          "String concatenation operator, such as str1 + str2"},
     };
+    expectMetadata(rows);
+    // Only the logical And and Or evaluate their own operands.
     const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.position);
-        ASSERT_NE(table[r.position - 1].factory, nullptr);
+    for (const BuiltinMetadata& r : rows) {
         KoComPtr<CZANFunctionBase> op(table[r.position - 1].factory->createFunction());
-        const CZANFunctionBase& object = *op.get();
-        EXPECT_EQ(typeid(object), *r.made);
-        EXPECT_EQ(op->name(), r.name);
-        EXPECT_EQ(op->aliasName(), r.alias);
-        EXPECT_EQ(op->funcType(), r.kind);
-        EXPECT_EQ(op->priority(), r.priority);
-        EXPECT_EQ(op->resultDataType(), r.result);
-        EXPECT_EQ(op->catalog(), r.catalog);
-        EXPECT_EQ(op->description(), r.description);
-        // Only the logical And and Or evaluate their own operands.
         if (auto* binary = dynamic_cast<CZANCustomBinaryOperator*>(op.get())) {
             EXPECT_EQ(binary->customExecuteParams(), r.position == 309 || r.position == 310);
         }

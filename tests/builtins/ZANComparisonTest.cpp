@@ -1,9 +1,8 @@
 // The comparison operators through the parser: which overload binds, the typed tests, the
 // null rules in both ANSI-nulls modes, and the registration metadata.
 #include "builtins/operators/ZANComparisonOperators.h"
-#include "builtins/ZANBuiltinTable.h"
 
-#include "../language/ParserTestSupport.h"
+#include "BuiltinTestSupport.h"
 
 #include <zan/common/KoI18n.h>
 
@@ -259,27 +258,23 @@ TEST(ComparisonMetadataTest, BuiltinListHoldsTheFortyOverloadsInOrder)
         {"LessEqual", "<=", "", "Less or Equal than", ordered},
     };
     const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
+    std::vector<BuiltinMetadata> rows;
+    std::vector<QByteArray> classNames; // the texts the rows point into
+    classNames.reserve(40);
     int index = 28;
     for (const Family& f : families) {
         for (const QString& letter : f.letters) {
-            const QString className = QStringLiteral("CZAN%1%2Operator").arg(f.word, letter);
-            SCOPED_TRACE(className.toStdString());
-            ASSERT_TRUE(table[index].factory);
-            EXPECT_EQ(QLatin1String(table[index].className), className);
-            KoComPtr<CZANFunctionBase> op(table[index].factory->createFunction());
-            EXPECT_EQ(op->className(), className);
-            EXPECT_EQ(op->name(), f.name);
-            EXPECT_EQ(op->aliasName(), f.alias);
-            EXPECT_EQ(op->description(), f.description);
-            EXPECT_EQ(op->catalog(), "Compare operator");
-            EXPECT_EQ(op->funcType(), ftBinaryOperator);
-            EXPECT_EQ(op->priority(), 10);
-            EXPECT_EQ(op->resultDataType(), dt::Boolean);
-            EXPECT_NE(dynamic_cast<CZANCustomCompareOperator*>(op.get()), nullptr);
+            classNames.push_back(QStringLiteral("CZAN%1%2Operator").arg(f.word, letter).toUtf8());
+            EXPECT_EQ(QLatin1String(table[index].className), QLatin1String(classNames.back()));
             ++index;
+            rows.push_back({index, nullptr, f.name, f.alias, ftBinaryOperator, 10, dt::Boolean, "Compare operator",
+                            f.description, nullptr, classNames.back().constData()});
+            KoComPtr<CZANFunctionBase> op(table[index - 1].factory->createFunction());
+            EXPECT_NE(dynamic_cast<CZANCustomCompareOperator*>(op.get()), nullptr);
         }
     }
     EXPECT_EQ(index, 68);
+    expectMetadata(rows);
 }
 
 TEST(ComparisonMetadataTest, OverloadsAreFoundByClassName)
@@ -302,6 +297,19 @@ TEST(ComparisonMetadataTest, DescriptionAndCatalogAreTranslated)
     EXPECT_EQ(op->description(), "Kleiner gleich");
     EXPECT_EQ(op->name(), "<=");
     setTranslationCatalogue({});
+}
+
+// A negative number compared with an UInt64 is below it, not its two's complement.
+TEST_F(ComparisonTest, SignedOperandsMeetUnsignedOnesAsNumbers)
+{
+    expectCases({
+        {"9223372036854775808 > -1", "Boolean True", "CZANGreaterThanUInt64Operator"},
+        {"-1 < 18446744073709551615", "Boolean True", "CZANLessThanUInt64Operator"},
+        {"-1 >= 18446744073709551615", "Boolean False", "CZANGreaterEqualUInt64Operator"},
+        {"18446744073709551615 <= -1", "Boolean False", "CZANLessEqualUInt64Operator"},
+        {"-5 <> 18446744073709551611", "Boolean True", "CZANNotEqualUInt64Operator"},
+        {"5 < 18446744073709551615", "Boolean True", "CZANLessThanUInt64Operator"},
+    });
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // In and Is end to end through the parser, and their places in the built-in list.
 #include "builtins/operators/ZANMembershipOperators.h"
-#include "builtins/ZANBuiltinTable.h"
 
-#include "../language/ParserTestSupport.h"
+#include "BuiltinTestSupport.h"
 
 #include <typeinfo>
 
@@ -81,6 +80,10 @@ TEST_F(MembershipTest, InFindsAnItemOfEveryListType)
 {
     expectAll({
         {"True In [False, True]", "Boolean True"},
+        // A negative number is in no unsigned list.
+        {"-1 In [18446744073709551615]", "Boolean False"},
+        {"-1.0 In [18446744073709551615]", "Boolean False"},
+        {"5 In [5, 18446744073709551615]", "Boolean True"},
         {"True In [False]", "Boolean False"},
         {"Flag In Flags", "Boolean True"},
         {"\"2019-01-02\" In [\"2019-01-01\", \"2019-01-02\"]", "Boolean True"},
@@ -214,36 +217,27 @@ TEST_F(MembershipTest, IsTakesOnlyNullOrNotNullOnTheRight)
 
 TEST_F(MembershipTest, BuiltInRowsCreateTheirClasses)
 {
-    struct Row {
-        const std::type_info* type;
-        const char* name;
-        const char* description;
+    const char* in = "Determine whether the elements in the collection";
+    const char* compare = "Compare operator";
+    constexpr ZANFuncType bin = ftBinaryOperator;
+    const std::vector<BuiltinMetadata> rows = {
+        {69, &typeid(CZANInBOperator), "In", "", bin, 10, dt::Boolean, compare, in},
+        {70, &typeid(CZANInDOperator), "In", "", bin, 10, dt::Boolean, compare, in},
+        {71, &typeid(CZANInFOperator), "In", "", bin, 10, dt::Boolean, compare, in},
+        {72, &typeid(CZANInIOperator), "In", "", bin, 10, dt::Boolean, compare, in},
+        {73, &typeid(CZANInInt64Operator), "In", "", bin, 10, dt::Boolean, compare, in},
+        {74, &typeid(CZANInUInt64Operator), "In", "", bin, 10, dt::Boolean, compare, in},
+        {75, &typeid(CZANInSOperator), "In", "", bin, 10, dt::Boolean, compare, in},
+        {76, &typeid(CZANIsOperator), "Is", "", bin, 10, dt::Boolean, compare, "StrToFloat Function"},
     };
-    const char* inDescription = "Determine whether the elements in the collection";
-    const Row rows[] = {
-        {&typeid(CZANInBOperator), "In", inDescription},     {&typeid(CZANInDOperator), "In", inDescription},
-        {&typeid(CZANInFOperator), "In", inDescription},     {&typeid(CZANInIOperator), "In", inDescription},
-        {&typeid(CZANInInt64Operator), "In", inDescription}, {&typeid(CZANInUInt64Operator), "In", inDescription},
-        {&typeid(CZANInSOperator), "In", inDescription},     {&typeid(CZANIsOperator), "Is", "StrToFloat Function"},
-    };
-    // Whatever the center's setting, In and Is see their null operands.
+    expectMetadata(rows);
+    // Whatever the center's setting, In and Is see their null operands; neither sets a class name.
     engine->setAnsiNulls(true);
-    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
-    for (int i = 0; i < int(std::size(rows)); ++i) {
-        const ZANBuiltinFactory& entry = table[68 + i];
-        ASSERT_NE(entry.factory, nullptr) << entry.className;
-        KoComPtr<CZANFunctionBase> op(entry.factory->createFunction());
+    for (const BuiltinMetadata& r : rows) {
+        KoComPtr<CZANFunctionBase> op(zanBuiltinFactories()[r.position - 1].factory->createFunction());
         op->setDataTypeCenterObj(engine->dataTypeCenterObj());
-        CZANFunctionBase& object = *op.get();
-        EXPECT_TRUE(typeid(object) == *rows[i].type) << entry.className;
-        EXPECT_EQ(op->name(), rows[i].name);
-        EXPECT_EQ(op->description(), rows[i].description);
-        EXPECT_EQ(op->catalog(), "Compare operator");
-        EXPECT_EQ(op->priority(), 10);
-        EXPECT_EQ(op->resultDataType(), dt::Boolean);
-        EXPECT_EQ(op->funcType(), ftBinaryOperator);
         EXPECT_TRUE(op->className().isEmpty());
-        EXPECT_FALSE(op->checkAnsiNulls()) << entry.className;
+        EXPECT_FALSE(op->checkAnsiNulls()) << r.position;
     }
 }
 

@@ -106,4 +106,31 @@ TEST_F(RangeConcatTest, ConcatenationWithAnsiNullsOn)
     });
 }
 
+// A long chain of concatenations appends in place: its time and memory grow with the result,
+// and the links inside the chain hand their text on instead of keeping a copy.
+TEST_F(RangeConcatTest, ChainsOfConcatenationsBuildOneText)
+{
+    const int terms = 200000;
+    QString text = QStringLiteral("'ab'");
+    for (int i = 1; i < terms; ++i)
+        text += QStringLiteral(" + 'ab'");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(run(text).size(), QStringLiteral("String ").size() + 2 * terms);
+        CZANCustomNode* inner = parser->rootObj()->leftChildObj();
+        EXPECT_TRUE(inner->isNull());
+    }
+    // Anything else on the left is read, not taken.
+    variables.set("s", dt::String, "xy");
+    EXPECT_EQ(run("s + s + 'z'"), "String xyxyz");
+    EXPECT_EQ(run("('a' + 'b') + ('c' + 'd')"), "String abcd");
+}
+
+// Bounds beyond 32 bits raise instead of wrapping to their low bits.
+TEST_F(RangeConcatTest, RangeBoundsMustFitThirtyTwoBits)
+{
+    EXPECT_EQ(run("4294967297 To 4294967299"), "error: The results overflow @-1");
+    EXPECT_EQ(run("1 To 18446744073709551615"), "error: The results overflow @-1");
+    EXPECT_EQ(run("2147483646 To 2147483647"), "IntegerList 2147483646, 2147483647");
+}
+
 } // namespace

@@ -66,17 +66,7 @@ protected:
         }
     }
 
-    static QString typeWord(unsigned char type)
-    {
-        static const QHash<int, QString> words = {
-            {0, "Unknown"},        {1, "Null"},         {2, "NullList"},      {10, "Integer"},     {11, "Float"},
-            {12, "String"},        {13, "Boolean"},     {14, "DateTime"},     {15, "Interface"},   {17, "Int64"},
-            {18, "Blob"},          {19, "GUID"},        {20, "IntegerList"},  {21, "FloatList"},   {22, "StringList"},
-            {23, "BooleanList"},   {24, "DateTimeList"}, {25, "InterfaceList"}, {27, "Int64List"}, {29, "GUIDList"},
-            {70, "UInt64"},        {71, "UInt64List"},
-        };
-        return words.value(type, QStringLiteral("?"));
-    }
+    static QString typeWord(unsigned char type) { return zanTypeWord(type); }
 
     static QString describe(IZANData* value)
     {
@@ -114,6 +104,6 @@ protected:
     }
 
     KoComPtr<CZANEngine> engine{new CZANEngine()};
-    KoComPtr<CZANParser> parser{new CZANParser(engine)};
+    KoComPtr<CZANParser> parser{new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj())};
     TestVariables variables;
 };

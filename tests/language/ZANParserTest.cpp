@@ -351,4 +351,16 @@ TEST_F(ParserCases, DeepAndLongInput)
     EXPECT_EQ(run(negations + QStringLiteral("7")), QStringLiteral("Integer 7"));
 }
 
+// Runs of symbol characters that spell no operator are one token, found in linear time.
+TEST_F(ParserCases, LongSymbolRunsAreOneToken)
+{
+    const QString ats(100000, QLatin1Char('@'));
+    EXPECT_EQ(run(ats), QStringLiteral("error: Variable [%1] is not defined @0").arg(ats));
+    const QString dots = QStringLiteral("x") + QString(100000, QLatin1Char('.'));
+    EXPECT_EQ(run(dots), QStringLiteral("error: Variable [%1] is not defined @0").arg(dots));
+    // Operators inside a run are still found, the longest first.
+    EXPECT_EQ(run(QStringLiteral("1<=2")), QStringLiteral("Boolean True"));
+    EXPECT_EQ(run(QStringLiteral("1<>2")), QStringLiteral("Boolean True"));
+}
+
 } // namespace

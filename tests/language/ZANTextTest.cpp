@@ -190,8 +190,6 @@ protected:
         return tokens.seen.join(QLatin1Char(' '));
     }
 
-    bool registered(const char* name) { return engine->functionCenterObj()->exists(QString::fromLatin1(name)); }
-
     void expectSimplified(std::initializer_list<Case> cases, bool ansiNulls)
     {
         for (const Case& c : cases)
@@ -226,9 +224,7 @@ TEST_F(TextTest, WritesTheGroupingAsWrittenWithSpacingNormalised)
     for (const Case& c : cases)
         EXPECT_EQ(written(c.text), QString::fromUtf8(c.expected)) << c.text;
 
-    if (registered("Not")) {
-        EXPECT_EQ(written("Not(p)"), QStringLiteral("Not (p)"));
-    }
+    EXPECT_EQ(written("Not(p)"), QStringLiteral("Not (p)"));
     EXPECT_EQ(KoComPtr<IZANParser>(engine->createParser(), true)->expression(nullptr, nullptr), QString());
 }
 
@@ -238,9 +234,7 @@ TEST_F(TextTest, TranslationReplacesTokensNotTheTree)
     EXPECT_EQ(written("a div Largest(b, 'x') + c%", &upper), QStringLiteral("A DIV LARGEST(B, 'X') + C%"));
     // The tree keeps its own tokens.
     EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("a div Largest(b, 'x') + c%"));
-    if (registered("And")) {
-        EXPECT_EQ(written("p And q", &upper), QStringLiteral("P AND Q"));
-    }
+    EXPECT_EQ(written("p And q", &upper), QStringLiteral("P AND Q"));
 
     // A function shown by its result writes its (translated) token alone.
     written("Largest(a, b) + 1");
@@ -309,9 +303,7 @@ TEST_F(TextTest, FoldsConstantParts)
     EXPECT_EQ(parser->rootObj()->nodeType(), ntConst);
     EXPECT_EQ(describe(KoComPtr<IZANData>(parser->result(), true)), QStringLiteral("Float 4.5"));
 
-    if (registered("Not")) {
-        EXPECT_EQ(simplified("Not True"), QStringLiteral("False"));
-    }
+    EXPECT_EQ(simplified("Not True"), QStringLiteral("False"));
     EXPECT_EQ(KoComPtr<IZANParser>(engine->createParser(), true)->expression(nullptr, nullptr), QString());
 }
 
@@ -365,10 +357,8 @@ TEST_F(TextTest, PrunesConditionalCalls)
             },
             ansiNulls);
     }
-    if (registered("=") && registered(">")) {
-        EXPECT_EQ(simplified("IIF(1 > 2, a, b)"), QStringLiteral("b"));
-        EXPECT_EQ(simplified("IIF(p, a, 1 = 1, b, c)"), QStringLiteral("IIF(p, a, b)"));
-    }
+    EXPECT_EQ(simplified("IIF(1 > 2, a, b)"), QStringLiteral("b"));
+    EXPECT_EQ(simplified("IIF(p, a, 1 = 1, b, c)"), QStringLiteral("IIF(p, a, b)"));
     // Null selectors match null candidates only with ANSI nulls off.
     EXPECT_EQ(simplified("Case(NullInteger, NullInteger, a, b)", false), QStringLiteral("a"));
     EXPECT_EQ(simplified("Case(NullInteger, NullInteger, a, b)", true), QStringLiteral("b"));
@@ -392,8 +382,6 @@ TEST_F(TextTest, NullToleranceShortcut)
 // The And, Or and Is shortcuts; they need the logical and null-test operators.
 TEST_F(TextTest, LogicalShortcuts)
 {
-    if (!registered("And") || !registered("Or"))
-        GTEST_SKIP() << "the logical operators are not registered";
     // Both modes agree where no null constant decides.
     for (bool ansiNulls : {false, true}) {
         expectSimplified(
@@ -439,19 +427,17 @@ TEST_F(TextTest, LogicalShortcuts)
             {"p Or NullBoolean", "p Or NullBoolean"},
         },
         true);
-    if (registered("Is")) {
-        for (bool ansiNulls : {false, true}) {
-            expectSimplified(
-                {
-                    {"5 Is Not Null", "True"},
-                    {"NullInteger Is Not Null", "False"},
-                    {"5 Is Null", "False"},
-                    {"(1 + 1) Is Not Null", "True"},
-                    {"a Is Null", "a Is Null"},
-                    {"a Is Not Null", "a Is Not Null"},
-                },
-                ansiNulls);
-        }
+    for (bool ansiNulls : {false, true}) {
+        expectSimplified(
+            {
+                {"5 Is Not Null", "True"},
+                {"NullInteger Is Not Null", "False"},
+                {"5 Is Null", "False"},
+                {"(1 + 1) Is Not Null", "True"},
+                {"a Is Null", "a Is Null"},
+                {"a Is Not Null", "a Is Not Null"},
+            },
+            ansiNulls);
     }
 }
 
@@ -469,26 +455,21 @@ TEST_F(TextTest, SimplifiedTreesEvaluateAlike)
         "NullOrEqual(NullInteger, a)",
         "NullOrEqual(a, NullInteger)",
     };
-    if (registered("And") && registered("Or")) {
-        texts << "p And False" << "False And p" << "True And p" << "p And True" << "NullBoolean And p"
-              << "p And NullBoolean" << "p Or True" << "True Or p" << "p Or False" << "False Or p"
-              << "NullBoolean Or p" << "p Or NullBoolean" << "(NullBoolean Or p) And (q Or False)"
-              << "p Or q And NullBoolean" << "NullBoolean Or NullBoolean And p" << "Not (p And False)"
-              << "Not (NullBoolean Or p)" << "IIF(True And p, a, b)" << "p Xor (q Or False)";
-    }
-    if (registered("Is")) {
-        texts << "5 Is Not Null" << "a Is Null" << "(a + 1) Is Not Null" << "(True And p) Is Null"
-              << "(p Or False) Is Not Null" << "(NullInteger Is Not Null) Or p";
-    }
-    if (registered("="))
-        texts << "IIF(1 = 2, a, b)" << "(1 = 1) And p" << "(a = 1) Or (1 = 2)" << "NullInteger = a Or p"
-              << "(False Or p) = False" << "(p And True) <> q";
+    texts << "p And False" << "False And p" << "True And p" << "p And True" << "NullBoolean And p"
+          << "p And NullBoolean" << "p Or True" << "True Or p" << "p Or False" << "False Or p"
+          << "NullBoolean Or p" << "p Or NullBoolean" << "(NullBoolean Or p) And (q Or False)"
+          << "p Or q And NullBoolean" << "NullBoolean Or NullBoolean And p" << "Not (p And False)"
+          << "Not (NullBoolean Or p)" << "IIF(True And p, a, b)" << "p Xor (q Or False)";
+    texts << "5 Is Not Null" << "a Is Null" << "(a + 1) Is Not Null" << "(True And p) Is Null"
+          << "(p Or False) Is Not Null" << "(NullInteger Is Not Null) Or p";
+    texts << "IIF(1 = 2, a, b)" << "(1 = 1) And p" << "(a = 1) Or (1 = 2)" << "NullInteger = a Or p"
+          << "(False Or p) = False" << "(p And True) <> q";
 
     const char* booleans[] = {"True", "False", nullptr};
     const char* integers[] = {"0", "1", "2", nullptr};
     // The result of text with the current variables, simplified or not.
     auto outcome = [&](const QString& text, bool simplify, bool ansiNulls) {
-        KoComPtr<CZANParser> own(new CZANParser(engine));
+        KoComPtr<CZANParser> own(new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj()));
         try {
             own->setExpression(text, &variables, nullptr, nullptr, nullptr, nullptr);
             if (simplify)

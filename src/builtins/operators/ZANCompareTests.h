@@ -2,7 +2,7 @@
 // compare. Shared by the comparison operators and the functions that compare as they do.
 #pragma once
 
-#include <zan/ZANInterfaces.h>
+#include "functions/ZANRows.h"
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoDateTime.h>
 
@@ -21,9 +21,25 @@ struct ExactTests {
     static bool less(T a, T b) { return a < b; }
 };
 
+// An UInt64 comparison's operand, which may also be a signed Integer or Int64 that widens to
+// it: the number itself, so that a negative number is below every unsigned one rather than
+// read as its two's complement.
+struct WideInteger {
+    uint64_t bits;
+    bool negative;
+    friend bool operator==(WideInteger a, WideInteger b) { return a.negative == b.negative && a.bits == b.bits; }
+    friend bool operator<(WideInteger a, WideInteger b)
+    {
+        if (a.negative != b.negative)
+            return a.negative;
+        return a.negative ? int64_t(a.bits) < int64_t(b.bits) : a.bits < b.bits;
+    }
+    friend bool operator>(WideInteger a, WideInteger b) { return b < a; }
+};
+
 using IntegerTests = ExactTests<int32_t, ZANDataTypes::Integer>;
 using Int64Tests = ExactTests<int64_t, ZANDataTypes::Int64>;
-using UInt64Tests = ExactTests<uint64_t, ZANDataTypes::UInt64>;
+using UInt64Tests = ExactTests<WideInteger, ZANDataTypes::UInt64>;
 using BooleanTests = ExactTests<bool, ZANDataTypes::Boolean>;
 
 constexpr double floatTolerance = 1e-12;
@@ -56,3 +72,18 @@ struct StringTests {
 };
 
 } // namespace zan_compare
+
+// How an UInt64 comparison reads its operands: a signed operand as its signed value.
+template <>
+struct ZANKind<zan_compare::WideInteger> {
+    static constexpr unsigned char dataType = ZANDataTypes::UInt64;
+    static zan_compare::WideInteger read(IZANNode* node)
+    {
+        const unsigned char type = node->dataType();
+        if (type == ZANDataTypes::Integer || type == ZANDataTypes::Int64) {
+            const int64_t value = node->asInt64();
+            return {static_cast<uint64_t>(value), value < 0};
+        }
+        return {node->asUInt64(), false};
+    }
+};

@@ -12,22 +12,9 @@ Truth truthOf(bool value)
     return value ? Truth::isTrue : Truth::isFalse;
 }
 
-void store(IZANNode* target, Truth value)
-{
-    switch (value) {
-    case Truth::isInvalid:
-        target->setIsInvalid(true);
-        break;
-    case Truth::isNull:
-        target->setIsNull(true);
-        break;
-    default:
-        target->setAsBoolean(value == Truth::isTrue);
-        break;
-    }
-}
-
-void store(IZANData* target, Truth value)
+// target: a node (its value) or a value.
+template <class Target>
+void store(Target* target, Truth value)
 {
     if (!target)
         return;

@@ -3,16 +3,40 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
+#include "values/ZANScalarData.h"
+
 #include <cstdint>
 
 namespace {
 
 namespace dt = ZANDataTypes;
 
+// A bound as the 32-bit integer it must be: a 64-bit operand outside that range raises rather
+// than wrap to its low 32 bits.
+int32_t rangeBound(IZANNode* node)
+{
+    const unsigned char type = node->dataType();
+    if (type != dt::Int64 && type != dt::UInt64)
+        return node->asInteger();
+    bool fits = false;
+    int64_t value = 0;
+    if (type == dt::UInt64) {
+        const uint64_t bits = node->asUInt64();
+        fits = bits <= uint64_t(INT32_MAX);
+        value = static_cast<int64_t>(bits & 0x7fffffff);
+    } else {
+        value = node->asInt64();
+        fits = value >= INT32_MIN && value <= INT32_MAX;
+    }
+    if (!fits)
+        zanError(getZANEnginei18nStr("The results overflow"));
+    return static_cast<int32_t>(value);
+}
+
 void rangeStep(const ZANCall& call)
 {
-    const int32_t first = call.operand(0)->asInteger();
-    const int32_t last = call.operand(1)->asInteger();
+    const int32_t first = rangeBound(call.operand(0));
+    const int32_t last = rangeBound(call.operand(1));
     KoComPtr<IZANListData> list = KoComPtr<IZANData>(call.result()).query<IZANListData>();
     if (!list)
         zanErrorFmt(getVUNi18nStr("Fail to implement method[%s]"), QStringLiteral("add"));
@@ -25,9 +49,29 @@ void rangeStep(const ZANCall& call)
         list->add(QVariant(static_cast<int>(i)));
 }
 
-KoString concat(KoString left, KoString right)
+// The text of the left operand. When it is itself a concatenation bound to this operator (a
+// chain a + b + c + ...), its text is taken over rather than copied and its own value is left
+// null: each link appends in place, so a chain costs time and memory linear in its result.
+KoString leftText(const ZANCall& call)
 {
-    return left + right;
+    IZANNode* left = call.operand(0);
+    if (left->nodeType() == ntBinaryOperator) {
+        auto* self = static_cast<IZANBinaryOperator*>(static_cast<CZANCustomBinaryOperator*>(&call.function()));
+        const KoComPtr<IZANBinaryOperatorNode> link = KoComPtr<IZANNode>(left).query<IZANBinaryOperatorNode>();
+        if (link && KoComPtr<IZANBinaryOperator>(link->Operator(), true).get() == self) {
+            const KoComPtr<IZANData> value(left->data(), true);
+            if (auto* text = dynamic_cast<CZANStringData*>(CZANCustomData::fromInterface(value)))
+                return text->takeString();
+        }
+    }
+    return left->asString();
+}
+
+void concatStep(const ZANCall& call)
+{
+    KoString text = leftText(call);
+    text += call.operand(1)->asString();
+    call.result()->setAsString(text);
 }
 
 constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
@@ -37,10 +81,12 @@ constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
                              .taking(dt::Integer, dt::Integer)
                              .returning(dt::IntegerList);
 
-constexpr ZANRow concatRow = ZANRow("+", zanTyped<&concat>())
+constexpr ZANRow concatRow = ZANRow("+", zanStep(concatStep))
                                  .inCatalog("String Operator")
                                  .describedAs("String concatenation operator, such as str1 + str2")
-                                 .withPriority(30);
+                                 .withPriority(30)
+                                 .taking(dt::String, dt::String)
+                                 .returning(dt::String);
 
 } // namespace
 
