@@ -1,9 +1,10 @@
 // Sum, Average, Max, Min and Count through the parser: which member binds, the walk over
 // scalars and list items, nulls in both ANSI-nulls modes, and Count's flag.
-#include "builtins/ZANBuiltinTable.h"
 #include "builtins/functions/ZANStatisticalFunctions.h"
 
-#include "../language/ParserTestSupport.h"
+#include "BuiltinTestSupport.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -14,10 +15,10 @@ struct Case {
     const char* text;
     const char* ansiOff;
     const char* ansiOn;
-    const char* bound; // null when not checked
+    const std::type_info* bound; // null when not checked
 };
 
-class StatisticsTest : public ParserTest {
+class StatisticsTest : public BuiltinTest {
 protected:
     StatisticsTest()
     {
@@ -25,13 +26,6 @@ protected:
         variables.set("b", dt::Int64, "1");
         variables.set("n", dt::Integer, nullptr);
         variables.set("noFloats", dt::FloatList, nullptr);
-    }
-
-    QString rootClass()
-    {
-        CZANCustomNode* root = parser->rootObj();
-        CZANFuncNode* node = root ? root->funcNodeObj() : nullptr;
-        return node && node->functionObj() ? node->functionObj()->className() : QStringLiteral("-");
     }
 
     void expectCases(std::initializer_list<Case> cases)
@@ -42,7 +36,10 @@ protected:
                 SCOPED_TRACE(QStringLiteral("%1, ANSI nulls %2").arg(c.text, ansiNulls ? "on" : "off").toStdString());
                 EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(ansiNulls ? c.ansiOn : c.ansiOff));
                 if (c.bound) {
-                    EXPECT_EQ(rootClass(), c.bound);
+                    CZANFunctionBase* bound = rootFunction();
+                    ASSERT_NE(bound, nullptr);
+                    const CZANFunctionBase& object = *bound;
+                    EXPECT_TRUE(typeid(object) == *c.bound) << typeid(object).name();
                 }
             }
         }
@@ -52,17 +49,17 @@ protected:
 TEST_F(StatisticsTest, ValuesAndListItemsAreTakenNullsSkipped)
 {
     expectCases({
-        {"Sum(1.5, [2, Null, 3.5], Null)", "Float 7", "Float 7", "CZANSumStatFFunc"},
-        {"Sum(1, 2)", "Integer 3", "Integer 3", "CZANSumStatIFunc"},
-        {"Sum(n, 2, [Null, 3])", "Integer 5", "Integer 5", "CZANSumStatIFunc"},
-        {"Average(1, 2, Null)", "Float 1.5", "Float 1.5", "CZANAverageStatFunc"},
+        {"Sum(1.5, [2, Null, 3.5], Null)", "Float 7", "Float 7", &typeid(CZANSumStatFFunc)},
+        {"Sum(1, 2)", "Integer 3", "Integer 3", &typeid(CZANSumStatIFunc)},
+        {"Sum(n, 2, [Null, 3])", "Integer 5", "Integer 5", &typeid(CZANSumStatIFunc)},
+        {"Average(1, 2, Null)", "Float 1.5", "Float 1.5", &typeid(CZANAverageStatFunc)},
         {"Average(1, [2, 3], 4.5)", "Float 2.625", "Float 2.625", nullptr},
-        {"Max(3, [7, 5])", "Integer 7", "Integer 7", "CZANMaxStatIFunc"},
-        {"Min(3, [7, 5])", "Integer 3", "Integer 3", "CZANMinStatIFunc"},
+        {"Max(3, [7, 5])", "Integer 7", "Integer 7", &typeid(CZANMaxStatIFunc)},
+        {"Min(3, [7, 5])", "Integer 3", "Integer 3", &typeid(CZANMinStatIFunc)},
         {"Max(-1)", "Integer -1", "Integer -1", nullptr},
         {"Min(Null, 4, -2)", "Integer -2", "Integer -2", nullptr},
-        {"Max(1.5, [2, Null])", "Float 2", "Float 2", "CZANMaxStatFFunc"},
-        {"Min(-0.5, [1, Null])", "Float -0.5", "Float -0.5", "CZANMinStatFFunc"},
+        {"Max(1.5, [2, Null])", "Float 2", "Float 2", &typeid(CZANMaxStatFFunc)},
+        {"Min(-0.5, [1, Null])", "Float -0.5", "Float -0.5", &typeid(CZANMinStatFFunc)},
         {"Sum('a')", "error: Function [Sum] parameter does not match @0",
          "error: Function [Sum] parameter does not match @0", nullptr},
         {"Max()", "error: Function [Max] parameter does not match @0",
@@ -73,14 +70,14 @@ TEST_F(StatisticsTest, ValuesAndListItemsAreTakenNullsSkipped)
 TEST_F(StatisticsTest, NothingToTakeLeavesTheResultNull)
 {
     expectCases({
-        {"Sum(Null)", "Float null", "Float null", "CZANSumStatFFunc"},
+        {"Sum(Null)", "Float null", "Float null", &typeid(CZANSumStatFFunc)},
         {"Sum([])", "Float null", "Float null", nullptr},
         {"Sum(noFloats)", "Float null", "Float null", nullptr},
         {"Sum([NullFloat, NullFloat])", "Float null", "Float null", nullptr},
-        {"Sum(NullInteger, [NullInteger])", "Integer null", "Integer null", "CZANSumStatIFunc"},
+        {"Sum(NullInteger, [NullInteger])", "Integer null", "Integer null", &typeid(CZANSumStatIFunc)},
         {"Average([NullFloat], Null)", "Float null", "Float null", nullptr},
         {"Max(n)", "Integer null", "Integer null", nullptr},
-        {"Min(NullInt64, [NullInt64])", "Int64 null", "Int64 null", "CZANMinStatInt64Func"},
+        {"Min(NullInt64, [NullInt64])", "Int64 null", "Int64 null", &typeid(CZANMinStatInt64Func)},
     });
 }
 
@@ -88,29 +85,29 @@ TEST_F(StatisticsTest, EachKindComputesInItsOwnWidth)
 {
     expectCases({
         // Integer sums wrap in 32 bits; the Int64 member keeps the total.
-        {"Sum(2147483647, 1)", "Integer -2147483648", "Integer -2147483648", "CZANSumStatIFunc"},
-        {"Sum(a, b)", "Int64 2147483648", "Int64 2147483648", "CZANSumStatInt64Func"},
-        {"Sum(4294967296, [4294967296])", "Int64 8589934592", "Int64 8589934592", "CZANSumStatInt64Func"},
+        {"Sum(2147483647, 1)", "Integer -2147483648", "Integer -2147483648", &typeid(CZANSumStatIFunc)},
+        {"Sum(a, b)", "Int64 2147483648", "Int64 2147483648", &typeid(CZANSumStatInt64Func)},
+        {"Sum(4294967296, [4294967296])", "Int64 8589934592", "Int64 8589934592", &typeid(CZANSumStatInt64Func)},
         {"Sum(9223372036854775807, 9223372036854775807)", "Int64 -2", "Int64 -2", nullptr},
-        {"Max([-9223372036854775808, 4294967296])", "Int64 4294967296", "Int64 4294967296", "CZANMaxStatInt64Func"},
+        {"Max([-9223372036854775808, 4294967296])", "Int64 4294967296", "Int64 4294967296", &typeid(CZANMaxStatInt64Func)},
         {"Min([-9223372036854775808, 4294967296])", "Int64 -9223372036854775808", "Int64 -9223372036854775808",
-         "CZANMinStatInt64Func"},
+         &typeid(CZANMinStatInt64Func)},
         // UInt64 values order as unsigned numbers: 2^63 is larger than 1.
         {"Max([1, 9223372036854775808])", "UInt64 9223372036854775808", "UInt64 9223372036854775808",
-         "CZANMaxStatUInt64Func"},
-        {"Min([9223372036854775808, 1])", "UInt64 1", "UInt64 1", "CZANMinStatUInt64Func"},
-        {"Sum([18446744073709551615, 2])", "UInt64 1", "UInt64 1", "CZANSumStatUInt64Func"},
+         &typeid(CZANMaxStatUInt64Func)},
+        {"Min([9223372036854775808, 1])", "UInt64 1", "UInt64 1", &typeid(CZANMinStatUInt64Func)},
+        {"Sum([18446744073709551615, 2])", "UInt64 1", "UInt64 1", &typeid(CZANSumStatUInt64Func)},
         // An Integer does not pass as UInt64: the Float member takes the mix.
         {"Max(9223372036854775808, 1)", "Float 9223372036854776000", "Float 9223372036854776000",
-         "CZANMaxStatFFunc"},
+         &typeid(CZANMaxStatFFunc)},
     });
 }
 
 TEST_F(StatisticsTest, CountCountsNonNullValuesOrAllWithAFalseFlag)
 {
     expectCases({
-        {"Count(1, Null, [1, Null, 2])", "Integer 3", "Integer 3", "CZANCountStatFunc"},
-        {"Count()", "Integer 0", "Integer 0", "CZANCountStatFunc"},
+        {"Count(1, Null, [1, Null, 2])", "Integer 3", "Integer 3", &typeid(CZANCountStatFunc)},
+        {"Count()", "Integer 0", "Integer 0", &typeid(CZANCountStatFunc)},
         {"Count(Null)", "Integer 0", "Integer 0", nullptr},
         {"Count([], 'a', 2.5, \"2019-01-01\")", "Integer 3", "Integer 3", nullptr},
         // With ANSI nulls off a Boolean last argument is a flag, not an item: False counts
@@ -190,25 +187,19 @@ TEST(StatisticsMetadataTest, BuiltinTableHoldsTheOverloadsInOrder)
         {"CZANMaxStatUInt64Func", "Max", dt::UInt64, max, uint64s},
         {"CZANMinStatUInt64Func", "Min", dt::UInt64, min, uint64s},
     };
-    const ZANBuiltinFactoryTable& table = zanBuiltinFactories();
+    std::vector<BuiltinMetadata> metadata;
     int position = 395;
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.className);
-        const ZANBuiltinFactory& entry = table[position++ - 1];
-        ASSERT_TRUE(entry.factory);
-        EXPECT_EQ(QLatin1String(entry.className), QLatin1String(r.className));
-        KoComPtr<CZANFunctionBase> made(entry.factory->createFunction());
-        auto* function = dynamic_cast<CZANStatFunc*>(made.get());
-        ASSERT_NE(function, nullptr);
-        EXPECT_EQ(function->className(), r.className);
-        EXPECT_EQ(function->name(), r.name);
-        EXPECT_EQ(function->catalog(), "Statistical Functions");
-        EXPECT_EQ(function->description(), r.description);
-        EXPECT_EQ(function->paramProposal(), r.proposal);
-        EXPECT_EQ(function->funcType(), ftFunction);
-        EXPECT_EQ(function->priority(), 255);
-        EXPECT_EQ(function->resultDataType(), r.result);
+        metadata.push_back({position, nullptr, r.name, "", ftFunction, 255, r.result, "Statistical Functions",
+                            r.description, r.proposal, r.className});
+        const ZANBuiltinFactory& entry = zanBuiltinFactories()[position++ - 1];
+        EXPECT_STREQ(entry.className, r.className);
+        if (entry.factory) {
+            KoComPtr<CZANFunctionBase> made(entry.factory->createFunction());
+            EXPECT_NE(dynamic_cast<CZANStatFunc*>(made.get()), nullptr) << r.className;
+        }
     }
+    expectMetadata(metadata);
 }
 
 } // namespace
