@@ -86,6 +86,7 @@ TEST_F(ListFunctionsTest, SubListClampsItsRange)
         // beyond the end, not its low 32 bits.
         {"SubList([4294967296, 1, 2], 4294967297, 1)", "Int64List null", &typeid(CZANSubListInt64Func)},
         {"SubList([4294967296, 1, 2], -4294967296, 4294967296)", "Int64List 4294967296, 1, 2", nullptr},
+        {"SubList([1, 2, 3], 4294967296, 1)", "IntegerList null", &typeid(CZANSubListIFunc)},
     });
 }
 
@@ -114,6 +115,9 @@ TEST_F(ListFunctionsTest, GetListItemReadsOneItemOrRaises)
         {"GetListItem([4294967296, 7], 4294967296)", "error: List of index values ??[4294967296] invalid @-1",
          &typeid(CZANGetListItemInt64Func)},
         {"GetListItem([4294967296, 7], -1)", "error: List of index values ??[-1] invalid @-1", nullptr},
+        // An Int64 index bound to the Integer overload is not cut to its low 32 bits.
+        {"GetListItem([5, 6], 4294967297)", "error: List of index values ??[4294967297] invalid @-1",
+         &typeid(CZANGetListItemIFunc)},
     });
 }
 
@@ -239,6 +243,14 @@ TEST_F(ListFunctionsTest, AnsiNullsMakeNullArgumentsGiveNullExceptForList)
         {"RemoveListItem([1, 2], NullInteger)", "IntegerList null", nullptr},
         {"IsUnique([1, Null, Null])", "Boolean True", nullptr},
     });
+}
+
+TEST_F(ListFunctionsTest, CallsWriteBackAsTheyRead)
+{
+    for (const char* text : {"List(1, [2, 3], Null)", "SubList(['a', 'b'], 0, -1)", "GetListItem(ints, 1)",
+                             "SortList([\"2019-01-02\", Null], False)", "AbsList([-1.5])", "IsUnique(['a', 'A'])",
+                             "RemoveListItem([1, Null, 2], [NullInteger])", "Distinct([True, Null, True], False)"})
+        expectRoundTrip(QString::fromUtf8(text));
 }
 
 TEST_F(ListFunctionsTest, EvaluatingAgainRebuildsTheResult)

@@ -123,6 +123,13 @@ TEST_F(StatisticsTest, CountCountsNonNullValuesOrAllWithAFalseFlag)
     });
 }
 
+TEST_F(StatisticsTest, CallsWriteBackAsTheyRead)
+{
+    for (const char* text : {"Sum(1.5, [2, Null, 3.5], Null)", "Average(1, 2)", "Max(-1)", "Min([1, 2], 0)",
+                             "Count()", "Count(1, Null, [1, Null, 2], False)"})
+        expectRoundTrip(QString::fromUtf8(text));
+}
+
 TEST_F(StatisticsTest, EachEvaluationStartsFromNull)
 {
     const char* const values[] = {"5", "5", nullptr, "-3"};

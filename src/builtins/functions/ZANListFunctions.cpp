@@ -93,22 +93,20 @@ QVariant itemVariant(IZANListData* source, int32_t index)
     return source->nullValues(index) ? QVariant() : K::variant(K::get(source, index));
 }
 
-// An index or count operand at full width, saturated to the signed 64-bit range. The UInt64
-// overloads also take signed indices, read with their sign.
-int64_t position(IZANNode* node, unsigned char declared)
+// An index or count operand at full width, saturated to the signed 64-bit range: a 64-bit
+// value bound to an Integer index (a narrowing match) is not cut to its low 32 bits.
+int64_t position(IZANNode* node)
 {
-    if (declared == dt::UInt64 && node->dataType() == dt::UInt64)
+    if (node->dataType() == dt::UInt64)
         return static_cast<int64_t>(std::min<uint64_t>(node->asUInt64(), std::numeric_limits<int64_t>::max()));
-    if (declared == dt::Integer)
-        return node->asInteger();
     return node->asInt64();
 }
 
-KoString positionText(IZANNode* node, unsigned char declared)
+KoString positionText(IZANNode* node)
 {
-    if (declared == dt::UInt64 && node->dataType() == dt::UInt64)
+    if (node->dataType() == dt::UInt64)
         return KoString::number(node->asUInt64());
-    return KoString::number(position(node, declared));
+    return KoString::number(node->asInt64());
 }
 
 template <class K>
@@ -147,8 +145,8 @@ template <class K>
 void subListStep(const ZANCall& call)
 {
     const ZANListSource source(call.operand(0));
-    const int64_t start = std::max<int64_t>(position(call.operand(1), K::index), 0);
-    const int64_t wanted = position(call.operand(2), K::index);
+    const int64_t start = std::max<int64_t>(position(call.operand(1)), 0);
+    const int64_t wanted = position(call.operand(2));
     const int64_t available = std::max<int64_t>(source.count - start, 0);
     const int64_t count = wanted < 0 ? available : std::min(wanted, available);
     zanCheckListSize(count);
@@ -162,11 +160,11 @@ void getListItemStep(const ZANCall& call)
 {
     const ZANListSource source(call.operand(0));
     IZANNode* indexNode = call.operand(1);
-    const int64_t index = position(indexNode, K::index);
+    const int64_t index = position(indexNode);
     if (index < 0 || index >= source.count) {
         // The index may be an unsigned 64-bit number, beyond what the integer formatting takes.
         KoString message = getZANEnginei18nStr("List of index values ??[%d] invalid");
-        message.replace(QLatin1String("%d"), positionText(indexNode, K::index));
+        message.replace(QLatin1String("%d"), positionText(indexNode));
         zanError(message);
     }
     const auto i = static_cast<int32_t>(index);
