@@ -123,6 +123,33 @@ TEST_F(StatisticsTest, CountCountsNonNullValuesOrAllWithAFalseFlag)
     });
 }
 
+// Variables as TestVariables gives them, except that "bad" is invalid.
+struct HostWithInvalid : TestVariables {
+    void onQueryVarValue(IZANVarNode* node, void* info) override
+    {
+        if (node->varCode() == QLatin1String("bad"))
+            node->setIsInvalid(true);
+        else
+            TestVariables::onQueryVarValue(node, info);
+    }
+};
+
+TEST_F(StatisticsTest, AnInvalidArgumentMakesTheResultInvalidAndStops)
+{
+    HostWithInvalid host;
+    host.set("bad", dt::Integer, "1");
+    // The arguments after the invalid one are not evaluated: GetListItem would raise.
+    for (const char* text : {"Sum(1, bad, GetListItem([1], 5))", "Max([1], bad)", "Average(bad)",
+                             "Count(bad, GetListItem([1], 5))"}) {
+        SCOPED_TRACE(text);
+        parser->setExpression(QString::fromLatin1(text), &host, nullptr, nullptr, nullptr, nullptr);
+        parser->setOnQueryVarValue(&host);
+        parser->evaluate(nullptr, nullptr, nullptr);
+        KoComPtr<IZANData> result(parser->result(), true);
+        EXPECT_TRUE(result->isInvalid());
+    }
+}
+
 TEST_F(StatisticsTest, CallsWriteBackAsTheyRead)
 {
     for (const char* text : {"Sum(1.5, [2, Null, 3.5], Null)", "Average(1, 2)", "Max(-1)", "Min([1, 2], 0)",
