@@ -4,6 +4,7 @@
 #include "ZANGlobal.h"
 
 #include <exception>
+#include <new>
 
 // Base exception of the runtime layer. message is the finished, translated text; code is -1
 // unless the error concerns a position in an expression, which it then holds.
@@ -36,3 +37,23 @@ public:
 
 // Puts the decimal text of number in place of the first %d or %s of format and throws.
 [[noreturn]] ZAN_API void zanErrorFmt(const KoString& format, int number, int code = -1);
+
+// Throws ZANException("Out of memory").
+[[noreturn]] ZAN_API void zanOutOfMemory();
+
+// Runs work and answers what it answers. An exception that is not the engine's own leaves as a
+// ZANException: "Out of memory" for a failed allocation, its own text for any other. The
+// engine's interface operations run their work through this, so a host sees one kind of error.
+template <class Work>
+decltype(auto) zanGuard(Work&& work)
+{
+    try {
+        return work();
+    } catch (const KOLException&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        zanOutOfMemory();
+    } catch (const std::exception& e) {
+        zanError(KoString::fromLocal8Bit(e.what()));
+    }
+}

@@ -27,3 +27,8 @@ void zanErrorFmt(const KoString& format, int number, int code)
 {
     throw ZANException(::format(format, static_cast<int64_t>(number)), code);
 }
+
+void zanOutOfMemory()
+{
+    zanError(getVUNi18nStr("Out of memory"));
+}

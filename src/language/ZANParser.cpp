@@ -54,19 +54,28 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
     m_bound = false;
     m_root.Release();
     m_depth = 0;
-    m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
-    if (m_root && varDataTypeEvent) {
-        bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
-        m_bound = true;
-    }
+    zanGuard([&] {
+        m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
+        if (m_root && varDataTypeEvent) {
+            bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
+            m_bound = true;
+        }
+    });
 }
 
 KoString CZANParser::expression(IZANTransTokenEvent* event, void* info)
 {
-    return m_root ? static_cast<IZANNode*>(m_root.get())->expression(event, info) : KoString();
+    return zanGuard([&] {
+        return m_root ? static_cast<IZANNode*>(m_root.get())->expression(event, info) : KoString();
+    });
 }
 
 void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
+{
+    zanGuard([&] { evaluateTree(varDataTypeEvent, info, nodeMapInfos); });
+}
+
+void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
     if (!m_root)
         return;
@@ -88,10 +97,12 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
 
 void CZANParser::simplify()
 {
-    if (m_root) {
+    if (!m_root)
+        return;
+    zanGuard([&] {
         m_root = foldNode(m_root, static_cast<IZANDataTypeCenter*>(m_dataTypes.get())->ansiNulls());
         m_root->setParentObj(nullptr);
-    }
+    });
 }
 
 IZANEngine* CZANParser::engine()

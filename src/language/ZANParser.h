@@ -113,6 +113,9 @@ public:
 private:
     struct ParseState;
 
+    // evaluate's work: binds when asked or needed, then evaluates the root.
+    void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
+
     // The registered names that a run of symbol characters (neither identifier characters nor
     // delimiters) can spell, lower-cased, and the length of the longest; rebuilt when the
     // function center's registrations change.

@@ -3,6 +3,8 @@
 
 #include "tree/ZANTreeWalk.h"
 
+#include <zan/ZANException.h>
+
 namespace {
 
 // Each node on the walk's path is held, so that a host that changes the tree from its
@@ -42,5 +44,5 @@ void CZANParser::visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, vo
         return;
     VisitStage stage(order, event, info);
     KoComPtr<CZANCustomNode> root = m_root;
-    zanWalk(root.get(), stage);
+    zanGuard([&] { zanWalk(root.get(), stage); });
 }

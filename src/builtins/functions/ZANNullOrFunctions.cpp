@@ -1,0 +1,270 @@
+#include "ZANNullOrFunctions.h"
+
+#include "builtins/operators/ZANCompareTests.h"
+
+#include <zan/common/KoDateTime.h>
+#include <zan/common/KoText.h>
+
+#include <iterator>
+
+namespace {
+
+namespace dt = ZANDataTypes;
+
+enum class Test : unsigned char {
+    equal,
+    notEqual,
+    greaterThan,
+    greaterEqual,
+    lessThan,
+    lessEqual,
+    inList,
+    notInList,
+    include,
+    notInclude,
+    isSubStr,
+    containText,
+};
+
+struct TestRow {
+    const char* name;
+    const char* descriptionKey;
+};
+
+// Indexed by Test.
+constexpr TestRow testRows[] = {
+    {"NullOrEqual", "Judgment A = B, if A = B or A is empty or A is NULL, return True"},
+    {"NullOrNotEqual", "Judgment A == B, if A == B or A is empty or A is NULL, return True"},
+    {"NullOrGreaterThan", "Judgment A> B, if A> B or A is empty or A is NULL, return True"},
+    {"NullOrGreaterEqual", "Judgment A>= B, if A>= B or A is empty or A is NULL, return True"},
+    {"NullOrLessThan", "Judgment A <B, if A <B or A is empty or A is NULL, return True"},
+    {"NullOrLessEqual", "Judgment A <= B, if A <= B or A NULL or A is empty, return True"},
+    {"NullOrInList", "Judgment A in B, if A or B in the list A is empty or A is NULL, returns True, nULLOrInList (1, "
+                     "list (1,2,3,4) is True"},
+    {"NullOrNotInList", "Judgment A not in B, if A or B is not in the list A is empty or A is NULL, returns True, "
+                        "nULLOrInList (1, list (1,2,3,4) is True)"},
+    {"NullOrInclude", "Judgment A include B, if A contains B or A NULL or A is empty, return True, nULLOrInclude "
+                      "(list (1,2,3), 1) is True"},
+    {"NullOrNotInclude", "Judgment A not include B, if A does not contain B or A NULL or A is empty, return True, "
+                         "nullOrNotInclude (list (1,2,3), 1)"},
+    {"NullOrIsSubStr",
+     "Judge whether A is the substring of B, if A is a substring of B or A is NULL or empty, return True"},
+    {"NullOrContainText",
+     "Judge whether B is the substring of A, if A contains B or A is NULL or empty, return True"},
+};
+
+// Typed kinds: the comparison operators' tests where the rules coincide (integers, Booleans,
+// Float and DateTime equality, exact text equality); Floats order without tolerance and
+// DateTimes to the millisecond.
+
+using zan_compare::BooleanTests;
+using zan_compare::Int64Tests;
+using zan_compare::IntegerTests;
+using zan_compare::StringTests;
+using zan_compare::UInt64Tests;
+
+struct FloatTests : zan_compare::FloatTests {
+    static bool greater(double a, double b) { return a > b; }
+};
+
+struct DateTimeTests : zan_compare::DateTimeTests {
+    static bool greater(double a, double b) { return compareDateTime(a, b) > 0; }
+};
+
+// The item types with their list types and proposals.
+struct ItemType {
+    unsigned char type;
+    unsigned char listType;
+    const char* comparisonProposal; // "nullValue: T, value: T"
+    const char* itemFirstProposal;  // "item: T, list: TList"
+    const char* listFirstProposal;  // "list: TList, item: T"
+};
+
+constexpr ItemType itemTypes[] = {
+    {dt::Integer, dt::IntegerList, "nullValue: Integer, value: Integer", "item: Integer, list: IntegerList",
+     "list: IntegerList, item: Integer"},
+    {dt::Int64, dt::Int64List, "nullValue: Int64, value: Int64", "item: Int64, list: Int64List",
+     "list: Int64List, item: Int64"},
+    {dt::UInt64, dt::UInt64List, "nullValue: UInt64, value: UInt64", "item: UInt64, list: UInt64List",
+     "list: UInt64List, item: UInt64"},
+    {dt::Boolean, dt::BooleanList, "nullValue: Boolean, value: Boolean", "item: Boolean, list: BooleanList",
+     "list: BooleanList, item: Boolean"},
+    {dt::Float, dt::FloatList, "nullValue: Float, value: Float", "item: Float, list: FloatList",
+     "list: FloatList, item: Float"},
+    {dt::DateTime, dt::DateTimeList, "nullValue: DateTime, value: DateTime", "item: DateTime, list: DateTimeList",
+     "list: DateTimeList, item: DateTime"},
+    {dt::String, dt::StringList, "nullValue: KoString, value: KoString", "item: KoString, list: StringList",
+     "list: StringList, item: KoString"},
+};
+
+constexpr const ItemType& itemType(unsigned char type)
+{
+    for (const ItemType& item : itemTypes) {
+        if (item.type == type)
+            return item;
+    }
+    return itemTypes[std::size(itemTypes) - 1];
+}
+
+// The typed test of two non-null parameters, the first read first.
+using Compare = bool (*)(IZANNode* first, IZANNode* second);
+
+template <class Kind, Test test>
+bool typedTest(IZANNode* first, IZANNode* second)
+{
+    using Value = typename Kind::Value;
+    const Value a = ZANKind<Value>::read(first);
+    const Value b = ZANKind<Value>::read(second);
+    if constexpr (test == Test::equal)
+        return Kind::same(a, b);
+    else if constexpr (test == Test::notEqual)
+        return !Kind::same(a, b);
+    else if constexpr (test == Test::greaterThan)
+        return Kind::greater(a, b);
+    else if constexpr (test == Test::greaterEqual)
+        return !Kind::greater(b, a);
+    else if constexpr (test == Test::lessThan)
+        return Kind::greater(b, a);
+    else
+        return !Kind::greater(a, b);
+}
+
+// Whether the list parameter holds the item, asked as In asks it. A list parameter whose value
+// is no list (only an operand of undetermined type brings one) holds nothing.
+template <bool ListFirst, bool Negated>
+bool listTest(IZANNode* first, IZANNode* second)
+{
+    IZANNode* listNode = ListFirst ? first : second;
+    IZANNode* item = ListFirst ? second : first;
+    const KoComPtr<IZANListData> list = KoComPtr<IZANData>(listNode->data(), true).query<IZANListData>();
+    bool found = false;
+    if (list) {
+        list->setSorted(true);
+        found = list->valueExisted(item->asVariant());
+    }
+    return found != Negated;
+}
+
+// Whether the text of one parameter occurs in the other's, ignoring case.
+template <bool PartFirst>
+bool substringTest(IZANNode* first, IZANNode* second)
+{
+    const KoString a = first->asString();
+    const KoString b = second->asString();
+    return PartFirst ? containsText(b, a) : containsText(a, b);
+}
+
+// The shared body: a null first parameter gives true, else a null second one false, else the
+// typed test. The parameters are read only for the test.
+template <Compare compare>
+void nullOrStep(const ZANCall& call)
+{
+    if (call.count() != 2 || !call.operands().complete() || !call.result())
+        return;
+    IZANNode* first = call.operand(0);
+    IZANNode* second = call.operand(1);
+    call.result()->setAsBoolean(first->isNull() || (!second->isNull() && compare(first, second)));
+}
+
+// The registered list bases: never bound, nothing to compute.
+ZANDataMatchType matchNothing(const ZANMatch&)
+{
+    return dmtNoMatch;
+}
+
+void leaveResult(const ZANCall&) {}
+
+constexpr ZANRow nullOr(Test test, ZANBody body)
+{
+    const TestRow& text = testRows[static_cast<int>(test)];
+    return ZANRow(text.name, body)
+        .inCatalog("Logical Functions")
+        .describedAs(text.descriptionKey)
+        .returning(dt::Boolean)
+        .seeingNulls();
+}
+
+// The proposal is a translated key for NullOrNotEqual, NullOrGreaterThan, NullOrGreaterEqual
+// and the NullOrEqual overloads other than the integer ones; literal text elsewhere.
+constexpr bool literalComparisonProposal(Test test, unsigned char type)
+{
+    const bool integer = type == dt::Integer || type == dt::Int64 || type == dt::UInt64;
+    return test == Test::lessThan || test == Test::lessEqual || (test == Test::equal && integer);
+}
+
+template <Test test, class Kind>
+constexpr ZANRow row()
+{
+    constexpr const ItemType& item = itemType(Kind::type);
+    if constexpr (test == Test::inList || test == Test::notInList) {
+        return nullOr(test, zanStep(&nullOrStep<&listTest<false, test == Test::notInList>>))
+            .taking(item.type, item.listType)
+            .proposingLiteral(item.itemFirstProposal);
+    } else if constexpr (test == Test::include || test == Test::notInclude) {
+        return nullOr(test, zanStep(&nullOrStep<&listTest<true, test == Test::notInclude>>))
+            .taking(item.listType, item.type)
+            .proposingLiteral(item.listFirstProposal);
+    } else {
+        const ZANRow typed = nullOr(test, zanStep(&nullOrStep<&typedTest<Kind, test>>)).taking(item.type, item.type);
+        return literalComparisonProposal(test, item.type) ? typed.proposingLiteral(item.comparisonProposal)
+                                                          : typed.proposing(item.comparisonProposal);
+    }
+}
+
+// A registered list base: listed with an empty proposal, never bound.
+constexpr ZANRow baseRow(Test test)
+{
+    return nullOr(test, zanStep(&leaveResult)).matching(matchNothing).proposingLiteral("");
+}
+
+template <bool PartFirst>
+constexpr ZANRow substringRow(Test test, const char* proposal)
+{
+    return nullOr(test, zanStep(&nullOrStep<&substringTest<PartFirst>>))
+        .taking(dt::String, dt::String)
+        .proposingLiteral(proposal);
+}
+
+using I = IntegerTests;
+using Int64 = Int64Tests;
+using UInt64 = UInt64Tests;
+using B = BooleanTests;
+using F = FloatTests;
+using D = DateTimeTests;
+using S = StringTests;
+
+// Indexed by ZANNullOr: the registration order.
+constexpr ZANRow rows[] = {
+    row<Test::equal, I>(), row<Test::equal, Int64>(), row<Test::equal, UInt64>(), row<Test::equal, B>(),
+    row<Test::equal, F>(), row<Test::equal, D>(), row<Test::equal, S>(),
+    row<Test::notEqual, B>(), row<Test::notEqual, D>(), row<Test::notEqual, F>(), row<Test::notEqual, I>(),
+    row<Test::notEqual, Int64>(), row<Test::notEqual, UInt64>(), row<Test::notEqual, S>(),
+    row<Test::greaterThan, I>(), row<Test::greaterThan, Int64>(), row<Test::greaterThan, UInt64>(),
+    row<Test::greaterThan, F>(), row<Test::greaterThan, D>(),
+    row<Test::greaterEqual, D>(), row<Test::greaterEqual, F>(), row<Test::greaterEqual, I>(),
+    row<Test::greaterEqual, Int64>(), row<Test::greaterEqual, UInt64>(),
+    row<Test::lessThan, D>(), row<Test::lessThan, F>(), row<Test::lessThan, I>(), row<Test::lessThan, Int64>(),
+    row<Test::lessThan, UInt64>(),
+    row<Test::lessEqual, D>(), row<Test::lessEqual, F>(), row<Test::lessEqual, I>(), row<Test::lessEqual, Int64>(),
+    row<Test::lessEqual, UInt64>(),
+    baseRow(Test::inList), row<Test::inList, I>(), row<Test::inList, Int64>(), row<Test::inList, UInt64>(),
+    row<Test::inList, B>(), row<Test::inList, F>(), row<Test::inList, S>(), row<Test::inList, D>(),
+    baseRow(Test::notInList), row<Test::notInList, B>(), row<Test::notInList, D>(), row<Test::notInList, F>(),
+    row<Test::notInList, I>(), row<Test::notInList, Int64>(), row<Test::notInList, UInt64>(),
+    row<Test::notInList, S>(),
+    baseRow(Test::include), row<Test::include, B>(), row<Test::include, D>(), row<Test::include, F>(),
+    row<Test::include, I>(), row<Test::include, Int64>(), row<Test::include, UInt64>(), row<Test::include, S>(),
+    baseRow(Test::notInclude), row<Test::notInclude, B>(), row<Test::notInclude, D>(), row<Test::notInclude, F>(),
+    row<Test::notInclude, I>(), row<Test::notInclude, Int64>(), row<Test::notInclude, UInt64>(),
+    row<Test::notInclude, S>(),
+    substringRow<true>(Test::isSubStr, "subStr: KoString, str: KoString"),
+    substringRow<false>(Test::containText, "str: KoString; subStr: KoString"),
+};
+static_assert(std::size(rows) == static_cast<size_t>(ZANNullOr::count), "one row per overload");
+
+} // namespace
+
+const ZANRow& zanRowOf(ZANNullOr which)
+{
+    return rows[static_cast<int>(which)];
+}
