@@ -26,6 +26,7 @@ TEST_F(ListFunctionsTest, ListJoinsItemsAndLists)
     expectCases({
         {"List(1, [2, 3], Null)", "IntegerList 1, 2, 3, NullInteger", &typeid(CZANListIFunc)},
         {"List([1, 2], [3])", "IntegerList 1, 2, 3", &typeid(CZANListIFunc)},
+        {"List('a', 'b', List('c', List(Null, 'd')))", "StringList 'a', 'b', 'c', '', 'd'", &typeid(CZANListSFunc)},
         {"List(NullInteger)", "IntegerList NullInteger", &typeid(CZANListIFunc)},
         {"List([1, NullInteger], 2)", "IntegerList 1, NullInteger, 2", &typeid(CZANListIFunc)},
         // A null list argument adds one null item, except in a String list, where it adds
