@@ -39,7 +39,8 @@ enum class ZANListKind : unsigned char {
     count
 };
 
-// One overload's row: family on item kind. Raises for an AbsList kind that has no overload.
+// One overload's row: family on item kind. AbsList has no String, Boolean or DateTime overload:
+// those rows match nothing.
 const ZANRow& zanListRow(ZANListFamily family, ZANListKind kind);
 
 // A list function: its overloads are built from their item kind, and each sets its class name
