@@ -1,5 +1,6 @@
 #include "ZANTreeWalk.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -11,10 +12,21 @@ void zanReleaseNode(CZANCustomNode* node)
     if (!node)
         return;
     if (pending) {
-        pending->push_back(node);
+        try {
+            pending->push_back(node);
+        } catch (const std::bad_alloc&) {
+            // No memory left to queue it (a destructor cannot raise): released at once.
+            node->Release();
+        }
         return;
     }
-    std::vector<CZANCustomNode*> queue{node};
+    std::vector<CZANCustomNode*> queue;
+    try {
+        queue.push_back(node);
+    } catch (const std::bad_alloc&) {
+        node->Release();
+        return;
+    }
     pending = &queue;
     while (!queue.empty()) {
         CZANCustomNode* next = queue.back();

@@ -365,13 +365,21 @@ TEST(ListFunctionsMetadataTest, BuiltinTableHoldsTheOverloadsInOrder)
 
 TEST(ListFunctionsMetadataTest, NoBuiltListGrowsBeyondTheCap)
 {
+    const QString tooLarge = QStringLiteral("The list of %1 items is too large").arg(zanMaxListItems + 1);
     EXPECT_NO_THROW(zanCheckListSize(zanMaxListItems));
     try {
         zanCheckListSize(zanMaxListItems + 1);
         ADD_FAILURE() << "no error";
     } catch (const KOLException& e) {
-        EXPECT_EQ(e.message, "The list of 16777217 items is too large");
+        EXPECT_EQ(e.message, tooLarge);
     }
+}
+
+TEST_F(ListFunctionsTest, ListRefusesToGrowBeyondTheCap)
+{
+    // The largest range To builds, and one item more.
+    const QString text = QStringLiteral("List(1 To %1, 1)").arg(zanMaxListItems);
+    EXPECT_EQ(run(text), QStringLiteral("error: The list of %1 items is too large @-1").arg(zanMaxListItems + 1));
 }
 
 } // namespace
