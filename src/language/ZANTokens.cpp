@@ -402,9 +402,8 @@ KoComPtr<CZANCustomData> CZANParser::createListConstData(const KoString& inner, 
     if (items.isEmpty())
         return KoComPtr<CZANCustomData>(center->createDataObj(dt::NullList));
 
-    auto invalid = [&] {
-        zanErrorFmt(getVUNi18nStr("Invalid list constant %s"), token, first + position);
-    };
+    // Raised at the opening bracket.
+    auto invalid = [&] { zanErrorFmt(getVUNi18nStr("Invalid list constant %s"), token, position); };
     unsigned char state = dt::Unknown;
     int start = 0;
     while (start < items.size()) {
@@ -413,7 +412,7 @@ KoComPtr<CZANCustomData> CZANParser::createListConstData(const KoString& inner, 
         // items[i] is the character at position i + first + position of the whole text.
         const KoString item = readListConstItem(items, start, end, first + position + 1);
         if (item.isEmpty())
-            zanError(QStringLiteral("The list item cannot be empty"), itemStart + first + position);
+            zanError(getVUNi18nStr("The list item cannot be empty"), itemStart + first + position);
         start = end + 1;
         if (isNullConst(item))
             continue;
@@ -507,8 +506,14 @@ KoComPtr<CZANCustomNode> CZANParser::createConstNode(const KoString& token, int 
     KoComPtr<CZANCustomData> value;
     try {
         value = createConstData(token, position);
-    } catch (const KOLException&) {
-        // Whatever went wrong inside the literal, the user sees the token and where it is.
+    } catch (const KOLException& e) {
+        // A located error of the literal's own (an empty list item, items that disagree)
+        // stands; whatever else went wrong inside it, the user sees the token and where it is.
+        if (e.code >= 0)
+            throw;
+        bool isEmpty = false;
+        if (isListConst(token, isEmpty))
+            zanErrorFmt(getVUNi18nStr("Invalid list constant %s"), token, position);
         zanError(token, position);
     }
     if (!value)
