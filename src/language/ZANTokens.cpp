@@ -396,7 +396,12 @@ unsigned char nextListType(unsigned char state, unsigned char item)
 
 KoComPtr<CZANCustomData> CZANParser::createListConstData(const KoString& inner, int position, const KoString& token)
 {
-    const int first = leftSpace(inner) + 1;
+    // The characters that trim drops in front (leftSpace would also count every character
+    // above 127, which trim keeps).
+    int dropped = 0;
+    while (dropped < inner.size() && inner.at(dropped).unicode() <= 32)
+        ++dropped;
+    const int first = dropped + 1;
     const KoString items = trim(inner);
     CZANDataTypeCenter* center = dataTypeCenter();
     if (items.isEmpty())

@@ -455,4 +455,11 @@ TEST_F(ParserCases, LongSymbolRunsAreOneToken)
     EXPECT_EQ(run(QStringLiteral("1<>2")), QStringLiteral("Boolean True"));
 }
 
+// Positions inside a list constant count every character, whatever its code.
+TEST_F(ParserCases, ListErrorsNameTheCharacterAfterWideCharacters)
+{
+    EXPECT_EQ(run(QString::fromUtf8("[\xc3\xa9\xe4\xb8\xad" "1.5\" 2]")), QStringLiteral("error: Invalid date/time constant[\" ] @6"));
+    EXPECT_EQ(run(QStringLiteral("[  x1.5\" 2]")), QStringLiteral("error: Invalid date/time constant[\" ] @7"));
+}
+
 } // namespace
