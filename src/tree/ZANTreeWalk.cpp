@@ -1,5 +1,6 @@
 #include "ZANTreeWalk.h"
 
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -175,13 +176,56 @@ private:
     std::vector<CZANCustomNode*> m_copies;
 };
 
+// The evaluation walks' stacks of this thread, one per nesting level: a function node
+// evaluates its parameters, each through a walk of its own, while the walk that reached the
+// function waits. Kept from one evaluation to the next, so that evaluating a tree again
+// allocates nothing; a stack that grew past keptEntries (a very deep tree) is freed when its
+// walk ends rather than held for the life of the thread.
+class EvaluationStacks {
+public:
+    // The stack of the next level for the lifetime of the lease, emptied when it ends.
+    class Lease {
+    public:
+        explicit Lease(EvaluationStacks& owner) : m_owner(owner)
+        {
+            if (owner.m_depth == owner.m_stacks.size())
+                owner.m_stacks.emplace_back();
+            m_stack = &owner.m_stacks[owner.m_depth++];
+        }
+        ~Lease()
+        {
+            m_stack->clear();
+            if (m_stack->capacity() > keptEntries)
+                std::vector<ZANWalkEntry>().swap(*m_stack);
+            --m_owner.m_depth;
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+        std::vector<ZANWalkEntry>& stack() const { return *m_stack; }
+
+    private:
+        EvaluationStacks& m_owner;
+        std::vector<ZANWalkEntry>* m_stack;
+    };
+
+    static constexpr size_t keptEntries = 4096;
+
+private:
+    // A deque: growing it leaves the stacks of the levels in use where they are.
+    std::deque<std::vector<ZANWalkEntry>> m_stacks;
+    size_t m_depth = 0;
+};
+
 } // namespace
 
 void zanEvaluateTree(CZANCustomNode* start)
 {
+    thread_local EvaluationStacks stacks;
     EvaluateStage stage;
     try {
-        zanWalk(start, stage);
+        const EvaluationStacks::Lease lease(stacks);
+        zanWalk(start, stage, lease.stack());
     } catch (...) {
         if (CZANCustomData* value = start->dataObj())
             value->setIsInvalid(true);

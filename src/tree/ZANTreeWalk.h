@@ -45,17 +45,20 @@ struct ZANWalkStage {
     void leave(const ZANWalkFrame&) {}
 };
 
-// Walks the subtree of root, operands left to right, calling the stage's hooks.
+// One entry of a walk's stack: where the walk stands, the operand to walk next, the node's
+// operand count once entered (-1 before) and, for stages that hold nodes, the held node.
+struct ZANWalkEntry {
+    ZANWalkFrame at;
+    int next;
+    int count;
+    KoComPtr<CZANCustomNode> held;
+};
+
+// Walks the subtree of root, operands left to right, calling the stage's hooks; stack is the
+// walk's storage (empty on entry; whatever capacity it has is reused).
 template <class Stage>
-void zanWalk(CZANCustomNode* root, Stage& stage)
+void zanWalk(CZANCustomNode* root, Stage& stage, std::vector<ZANWalkEntry>& stack)
 {
-    struct Frame {
-        ZANWalkFrame at;
-        int next;  // the operand to walk next
-        int count; // operands of the node, once entered; -1 before
-        KoComPtr<CZANCustomNode> held;
-    };
-    std::vector<Frame> stack;
     auto push = [&stack](CZANCustomNode* node, CZANCustomNode* parent, int slot) {
         stack.push_back({{node, parent, slot}, 0, -1, {}});
         if constexpr (Stage::holdsNodes)
@@ -63,7 +66,7 @@ void zanWalk(CZANCustomNode* root, Stage& stage)
     };
     push(root, nullptr, -1);
     while (!stack.empty()) {
-        Frame& top = stack.back();
+        ZANWalkEntry& top = stack.back();
         if (top.count < 0) {
             top.count = stage.enter(top.at) ? zanOperandCount(top.at.node) : 0;
             continue;
@@ -82,10 +85,20 @@ void zanWalk(CZANCustomNode* root, Stage& stage)
         }
         const ZANWalkFrame at = top.at;
         // Held until the hook has run.
-        KoComPtr<CZANCustomNode> held = std::move(top.held);
+        KoComPtr<CZANCustomNode> held;
+        if constexpr (Stage::holdsNodes)
+            held = std::move(top.held);
         stack.pop_back();
         stage.leave(at);
     }
+}
+
+// The same with a stack of its own.
+template <class Stage>
+void zanWalk(CZANCustomNode* root, Stage& stage)
+{
+    std::vector<ZANWalkEntry> stack;
+    zanWalk(root, stage, stack);
 }
 
 // Drops one reference to node. When that destroys the node, the references its destructor
