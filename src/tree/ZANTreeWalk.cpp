@@ -28,22 +28,30 @@ void zanReleaseNode(CZANCustomNode* node)
 namespace {
 
 // Evaluation: an operator's operands before the operator; a function node and an operator
-// that evaluates its own operands take the place of their whole subtree.
+// that evaluates its own operands take the place of their whole subtree. The note keeps what
+// enter found, so that leave asks the node nothing more.
 struct EvaluateStage : ZANWalkStage {
-    bool enter(const ZANWalkFrame& frame)
+    enum Note { leaf, walked, own };
+
+    bool enter(ZANWalkFrame& frame)
     {
         CZANOperatorNode* op = frame.node->operatorNodeObj();
-        return op && !op->evaluatesOwnOperands();
+        frame.note = !op ? leaf : op->evaluatesOwnOperands() ? own : walked;
+        return frame.note == walked;
     }
     void leave(const ZANWalkFrame& frame)
     {
-        CZANOperatorNode* op = frame.node->operatorNodeObj();
-        if (!op)
+        switch (frame.note) {
+        case leaf:
             frame.node->evaluate();
-        else if (op->evaluatesOwnOperands())
-            op->includeStep();
-        else
-            op->excludeStep();
+            break;
+        case own:
+            frame.node->operatorNodeObj()->includeStep();
+            break;
+        default:
+            frame.node->operatorNodeObj()->excludeStep();
+            break;
+        }
     }
 };
 

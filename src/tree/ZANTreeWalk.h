@@ -27,13 +27,17 @@ struct ZANWalkFrame {
     CZANCustomNode* node;
     CZANCustomNode* parent;
     int slot;
+    // The stage's own note about the node: an enter hook that takes the frame by non-const
+    // reference may set it, and the later hooks of the node see it.
+    int note = 0;
 };
 
 // The hooks of a walk; a stage derives from this and hides what it needs.
 struct ZANWalkStage {
     // Whether to take the frame node's operands (a held node keeps it alive during the walk).
     static constexpr bool holdsNodes = false;
-    // Before the node's operands; false leaves them out (leave still follows).
+    // Before the node's operands; false leaves them out (leave still follows). May take the
+    // frame by non-const reference to set its note.
     bool enter(const ZANWalkFrame&) { return true; }
     // Whether operand index of the frame node is walked.
     bool takes(const ZANWalkFrame&, int) { return true; }
