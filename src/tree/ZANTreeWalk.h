@@ -49,8 +49,8 @@ struct ZANWalkStage {
     void leave(const ZANWalkFrame&) {}
 };
 
-// One entry of a walk's stack: where the walk stands, the operand to walk next, the node's
-// operand count once entered (-1 before) and, for stages that hold nodes, the held node.
+// One entry of a walk's stack: a node with operands still to walk, the operand to walk next,
+// the node's operand count and, for stages that hold nodes, the held node.
 struct ZANWalkEntry {
     ZANWalkFrame at;
     int next;
@@ -59,22 +59,25 @@ struct ZANWalkEntry {
 };
 
 // Walks the subtree of root, operands left to right, calling the stage's hooks; stack is the
-// walk's storage (empty on entry; whatever capacity it has is reused).
+// walk's storage (empty on entry; whatever capacity it has is reused). Only nodes with
+// operands to walk go on the stack: a leaf is entered and left in one step.
 template <class Stage>
 void zanWalk(CZANCustomNode* root, Stage& stage, std::vector<ZANWalkEntry>& stack)
 {
-    auto push = [&stack](CZANCustomNode* node, CZANCustomNode* parent, int slot) {
-        stack.push_back({{node, parent, slot}, 0, -1, {}});
+    auto visit = [&stack, &stage](CZANCustomNode* node, CZANCustomNode* parent, int slot) {
+        ZANWalkFrame at{node, parent, slot};
+        KoComPtr<CZANCustomNode> held;
         if constexpr (Stage::holdsNodes)
-            stack.back().held = node;
+            held = node;
+        const int count = stage.enter(at) ? zanOperandCount(node) : 0;
+        if (count > 0)
+            stack.push_back({at, 0, count, std::move(held)});
+        else
+            stage.leave(at);
     };
-    push(root, nullptr, -1);
+    visit(root, nullptr, -1);
     while (!stack.empty()) {
         ZANWalkEntry& top = stack.back();
-        if (top.count < 0) {
-            top.count = stage.enter(top.at) ? zanOperandCount(top.at.node) : 0;
-            continue;
-        }
         if (top.next < top.count) {
             const int index = top.next++;
             const ZANWalkFrame at = top.at;
@@ -82,7 +85,7 @@ void zanWalk(CZANCustomNode* root, Stage& stage, std::vector<ZANWalkEntry>& stac
                 stage.between(at, index);
             CZANCustomNode* operand = zanOperandAt(at.node, index);
             if (operand && stage.takes(at, index))
-                push(operand, at.node, index);
+                visit(operand, at.node, index);
             else
                 stage.absent(at, index);
             continue;
