@@ -1,6 +1,6 @@
 #include "ZANTreeWalk.h"
 
-#include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -189,50 +189,83 @@ private:
 // function waits. Kept from one evaluation to the next, so that evaluating a tree again
 // allocates nothing; a stack that grew past keptEntries (a very deep tree) is freed when its
 // walk ends rather than held for the life of the thread.
-class EvaluationStacks {
+struct EvaluationLevel {
+    std::vector<ZANWalkEntry> stack;
+    EvaluationLevel* outer = nullptr;
+    std::unique_ptr<EvaluationLevel> inner;
+};
+
+// Where this thread's levels are: plain pointers, so that reaching them costs one lookup of
+// the thread's storage and no initialisation check.
+struct EvaluationLevels {
+    EvaluationLevel* outermost;
+    EvaluationLevel* current; // the level of the innermost walk running, null when none
+};
+thread_local EvaluationLevels t_levels = {nullptr, nullptr};
+
+// Owns the outermost level (and through it the others) until the thread ends.
+struct EvaluationLevelsOwner {
+    std::unique_ptr<EvaluationLevel> outermost{new EvaluationLevel()};
+    EvaluationLevelsOwner() { t_levels.outermost = outermost.get(); }
+    // One level at a time, outermost first: no chain of destructors as deep as the nesting.
+    ~EvaluationLevelsOwner()
+    {
+        t_levels = {nullptr, nullptr};
+        std::unique_ptr<EvaluationLevel> level = std::move(outermost);
+        while (level)
+            level = std::move(level->inner);
+    }
+};
+
+EvaluationLevel* createOutermostLevel()
+{
+    thread_local EvaluationLevelsOwner owner;
+    return owner.outermost.get();
+}
+
+// The stack of the next level for the lifetime of the lease, emptied when it ends.
+class EvaluationLease {
 public:
-    // The stack of the next level for the lifetime of the lease, emptied when it ends.
-    class Lease {
-    public:
-        explicit Lease(EvaluationStacks& owner) : m_owner(owner)
-        {
-            if (owner.m_depth == owner.m_stacks.size())
-                owner.m_stacks.emplace_back();
-            m_stack = &owner.m_stacks[owner.m_depth++];
+    explicit EvaluationLease(EvaluationLevels& levels) : m_levels(levels)
+    {
+        EvaluationLevel* outer = levels.current;
+        if (!outer) {
+            m_level = levels.outermost ? levels.outermost : createOutermostLevel();
+        } else {
+            if (!outer->inner) {
+                outer->inner.reset(new EvaluationLevel());
+                outer->inner->outer = outer;
+            }
+            m_level = outer->inner.get();
         }
-        ~Lease()
-        {
-            m_stack->clear();
-            if (m_stack->capacity() > keptEntries)
-                std::vector<ZANWalkEntry>().swap(*m_stack);
-            --m_owner.m_depth;
-        }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
+        levels.current = m_level;
+    }
+    ~EvaluationLease()
+    {
+        m_level->stack.clear();
+        if (m_level->stack.capacity() > keptEntries)
+            std::vector<ZANWalkEntry>().swap(m_level->stack);
+        m_levels.current = m_level->outer;
+    }
+    EvaluationLease(const EvaluationLease&) = delete;
+    EvaluationLease& operator=(const EvaluationLease&) = delete;
 
-        std::vector<ZANWalkEntry>& stack() const { return *m_stack; }
-
-    private:
-        EvaluationStacks& m_owner;
-        std::vector<ZANWalkEntry>* m_stack;
-    };
+    std::vector<ZANWalkEntry>& stack() const { return m_level->stack; }
 
     static constexpr size_t keptEntries = 4096;
 
 private:
-    // A deque: growing it leaves the stacks of the levels in use where they are.
-    std::deque<std::vector<ZANWalkEntry>> m_stacks;
-    size_t m_depth = 0;
+    EvaluationLevels& m_levels;
+    EvaluationLevel* m_level;
 };
 
 } // namespace
 
 void zanEvaluateTree(CZANCustomNode* start)
 {
-    thread_local EvaluationStacks stacks;
     EvaluateStage stage;
     try {
-        const EvaluationStacks::Lease lease(stacks);
+        const EvaluationLease lease(t_levels);
         zanWalk(start, stage, lease.stack());
     } catch (...) {
         if (CZANCustomData* value = start->dataObj())
