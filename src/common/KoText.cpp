@@ -1,4 +1,8 @@
+#include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
+#include <zan/ZANException.h>
+
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -112,30 +116,39 @@ KoString ansiLowerCase(const KoString& text)
     return text.toLower();
 }
 
-// Reverses code units but keeps each surrogate pair in order, so the result stays valid UTF-16.
+// Reverses the order of grapheme clusters, each kept as it stands: a surrogate pair, a base
+// character with its combining marks or a flag sequence is not split.
 KoString reverseString(const KoString& text)
 {
     KoString result;
     result.reserve(text.size());
-    int i = text.size();
-    while (i > 0) {
-        const QChar c = text.at(i - 1);
-        if (c.isLowSurrogate() && i >= 2 && text.at(i - 2).isHighSurrogate()) {
-            result += text.at(i - 2);
-            result += c;
-            i -= 2;
-        } else {
-            result += c;
-            --i;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.toEnd();
+    int end = text.size();
+    while (end > 0) {
+        const int start = finder.toPreviousBoundary();
+        if (start < 0 || start >= end) {
+            result += text.leftRef(end);
+            break;
         }
+        result += text.midRef(start, end - start);
+        end = start;
     }
     return result;
+}
+
+void checkTextLength(int64_t length)
+{
+    if (length > kMaxTextLength)
+        throw KOLException(format(getKOLi18nStr("A text of %s characters is too long"), QString::number(length), QString()), -1);
 }
 
 KoString stringReplace(const KoString& text, const KoString& pattern, const KoString& replacement)
 {
     if (pattern.isEmpty())
         return text;
+    if (replacement.size() > pattern.size())
+        checkTextLength(text.size() + int64_t(text.count(pattern)) * (replacement.size() - pattern.size()));
     KoString result = text;
     return result.replace(pattern, replacement, Qt::CaseSensitive);
 }

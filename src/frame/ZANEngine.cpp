@@ -1,6 +1,7 @@
 #include "ZANEngine.h"
 
 #include "builtins/ZANBuiltinTable.h"
+#include "functions/ZANDynamicCustomFunction.h"
 #include "functions/ZANFunctionCenter.h"
 #include "language/ZANParser.h"
 #include "values/ZANDataFactories.h"
@@ -137,10 +138,15 @@ void CZANEngine::setAnsiNulls(bool value)
     m_functionCenter->setAnsiNulls(value);
 }
 
-IZANFunction* CZANEngine::createCustomFunction(const KoString&, const KoString&, const KoString&, int32_t, bool,
-                                               const KoString&)
+IZANFunction* CZANEngine::createCustomFunction(const KoString& name, const KoString& catalog,
+                                               const KoString& paramDataTypes, int32_t resultDataType,
+                                               bool repeatParams, const KoString& paramProposal)
 {
-    zanError(getVUNi18nStr("Dynamic custom functions are not available yet"));
+    KoComPtr<CZANDynamicCustomFunction> function(new CZANDynamicCustomFunction(
+        name, catalog, paramProposal, CZANDynamicCustomFunction::parseDataTypes(paramDataTypes),
+        static_cast<unsigned char>(resultDataType & 0xFF), repeatParams));
+    // The caller gets the one reference; the function is not registered.
+    return static_cast<IZANFunction*>(function.Detach());
 }
 
 void* CZANEngine::registerPlugin(const KoString& fileName)

@@ -98,7 +98,7 @@ bool zanEvaluateOperands(int count, OperandAt operandAt, bool nullsStop, IZANDat
 }
 
 // What a matching rule sees: the overload, its row and the operands.
-class ZAN_API ZANMatch {
+class ZANMatch {
 public:
     ZANMatch(CZANFunctionBase& function, const ZANRow& row, const ZANOperands& operands)
         : m_function(function), m_row(row), m_operands(operands)
@@ -130,35 +130,35 @@ using ZANRule = ZANDataMatchType (*)(const ZANMatch& match);
 //
 // Between minCount and paramCount operands, each through the center against its declared
 // type; exact when every one is exact.
-ZAN_API ZANDataMatchType zanMatchDeclared(const ZANMatch& match);
+ZANDataMatchType zanMatchDeclared(const ZANMatch& match);
 // As zanMatchDeclared, but nothing matches when every operand's own type is the untyped Null
 // (so that Null stays with an overload meant for it).
-ZAN_API ZANDataMatchType zanMatchDeclaredNotNull(const ZANMatch& match);
+ZANDataMatchType zanMatchDeclaredNotNull(const ZANMatch& match);
 // Between minCount and paramCount operands of any type: exact.
-ZAN_API ZANDataMatchType zanMatchAny(const ZANMatch& match);
+ZANDataMatchType zanMatchAny(const ZANMatch& match);
 // Any number of operands of any type: exact.
-ZAN_API ZANDataMatchType zanMatchAnything(const ZANMatch& match);
+ZANDataMatchType zanMatchAnything(const ZANMatch& match);
 // By own types, never through the center: every operand of the declared type exact; each of
 // the declared type or Integer (which widens) convertible.
-ZAN_API ZANDataMatchType zanMatchWide(const ZANMatch& match);
+ZANDataMatchType zanMatchWide(const ZANMatch& match);
 // As zanMatchWide, and operands that are all Integers are exact too.
-ZAN_API ZANDataMatchType zanMatchWideOrInteger(const ZANMatch& match);
+ZANDataMatchType zanMatchWideOrInteger(const ZANMatch& match);
 // Through the center: exact when the first operand is exactly of its declared type and every
 // other passes at all; else no match.
-ZAN_API ZANDataMatchType zanMatchExactFirst(const ZANMatch& match);
+ZANDataMatchType zanMatchExactFirst(const ZANMatch& match);
 // Through the center: exact when every operand is exactly of its declared type.
-ZAN_API ZANDataMatchType zanMatchExact(const ZANMatch& match);
+ZANDataMatchType zanMatchExact(const ZANMatch& match);
 // Exact when some operand's own type is the untyped Null.
-ZAN_API ZANDataMatchType zanMatchAnyNull(const ZANMatch& match);
+ZANDataMatchType zanMatchAnyNull(const ZANMatch& match);
 // An item and a list by own types: the second operand exactly of the declared list type, the
 // first of the declared item type (exact) or an Integer (convertible).
-ZAN_API ZANDataMatchType zanMatchItemInOwnList(const ZANMatch& match);
+ZANDataMatchType zanMatchItemInOwnList(const ZANMatch& match);
 // One or more operands, each through the center against the declared item type (position 0)
 // or, failing that, the declared list type (position 1); exact when every one is exact.
-ZAN_API ZANDataMatchType zanMatchItemsOrLists(const ZANMatch& match);
+ZANDataMatchType zanMatchItemsOrLists(const ZANMatch& match);
 
 // What a body sees while it runs: the overload, its row, the operands and the result value.
-class ZAN_API ZANCall {
+class ZANCall {
 public:
     ZANCall(CZANFunctionBase& function, const ZANRow& row, const ZANOperands& operands, IZANData* result)
         : m_function(function), m_row(row), m_operands(operands), m_result(result)

@@ -75,8 +75,24 @@ TEST(KoText, CaseReverseAndReplace)
 
     EXPECT_EQ(reverseString(QStringLiteral("abc")), QStringLiteral("cba"));
     EXPECT_EQ(reverseString(QString()), QString());
-    // A surrogate pair stays in order.
-    EXPECT_EQ(reverseString(QString::fromUtf8("a\xF0\x9F\x98\x80" "b")), QString::fromUtf8("b\xF0\x9F\x98\x80" "a"));
+    // Grapheme clusters stay whole: a surrogate pair, a letter with combining marks, a flag.
+    const struct {
+        const char* text;
+        const char* expected;
+    } reversed[] = {
+        {"a\xF0\x9F\x98\x80" "b", "b\xF0\x9F\x98\x80" "a"},
+        {"ae\xCC\x81" "o", "oe\xCC\x81" "a"},
+        {"xa\xCC\x81\xCC\xA7y", "ya\xCC\x81\xCC\xA7x"},
+        {"1\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA" "2", "2\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA" "1"},
+        {"\xCC\x81" "ab", "ba\xCC\x81"},   // a mark with no base is a cluster of its own
+        {"a\r\nb", "b\r\na"},
+    };
+    for (const auto& c : reversed)
+        EXPECT_EQ(reverseString(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+    // Case mapping beyond the BMP and where the text grows.
+    EXPECT_EQ(ansiUpperCase(QString::fromUtf8("\xF0\x90\x90\xA8x")), QString::fromUtf8("\xF0\x90\x90\x80X"));
+    EXPECT_EQ(ansiLowerCase(QString::fromUtf8("\xF0\x90\x90\x80X")), QString::fromUtf8("\xF0\x90\x90\xA8x"));
+    EXPECT_EQ(ansiUpperCase(QString::fromUtf8("stra\xC3\x9F" "e")), QStringLiteral("STRASSE"));
 
     EXPECT_EQ(stringReplace(QStringLiteral("a-b-c"), QStringLiteral("-"), QStringLiteral("+")), QStringLiteral("a+b+c"));
     EXPECT_EQ(stringReplace(QStringLiteral("aAa"), QStringLiteral("a"), QStringLiteral("x")), QStringLiteral("xAx"));

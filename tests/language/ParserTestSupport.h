@@ -9,10 +9,12 @@
 
 #include "../support/TestSupport.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QMap>
 
-// Variables given as name -> (type, text); a null text leaves the variable null.
+// Variables given as name -> (type, text); a null text leaves the variable null, the text
+// "<invalid>" makes it invalid, and the text of a Blob is its content (UTF-8).
 struct TestVariables : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent {
     KO_FORWARD_IUNKNOWN
     void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*) override
@@ -22,10 +24,18 @@ struct TestVariables : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQu
     void onQueryVarValue(IZANVarNode* node, void*) override
     {
         const KoString text = values.value(node->varCode());
-        if (text.isNull())
+        if (text.isNull()) {
             node->setIsNull(true);
-        else
+        } else if (text == QLatin1String("<invalid>")) {
+            node->setIsInvalid(true);
+        } else if (node->dataType() == ZANDataTypes::Blob) {
+            QByteArray bytes = text.toUtf8();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            CZANCustomNode::fromInterface(node)->dataObj()->loadFromStream(&buffer);
+        } else {
             node->setAsString(text);
+        }
     }
     void set(const char* name, unsigned char type, const char* text)
     {

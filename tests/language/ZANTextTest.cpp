@@ -13,87 +13,8 @@ struct Case {
     const char* expected;
 };
 
-// Stand-ins for functions of the built-in families that are not registered yet; each is
-// registered only while the center lacks the name, so the built-in takes over once it lands.
-// Integer values only, with the built-ins' evaluation rules.
-
-// IIF(c1, v1, ..., else): conditions evaluated up to the first true one (a null reads false),
-// only the chosen value evaluated.
-class StandInIIF : public CZANCustomFunction {
-public:
-    KoString name() override { return QStringLiteral("IIF"); }
-    unsigned char resultDataType() override { return dt::Integer; }
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override
-    {
-        if (count < 3 || count % 2 == 0)
-            return dmtNoMatch;
-        for (int32_t i = 0; i < count; ++i) {
-            const bool condition = i % 2 == 0 && i < count - 1;
-            if (!matchOne(params->itemObjs(i)->dataType(), condition ? dt::Boolean : dt::Integer))
-                return dmtNoMatch;
-        }
-        return dmtExact;
-    }
-    void executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override
-    {
-        int32_t chosen = count - 1;
-        for (int32_t i = 0; i + 1 < count; i += 2) {
-            CZANCustomNode* condition = params->itemObjs(i);
-            static_cast<IZANNode*>(condition)->evaluate();
-            if (!condition->dataObj()->isNull() && condition->dataObj()->asBoolean()) {
-                chosen = i + 1;
-                break;
-            }
-        }
-        copyInto(params->itemObjs(chosen), result);
-    }
-    static void copyInto(CZANCustomNode* value, CZANCustomData* result)
-    {
-        static_cast<IZANNode*>(value)->evaluate();
-        if (value->dataObj()->isNull())
-            result->setIsNull(true);
-        else
-            result->setAsInteger(value->dataObj()->asInteger());
-    }
-};
-
-// CASE(selector, m1, v1, ..., else) on Integers; nulls match as the ANSI-nulls setting says.
-class StandInCase : public CZANCustomFunction {
-public:
-    KoString name() override { return QStringLiteral("Case"); }
-    unsigned char resultDataType() override { return dt::Integer; }
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override
-    {
-        if (count < 4 || count % 2 != 0)
-            return dmtNoMatch;
-        for (int32_t i = 0; i < count; ++i) {
-            if (!matchOne(params->itemObjs(i)->dataType(), dt::Integer))
-                return dmtNoMatch;
-        }
-        return dmtExact;
-    }
-    void executeIncludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override
-    {
-        CZANCustomNode* selector = params->itemObjs(0);
-        static_cast<IZANNode*>(selector)->evaluate();
-        int32_t chosen = count - 1;
-        for (int32_t i = 1; i + 1 < count; i += 2) {
-            CZANCustomNode* match = params->itemObjs(i);
-            static_cast<IZANNode*>(match)->evaluate();
-            if (matches(selector->dataObj(), match->dataObj())) {
-                chosen = i + 1;
-                break;
-            }
-        }
-        StandInIIF::copyInto(params->itemObjs(chosen), result);
-    }
-    bool matches(CZANCustomData* value, CZANCustomData* candidate)
-    {
-        if (value->isNull() || candidate->isNull())
-            return !dataTypeCenterObj()->ansiNulls() && value->isNull() && candidate->isNull();
-        return value->asInteger() == candidate->asInteger();
-    }
-};
+// A stand-in for a function of a built-in family that is not registered yet; it is registered
+// only while the center lacks the name, so the built-in takes over once it lands.
 
 // NullOrEqual on Integers: true when the first parameter is null.
 class StandInNullOrEqual : public CZANCustomFunction {
@@ -141,8 +62,6 @@ protected:
         registerIfMissing(new TestMaxFunction("Largest"));
         registerIfMissing(new TestMaxFunction("Now"));
         registerIfMissing(new AbstractFunction());
-        registerIfMissing(new StandInIIF());
-        registerIfMissing(new StandInCase());
         registerIfMissing(new StandInNullOrEqual());
         for (const char* name : {"a", "b", "c", "x"})
             variables.set(name, dt::Integer, "1");
@@ -364,6 +283,36 @@ TEST_F(TextTest, PrunesConditionalCalls)
     EXPECT_EQ(simplified("Case(NullInteger, NullInteger, a, b)", true), QStringLiteral("b"));
 }
 
+// Pruning meets the overloads the calls bind: a chosen value replaces the call only when it
+// has the call's type, texts match ignoring case, and folded null tests decide conditions.
+TEST_F(TextTest, PrunesByTheBoundOverloads)
+{
+    for (bool ansiNulls : {false, true}) {
+        expectSimplified(
+            {
+                {"IIF(p, 'a', True, 'b', 'c')", "IIF(p, 'a', 'b')"},
+                // IIF(c, a, f) binds Float: f may stand for it, a may not.
+                {"IIF(False, a, f)", "f"},
+                {"IIF(True, a, f)", "IIF(True, a, f)"},
+                {"IIF(True, 1, f) + f", "1 + f"},
+                {"Case('A', 'a', a, b)", "a"},
+                {"Case('A', 'b', a, 'A', b, c)", "b"},
+                {"Case(2.5, 2.5, a, b)", "a"},
+                {"Case(\"2019-01-01\", \"2019-01-01 00:00\", a, b)", "a"},
+                // An Integer selector with a Float candidate compares as the bound overload
+                // decides: left to evaluation (the Float 1.0 is written 1).
+                {"Case(1, 1.0, a, b)", "Case(1, 1, a, b)"},
+                {"IIF(IsNull(NullInteger), a, b)", "a"},
+                {"IIF(IsNull(a), 0, a)", "IIF(IsNull(a), 0, a)"},
+                {"Coalesce(NullInteger, a) + Integer(1 + 1)", "Coalesce(NullInteger, a) + 2"},
+                {"CastInteger(a, 1 + 1)", "CastInteger(a, 2)"},
+            },
+            ansiNulls);
+    }
+    EXPECT_EQ(simplified("IIF(True, 5, a) Is Not Null"), QStringLiteral("True"));
+    EXPECT_EQ(simplified("Case(1, 1, NullInteger, a) Is Null"), QStringLiteral("True"));
+}
+
 TEST_F(TextTest, NullToleranceShortcut)
 {
     for (bool ansiNulls : {false, true}) {
@@ -464,6 +413,20 @@ TEST_F(TextTest, SimplifiedTreesEvaluateAlike)
           << "(p Or False) Is Not Null" << "(NullInteger Is Not Null) Or p";
     texts << "IIF(1 = 2, a, b)" << "(1 = 1) And p" << "(a = 1) Or (1 = 2)" << "NullInteger = a Or p"
           << "(False Or p) = False" << "(p And True) <> q";
+    // The conditional functions, the null tests and the casts, over every result and compare
+    // type the pruning distinguishes.
+    texts << "IIF(p, 1, 2.5)" << "IIF(True, a, f)" << "IIF(False, a, f)" << "IIF(True, 1, f)"
+          << "IIF(p, 'x', True, 'y', NullString)" << "IIF(NullBoolean, a, 3000000000)"
+          << "IIF(p, a, q, 2, NullBoolean, 3, 4)" << "Case(a, 1, 'one', 2, 'two', 'other')"
+          << "Case(2, a, 'x', 2, 'y', 'z')" << "Case('A', 'a', a, b)" << "Case(NullInteger, a, 1, NullInteger, 2, 3)"
+          << "Case(a, NullInteger, 1, 2)" << "Case(2.5, 2.5, a, 0)" << "Case(1, 1.0, a, 0)"
+          << "Case(\"2019-01-01\", \"2019-01-01 00:00\", a, 0)" << "Case(p, True, a, False, 2, 3)"
+          << "Case(NullBoolean, p, 1, NullBoolean, 2, 3)" << "Case('', NullString, a, 0)"
+          << "IsNull(a)" << "IsNull(IIF(p, a, NullInteger))" << "IsInvalid(a)" << "Coalesce(NullInteger, a, 3)"
+          << "Coalesce(a, 1 + 1)" << "Integer(a) + 1" << "String(a)" << "CastInteger(a + 255, 1)"
+          << "CastString('abc', a)" << "IIF(IsNull(NullInteger), a, b)" << "IIF(p, Coalesce(a, 0), Case(a, 1, 10, 20))"
+          << "Dummy(a, 1)" << "IsSubStr('b', 'abc')" << "ContainText(String(a), '1')"
+          << "IIF(True, 5, a) Is Not Null" << "Case(a, 1, NullInteger, a) Is Null";
 
     const char* booleans[] = {"True", "False", nullptr};
     const char* integers[] = {"0", "1", "2", nullptr};

@@ -102,6 +102,13 @@ TEST(ZanEval, PrintsLiteralAndType)
         expectPrinted(c);
 }
 
+// A conditional call: only the chosen value is evaluated, and the result has its own type.
+TEST(ZanEval, EvaluatesConditionalCalls)
+{
+    expectPrinted({{"eval", "IIF(1 > 2, 'a', 'b')"}, "'b' : String"});
+    expectPrinted({{"eval", "IIF(True, 1, 1 div 0)"}, "1 : Integer"});
+}
+
 TEST(ZanEval, Variables)
 {
     const Printed cases[] = {

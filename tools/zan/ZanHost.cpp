@@ -2,6 +2,8 @@
 
 #include "ZanTypes.h"
 
+#include <QRegularExpression>
+
 bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString* error)
 {
     const int colon = declaration.indexOf(QLatin1Char(':'));
@@ -26,6 +28,49 @@ bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString
     variable->text = equals < 0 ? QString() : declaration.mid(equals + 1);
     if (equals >= 0 && variable->text.isNull())
         variable->text = QLatin1String(""); // "x:String=" is the empty text, not a null value
+    return true;
+}
+
+bool zanDeclareFunction(const QString& declaration, QString* error)
+{
+    static const QRegularExpression form(QStringLiteral("^([^:]*):([^(]*)\\((.*)\\)\\s*$"));
+    const QRegularExpressionMatch match = form.match(declaration);
+    if (!match.hasMatch()) {
+        *error = QStringLiteral("--function '%1': expected NAME:RESULT(TYPES)").arg(declaration);
+        return false;
+    }
+    const unsigned char result = zanVariableType(match.captured(2).trimmed());
+    if (result == ZANDataTypes::Unknown) {
+        *error = QStringLiteral("--function '%1': unknown data type '%2'").arg(declaration, match.captured(2));
+        return false;
+    }
+    QString list = match.captured(3).trimmed();
+    const bool repeat = list.endsWith(QLatin1String("..."));
+    if (repeat)
+        list.chop(3);
+    QStringList ids;
+    for (const QString& word : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const unsigned char type = word.trimmed().compare(QLatin1String("Any"), Qt::CaseInsensitive) == 0
+                                       ? ZANDataTypes::Unknown
+                                       : zanVariableType(word.trimmed());
+        if (type == ZANDataTypes::Unknown && word.trimmed().compare(QLatin1String("Any"), Qt::CaseInsensitive) != 0) {
+            *error = QStringLiteral("--function '%1': unknown data type '%2'").arg(declaration, word);
+            return false;
+        }
+        ids << QString::number(type);
+    }
+    try {
+        IZANEngine* rawEngine = nullptr;
+        OleCheck(_GetZANEngine(&rawEngine));
+        KoComPtr<IZANEngine> engine(rawEngine, true);
+        KoComPtr<IZANFunction> function(engine->createCustomFunction(match.captured(1), QString(), ids.join(QLatin1Char(',')),
+                                                                     result, repeat, QString()),
+                                        true);
+        KoComPtr<IZANFunctionCenter>(engine->functionCenter(), true)->Register(function);
+    } catch (const KOLException& e) {
+        *error = QStringLiteral("--function '%1': %2").arg(declaration, e.message);
+        return false;
+    }
     return true;
 }
 

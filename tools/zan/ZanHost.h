@@ -18,6 +18,12 @@ struct ZanVariable {
 // bad form answers false and describes the fault in *error.
 bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString* error);
 
+// Declares NAME:RESULT(TYPES) with the process's engine and registers it for the rest of the
+// run: a function without a body whose calls bind to RESULT. TYPES are data type words
+// separated by commas (Any for a parameter of any type); a final "..." lets the list repeat.
+// On a bad form, or a name the engine refuses, answers false and describes the fault in *error.
+bool zanDeclareFunction(const QString& declaration, QString* error);
+
 // Answers the variables' data types while the engine binds a tree and their values while it
 // evaluates, and records where in the text each node starts so that errors point at it.
 // Uncounted: the host outlives every parser it serves.

@@ -52,6 +52,7 @@ const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")
 const QString jsonOption = QStringLiteral("json");
 const QString ansiNullsOption = QStringLiteral("ansi-nulls");
 const QString varOption = QStringLiteral("var");
+const QString functionOption = QStringLiteral("function");
 const QString simplifyOption = QStringLiteral("simplify");
 const QString catalogOption = QStringLiteral("catalog");
 
@@ -67,6 +68,12 @@ void declareExpression(QCommandLineParser& parser)
                                      "case. TYPE, in any letter case: %1. May be repeated.")
                           .arg(zanVariableTypeWords().join(QStringLiteral(", "))),
                       QStringLiteral("NAME:TYPE[=TEXT]")});
+    parser.addOption({functionOption,
+                      QStringLiteral("Declare function NAME whose calls bind to data type RESULT and take "
+                                     "parameters of the comma-separated data types TYPES (Any: any type; a "
+                                     "final ... repeats the list). It has no body: its value stays null. May be "
+                                     "repeated."),
+                      QStringLiteral("NAME:RESULT(TYPES)")});
     parser.addPositionalArgument(QStringLiteral("EXPR"),
                                  QStringLiteral("The expression; - reads all of standard input as the expression. "
                                                 "Put -- before an expression that starts with '-'."),
@@ -142,6 +149,11 @@ int runExpression(const Command& command, const QCommandLineParser& parser,
         if (!zanParseVariable(declaration, &variable, &fault))
             return usageError(command, fault);
         host.addVariable(variable);
+    }
+    for (const QString& declaration : parser.values(functionOption)) {
+        QString fault;
+        if (!zanDeclareFunction(declaration, &fault))
+            return usageError(command, fault);
     }
     const QString expression = args.first() == QLatin1String("-") ? readStandardInput() : args.first();
     if (expression.trimmed().isEmpty())
@@ -249,11 +261,11 @@ int runFunctions(const Command& command, const QCommandLineParser& parser)
 }
 
 const Command commands[] = {
-    {"eval", "[--json] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... EXPR",
+    {"eval", "[--json] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... EXPR",
      "Evaluate an expression and print its value.", declareEval, runEval},
-    {"format", "[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... EXPR",
+    {"format", "[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... EXPR",
      "Print an expression written back from its syntax tree.", declareFormat, runFormat},
-    {"tree", "[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... EXPR",
+    {"tree", "[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... EXPR",
      "Print the bound syntax tree of an expression.", declareTree, runTree},
     {"functions", "[--json] [--catalog NAME] [NAME]", "List the registered operators and functions.",
      declareFunctions, runFunctions},

@@ -20,10 +20,19 @@ ZAN_API KoString copyForDelphi(const KoString& text, int index, int count);
 ZAN_API KoString quotedStr(const KoString& text, QChar quote = QLatin1Char('\''));
 ZAN_API KoString dequotedStr(const KoString& text, QChar quote = QLatin1Char('\''));
 ZAN_API KoString upperCase(const KoString& text);
+// Full Unicode case mapping (characters beyond the BMP included; the text may grow, as for ß).
 ZAN_API KoString ansiUpperCase(const KoString& text);
 ZAN_API KoString ansiLowerCase(const KoString& text);
+// Reverses the order of grapheme clusters (user-perceived characters), so surrogate pairs and
+// combining sequences stay intact.
 ZAN_API KoString reverseString(const KoString& text);
-// Replaces every occurrence, case-sensitive; an empty pattern changes nothing.
+// The longest text a text function builds (256 Mi code units); checkTextLength raises
+// "A text of %s characters is too long" for a longer one, before it is built.
+constexpr int64_t kMaxTextLength = int64_t(1) << 28;
+ZAN_API void checkTextLength(int64_t length);
+
+// Replaces every occurrence, case-sensitive; an empty pattern changes nothing. A result longer
+// than kMaxTextLength raises.
 ZAN_API KoString stringReplace(const KoString& text, const KoString& pattern,
                                const KoString& replacement);
 

@@ -1,0 +1,291 @@
+#include "ZANConditionalFunctions.h"
+
+#include <zan/common/KoCompare.h>
+#include <zan/common/KoDateTime.h>
+#include <zan/common/KoText.h>
+
+#include <iterator>
+
+namespace {
+
+namespace dt = ZANDataTypes;
+
+// The kinds, by the letters the class names carry.
+constexpr unsigned char I = dt::Integer;
+constexpr unsigned char Int64 = dt::Int64;
+constexpr unsigned char UInt64 = dt::UInt64;
+constexpr unsigned char F = dt::Float;
+constexpr unsigned char S = dt::String;
+constexpr unsigned char Blob = dt::Blob;
+constexpr unsigned char B = dt::Boolean;
+constexpr unsigned char D = dt::DateTime;
+// The result type of the Blob list IIF: an id with no value class, so that creating its result
+// raises "Data type [28] has not been registered".
+constexpr unsigned char BlobList = 28;
+
+constexpr bool isListType(unsigned char type)
+{
+    return (type >= dt::IntegerList && type <= dt::GUIDList) || type == dt::UInt64List;
+}
+
+// The items of source into result, each read with the getter of the list type Type; an invalid
+// item leaves result an empty, invalid list.
+template <unsigned char Type>
+void copyList(IZANData* result, IZANNode* source)
+{
+    const KoComPtr<IZANListData> to = KoComPtr<IZANData>(result).query<IZANListData>();
+    const KoComPtr<IZANData> value(source->data(), true);
+    const KoComPtr<IZANListData> from = value ? value.query<IZANListData>() : KoComPtr<IZANListData>();
+    if (!to)
+        return;
+    to->clear();
+    const int32_t count = from ? from->count() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (from->invalidValues(i)) {
+            // Cleared first: clearing makes the list null, which would drop the invalid flag.
+            to->clear();
+            result->setIsInvalid(true);
+            return;
+        }
+        if (from->nullValues(i))
+            to->add(QVariant());
+        else if constexpr (Type == dt::IntegerList)
+            to->add(QVariant(int(from->integerValues(i))));
+        else if constexpr (Type == dt::Int64List)
+            to->add(QVariant(qlonglong(from->int64Values(i))));
+        else if constexpr (Type == dt::UInt64List)
+            to->add(QVariant(qulonglong(from->uint64Values(i))));
+        else if constexpr (Type == dt::FloatList || Type == dt::DateTimeList)
+            to->add(QVariant(from->floatValues(i)));
+        else if constexpr (Type == dt::StringList)
+            to->add(QVariant(from->stringValues(i)));
+        else if constexpr (Type == dt::BooleanList)
+            to->add(QVariant(from->booleanValues(i)));
+        else
+            to->add(from->values(i));
+    }
+}
+
+template <unsigned char Type>
+void copyValue(IZANData* result, IZANNode* source)
+{
+    if constexpr (isListType(Type))
+        copyList<Type>(result, source);
+    else
+        zanCopyAs<Type>(result, source);
+}
+
+// Evaluates the chosen parameter into result: invalid makes it invalid, null null.
+template <unsigned char R>
+void take(IZANNode* chosen, IZANData* result)
+{
+    chosen->evaluate();
+    if (chosen->isInvalid())
+        result->setIsInvalid(true);
+    else if (chosen->isNull())
+        result->setIsNull(true);
+    else
+        copyValue<R>(result, chosen);
+}
+
+// Whether two evaluated, non-null values are equal as the compare type C. Texts ignore case;
+// with a Blob result they are compared as their variants' bytes.
+template <unsigned char C, unsigned char R>
+bool candidateEquals(IZANNode* value, IZANNode* candidate)
+{
+    if constexpr (C == I)
+        return value->asInteger() == candidate->asInteger();
+    else if constexpr (C == Int64)
+        return value->asInt64() == candidate->asInt64();
+    else if constexpr (C == UInt64)
+        return value->asUInt64() == candidate->asUInt64();
+    else if constexpr (C == F)
+        return sameValue(value->asFloat(), candidate->asFloat(), 1e-12);
+    else if constexpr (C == D)
+        return sameDateTime(value->asFloat(), candidate->asFloat());
+    else if constexpr (C == S && R == Blob)
+        return sameText(QString::fromUtf8(value->asVariant().toByteArray()),
+                        QString::fromUtf8(candidate->asVariant().toByteArray()));
+    else if constexpr (C == S)
+        return sameText(value->asString(), candidate->asString());
+    else
+        return value->asBoolean() == candidate->asBoolean();
+}
+
+// The (key, value) pairs from position first on, the default last: each key evaluated only
+// when those before it did not hold (holds decides), then only the value chosen. An invalid
+// key makes the result invalid.
+template <unsigned char R, class Holds>
+void choose(const ZANCall& call, int first, Holds holds)
+{
+    IZANData* result = call.result();
+    const int count = call.count();
+    for (int i = first;; i += 2) {
+        if (i == count - 1) {
+            take<R>(call.operand(i), result);
+            return;
+        }
+        IZANNode* key = call.operand(i);
+        key->evaluate();
+        if (key->isInvalid()) {
+            result->setIsInvalid(true);
+            return;
+        }
+        if (holds(key)) {
+            take<R>(call.operand(i + 1), result);
+            return;
+        }
+    }
+}
+
+// IIF: the conditions at even positions before the last; a null condition reads false.
+template <unsigned char R>
+void iif(const ZANCall& call)
+{
+    if (call.result() && call.operands().complete() && call.count() >= 3)
+        choose<R>(call, 0, [](IZANNode* condition) { return condition->asBoolean(); });
+}
+
+// Case: the value, then the candidates at odd positions before the last.
+template <unsigned char C, unsigned char R>
+void caseOf(const ZANCall& call)
+{
+    IZANData* result = call.result();
+    if (!result || !call.operands().complete() || call.count() < 4)
+        return;
+    IZANNode* value = call.operand(0);
+    value->evaluate();
+    if (value->isInvalid()) {
+        result->setIsInvalid(true);
+        return;
+    }
+    const bool ansiNulls = call.ansiNulls();
+    choose<R>(call, 1, [value, ansiNulls](IZANNode* candidate) {
+        const bool valueNull = value->isNull();
+        const bool candidateNull = candidate->isNull();
+        if (valueNull || candidateNull)
+            return !ansiNulls && valueNull && candidateNull;
+        return candidateEquals<C, R>(value, candidate);
+    });
+}
+
+// The parameters as head keys, (key, value) pairs and a default: an odd number after the
+// head, at least three. Keys pass as keyType (their conversions count only when
+// keysConvert); values and the default as the result type, exactly for a DateTime result.
+ZANDataMatchType matchChoices(const ZANMatch& match, int head, unsigned char keyType, bool keysConvert)
+{
+    const int count = match.count();
+    if (count < head + 3 || (count - head) % 2 == 0)
+        return dmtNoMatch;
+    const unsigned char valueType = match.row().resultType;
+    const bool exactValues = valueType == dt::DateTime;
+    ZANDataMatchType answer = dmtExact;
+    for (int i = 0; i < count; ++i) {
+        const bool key = i < head || ((i - head) % 2 == 0 && i < count - 1);
+        const ZANDataMatchType one = match.to(i, key ? keyType : valueType);
+        if (one == dmtNoMatch || (!key && exactValues && one != dmtExact))
+            return dmtNoMatch;
+        if (one == dmtConvertible && (!key || keysConvert))
+            answer = dmtConvertible;
+    }
+    return answer;
+}
+
+// IIF: conditions Boolean; their conversions do not make the answer convertible.
+ZANDataMatchType matchIIF(const ZANMatch& match)
+{
+    return matchChoices(match, 0, dt::Boolean, false);
+}
+
+// Case: the value and the candidates as the declared compare type.
+ZANDataMatchType matchCase(const ZANMatch& match)
+{
+    return matchChoices(match, 1, match.declared(0), true);
+}
+
+constexpr const char* iifDescription =
+    "if function (iFF (Boolean, ItemA, ItemB)), as iFF (BooleanA, ItemA, BooleanB, ItemB, ItemC) returns the first "
+    "item to True behind Bool value, otherwise return the default ItemC";
+constexpr const char* iifGeneric =
+    "Condition1: Boolean-logic expressions 1, ItemA: SomeType-value of 1, ItemB: SomeType-default values ??....";
+
+constexpr ZANRow logicalFunction(const char* name, ZANBody body, const char* description, const char* proposal)
+{
+    return ZANRow(name, body).inCatalog("Logical Functions").describedAs(description).proposing(proposal);
+}
+
+template <unsigned char R>
+constexpr ZANRow iifRow(const char* proposal)
+{
+    return logicalFunction("IIF", zanOwnStep(&iif<R>), iifDescription, proposal).returning(R).matching(matchIIF);
+}
+
+template <unsigned char C, unsigned char R>
+constexpr ZANRow caseRow()
+{
+    return logicalFunction(
+               "Case", zanOwnStep(&caseOf<C, R>),
+               "The case function (case (condition, condition 1, value 1, default value), if condition equals "
+               "condition 1, return value 1 otherwise returns default value)",
+               "Condtion: SomeType-condition, Condtion1: SomeType-condition 1, Item1: SomeType-value 1, Condtion2: "
+               "SomeType-condition 2,value 2.....,ItemN: SomeType-default value")
+        .taking(C)
+        .returning(R)
+        .matching(matchCase);
+}
+
+bool isSubStr(KoString part, KoString text)
+{
+    return containsText(text, part);
+}
+
+bool containText(KoString text, KoString part)
+{
+    return containsText(text, part);
+}
+
+constexpr ZANRow rows[] = {
+    iifRow<I>(iifGeneric),
+    iifRow<Int64>(iifGeneric),
+    iifRow<UInt64>(iifGeneric),
+    iifRow<F>("Condition1: Boolean, Value1: Float, ValueN: Float"),
+    iifRow<S>("Condition1: Boolean, Value1: string, ValueN: string"),
+    iifRow<Blob>("Condition1: Boolean, Value1: blob, ValueN: blob"),
+    iifRow<B>("Condition1: Boolean, Value1: Boolean, ValueN: Boolean"),
+    iifRow<D>("Condition1: Boolean, Value1: DateTime, ValueN: DateTime"),
+    iifRow<dt::IntegerList>(""),
+    iifRow<dt::Int64List>(""),
+    iifRow<dt::UInt64List>(""),
+    iifRow<dt::FloatList>(""),
+    iifRow<dt::DateTimeList>(""),
+    iifRow<dt::StringList>(""),
+    iifRow<BlobList>(""),
+    iifRow<dt::BooleanList>(""),
+    caseRow<I, I>(), caseRow<F, I>(), caseRow<S, I>(), caseRow<B, I>(), caseRow<D, I>(),
+    caseRow<Int64, Int64>(), caseRow<F, Int64>(), caseRow<S, Int64>(), caseRow<B, Int64>(), caseRow<D, Int64>(),
+    caseRow<UInt64, UInt64>(), caseRow<F, UInt64>(), caseRow<S, UInt64>(), caseRow<B, UInt64>(),
+    caseRow<D, UInt64>(),
+    caseRow<I, F>(), caseRow<Int64, F>(), caseRow<UInt64, F>(), caseRow<F, F>(), caseRow<S, F>(), caseRow<B, F>(),
+    caseRow<D, F>(),
+    caseRow<I, D>(), caseRow<Int64, D>(), caseRow<UInt64, D>(), caseRow<F, D>(), caseRow<S, D>(), caseRow<B, D>(),
+    caseRow<D, D>(),
+    caseRow<I, S>(), caseRow<Int64, S>(), caseRow<UInt64, S>(), caseRow<F, S>(), caseRow<S, S>(), caseRow<B, S>(),
+    caseRow<D, S>(),
+    caseRow<I, Blob>(), caseRow<Int64, Blob>(), caseRow<UInt64, Blob>(), caseRow<F, Blob>(), caseRow<S, Blob>(),
+    caseRow<B, Blob>(), caseRow<D, Blob>(),
+    caseRow<I, B>(), caseRow<Int64, B>(), caseRow<UInt64, B>(), caseRow<F, B>(), caseRow<S, B>(), caseRow<B, B>(),
+    caseRow<D, B>(),
+    logicalFunction("IsSubStr", zanTyped<&isSubStr>(), "Determine whether a string is a substring of another string",
+                    "subStr: KoString-sub string, str: KoString-source string"),
+    logicalFunction("ContainText", zanTyped<&containText>(), "To determine whether a string contains another string",
+                    "str: KoString-source, subStr: KoString-sub"),
+};
+
+static_assert(std::size(rows) == size_t(ZANConditionalOverload::count), "one row per overload");
+
+} // namespace
+
+const ZANRow& zanRowOf(ZANConditionalOverload which)
+{
+    return rows[static_cast<int>(which)];
+}

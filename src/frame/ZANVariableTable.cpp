@@ -1,0 +1,189 @@
+#include <zan/ZANVariableTable.h>
+
+#include <zan/common/KoI18n.h>
+#include <zan/common/KoText.h>
+
+namespace {
+
+KoString keyOf(const KoString& name)
+{
+    return trim(name).toCaseFolded();
+}
+
+// Nodes remembered at most; more are forgotten at once (and found by name again).
+constexpr int maxNodeVariables = 4096;
+
+} // namespace
+
+ZANVariableTable::ZANVariableTable() = default;
+
+ZANVariableTable::~ZANVariableTable() = default;
+
+KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
+{
+    if (iid == IID_IZANQueryVarDataTypeEvent)
+        return koAnswerInterface(static_cast<IZANQueryVarDataTypeEvent*>(this), out);
+    if (iid == IID_IZANQueryVarValueEvent)
+        return koAnswerInterface(static_cast<IZANQueryVarValueEvent*>(this), out);
+    if (iid == IID_IZANNodeMapInfos)
+        return koAnswerInterface(static_cast<IZANNodeMapInfos*>(this), out);
+    return KoNoRefInterfaceObject::_QueryInterface(iid, out);
+}
+
+void ZANVariableTable::store(const ZANVariable& variable)
+{
+    std::shared_ptr<ZANVariable>& held = m_variables[keyOf(variable.name)];
+    if (held)
+        *held = variable;
+    else
+        held = std::make_shared<ZANVariable>(variable);
+}
+
+void ZANVariableTable::define(const KoString& name, unsigned char dataType, const KoVariant& value)
+{
+    ZANVariable variable;
+    variable.name = trim(name);
+    variable.dataType = dataType;
+    variable.value = value;
+    store(variable);
+}
+
+void ZANVariableTable::setValue(const KoString& name, const KoVariant& value)
+{
+    auto it = m_variables.find(keyOf(name));
+    if (it == m_variables.end())
+        zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), trim(name));
+    if ((*it)->source != ZANVariableSource::Value)
+        zanErrorFmt(getVUNi18nStr("Variable [%s] is bound to the host"), (*it)->name);
+    (*it)->value = value;
+}
+
+void ZANVariableTable::bindStorage(const KoString& name, unsigned char dataType, ZANVariableSource source,
+                                   void* storage)
+{
+    ZANVariable variable;
+    variable.name = trim(name);
+    variable.dataType = dataType;
+    variable.source = storage ? source : ZANVariableSource::Value;
+    variable.storage = storage;
+    store(variable);
+}
+
+bool ZANVariableTable::remove(const KoString& name)
+{
+    m_nodeVariables.clear();
+    return m_variables.remove(keyOf(name)) > 0;
+}
+
+void ZANVariableTable::removeAll()
+{
+    m_nodeVariables.clear();
+    m_variables.clear();
+}
+
+const ZANVariable* ZANVariableTable::find(const KoString& name) const
+{
+    auto it = m_variables.constFind(keyOf(name));
+    return it == m_variables.constEnd() ? nullptr : it->get();
+}
+
+const ZANVariable* ZANVariableTable::variableOf(IZANVarNode* node)
+{
+    if (!node)
+        return nullptr;
+    const KoString varCode = node->varCode();
+    auto known = m_nodeVariables.constFind(node);
+    if (known != m_nodeVariables.constEnd() && known->varCode.isSharedWith(varCode))
+        return known->variable.get();
+    auto it = m_variables.constFind(keyOf(varCode));
+    if (it == m_variables.constEnd())
+        return nullptr;
+    if (m_nodeVariables.size() >= maxNodeVariables)
+        m_nodeVariables.clear();
+    m_nodeVariables.insert(node, NodeVariable{varCode, *it});
+    return it->get();
+}
+
+int32_t ZANVariableTable::count() const
+{
+    return m_variables.size();
+}
+
+QList<ZANVariable> ZANVariableTable::variables() const
+{
+    QList<ZANVariable> answer;
+    for (const std::shared_ptr<ZANVariable>& variable : m_variables)
+        answer.append(*variable);
+    return answer;
+}
+
+void ZANVariableTable::setExpression(IZANParser* parser, const KoString& text)
+{
+    if (!parser)
+        zanObjectNotAssigned();
+    m_positions.clear();
+    m_nodeVariables.clear();
+    parser->setOnQueryVarValue(this);
+    parser->setExpression(text, this, nullptr, nullptr, this, nullptr);
+}
+
+ZANData ZANVariableTable::evaluate(const ZANParser& parser)
+{
+    parser.evaluate(ZANQueryVarDataTypeEvent(), nullptr, ZANNodeMapInfos());
+    return parser.result();
+}
+
+void ZANVariableTable::onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*)
+{
+    // An unknown name leaves 0: the engine reports the variable as not defined.
+    if (const ZANVariable* variable = variableOf(node); variable && dataType)
+        *dataType = variable->dataType;
+}
+
+void ZANVariableTable::onQueryVarValue(IZANVarNode* node, void*)
+{
+    const ZANVariable* variable = variableOf(node);
+    if (!variable) {
+        node->setIsNull(true);
+        return;
+    }
+    switch (variable->source) {
+    case ZANVariableSource::Double:
+        node->setAsFloat(*static_cast<const double*>(variable->storage));
+        break;
+    case ZANVariableSource::Int64:
+        node->setAsInt64(*static_cast<const int64_t*>(variable->storage));
+        break;
+    case ZANVariableSource::Int32:
+        node->setAsInteger(*static_cast<const int32_t*>(variable->storage));
+        break;
+    case ZANVariableSource::String:
+        node->setAsString(*static_cast<const QString*>(variable->storage));
+        break;
+    case ZANVariableSource::Boolean:
+        node->setAsBoolean(*static_cast<const bool*>(variable->storage));
+        break;
+    case ZANVariableSource::Value:
+        // Text is read by the variable's type (a date, a number); other values convert.
+        if (variable->value.userType() == QMetaType::QString && !variable->value.isNull())
+            node->setAsString(variable->value.toString());
+        else
+            node->setAsVariant(variable->value);
+        break;
+    }
+}
+
+void ZANVariableTable::add(IZANNode* node, int32_t position)
+{
+    m_positions.insert(node, position);
+}
+
+void ZANVariableTable::clear()
+{
+    m_positions.clear();
+}
+
+int32_t ZANVariableTable::offset(IZANNode* node)
+{
+    return m_positions.value(node, -1);
+}

@@ -1,0 +1,23 @@
+// Parses any text: it gives a tree or an error with a position inside the text, and a tree is
+// written back.
+#include "FuzzSupport.h"
+
+#include "frame/ZANEngine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CZANEngine* engine = [] {
+        auto* made = new CZANEngine();
+        made->AddRef(); // kept for the whole run
+        return made;
+    }();
+    const QString text = fuzzText(data, size);
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    try {
+        parser->setExpression(text, nullptr, nullptr, nullptr, nullptr, nullptr);
+        parser->expression(nullptr, nullptr);
+    } catch (const KOLException& e) {
+        checkPosition(e, text);
+    }
+    return 0;
+}

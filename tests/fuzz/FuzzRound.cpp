@@ -1,0 +1,127 @@
+// The whole round on any text, in both ANSI-nulls modes: parse and bind with variables of
+// every type, evaluate, visit in the three orders, write back and read again, simplify.
+// Without ZAN_FUZZ_STRICT the checks are that nothing crashes, leaks or reports and that
+// errors carry positions inside the text; with it, also that written text reads back as the
+// same text and value and that simplifying keeps the value.
+#include "FuzzSupport.h"
+
+#include "frame/ZANEngine.h"
+
+namespace {
+
+namespace dt = ZANDataTypes;
+
+// Variables typed by their first letter, each with one value (null when the name ends in 0).
+struct Host : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent, IZANVisitNodeEvent {
+    KO_FORWARD_IUNKNOWN
+    struct Kind {
+        char letter;
+        unsigned char type;
+        const char* value;
+    };
+    static constexpr Kind kinds[] = {
+        {'i', dt::Integer, "7"},         {'w', dt::Int64, "9007199254740993"}, {'u', dt::UInt64, "18446744073709551615"},
+        {'f', dt::Float, "2.5"},         {'s', dt::String, "abc"},             {'b', dt::Boolean, "True"},
+        {'d', dt::DateTime, "43466.5"},  {'g', dt::GUID, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"},
+        {'l', dt::IntegerList, "1, 2"}, {'t', dt::StringList, "'a', 'b'"},  {'n', dt::Null, ""},
+    };
+    static const Kind* kindOf(const QString& name)
+    {
+        const QChar first = name.isEmpty() ? QChar() : name.at(0).toLower();
+        for (const Kind& k : kinds) {
+            if (first == QLatin1Char(k.letter))
+                return &k;
+        }
+        return nullptr;
+    }
+    void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*) override
+    {
+        const Kind* kind = kindOf(node->varCode());
+        *dataType = kind ? kind->type : 0;
+    }
+    void onQueryVarValue(IZANVarNode* node, void*) override
+    {
+        const QString name = node->varCode();
+        const Kind* kind = kindOf(name);
+        if (!kind || name.endsWith(QLatin1Char('0')) || kind->type == dt::Null)
+            node->setIsNull(true);
+        else
+            node->setAsString(QString::fromLatin1(kind->value));
+    }
+    void onVisitNode(IZANNode*, void*) override { ++visited; }
+    int visited = 0;
+};
+
+// The outcome of the parser's last evaluation: its type and text, or empty after an error.
+QString describe(IZANParser* parser)
+{
+    KoComPtr<IZANData> result(parser->result(), true);
+    if (!result)
+        return QStringLiteral("none");
+    if (result->isInvalid())
+        return QStringLiteral("invalid");
+    if (result->isNull())
+        return QStringLiteral("%1 null").arg(result->dataType());
+    return QStringLiteral("%1 %2").arg(result->dataType()).arg(result->asString());
+}
+
+// Parses, binds and evaluates text; answers the outcome, or an empty text after an error.
+QString evaluate(IZANParser* parser, Host& host, const QString& text, bool simplify)
+{
+    try {
+        parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
+        parser->setOnQueryVarValue(&host);
+        if (simplify)
+            parser->simplify();
+        parser->evaluate(nullptr, nullptr, nullptr);
+        return describe(parser);
+    } catch (const KOLException& e) {
+        checkPosition(e, text);
+        return QString();
+    }
+}
+
+void round(CZANEngine* engine, const QString& text)
+{
+    Host host;
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    const QString outcome = evaluate(parser, host, text, false);
+    if (outcome.isEmpty())
+        return;
+    for (ZANTraverseOrder order : {toPreOrder, toInOrder, toPostOrder})
+        parser->visitNode(order, &host, nullptr);
+    const QString written = parser->expression(nullptr, nullptr);
+
+    KoComPtr<IZANParser> again(engine->createParser(), true);
+    const QString reread = evaluate(again, host, written, false);
+    KoComPtr<IZANParser> folded(engine->createParser(), true);
+    const QString simplified = evaluate(folded, host, text, true);
+    if (!fuzzStrict())
+        return;
+    if (reread != outcome)
+        fuzzFail("written text reads back with another outcome", text);
+    if (again->expression(nullptr, nullptr) != written)
+        fuzzFail("written text is written again differently", text);
+    if (simplified != outcome)
+        fuzzFail("simplifying changes the outcome", text);
+}
+
+CZANEngine* makeEngine(bool ansiNulls)
+{
+    auto* engine = new CZANEngine();
+    engine->AddRef(); // kept for the whole run
+    engine->setAnsiNulls(ansiNulls);
+    return engine;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CZANEngine* const plain = makeEngine(false);
+    static CZANEngine* const ansi = makeEngine(true);
+    const QString text = fuzzText(data, size);
+    round(plain, text);
+    round(ansi, text);
+    return 0;
+}
