@@ -203,6 +203,8 @@ TEST_F(AllocationTest, EvaluatingAgainAllocatesNothing)
         {"Twice(a * b) + c", 498.5},
         {"Twice(Twice(a - b) + Twice(c)) * 2", 4 * (2 * 96.5 + 7)},
         {"NullOrGreaterThan(a + b, c)", 1},
+        {"IIF(a > b, a * 2, b - c)", 198},
+        {"Coalesce(a + c, b)", 102.5},
     };
     for (const auto& c : cases) {
         double value = 0;
