@@ -203,6 +203,13 @@ struct EvaluationLevels {
 };
 thread_local EvaluationLevels t_levels = {nullptr, nullptr};
 
+// The thread's levels, looked up once per walk: not inlined, so that the compiler does not
+// repeat the lookup of the thread's storage at every use.
+[[gnu::noinline]] EvaluationLevels& threadLevels()
+{
+    return t_levels;
+}
+
 // Owns the outermost level (and through it the others) until the thread ends.
 struct EvaluationLevelsOwner {
     std::unique_ptr<EvaluationLevel> outermost{new EvaluationLevel()};
@@ -265,7 +272,7 @@ void zanEvaluateTree(CZANCustomNode* start)
 {
     EvaluateStage stage;
     try {
-        const EvaluationLease lease(t_levels);
+        const EvaluationLease lease(threadLevels());
         zanWalk(start, stage, lease.stack());
     } catch (...) {
         if (CZANCustomData* value = start->dataObj())
