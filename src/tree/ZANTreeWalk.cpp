@@ -259,7 +259,9 @@ public:
 
     std::vector<ZANWalkEntry>& stack() const { return m_level->stack; }
 
-    static constexpr size_t keptEntries = 4096;
+    // A stack as deep as a chain of 262,144 operators (10 MB): freeing and growing it again at
+    // every evaluation made a 10,000-node left-deep chain three times slower to evaluate.
+    static constexpr size_t keptEntries = size_t(1) << 18;
 
 private:
     EvaluationLevels& m_levels;
