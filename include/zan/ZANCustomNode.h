@@ -43,9 +43,11 @@ public:
     void setData(CZANCustomData* data);
     CZANCustomNode* parentObj() const { return m_parent; }
     void setParentObj(CZANCustomNode* parent) { m_parent = parent; }
-    unsigned char bracketCount() const { return m_bracketCount; }
-    // Adds n, wrapping modulo 256.
-    void addBracketCount(unsigned char n) { m_bracketCount = static_cast<unsigned char>(m_bracketCount + n); }
+    // The pairs of parentheses written around the node: up to 65535, more than the deepest
+    // nesting the parser accepts (256), which an 8-bit count would write as none.
+    int bracketCount() const { return m_bracketCount; }
+    // Adds n, stopping at 65535.
+    void addBracketCount(int n) { m_bracketCount = static_cast<uint16_t>(qBound(0, m_bracketCount + n, 65535)); }
     // text enclosed in bracketCount pairs of parentheses.
     KoString addStrBracketByBracketCount(const KoString& text) const;
 
@@ -99,7 +101,7 @@ protected:
     CZANCustomData* requireData() const;
 
 private:
-    unsigned char m_bracketCount = 0;
+    uint16_t m_bracketCount = 0;
     CZANCustomNode* m_parent = nullptr;
     CZANCustomData* m_data = nullptr;
     int64_t m_tag = 0;

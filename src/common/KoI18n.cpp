@@ -1,5 +1,8 @@
 #include <zan/common/KoI18n.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QReadLocker>
 #include <QReadWriteLock>
 #include <QWriteLocker>
@@ -54,6 +57,40 @@ void setTranslationCatalogue(const QHash<KoString, KoString>& entries)
 {
     QWriteLocker locker(&catalogueLock());
     catalogue() = entries;
+}
+
+// The catalogues are resources of the library (src/common/i18n): one JSON object a language,
+// English key -> text.
+static void initCatalogueResources()
+{
+    Q_INIT_RESOURCE(i18n);
+}
+
+QStringList translationLanguages()
+{
+    return {QStringLiteral("en"), QStringLiteral("zh_CN")};
+}
+
+bool setTranslationLanguage(const KoString& language)
+{
+    QString wanted = language.trimmed();
+    wanted.replace(QLatin1Char('-'), QLatin1Char('_'));
+    for (const QString& shipped : translationLanguages()) {
+        if (shipped.compare(wanted, Qt::CaseInsensitive) != 0)
+            continue;
+        initCatalogueResources();
+        QFile file(QStringLiteral(":/zan/i18n/%1.json").arg(shipped));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+        QHash<KoString, KoString> entries;
+        entries.reserve(object.size());
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            entries.insert(it.key(), it.value().toString());
+        setTranslationCatalogue(entries);
+        return true;
+    }
+    return false;
 }
 
 // One left-to-right pass: substituted values are appended to the result and never scanned,

@@ -33,7 +33,7 @@ constexpr int zanMaxParams = 4;
 
 // The most items one list built during an evaluation may hold: a short expression must not
 // be able to ask for gigabytes.
-constexpr int64_t zanMaxListItems = int64_t(1) << 24;
+constexpr int64_t zanMaxListItems = int64_t(1) << 20;
 
 // The operands an overload works on: one or two nodes of an operator, or a function's
 // parameter list. A missing operand (a foreign or null list entry) reads as null.

@@ -31,8 +31,15 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
                           IZANNodeMapInfos* nodeMapInfos)
 {
     CZANFunctionCenter* functions = functionCenter();
-    // Asked only for an error: the host's node map need not answer for every node.
-    auto position = [node, nodeMapInfos] { return nodeMapInfos ? nodeMapInfos->offset(node) : 0; };
+    // Asked only for an error: the parser's own positions first, then the host's node map
+    // (for a node the host placed in the tree itself), else -1.
+    auto position = [this, node, nodeMapInfos] {
+        const int own = positionOf(node);
+        if (own >= 0 || !nodeMapInfos)
+            return own;
+        const int32_t mapped = nodeMapInfos->offset(node);
+        return mapped >= 0 ? mapped : -1;
+    };
     auto noMatch = [&position](const KoString& name) {
         zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name, position());
     };
@@ -45,8 +52,14 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         unsigned char type = 0;
         if (varDataTypeEvent)
             varDataTypeEvent->onQueryVarDataType(variable, &type, info);
-        if (type == 0)
-            zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), variable->varCode(), position());
+        if (type == 0) {
+            // A quoted token is a variable only when the host knows it; else it was meant as
+            // a date-time and is not a valid one ("2024-02-30").
+            const KoString code = variable->varCode();
+            if (code.size() >= 2 && code.startsWith(QLatin1Char('"')) && code.endsWith(QLatin1Char('"')))
+                zanErrorFmt(getVUNi18nStr("Invalid date/time constant[%1]"), code, position());
+            zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), code, position());
+        }
         node->setData(dataTypeCenter()->createDataObj(type));
         break;
     }

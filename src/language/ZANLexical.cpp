@@ -431,6 +431,52 @@ KoString nullLiteral(IZANData* value)
     }
 }
 
+// A Float's text with a point when its digits alone would read as an integer: 1 -> 1.0.
+// NaN and the infinities keep their text, which is no literal.
+KoString floatLiteral(double number)
+{
+    KoString text = floatToStr(number);
+    bool digitsOnly = !text.isEmpty();
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!(c.isDigit() || (i == 0 && c == QLatin1Char('-'))))
+            digitsOnly = false;
+    }
+    if (digitsOnly)
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// The GUID literal's digits: 32 hexadecimal digits, no dashes, no braces.
+KoString guidDigits(const KoString& text)
+{
+    KoString digits = text;
+    digits.remove(QLatin1Char('-'));
+    digits.remove(QLatin1Char('{'));
+    digits.remove(QLatin1Char('}'));
+    return digits;
+}
+
+// Float and GUID lists item by item, so that each item reads back as its type: the list's own
+// text writes 1 for 1.0 and braced GUIDs, which a list constant does not read.
+KoString itemwiseListLiteral(IZANData* value)
+{
+    KoComPtr<IZANListData> list = KoComPtr<IZANData>(value).query<IZANListData>();
+    if (!list)
+        return zanListOpen + value->asString() + zanListClose;
+    const bool isFloat = value->dataType() == ZANDataTypes::FloatList;
+    KoString text = zanListOpen;
+    for (int32_t i = 0; i < list->count(); ++i) {
+        if (i > 0)
+            text += QStringLiteral(", ");
+        if (list->nullValues(i))
+            text += isFloat ? QStringLiteral("NullFloat") : QStringLiteral("NullGUID");
+        else
+            text += isFloat ? floatLiteral(list->floatValues(i)) : guidDigits(GUIDToStr(list->GUIDValues(i)));
+    }
+    return text + zanListClose;
+}
+
 } // namespace
 
 KoString zanLiteralOf(IZANData* value)
@@ -441,6 +487,10 @@ KoString zanLiteralOf(IZANData* value)
         return QStringLiteral("Null");
     if (value->isNull())
         return value->isList() ? QStringLiteral("[]") : nullLiteral(value);
+    if (value->dataType() == ZANDataTypes::Float)
+        return floatLiteral(value->asFloat());
+    if (value->dataType() == ZANDataTypes::FloatList || value->dataType() == ZANDataTypes::GUIDList)
+        return itemwiseListLiteral(value);
     const KoString text = value->asString();
     if (value->isList())
         return zanListOpen + text + zanListClose;

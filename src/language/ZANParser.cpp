@@ -1,9 +1,11 @@
 #include "ZANParser.h"
 
 #include "functions/ZANFunctionCenter.h"
+#include "tree/ZANTreeWalk.h"
 #include "tree/ZANOperatorNodes.h"
 #include "values/ZANDataTypeCenter.h"
 
+#include <zan/ZANEngine.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
@@ -54,9 +56,14 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
     m_bound = false;
     m_root.Release();
     m_depth = 0;
+    m_positions.clear();
+    m_positioned.clear();
     zanGuard([&] {
         m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
-        if (m_root && varDataTypeEvent) {
+        // Blanks and comments alone leave no tree; a host would otherwise find a null result.
+        if (!m_root)
+            zanError(getZANEnginei18nStr("Expression is empty"));
+        if (varDataTypeEvent) {
             bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
             m_bound = true;
         }
@@ -84,6 +91,8 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
         m_bound = true;
     }
     IZANNode* root = m_root.get();
+    m_raisingNode.Release();
+    zanTakeRaisingNode(); // what an earlier caught error left
     try {
         if (m_root->dataObj())
             root->setIsInvalid(false);
@@ -91,6 +100,11 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
     } catch (...) {
         if (m_root->dataObj())
             root->setIsInvalid(true);
+        // Only a node of the parsed text, which the parser holds: the record may be older
+        // than this tree when an error was caught on the way (simplification catches some).
+        CZANCustomNode* raising = zanTakeRaisingNode();
+        if (m_positions.contains(raising))
+            m_raisingNode = KoComPtr<CZANCustomNode>(raising);
         throw;
     }
 }
@@ -159,4 +173,22 @@ void* CZANParser::onQueryVarValueInfo()
 void CZANParser::setOnQueryVarValueInfo(void* info)
 {
     m_onQueryVarValueInfo = info;
+}
+
+IZANNode* zanErrorNode(IZANParser* parser)
+{
+    auto* own = dynamic_cast<CZANParser*>(parser);
+    CZANCustomNode* node = own ? own->raisingNode() : nullptr;
+    if (!node)
+        return nullptr;
+    IZANNode* result = node;
+    result->AddRef();
+    return result;
+}
+
+int32_t zanErrorPosition(IZANParser* parser)
+{
+    auto* own = dynamic_cast<CZANParser*>(parser);
+    CZANCustomNode* node = own ? own->raisingNode() : nullptr;
+    return node ? own->positionOf(node) : -1;
 }

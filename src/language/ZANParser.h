@@ -6,6 +6,7 @@
 
 #include <zan/ZANInterfaces.h>
 
+#include <QHash>
 #include <QStringView>
 
 #include <utility>
@@ -155,4 +156,18 @@ private:
     SymbolNames m_symbolNames;
     // Nesting of the group or argument list being parsed.
     int m_depth = 0;
+    // Where each node of the text last parsed starts, kept whether or not the host passes a
+    // node map so that binding errors point at their node. The nodes are held, so that no
+    // later node can take a forgotten one's address.
+    QHash<CZANCustomNode*, int> m_positions;
+    std::vector<KoComPtr<CZANCustomNode>> m_positioned;
+
+    // The innermost node whose evaluation raised in the last evaluate, held; null when it
+    // ended well.
+    KoComPtr<CZANCustomNode> m_raisingNode;
+
+public:
+    // Where node starts in the text last parsed, or -1.
+    int positionOf(CZANCustomNode* node) const { return m_positions.value(node, -1); }
+    CZANCustomNode* raisingNode() const { return m_raisingNode.get(); }
 };

@@ -6,6 +6,8 @@
 #include "tree/ZANTreeWalk.h"
 #include "values/ZANDataTypeCenter.h"
 
+#include <zan/ZANException.h>
+#include <zan/ZANLexical.h>
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoDateTime.h>
 
@@ -321,15 +323,38 @@ private:
         return function && tokenIs(m_parent, "IIF") && m_slot % 2 == 0 && m_slot < function->paramCount() - 1;
     }
 
-    // node computed now (bound first on an unbound tree), as a constant over its value.
+    // node computed now (bound first on an unbound tree), as a constant over its value. The
+    // node stays when computing it raises (evaluation may never reach it: False And (1 div 0
+    // = 0)), and when its value has no literal that reads back as the same type and value
+    // (NaN, an Int64 that fits 32 bits, an empty typed list), so that the written text keeps
+    // its meaning.
     NodePtr constantFrom(CZANCustomNode* node)
     {
-        if (!m_bound)
-            m_parser.bindNode(node, nullptr, nullptr, nullptr);
-        if (!node->dataObj())
+        try {
+            if (!m_bound)
+                m_parser.bindNode(node, nullptr, nullptr, nullptr);
+            if (!node->dataObj())
+                return NodePtr(node);
+            static_cast<IZANNode*>(node)->evaluate();
+        } catch (const KOLException&) {
+            zanTakeRaisingNode(); // the error is dropped here, and so is its node
             return NodePtr(node);
-        static_cast<IZANNode*>(node)->evaluate();
+        }
+        if (!readsBack(node->dataObj()))
+            return NodePtr(node);
         return NodePtr(new CZANConstNode(node->dataObj()));
+    }
+
+    // Whether value's literal reads back as a literal of the same type that writes the same.
+    bool readsBack(CZANCustomData* value)
+    {
+        const KoString literal = zanLiteralOf(value);
+        try {
+            KoComPtr<CZANCustomData> again = m_parser.createConstData(literal, 0);
+            return again && again->dataType() == value->dataType() && zanLiteralOf(again.get()) == literal;
+        } catch (const KOLException&) {
+            return false;
+        }
     }
 
     NodePtr booleanConst(bool value)

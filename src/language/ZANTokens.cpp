@@ -411,15 +411,19 @@ unsigned char nextListType(unsigned char state, unsigned char item)
 
 KoComPtr<CZANCustomData> CZANParser::createListConstData(const KoString& inner, int position, const KoString& token)
 {
-    const int first = leftSpace(inner) + 1;
+    // The characters that trim drops in front (leftSpace would also count every character
+    // above 127, which trim keeps).
+    int dropped = 0;
+    while (dropped < inner.size() && inner.at(dropped).unicode() <= 32)
+        ++dropped;
+    const int first = dropped + 1;
     const KoString items = trim(inner);
     CZANDataTypeCenter* center = dataTypeCenter();
     if (items.isEmpty())
         return KoComPtr<CZANCustomData>(center->createDataObj(dt::NullList));
 
-    auto invalid = [&] {
-        zanErrorFmt(getVUNi18nStr("Invalid list constant %s"), token, first + position);
-    };
+    // Raised at the opening bracket.
+    auto invalid = [&] { zanErrorFmt(getVUNi18nStr("Invalid list constant %s"), token, position); };
     unsigned char state = dt::Unknown;
     int start = 0;
     while (start < items.size()) {
@@ -428,7 +432,7 @@ KoComPtr<CZANCustomData> CZANParser::createListConstData(const KoString& inner, 
         // items[i] is the character at position i + first + position of the whole text.
         const KoString item = readListConstItem(items, start, end, first + position + 1);
         if (item.isEmpty())
-            zanError(QStringLiteral("The list item cannot be empty"), itemStart + first + position);
+            zanError(getVUNi18nStr("The list item cannot be empty"), itemStart + first + position);
         start = end + 1;
         if (isNullConst(item))
             continue;
@@ -522,8 +526,14 @@ KoComPtr<CZANCustomNode> CZANParser::createConstNode(const KoString& token, int 
     KoComPtr<CZANCustomData> value;
     try {
         value = createConstData(token, position);
-    } catch (const KOLException&) {
-        // Whatever went wrong inside the literal, the user sees the token and where it is.
+    } catch (const KOLException& e) {
+        // A located error of the literal's own (an empty list item, items that disagree)
+        // stands; whatever else went wrong inside it, the user sees the token and where it is.
+        if (e.code >= 0)
+            throw;
+        bool isEmpty = false;
+        if (isListConst(token, isEmpty))
+            zanErrorFmt(getVUNi18nStr("Invalid list constant %s"), token, position);
         zanError(token, position);
     }
     if (!value)

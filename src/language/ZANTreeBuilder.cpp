@@ -107,6 +107,8 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
                 if (remainder)
                     node = remainder;
             }
+            m_positions.insert(node.get(), position);
+            m_positioned.push_back(node);
             if (nodeMapInfos)
                 nodeMapInfos->add(node.get(), position);
             insertNode(state, node);

@@ -1,6 +1,7 @@
 #include "ZANTreeWalk.h"
 
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -12,10 +13,21 @@ void zanReleaseNode(CZANCustomNode* node)
     if (!node)
         return;
     if (pending) {
-        pending->push_back(node);
+        try {
+            pending->push_back(node);
+        } catch (const std::bad_alloc&) {
+            // No memory left to queue it (a destructor cannot raise): released at once.
+            node->Release();
+        }
         return;
     }
-    std::vector<CZANCustomNode*> queue{node};
+    std::vector<CZANCustomNode*> queue;
+    try {
+        queue.push_back(node);
+    } catch (const std::bad_alloc&) {
+        node->Release();
+        return;
+    }
     pending = &queue;
     while (!queue.empty()) {
         CZANCustomNode* next = queue.back();
@@ -26,6 +38,9 @@ void zanReleaseNode(CZANCustomNode* node)
 }
 
 namespace {
+
+// The innermost node whose evaluation step raised on this thread since the last clear.
+thread_local CZANCustomNode* t_raisingNode = nullptr;
 
 // Evaluation: an operator's operands before the operator; a function node and an operator
 // that evaluates its own operands take the place of their whole subtree. The note keeps what
@@ -41,19 +56,62 @@ struct EvaluateStage : ZANWalkStage {
     }
     void leave(const ZANWalkFrame& frame)
     {
-        switch (frame.note) {
-        case leaf:
-            frame.node->evaluate();
-            break;
-        case own:
-            frame.node->operatorNodeObj()->includeStep();
-            break;
-        default:
-            frame.node->operatorNodeObj()->excludeStep();
-            break;
+        try {
+            switch (frame.note) {
+            case leaf:
+                frame.node->evaluate();
+                break;
+            case own:
+                frame.node->operatorNodeObj()->includeStep();
+                break;
+            default:
+                frame.node->operatorNodeObj()->excludeStep();
+                break;
+            }
+        } catch (...) {
+            // A step that evaluates operands itself sees theirs raise first: the innermost
+            // node is kept.
+            if (!t_raisingNode)
+                t_raisingNode = frame.node;
+            throw;
         }
     }
 };
+
+// The first character node writes: a parenthesis, or the first of the token of its leftmost
+// part.
+QChar firstWritten(CZANCustomNode* node)
+{
+    while (node) {
+        if (node->bracketCount() > 0)
+            return QLatin1Char('(');
+        if (node->nodeType() == ntBinaryOperator || node->nodeType() == ntLeftParamUnaryOperator) {
+            node = node->leftChildObj();
+            continue;
+        }
+        const KoString token = node->token();
+        return token.isEmpty() ? QChar() : token.at(0);
+    }
+    return QChar();
+}
+
+// Whether a prefix symbol written right before c would join it into another token: a sign
+// before a numeral reads as a negative literal (- 1 -> -1), two signs as one symbol run
+// (- -1 -> --1), a sign before 64Not as a number.
+bool joinsPrefixSymbol(QChar c)
+{
+    if (c.isNull() || c.isSpace() || c.isLetter() || c == QLatin1Char('_'))
+        return false;
+    switch (c.unicode()) {
+    case '(':
+    case '[':
+    case '\'':
+    case '"':
+        return false;
+    default:
+        return true; // a digit, a point, a sign or any other symbol
+    }
+}
 
 // Writing back: each node's text around and between its operands, into one buffer.
 struct WriteStage : ZANWalkStage {
@@ -76,7 +134,8 @@ struct WriteStage : ZANWalkStage {
             case ntRightParamUnaryOperator:
                 m_out += KoString(brackets, QLatin1Char('('));
                 m_out += token;
-                if (static_cast<CZANUnaryOperatorNode*>(op)->spacedToken())
+                if (static_cast<CZANUnaryOperatorNode*>(op)->spacedToken()
+                    || joinsPrefixSymbol(firstWritten(node->rightChildObj())))
                     m_out += QLatin1Char(' ');
                 return true;
             default:
@@ -269,6 +328,13 @@ private:
 };
 
 } // namespace
+
+CZANCustomNode* zanTakeRaisingNode()
+{
+    CZANCustomNode* node = t_raisingNode;
+    t_raisingNode = nullptr;
+    return node;
+}
 
 void zanEvaluateTree(CZANCustomNode* start)
 {

@@ -119,6 +119,10 @@ void zanReleaseNode(CZANCustomNode* node);
 // the error propagates.
 void zanEvaluateTree(CZANCustomNode* start);
 
+// The innermost node whose evaluation step raised on this thread since the last call, or
+// null; clears it. No reference is added: the caller holds the tree.
+CZANCustomNode* zanTakeRaisingNode();
+
 // The subtree written back as text, built in one buffer; event may translate tokens.
 KoString zanWriteTree(CZANCustomNode* root, IZANTransTokenEvent* event, void* info);
 

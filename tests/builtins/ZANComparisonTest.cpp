@@ -77,9 +77,9 @@ TEST_F(ComparisonTest, OperandTypesBindTheirOverload)
         // The N overloads bind only where no typed one takes the other operand.
         {"[1, 2] = Null", "Boolean False", "CZANEqualNOperator"},
         {"Null <> [1, 2]", "Boolean True", "CZANNotEqualNOperator"},
-        {"[1, 2] > Null", "error: Function [>] parameter does not match @0", nullptr},
-        {"[1, 2] = 1", "error: Function [=] parameter does not match @0", nullptr},
-        {"True > False", "error: Function [>] parameter does not match @0", nullptr},
+        {"[1, 2] > Null", "error: Function [>] parameter does not match @7", nullptr},
+        {"[1, 2] = 1", "error: Function [=] parameter does not match @7", nullptr},
+        {"True > False", "error: Function [>] parameter does not match @5", nullptr},
         // A GUID passes exactly as Int64 and as String, but cannot be read as an Int64: the
         // String overload binds, so two GUIDs compare by their text.
         {"'{6F9619FF8B86D011B42D00C04FC964FF}' = Null", "Boolean False", "CZANEqualSOperator"},

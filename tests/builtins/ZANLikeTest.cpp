@@ -77,7 +77,7 @@ TEST_F(LikeTest, MatchesWildcardsSetsAndLiteralsIgnoringCase)
         {"'a' Like NullString", "Boolean False"},
         {"'' Like NullString", "Boolean True"},
         // Only texts: other operand types do not bind.
-        {"1 Like '1'", "error: Function [Like] parameter does not match @0"},
+        {"1 Like '1'", "error: Function [Like] parameter does not match @2"},
     });
 }
 

@@ -133,7 +133,7 @@ TEST_F(MembershipTest, EachOperandTypeBindsItsOverload)
         EXPECT_TRUE(bound == c.bound || (bound && c.bound && *bound == *c.bound))
             << c.text << ": " << (bound ? bound->name() : "<unbound>");
     }
-    EXPECT_EQ(run("'a' In [1]"), "error: Function [In] parameter does not match @0");
+    EXPECT_EQ(run("'a' In [1]"), "error: Function [In] parameter does not match @4");
 }
 
 TEST_F(MembershipTest, NullLeftOperandAsksForANullItemInBothAnsiModes)
@@ -208,10 +208,10 @@ TEST_F(MembershipTest, IsTellsNullFromNotNullForEveryType)
 TEST_F(MembershipTest, IsTakesOnlyNullOrNotNullOnTheRight)
 {
     expectAll({
-        {"Count Is 5", "error: Function [Is] parameter does not match @0"},
-        {"Count Is NullCount", "error: Function [Is] parameter does not match @0"},
-        {"Count Is Not True", "error: Function [Is] parameter does not match @0"},
-        {"Count Is -Null", "error: Function [Is] parameter does not match @0"},
+        {"Count Is 5", "error: Function [Is] parameter does not match @6"},
+        {"Count Is NullCount", "error: Function [Is] parameter does not match @6"},
+        {"Count Is Not True", "error: Function [Is] parameter does not match @6"},
+        {"Count Is -Null", "error: Function [Is] parameter does not match @6"},
     });
 }
 

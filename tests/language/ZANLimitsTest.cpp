@@ -1,6 +1,8 @@
 // What the engine does at its limits: memory that runs out is an error like any other.
 #include "ParserTestSupport.h"
 
+#include <cstdio>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,21 +17,37 @@ constexpr bool addressSpaceCanBeLimited = false; // the sanitizer reserves far m
 constexpr bool addressSpaceCanBeLimited = true;
 #endif
 
-// In a child process whose address space is limited to bytes: evaluates text and exits 0 when
-// it raised a ZANException with message, 1 for another outcome.
-int outcomeUnderLimit(const char* text, const char* message, rlim_t bytes)
+// The address space the process takes now, in bytes.
+rlim_t addressSpaceInUse()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+// In a child process whose address space may grow by only spare bytes: evaluates text and
+// exits 0 when it raised a ZANException with message, 1 for another outcome.
+int outcomeUnderLimit(const char* text, const char* message, rlim_t spare)
 {
     const pid_t child = fork();
     if (child == 0) {
-        const rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_AS, &limit);
         int code = 1;
+        KoComPtr<CZANEngine> engine(new CZANEngine());
+        KoComPtr<IZANParser> parser(engine->createParser(), true);
+        // A soft limit, lifted again as soon as the engine has answered.
+        const rlimit limit{addressSpaceInUse() + spare, RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
         try {
-            KoComPtr<CZANEngine> engine(new CZANEngine());
-            KoComPtr<IZANParser> parser(engine->createParser(), true);
             parser->setExpression(QString::fromUtf8(text), nullptr, nullptr, nullptr, nullptr, nullptr);
             parser->evaluate(nullptr, nullptr, nullptr);
         } catch (const ZANException& e) {
+            const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_AS, &lifted);
             code = e.message == QString::fromUtf8(message) ? 0 : 1;
         } catch (...) {
         }
@@ -44,7 +62,8 @@ TEST(LimitsTest, RunningOutOfMemoryIsAnEngineError)
 {
     if (!addressSpaceCanBeLimited)
         GTEST_SKIP() << "the address space cannot be limited under the sanitizer";
-    EXPECT_EQ(outcomeUnderLimit("5 In (1 To 16000000)", "Out of memory", rlim_t(400) << 20), 0);
+    // The list of a million items needs about 40 MB.
+    EXPECT_EQ(outcomeUnderLimit("5 In (1 To 1000000)", "Out of memory", rlim_t(8) << 20), 0);
 }
 
 class LimitsCases : public ParserTest {};

@@ -3,6 +3,8 @@
 #include "ParserTestSupport.h"
 #include "../tree/TestOperators.h"
 
+#include <zan/ZANEngine.h>
+
 namespace dt = ZANDataTypes;
 
 namespace {
@@ -86,9 +88,9 @@ TEST_F(ParserCases, LiteralsGetTheNarrowestType)
                   {"[1, NullInteger, 3]", "IntegerList 1, NullInteger, 3"},
                   {"[1,]", "IntegerList 1"},
                   {"[]", "NullList null"},
-                  {"[Null]", "error: [Null] @0"},
-                  {"[1, 'x']", "error: [1, 'x'] @0"},
-                  {"1 + [1,,2]", "error: [1,,2] @4"},
+                  {"[Null]", "error: Invalid list constant [Null] @0"},
+                  {"[1, 'x']", "error: Invalid list constant [1, 'x'] @0"},
+                  {"1 + [1,,2]", "error: The list item cannot be empty @7"},
               },
               &ParserCases::runText);
 }
@@ -160,7 +162,7 @@ TEST_F(ParserCases, ArithmeticBinding)
                   {"Null + 1", "DateTime 1899-12-31"},
                   {"NullInteger * 5", "Integer 0"},
                   {"10 div 0", "error: Divide by Zero @-1"},
-                  {"'a' * 2", "error: Function [*] parameter does not match @0"},
+                  {"'a' * 2", "error: Function [*] parameter does not match @4"},
               },
               &ParserCases::runText);
 }
@@ -192,7 +194,7 @@ TEST_F(ParserCases, ErrorsAndTheirPositions)
                   {"x + 1", "error: Variable [x] is not defined @0"},
                   {"(1 + )", "error: Invalid expression. Operand is expected @5"},
                   {"2 * (1 + b c)", "error: Invalid identifier[c] @11"},
-                  {"True * \"2019-01-01\"", "error: Function [*] parameter does not match @0"},
+                  {"True * \"2019-01-01\"", "error: Function [*] parameter does not match @5"},
               },
               &ParserCases::runText);
 }
@@ -247,16 +249,106 @@ TEST_F(ParserCases, VariablesAndResultType)
     EXPECT_EQ(describe(KoComPtr<IZANData>(parser->result(), true)), QStringLiteral("Integer 2"));
 }
 
-TEST_F(ParserCases, NoTextNoTree)
+TEST_F(ParserCases, EmptyExpressionIsAnError)
 {
-    parser->setExpression(QStringLiteral("   "), nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(KoComPtr<IZANNode>(parser->root(), true).isNull());
-    parser->evaluate(nullptr, nullptr, nullptr);
-    EXPECT_EQ(parser->result(), nullptr);
-    EXPECT_EQ(parser->resultDataType(), dt::Unknown);
+    // Blanks and comments alone leave no tree: an error, not a null result for the host to
+    // dereference; the parser is still usable afterwards.
+    parser->registerCommentDelimiter('{', '}');
+    for (const char* text : {"", "   ", "\t\n", "{just a comment}", " { a } { b } "}) {
+        EXPECT_EQ(raisedMessage([&] { parser->setExpression(QString::fromUtf8(text), &variables, nullptr, nullptr, nullptr, nullptr); }),
+                  QStringLiteral("Expression is empty"))
+            << text;
+        EXPECT_TRUE(KoComPtr<IZANNode>(parser->root(), true).isNull());
+        EXPECT_EQ(parser->result(), nullptr);
+    }
     parser->setExpression(QStringLiteral("1 + 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
     parser->evaluate(nullptr, nullptr, nullptr);
     EXPECT_EQ(KoComPtr<IZANData>(parser->result(), true)->asInteger(), 3);
+}
+
+TEST_F(ParserCases, LiteralErrorsNameTheLiteral)
+{
+    // A quoted token the host does not know as a variable was meant as a date-time; a list
+    // whose items disagree raises the list error at its bracket.
+    variables.set("\"known\"", dt::Integer, "5");
+    expectAll({
+                  {"\"2024-13-01\"", "error: Invalid date/time constant[\"2024-13-01\"] @0"},
+                  {"1 + \"2024-02-30\"", "error: Invalid date/time constant[\"2024-02-30\"] @4"},
+                  {"\"known\" + 1", "Integer 6"},
+                  {"[1, 'a']", "error: Invalid list constant [1, 'a'] @0"},
+                  {"2 * ([True, 1])", "error: Invalid list constant [True, 1] @5"},
+                  {"[1, , 2]", "error: The list item cannot be empty @3"},
+              },
+              &ParserCases::runText);
+}
+
+TEST_F(ParserCases, RuntimeErrorsRecordTheNodeThatRaised)
+{
+    // The exception keeps code -1; the parser answers which node raised and where it starts.
+    variables.set("a", dt::Integer, "1");
+    variables.set("bad", dt::Integer, "x");
+    parser->setOnQueryVarValue(&variables);
+    const struct {
+        const char* text;
+        const char* message;
+        int position;
+        const char* token;
+    } cases[] = {
+        {"1 + 2 div 0", "Divide by Zero", 6, "div"},
+        {"(a + 1) * (a div (a - 1))", "Divide by Zero", 13, "div"},
+        {"'a' Like '[a'", "'[a'' is an invalid mask at (3)", 4, "Like"},
+        {"a + bad", "'x' is not a valid integer value", 4, "bad"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        parser->setExpression(QString::fromUtf8(c.text), &variables, nullptr, nullptr, nullptr, nullptr);
+        try {
+            parser->evaluate(nullptr, nullptr, nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const KOLException& e) {
+            EXPECT_EQ(e.message, QString::fromUtf8(c.message));
+            EXPECT_EQ(e.code, -1);
+        }
+        EXPECT_EQ(zanErrorPosition(parser), c.position);
+        KoComPtr<IZANNode> node(zanErrorNode(parser), true);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->token(), QString::fromUtf8(c.token));
+    }
+    // An evaluation that ends well leaves none.
+    parser->setExpression(QStringLiteral("1 + 1"), &variables, nullptr, nullptr, nullptr, nullptr);
+    parser->evaluate(nullptr, nullptr, nullptr);
+    EXPECT_EQ(zanErrorPosition(parser), -1);
+    EXPECT_EQ(zanErrorNode(parser), nullptr);
+}
+
+TEST_F(ParserCases, BindingErrorsCarryPositionsWithoutANodeMap)
+{
+    // The parser keeps where each node starts: binding errors point at it whether or not the
+    // host passes a node map.
+    variables.set("a", dt::Integer, "1");
+    const Case cases[] = {
+        {"a + y", "Variable [y] is not defined @4"},
+        {"(a + 1) * 'x'", "Function [*] parameter does not match @8"},
+        {"1 +\n  True * 2", "Function [*] parameter does not match @11"},
+        {"Not 'a'", "Function [Not] parameter does not match @0"},
+    };
+    for (const Case& c : cases) {
+        for (bool withMap : {false, true}) {
+            struct Map : KoNoRefInterfaceObject, IZANNodeMapInfos {
+                KO_FORWARD_IUNKNOWN
+                void add(IZANNode*, int32_t) override {}
+                void clear() override {}
+                int32_t offset(IZANNode*) override { return -1; }
+            } map;
+            try {
+                parser->setExpression(QString::fromUtf8(c.text), &variables, nullptr, nullptr, withMap ? &map : nullptr, nullptr);
+                ADD_FAILURE() << c.text;
+            } catch (const KOLException& e) {
+                EXPECT_EQ(QStringLiteral("%1 @%2").arg(e.message).arg(e.code), QString::fromUtf8(c.expected))
+                    << c.text << (withMap ? " with a node map" : "");
+            }
+        }
+    }
 }
 
 TEST_F(ParserCases, NodeMapInfosNameTheCharacterWritten)
@@ -361,6 +453,13 @@ TEST_F(ParserCases, LongSymbolRunsAreOneToken)
     // Operators inside a run are still found, the longest first.
     EXPECT_EQ(run(QStringLiteral("1<=2")), QStringLiteral("Boolean True"));
     EXPECT_EQ(run(QStringLiteral("1<>2")), QStringLiteral("Boolean True"));
+}
+
+// Positions inside a list constant count every character, whatever its code.
+TEST_F(ParserCases, ListErrorsNameTheCharacterAfterWideCharacters)
+{
+    EXPECT_EQ(run(QString::fromUtf8("[\xc3\xa9\xe4\xb8\xad" "1.5\" 2]")), QStringLiteral("error: Invalid date/time constant[\" ] @6"));
+    EXPECT_EQ(run(QStringLiteral("[  x1.5\" 2]")), QStringLiteral("error: Invalid date/time constant[\" ] @7"));
 }
 
 } // namespace

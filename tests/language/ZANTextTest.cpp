@@ -204,7 +204,7 @@ TEST_F(TextTest, FoldsConstantParts)
             {"a * (2 - 8)", "a * -6"},
             {"a - (0 - 6)", "a - -6"},
             {"-(2)", "-2"},
-            {"((2.5)) * 2 + f", "5 + f"},
+            {"((2.5)) * 2 + f", "5.0 + f"},
             {"50% + f", "0.5 + f"},
             {"Largest(1, 2) + a", "2 + a"},
             {"Largest(a, 1 + 1, (3))", "Largest(a, 2, (3))"},
@@ -232,7 +232,7 @@ TEST_F(TextTest, UnboundTreeFoldsConstantPartsBoundThere)
     // 2.5 * 2 is the Float product; variables stay as they are.
     parser->setExpression(QStringLiteral("a + 2.5 * 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
     parser->simplify();
-    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("a + 5"));
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("a + 5.0"));
     parser->setExpression(QStringLiteral("a + 2.5 * 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
     parser->simplify();
     parser->setOnQueryVarValue(&variables);
@@ -240,13 +240,19 @@ TEST_F(TextTest, UnboundTreeFoldsConstantPartsBoundThere)
     EXPECT_EQ(describe(KoComPtr<IZANData>(parser->result(), true)), QStringLiteral("Float 6"));
 }
 
-TEST_F(TextTest, FoldingErrorsPropagateAndLeaveThePartsDone)
+TEST_F(TextTest, PartsWhoseFoldingRaisesStayAsWritten)
 {
+    // Evaluation may never reach such a part (False And (1 div 0 = 0)); when it does, it
+    // raises there as it would have.
     parser->setExpression(QStringLiteral("(1 + 2) * a + 1 div 0"), &variables, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(raisedMessage([&] { parser->simplify(); }), QStringLiteral("Divide by Zero"));
+    EXPECT_EQ(raisedMessage([&] { parser->simplify(); }), QStringLiteral("<no exception>"));
     EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("3 * a + 1 div 0"));
     parser->setExpression(QStringLiteral("Largest(1, 1 div 0)"), &variables, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(raisedMessage([&] { parser->simplify(); }), QStringLiteral("Divide by Zero"));
+    EXPECT_EQ(raisedMessage([&] { parser->simplify(); }), QStringLiteral("<no exception>"));
+    EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("Largest(1, 1 div 0)"));
+    parser->setOnQueryVarValue(&variables);
+    EXPECT_EQ(raisedMessage([&] { parser->evaluate(nullptr, nullptr, nullptr); }), QStringLiteral("Divide by Zero"));
+    EXPECT_EQ(simplified("False And (1 div 0 = 0)"), QStringLiteral("False"));
 }
 
 TEST_F(TextTest, PrunesConditionalCalls)
@@ -294,14 +300,14 @@ TEST_F(TextTest, PrunesByTheBoundOverloads)
                 // IIF(c, a, f) binds Float: f may stand for it, a may not.
                 {"IIF(False, a, f)", "f"},
                 {"IIF(True, a, f)", "IIF(True, a, f)"},
-                {"IIF(True, 1, f) + f", "1 + f"},
+                {"IIF(True, 1, f) + f", "1.0 + f"},
                 {"Case('A', 'a', a, b)", "a"},
                 {"Case('A', 'b', a, 'A', b, c)", "b"},
                 {"Case(2.5, 2.5, a, b)", "a"},
                 {"Case(\"2019-01-01\", \"2019-01-01 00:00\", a, b)", "a"},
                 // An Integer selector with a Float candidate compares as the bound overload
                 // decides: left to evaluation (the Float 1.0 is written 1).
-                {"Case(1, 1.0, a, b)", "Case(1, 1, a, b)"},
+                {"Case(1, 1.0, a, b)", "Case(1, 1.0, a, b)"},
                 {"IIF(IsNull(NullInteger), a, b)", "a"},
                 {"IIF(IsNull(a), 0, a)", "IIF(IsNull(a), 0, a)"},
                 {"Coalesce(NullInteger, a) + Integer(1 + 1)", "Coalesce(NullInteger, a) + 2"},
@@ -501,7 +507,8 @@ TEST_F(TextTest, LongChains)
     parser->visitNode(toInOrder, &tokens, nullptr);
     EXPECT_EQ(tokens.seen.size(), length + 1);
     parser->simplify();
-    EXPECT_EQ(parser->expression(nullptr, nullptr).size(), length + 1);
+    // "- - ... -a": a sign written against the next would read as another token.
+    EXPECT_EQ(parser->expression(nullptr, nullptr).size(), 2 * length);
     parser->setExpression(negations + QStringLiteral("7"), &variables, nullptr, nullptr, nullptr, nullptr);
     parser->simplify();
     EXPECT_EQ(parser->expression(nullptr, nullptr), QStringLiteral("7"));

@@ -4,9 +4,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -199,13 +201,10 @@ TEST(ZanEval, Errors)
         {{"eval", "1 +"}, 1, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
         {{"eval", "x + 1"}, 1, "", "error: Variable [x] is not defined\nx + 1\n^\n"},
         {{"eval", "--var", "x:Integer=1", "x + yy"}, 1, "", "error: Variable [yy] is not defined\nx + yy\n    ^\n"},
-        {{"eval", "--var", "x:Integer=abc", "x"}, 1, "", "error: 'abc' is not a valid integer value\n"},
         {{"eval", "--json", "1 +"}, 1, R"({"error":"Invalid expression. Operand is expected","position":3})"
                                     "\n", ""},
         {{"eval", "--json", "x + 1"}, 1, R"({"error":"Variable [x] is not defined","position":0})"
                                       "\n", ""},
-        {{"eval", "--json", "--var", "x:Integer=abc", "x"}, 1, R"({"error":"'abc' is not a valid integer value","position":-1})"
-                                                            "\n", ""},
     };
     for (const Failed& c : cases)
         expectFailed(c);
@@ -269,6 +268,13 @@ TEST(ZanFormat, WritesTheTreeBack)
         {{"format", "--simplify", "--var", "p:Boolean", "p And True"}, "p"},
         {{"format", "--simplify", "--ansi-nulls", "--var", "p:Boolean", "p And True"}, "p And True"},
         {{"format", "--simplify", "--ansi-nulls", "--var", "p:Boolean", "p Or NullBoolean"}, "p Or NullBoolean"},
+        // A part whose computing raises stays as written: evaluation may never reach it.
+        {{"format", "--simplify", "2 * (1 div 0)"}, "2 * (1 div 0)"},
+        {{"format", "--simplify", "False And (1 div 0 = 0)"}, "False"},
+        // Written so that it reads back as the same type and value.
+        {{"format", "1.0 + [1.0, 2.5]"}, "1.0 + [1.0, 2.5]"},
+        {{"format", "+ 1"}, "+ 1"},
+        {{"format", "--", "- - 2147483648"}, "- - 2147483648"},
     };
     for (const Printed& c : cases)
         expectPrinted(c);
@@ -341,10 +347,11 @@ TEST(ZanCommands, ErrorsAndUsage)
     const Failed cases[] = {
         {{"format", "1 +"}, 1, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
         {{"format", "--simplify", "a + 1"}, 1, "", "error: Variable [a] is not defined\na + 1\n^\n"},
-        {{"format", "--simplify", "2 * (1 div 0)"}, 1, "", "error: Divide by Zero\n"},
         {{"tree", "x"}, 1, "", "error: Variable [x] is not defined\nx\n^\n"},
-        {{"eval", "--simplify", "1 div 0"}, 1, "", "error: Divide by Zero\n"},
-        {{"eval", "--json", "--simplify", "1 div 0"}, 1, "{\"error\":\"Divide by Zero\",\"position\":-1}\n", ""},
+        // An evaluation error points at the node that raised it.
+        {{"eval", "--simplify", "1 div 0"}, 1, "", "error: Divide by Zero\n1 div 0\n  ^\n"},
+        {{"eval", "--json", "--simplify", "1 div 0"}, 1, "{\"error\":\"Divide by Zero\",\"position\":2}\n", ""},
+        {{"eval", "'abc' Like '[a'"}, 1, "", "error: '[a'' is an invalid mask at (3)\n'abc' Like '[a'\n      ^\n"},
         {{"functions", "nothing"}, 1, "", "error: No operator or function named 'nothing' is registered\n"},
         {{"functions", "--json", "--catalog", "nothing"}, 1,
          "{\"error\":\"No operator or function is registered in catalog 'nothing'\",\"position\":-1}\n", ""},
@@ -352,7 +359,7 @@ TEST(ZanCommands, ErrorsAndUsage)
     for (const Failed& c : cases)
         expectFailed(c);
     for (const auto& args : {words({"format"}), words({"tree", "1", "2"}), words({"functions", "a", "b"}),
-                             words({"tree", "--json", "1"}), words({"format", "--var", "x", "1"})}) {
+                             words({"format", "--json", "1"}), words({"format", "--var", "x", "1"})}) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         const Outcome run = runZan(args);
         EXPECT_EQ(run.status, 2);
@@ -370,4 +377,306 @@ TEST(ZanEval, SimplifyFoldsFirst)
     };
     for (const Printed& c : cases)
         expectPrinted(c);
+}
+
+namespace {
+
+// Runs zan with input on standard input and checks all three outcomes.
+void expectRun(const QStringList& args, const QByteArray& input, int status, const QString& out, const QString& err)
+{
+    SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = runZan(args, input);
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, err);
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+TEST(ZanEval, RawPrintsTheTextAlone)
+{
+    const Printed cases[] = {
+        {{"eval", "-r", "'it''s'"}, "it's"},
+        {{"eval", "--raw", "1 + 2"}, "3"},
+        {{"eval", "-r", "7 / 2"}, "3.5"},
+        {{"eval", "-r", "['a', 'b']"}, "'a', 'b'"},
+        {{"eval", "-r", "\"2019-01-01 12:30:00\""}, "2019-01-01 12:30:00"},
+        {{"eval", "-r", "NullInteger"}, ""},
+        {{"eval", "-r", "--var", "i:Interface", "i"}, ""},
+    };
+    for (const Printed& c : cases)
+        expectPrinted(c);
+}
+
+TEST(ZanEval, VariablesAreReadBeforeEvaluation)
+{
+    // A value that does not read is bad usage naming the variable, even when it is never used.
+    const Failed cases[] = {
+        {{"eval", "--var", "b:Boolean=yes", "1"}, 2, "", "zan eval: --var b: 'yes' is not a valid boolean value\n"},
+        {{"eval", "--var", "x:Integer=abc", "x"}, 2, "", "zan eval: --var x: 'abc' is not a valid integer value\n"},
+        {{"eval", "--var", "xs:IntegerList=[1, a]", "xs"}, 2, "", "zan eval: --var xs: 'a' is not a valid integer value\n"},
+        {{"eval", "--var", "g:GUID=nope", "g"}, 2, "", "zan eval: --var g: 'nope' is not a valid GUID value\n"},
+    };
+    for (const Failed& c : cases) {
+        const QStringList args = words(c.args);
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Outcome run = runZan(args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, QString());
+        EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(c.err))) << run.err.toStdString();
+    }
+    const Printed lists[] = {
+        {{"eval", "--var", "xs:IntegerList=[1, 2, 3]", "xs"}, "[1, 2, 3] : IntegerList"},
+        {{"eval", "--var", "xs:StringList=  ['a', 'b'] ", "xs"}, "['a', 'b'] : StringList"},
+        {{"eval", "--var", "xs:IntegerList=[]", "xs"}, "[] : IntegerList"},
+        {{"eval", "--var", "s:String=[1]", "s"}, "'[1]' : String"},
+    };
+    for (const Printed& c : lists)
+        expectPrinted(c);
+}
+
+TEST(ZanUsage, JsonUsageErrorsAndNulBytes)
+{
+    const Outcome run = runZan(words({"eval", "--json", "--bogus", "1"}));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, QString());
+    const QJsonObject error = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(error.value("error").toString(), QStringLiteral("zan eval: Unknown option 'bogus'."));
+    EXPECT_EQ(error.value("position").toInt(), -1);
+    EXPECT_TRUE(error.value("usage").toString().startsWith(QStringLiteral("Usage: zan eval"))) << run.out.toStdString();
+
+    // Text after a NUL byte would be dropped silently: such input is refused.
+    for (const QStringList& args : {words({"eval", "-"}), words({"eval", "--lines"}), words({"format", "-"})}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Outcome nul = runZan(args, QByteArray("1\0+ 2", 5));
+        EXPECT_EQ(nul.status, 2);
+        EXPECT_EQ(nul.out, QString());
+        EXPECT_TRUE(nul.err.contains(QStringLiteral("standard input contains a NUL byte"))) << nul.err.toStdString();
+    }
+    for (const QStringList& args : {words({"eval", "--json", "--raw", "1"}), words({"eval", "--lines", "1"}),
+                                    words({"eval", "--csv", "x.csv"}), words({"eval", "--csv", "x.csv", "-f", "y", "1"}),
+                                    words({"repl", "1"})}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(runZan(args).status, 2);
+    }
+}
+
+TEST(ZanEval, LinesEvaluateEachLine)
+{
+    // Blank lines are skipped; an error takes its line's place and the rest still runs.
+    const QByteArray input = "1 + 2\n\n  \nx\r\n'a' + 'b'\n1 +";
+    expectRun(words({"eval", "--lines"}), input, 1, QStringLiteral("3 : Integer\nerror: Variable [x] is not defined\n'ab' : String\n"
+                                                                   "error: Invalid expression. Operand is expected\n"),
+              QStringLiteral("line 4: error: Variable [x] is not defined\nx\n^\n"
+                             "line 6: error: Invalid expression. Operand is expected\n1 +\n   ^\n"));
+    expectRun(words({"eval", "--lines", "--json", "--var", "x:Integer=2"}), "x * 3\nx div 0\n", 1,
+              QStringLiteral("{\"type\":\"Integer\",\"typeId\":10,\"null\":false,\"invalid\":false,\"value\":6,\"text\":\"6\"}\n"
+                             "{\"error\":\"Divide by Zero\",\"position\":2}\n"),
+              QString());
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("exprs.txt"), "'it''s'\n[1, 2]\n");
+    expectRun({QStringLiteral("eval"), QStringLiteral("-r"), QStringLiteral("-f"), path}, {}, 0,
+              QStringLiteral("it's\n1, 2\n"), QString());
+    expectRun({QStringLiteral("eval"), QStringLiteral("-f"), dir.filePath(QStringLiteral("missing"))}, {}, 2, QString(),
+              runZan({QStringLiteral("eval"), QStringLiteral("-f"), dir.filePath(QStringLiteral("missing"))}).err);
+}
+
+TEST(ZanEval, CsvEvaluatesEachRow)
+{
+    QTemporaryDir dir;
+    // Quoted fields (a comma, a doubled quotation mark, a line break inside), CRLF line ends,
+    // an undeclared column read as a String, a blank line skipped.
+    const QString path = writeFile(dir, QStringLiteral("rows.csv"),
+                                   "price,qty,name\r\n2.5,4,\"a, b\"\r\n\r\n1,x,\"say \"\"hi\"\"\"\r\n\"3\",2,\"two\nlines\"\r\n4,1\r\n");
+    const QStringList declared{QStringLiteral("eval"), QStringLiteral("--var"), QStringLiteral("price:Float"),
+                               QStringLiteral("--var"), QStringLiteral("qty:Integer"), QStringLiteral("--csv"), path};
+    expectRun(declared + QStringList{QStringLiteral("price * qty")}, {}, 1,
+              QStringLiteral("10.0 : Float\nerror: qty: 'x' is not a valid integer value\n6.0 : Float\n"
+                             "error: the row has 2 fields where the header has 3\n"),
+              QStringLiteral("row 2: error: qty: 'x' is not a valid integer value\n"
+                             "row 4: error: the row has 2 fields where the header has 3\n"));
+    const QStringList names = runZan(declared + QStringList{QStringLiteral("--json"), QStringLiteral("name")})
+                                  .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(names.size(), 4);
+    EXPECT_EQ(QJsonDocument::fromJson(names.at(0).toUtf8()).object().value("value").toString(), QStringLiteral("a, b"));
+    EXPECT_TRUE(QJsonDocument::fromJson(names.at(1).toUtf8()).object().contains("error")); // qty is still read
+    EXPECT_EQ(QJsonDocument::fromJson(names.at(2).toUtf8()).object().value("value").toString(), QStringLiteral("two\nlines"));
+
+    const QString plain = writeFile(dir, QStringLiteral("plain.csv"), "a,b\n1,2\n3,\n");
+    expectRun({QStringLiteral("eval"), QStringLiteral("--json"), QStringLiteral("--var"), QStringLiteral("a:Integer"),
+               QStringLiteral("--var"), QStringLiteral("b:Integer"), QStringLiteral("--csv"), plain, QStringLiteral("a + b")},
+              {}, 0,
+              QStringLiteral("{\"type\":\"Integer\",\"typeId\":10,\"null\":false,\"invalid\":false,\"value\":3,\"text\":\"3\"}\n"
+                             "{\"type\":\"Integer\",\"typeId\":10,\"null\":false,\"invalid\":false,\"value\":3,\"text\":\"3\"}\n"),
+              QString());
+    // An expression that does not bind fails once, before any row.
+    expectRun({QStringLiteral("eval"), QStringLiteral("--csv"), plain, QStringLiteral("a + c")}, {}, 1, QString(),
+              QStringLiteral("error: Variable [c] is not defined\na + c\n    ^\n"));
+    const QString twice = writeFile(dir, QStringLiteral("twice.csv"), "a,A\n1,2\n");
+    EXPECT_EQ(runZan({QStringLiteral("eval"), QStringLiteral("--csv"), twice, QStringLiteral("a")}).status, 2);
+    const QString open = writeFile(dir, QStringLiteral("open.csv"), "a\n\"1\n");
+    const Outcome unterminated = runZan({QStringLiteral("eval"), QStringLiteral("--csv"), open, QStringLiteral("a")});
+    EXPECT_EQ(unterminated.status, 1);
+    EXPECT_TRUE(unterminated.err.contains(QStringLiteral("ends inside a quoted field"))) << unterminated.err.toStdString();
+}
+
+TEST(ZanEval, CaretByDisplayWidth)
+{
+    const Failed cases[] = {
+        // Wide characters take two columns, a combining mark none.
+        {{"eval", "'中文' + x"}, 1, "", "error: Variable [x] is not defined\n'中文' + x\n         ^\n"},
+        {{"eval", "'😀' + x"}, 1, "", "error: Variable [x] is not defined\n'😀' + x\n       ^\n"},
+        {{"eval", "'e\xcc\x81' + x"}, 1, "", "error: Variable [x] is not defined\n'e\xcc\x81' + x\n      ^\n"},
+        {{"eval", "'ｘ' + x"}, 1, "", "error: Variable [x] is not defined\n'ｘ' + x\n       ^\n"},
+    };
+    for (const Failed& c : cases)
+        expectFailed(c);
+
+    // A long line is shown as a window of about 80 columns around the caret.
+    const QString expression = QStringLiteral("'%1' + x + '%2'").arg(QString(200, QLatin1Char('a')), QString(200, QLatin1Char('b')));
+    const Outcome run = runZan({QStringLiteral("eval"), expression});
+    EXPECT_EQ(run.status, 1);
+    const QStringList lines = run.err.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("...aaa"))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral("bbb..."))) << lines.at(1).toStdString();
+    EXPECT_LE(lines.at(1).size(), 86);
+    const int caret = lines.at(2).indexOf(QLatin1Char('^'));
+    EXPECT_EQ(lines.at(1).mid(caret, 5), QStringLiteral("x + '"));
+    EXPECT_TRUE(caret > 30 && caret < 50) << caret;
+}
+
+TEST(ZanEval, HintForComparisonsInsideAndOr)
+{
+    expectFailed({{"eval", "1 < 2 And 3 < 4"},
+                  1,
+                  "",
+                  "error: Function [<] parameter does not match\n1 < 2 And 3 < 4\n            ^\n"
+                  "hint: And binds tighter than < in this language; put each comparison in parentheses: "
+                  "(a < b) And (c < d)\n"});
+    // Grouped as it should be, or an error of another kind: no hint.
+    expectPrinted({{"eval", "(1 < 2) And (3 < 4)"}, "True : Boolean"});
+    const Outcome run = runZan(words({"eval", "(1 < 2) And (3 < y)"}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.err.contains(QStringLiteral("hint"))) << run.err.toStdString();
+}
+
+TEST(ZanTree, Json)
+{
+    const Outcome run = runZan(words({"tree", "--json", "--var", "a:Integer", "a + 2 * 3"}));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              QStringLiteral("{\"kind\":\"binary\",\"token\":\"+\",\"type\":\"Integer\",\"typeId\":10,\"position\":2,\"children\":["
+                             "{\"kind\":\"var\",\"token\":\"a\",\"type\":\"Integer\",\"typeId\":10,\"position\":0,\"children\":[]},"
+                             "{\"kind\":\"binary\",\"token\":\"*\",\"type\":\"Integer\",\"typeId\":10,\"position\":6,\"children\":["
+                             "{\"kind\":\"const\",\"token\":\"2\",\"type\":\"Integer\",\"typeId\":10,\"position\":4,\"children\":[]},"
+                             "{\"kind\":\"const\",\"token\":\"3\",\"type\":\"Integer\",\"typeId\":10,\"position\":8,\"children\":[]}]}]}\n"));
+    // Deep trees nest as deep; a function's parameters are its children in order.
+    const Outcome deep = runZan(words({"tree", "--json", "((1 + 2) * (3 - 4)) / -(5)"}));
+    EXPECT_EQ(deep.status, 0);
+    const QJsonObject root = QJsonDocument::fromJson(deep.out.toUtf8()).object();
+    EXPECT_EQ(root.value("token").toString(), QStringLiteral("/"));
+    const QJsonArray children = root.value("children").toArray();
+    ASSERT_EQ(children.size(), 2);
+    EXPECT_EQ(children.at(0).toObject().value("children").toArray().at(1).toObject().value("token").toString(),
+              QStringLiteral("-"));
+    EXPECT_EQ(children.at(1).toObject().value("kind").toString(), QStringLiteral("prefix"));
+    expectRun(words({"tree", "--json", "x"}), {}, 1, QStringLiteral("{\"error\":\"Variable [x] is not defined\",\"position\":0}\n"),
+              QString());
+}
+
+TEST(ZanLanguages, CatalogueSelectedByLang)
+{
+    const Printed cases[] = {
+        {{"--lang", "en", "functions", "mod"},
+         "NAME  KIND    PRIORITY  RESULT   ALIAS  CATALOG               PARAMETERS  DESCRIPTION\n"
+         "mod   binary  50        Integer  %      Arithmetic Operators  -           Remainder"},
+        // Columns padded by display width.
+        {{"--lang", "zh_CN", "functions", "mod"},
+         "NAME  KIND    PRIORITY  RESULT   ALIAS  CATALOG     PARAMETERS  DESCRIPTION\n"
+         "mod   binary  50        Integer  %      算术运算符  -           取余"},
+        {{"--lang", "zh-cn", "eval", "-r", "1 + 1"}, "2"},
+    };
+    for (const Printed& c : cases)
+        expectPrinted(c);
+    const Failed failed[] = {
+        {{"--lang", "zh_CN", "eval", "1 div 0"}, 1, "", "error: 除数为零\n1 div 0\n  ^\n"},
+        {{"--lang", "zh_CN", "eval", "1 +"}, 1, "", "error: 无效的表达式，缺少操作数\n1 +\n   ^\n"},
+        {{"--lang", "en", "eval", "x"}, 1, "", "error: Variable x is not defined\nx\n^\n"},
+    };
+    for (const Failed& c : failed)
+        expectFailed(c);
+    const Outcome unknown = runZan(words({"--lang", "fr", "eval", "1"}));
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("zan: Unknown language fr\n"))) << unknown.err.toStdString();
+
+    // Every operator's catalog reads translated: none of the keys' odd English is left. (The
+    // function families are still growing; their texts join the catalogues as they settle.)
+    for (const char* lang : {"en", "zh_CN"}) {
+        const Outcome run = runZan(words({"--lang", lang, "functions", "--json"}));
+        EXPECT_EQ(run.status, 0);
+        for (const QJsonValue& each : QJsonDocument::fromJson(run.out.toUtf8()).array()) {
+            const QJsonObject object = each.toObject();
+            if (object.value("kind").toString() == QLatin1String("function"))
+                continue;
+            const QString catalog = object.value("catalog").toString();
+            EXPECT_NE(catalog, QStringLiteral("RandomRange Function")) << lang;
+            if (QLatin1String(lang) == QLatin1String("zh_CN")) {
+                EXPECT_TRUE(catalog.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))))
+                    << catalog.toStdString();
+            }
+        }
+    }
+}
+
+TEST(ZanManual, ManPageAndCompletions)
+{
+    const Outcome man = runZan(words({"--man-page"}));
+    EXPECT_EQ(man.status, 0);
+    EXPECT_TRUE(man.out.startsWith(QStringLiteral(".TH ZAN 1"))) << man.out.left(80).toStdString();
+    for (const char* text : {".SS \"zan eval\"", ".SS \"zan repl\"", "\\fB\\-\\-csv\\fR \\fIFILE\\fR", ".SH EXIT STATUS"})
+        EXPECT_TRUE(man.out.contains(QLatin1String(text))) << text;
+    // A line starting with a dot would be read as a request.
+    for (const QString& line : man.out.split(QLatin1Char('\n')))
+        EXPECT_FALSE(line.startsWith(QStringLiteral(". "))) << line.toStdString();
+
+    // The bash completion answers commands, options, type words after --var NAME: and languages.
+    QTemporaryDir dir;
+    const QString script = writeFile(dir, QStringLiteral("zan.bash"), runZan(words({"--completion", "bash"})).out.toUtf8());
+    struct Case {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"zan e", "eval"},
+        {"zan eval --cs", "--csv"},
+        {"zan eval --var x:Int", "x:Integer x:Interface x:Int64 x:IntegerList x:InterfaceList x:Int64List"},
+        {"zan --lang z", "zh_CN"},
+        {"zan --lang en f", "format functions"},
+        {"zan tree --j", "--json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QProcess bash;
+        const QString code = QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                                            "_zan; echo \"${COMPREPLY[*]}\"")
+                                 .arg(script, QLatin1String(c.line));
+        bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), code});
+        bash.waitForFinished();
+        EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()).trimmed(), QLatin1String(c.expected))
+            << bash.readAllStandardError().toStdString();
+    }
+    const Outcome zsh = runZan(words({"--completion", "zsh"}));
+    EXPECT_EQ(zsh.status, 0);
+    EXPECT_TRUE(zsh.out.startsWith(QStringLiteral("#compdef zan\n")));
+    EXPECT_EQ(runZan(words({"--completion", "fish"})).status, 2);
 }

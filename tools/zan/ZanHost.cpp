@@ -4,6 +4,19 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// "[1, 2]" -> "1, 2": a list's text may stand in the brackets of a list constant.
+QString listText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))
+        return trimmed.mid(1, trimmed.size() - 2);
+    return text;
+}
+
+} // namespace
+
 bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString* error)
 {
     const int colon = declaration.indexOf(QLatin1Char(':'));
@@ -28,7 +41,16 @@ bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString
     variable->text = equals < 0 ? QString() : declaration.mid(equals + 1);
     if (equals >= 0 && variable->text.isNull())
         variable->text = QLatin1String(""); // "x:String=" is the empty text, not a null value
+    if (zanItemType(type) != ZANDataTypes::Unknown && !variable->text.isNull())
+        variable->text = listText(variable->text);
     return true;
+}
+
+KoComPtr<IZANEngine> zanEngine()
+{
+    IZANEngine* rawEngine = nullptr;
+    OleCheck(_GetZANEngine(&rawEngine));
+    return KoComPtr<IZANEngine>(rawEngine, true);
 }
 
 bool zanDeclareFunction(const QString& declaration, QString* error)
@@ -50,19 +72,16 @@ bool zanDeclareFunction(const QString& declaration, QString* error)
         list.chop(3);
     QStringList ids;
     for (const QString& word : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const unsigned char type = word.trimmed().compare(QLatin1String("Any"), Qt::CaseInsensitive) == 0
-                                       ? ZANDataTypes::Unknown
-                                       : zanVariableType(word.trimmed());
-        if (type == ZANDataTypes::Unknown && word.trimmed().compare(QLatin1String("Any"), Qt::CaseInsensitive) != 0) {
+        const bool any = word.trimmed().compare(QLatin1String("Any"), Qt::CaseInsensitive) == 0;
+        const unsigned char type = any ? ZANDataTypes::Unknown : zanVariableType(word.trimmed());
+        if (type == ZANDataTypes::Unknown && !any) {
             *error = QStringLiteral("--function '%1': unknown data type '%2'").arg(declaration, word);
             return false;
         }
         ids << QString::number(type);
     }
     try {
-        IZANEngine* rawEngine = nullptr;
-        OleCheck(_GetZANEngine(&rawEngine));
-        KoComPtr<IZANEngine> engine(rawEngine, true);
+        KoComPtr<IZANEngine> engine = zanEngine();
         KoComPtr<IZANFunction> function(engine->createCustomFunction(match.captured(1), QString(), ids.join(QLatin1Char(',')),
                                                                      result, repeat, QString()),
                                         true);
@@ -73,6 +92,8 @@ bool zanDeclareFunction(const QString& declaration, QString* error)
     }
     return true;
 }
+
+ZanHost::ZanHost() : m_engine(zanEngine()) {}
 
 KoResult ZanHost::_QueryInterface(const GUID& iid, void** out)
 {
@@ -85,57 +106,126 @@ KoResult ZanHost::_QueryInterface(const GUID& iid, void** out)
     return KoNoRefInterfaceObject::_QueryInterface(iid, out);
 }
 
-void ZanHost::addVariable(const ZanVariable& variable)
+void ZanHost::setAnsiNulls(bool on)
 {
-    m_variables.insert(variable.name.toCaseFolded(), variable);
+    m_ansiNulls = on;
+    m_engine->setAnsiNulls(on);
+    for (Slot& slot : m_slots)
+        slot.value->setAnsiNulls(on);
 }
 
-KoComPtr<IZANParser> ZanHost::parse(const QString& text, bool ansiNulls, bool bind)
+bool ZanHost::declare(const ZanVariable& variable, QString* error)
 {
-    IZANEngine* rawEngine = nullptr;
-    OleCheck(_GetZANEngine(&rawEngine));
-    KoComPtr<IZANEngine> engine(rawEngine, true);
-    if (ansiNulls)
-        engine->setAnsiNulls(true);
+    KoComPtr<IZANDataTypeCenter> center(m_engine->dataTypeCenter(), true);
+    Slot slot{variable, KoComPtr<IZANData>(center->createData(variable.dataType), true)};
+    try {
+        if (variable.text.isNull())
+            slot.value->setIsNull(true);
+        else if (variable.dataType == ZANDataTypes::Blob)
+            slot.value->setAsVariant(variable.text.toUtf8()); // a Blob reads no text: it takes the bytes
+        else
+            slot.value->setAsString(variable.text);
+    } catch (const KOLException& e) {
+        *error = QStringLiteral("--var %1: %2").arg(variable.name, e.message);
+        return false;
+    }
+    const QString key = variable.name.toCaseFolded();
+    const auto it = m_byName.constFind(key);
+    if (it != m_byName.constEnd()) {
+        m_slots[it.value()] = slot;
+    } else {
+        m_byName.insert(key, m_slots.size());
+        m_slots.append(slot);
+    }
+    return true;
+}
 
-    KoComPtr<IZANParser> parser(engine->createParser(), true);
+int ZanHost::slotOf(const QString& name) const
+{
+    return m_byName.value(name.trimmed().toCaseFolded(), -1);
+}
+
+void ZanHost::setText(int slot, const QString& text)
+{
+    Slot& s = m_slots[slot];
+    if (s.variable.dataType == ZANDataTypes::Blob)
+        s.value->setAsVariant(text.toUtf8());
+    else if (s.variable.dataType == ZANDataTypes::String)
+        s.value->setAsString(text);
+    else if (text.trimmed().isEmpty())
+        s.value->setIsNull(true);
+    else
+        s.value->setAsString(zanItemType(s.variable.dataType) != ZANDataTypes::Unknown ? listText(text) : text);
+}
+
+QVector<ZanVariable> ZanHost::variables() const
+{
+    QVector<ZanVariable> result;
+    for (const Slot& slot : m_slots)
+        result.append(slot.variable);
+    return result;
+}
+
+KoComPtr<IZANParser> ZanHost::parse(const QString& text, bool bind)
+{
+    KoComPtr<IZANParser> parser(m_engine->createParser(), true);
     parser->setOnQueryVarValue(this);
     m_positions.clear();
+    m_nodeSlots.clear();
     parser->setExpression(text, bind ? this : nullptr, nullptr, nullptr, this, nullptr);
     return parser;
 }
 
-KoComPtr<IZANData> ZanHost::evaluate(const QString& text, bool ansiNulls, bool simplify)
+KoComPtr<IZANData> ZanHost::evaluate(const QString& text, bool simplify)
 {
-    KoComPtr<IZANParser> parser = parse(text, ansiNulls, true);
+    KoComPtr<IZANParser> parser = parse(text, true);
     if (simplify)
         parser->simplify();
-    parser->evaluate(nullptr, nullptr, nullptr);
+    return evaluate(parser);
+}
+
+KoComPtr<IZANData> ZanHost::evaluate(IZANParser* parser)
+{
+    try {
+        parser->evaluate(nullptr, nullptr, nullptr);
+    } catch (const KOLException& e) {
+        // An evaluation error has no position of its own; the engine knows the node that
+        // raised it, and so where in the text it is.
+        const int32_t position = e.code < 0 ? zanErrorPosition(parser) : -1;
+        if (position >= 0)
+            throw KOLException(e.message, position);
+        throw;
+    }
     return KoComPtr<IZANData>(parser->result(), true);
 }
 
-const ZanVariable* ZanHost::find(IZANVarNode* node) const
+int ZanHost::find(IZANVarNode* node)
 {
-    auto it = m_variables.constFind(node->varCode().trimmed().toCaseFolded());
-    return it == m_variables.constEnd() ? nullptr : &it.value();
+    const auto known = m_nodeSlots.constFind(node);
+    if (known != m_nodeSlots.constEnd())
+        return known.value();
+    const int slot = slotOf(node->varCode());
+    m_nodeSlots.insert(node, slot);
+    return slot;
 }
 
 void ZanHost::onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*)
 {
     // An unknown name leaves 0: the engine then reports the variable as not defined.
-    if (const ZanVariable* variable = find(node))
-        *dataType = variable->dataType;
+    const int slot = find(node);
+    if (slot >= 0)
+        *dataType = m_slots.at(slot).variable.dataType;
 }
 
 void ZanHost::onQueryVarValue(IZANVarNode* node, void*)
 {
-    const ZanVariable* variable = find(node);
-    if (!variable || variable->text.isNull())
+    const int slot = find(node);
+    if (slot < 0) {
         node->setIsNull(true);
-    else if (variable->dataType == ZANDataTypes::Blob)
-        node->setAsVariant(variable->text.toUtf8()); // a Blob reads no text: it takes the bytes
-    else
-        node->setAsString(variable->text);
+        return;
+    }
+    KoComPtr<IZANData> data(node->data(), true);
+    data->assign(m_slots.at(slot).value);
 }
 
 void ZanHost::add(IZANNode* node, int32_t position)

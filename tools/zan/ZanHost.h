@@ -1,11 +1,12 @@
-// The tool's host: the variables given on the command line and the callbacks through which
-// the engine asks for them.
+// The tool's host: the variables given on the command line (or by the REPL, or by the columns
+// of a CSV file) and the callbacks through which the engine asks for them.
 #pragma once
 
 #include <zan/ZANEngine.h>
 
 #include <QHash>
 #include <QString>
+#include <QVector>
 
 // A variable given as NAME:TYPE=TEXT, or NAME:TYPE for a null one.
 struct ZanVariable {
@@ -14,8 +15,9 @@ struct ZanVariable {
     QString text; // null for a variable whose value is null
 };
 
-// Reads NAME:TYPE=TEXT or NAME:TYPE, split at the first ':' and the first '=' after it. On a
-// bad form answers false and describes the fault in *error.
+// Reads NAME:TYPE=TEXT or NAME:TYPE, split at the first ':' and the first '=' after it. A
+// list's TEXT may stand in brackets, [1, 2]. On a bad form answers false and describes the
+// fault in *error. The value itself is checked by ZanHost::declare.
 bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString* error);
 
 // Declares NAME:RESULT(TYPES) with the process's engine and registers it for the rest of the
@@ -24,28 +26,53 @@ bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString
 // On a bad form, or a name the engine refuses, answers false and describes the fault in *error.
 bool zanDeclareFunction(const QString& declaration, QString* error);
 
+// The process's engine, held.
+KoComPtr<IZANEngine> zanEngine();
+
 // Answers the variables' data types while the engine binds a tree and their values while it
 // evaluates, and records where in the text each node starts so that errors point at it.
-// Uncounted: the host outlives every parser it serves.
+// Every variable's value is read from its text when it is declared, so that a bad value is
+// reported before anything is evaluated. Uncounted: the host outlives every parser it serves.
 class ZanHost : public KoNoRefInterfaceObject,
                 public IZANQueryVarDataTypeEvent,
                 public IZANQueryVarValueEvent,
                 public IZANNodeMapInfos {
 public:
+    ZanHost();
+
     KO_FORWARD_IUNKNOWN
     KoResult _QueryInterface(const GUID& iid, void** out) override;
 
-    // A later variable of the same name replaces an earlier one. Names are matched ignoring
-    // letter case, as the expression language matches its own words.
-    void addVariable(const ZanVariable& variable);
+    // Sets the engine's ANSI-nulls flag; values declared later are stamped with it.
+    void setAnsiNulls(bool on);
+    bool ansiNulls() const { return m_ansiNulls; }
 
-    // Parses text with the process's engine, its ANSI-nulls flag set first when ansiNulls;
-    // binds the tree to the declared variables when bind. Every failure arrives as a
-    // KOLException.
-    KoComPtr<IZANParser> parse(const QString& text, bool ansiNulls, bool bind);
+    // Declares variable (a later one of the same name replaces an earlier one; names are
+    // matched ignoring letter case) and reads its value. A value that does not read answers
+    // false with "--var NAME: MESSAGE" in *error.
+    bool declare(const ZanVariable& variable, QString* error);
+
+    // The slot of a declared name, or -1; slots stay valid while no variable is declared.
+    int slotOf(const QString& name) const;
+    // Reads text as the value of slot (blank text: null for all but String); raises the
+    // value's error.
+    void setText(int slot, const QString& text);
+    // The declared variables, in the order they were first declared.
+    QVector<ZanVariable> variables() const;
+
+    // Parses text, binding the tree to the declared variables when bind. Every failure
+    // arrives as a KOLException.
+    KoComPtr<IZANParser> parse(const QString& text, bool bind);
 
     // Parses and binds text, folds it when simplify, evaluates it and answers the result.
-    KoComPtr<IZANData> evaluate(const QString& text, bool ansiNulls, bool simplify);
+    KoComPtr<IZANData> evaluate(const QString& text, bool simplify);
+
+    // Evaluates a parsed and bound tree again with the variables' current values. An error
+    // raised by a node of the tree carries the node's position.
+    static KoComPtr<IZANData> evaluate(IZANParser* parser);
+
+    // Where the node starts in the text last parsed, or -1.
+    int32_t positionOf(IZANNode* node) const { return m_positions.value(node, -1); }
 
     void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void* info) override;
     void onQueryVarValue(IZANVarNode* node, void* info) override;
@@ -55,8 +82,16 @@ public:
     int32_t offset(IZANNode* node) override;
 
 private:
-    const ZanVariable* find(IZANVarNode* node) const;
+    struct Slot {
+        ZanVariable variable;
+        KoComPtr<IZANData> value;
+    };
+    int find(IZANVarNode* node);
 
-    QHash<QString, ZanVariable> m_variables; // by case-folded name
+    KoComPtr<IZANEngine> m_engine;
+    bool m_ansiNulls = false;
+    QVector<Slot> m_slots;
+    QHash<QString, int> m_byName;      // case-folded name -> slot
+    QHash<IZANNode*, int> m_nodeSlots; // var node -> slot, filled while binding
     QHash<IZANNode*, int32_t> m_positions;
 };

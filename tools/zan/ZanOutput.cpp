@@ -1,5 +1,6 @@
 #include "ZanOutput.h"
 
+#include "ZanHost.h"
 #include "ZanTypes.h"
 
 #include <zan/ZANLexical.h>
@@ -7,6 +8,7 @@
 #include <zan/common/KoText.h>
 
 #include <QHash>
+#include <QTextBoundaryFinder>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -175,10 +177,15 @@ KoComPtr<IZANCustomFunction> boundObject(IZANNode* node)
     return {};
 }
 
-// Writes each visited node's line; a node's depth is one more than its parent's, which the
-// pre-order visit reports first.
-class TreeWriter : public KoNoRefInterfaceObject, public IZANVisitNodeEvent {
+// Collects each visited node with its depth; a node's depth is one more than its parent's,
+// which the pre-order visit reports first.
+class TreeCollector : public KoNoRefInterfaceObject, public IZANVisitNodeEvent {
 public:
+    struct Entry {
+        KoComPtr<IZANNode> node;
+        int depth;
+    };
+
     KO_FORWARD_IUNKNOWN
     KoResult _QueryInterface(const GUID& iid, void** out) override
     {
@@ -192,18 +199,93 @@ public:
         KoComPtr<IZANNode> parent(node->parent(), true);
         const int depth = parent ? m_depths.value(parent.get()) + 1 : 0;
         m_depths.insert(node, depth);
-        const KoComPtr<IZANCustomFunction> bound = boundObject(node);
-        const unsigned char type = bound ? bound->resultDataType() : node->dataType();
-        m_lines << QString(2 * depth, QLatin1Char(' ')) + nodeKindWord(node->nodeType()) + QLatin1Char(' ')
-                + node->token() + QStringLiteral(" : ") + zanTypeWord(type);
+        entries.append({KoComPtr<IZANNode>(node), depth});
     }
 
-    QString text() const { return m_lines.join(QLatin1Char('\n')); }
+    QVector<Entry> entries;
 
 private:
     QHash<IZANNode*, int> m_depths;
-    QStringList m_lines;
 };
+
+QVector<TreeCollector::Entry> preOrder(IZANParser* parser)
+{
+    TreeCollector collector;
+    parser->visitNode(toPreOrder, &collector, nullptr);
+    return collector.entries;
+}
+
+// For an operator or function, the result type of the overload it is bound to.
+unsigned char shownType(IZANNode* node)
+{
+    const KoComPtr<IZANCustomFunction> bound = boundObject(node);
+    return bound ? bound->resultDataType() : node->dataType();
+}
+
+// Columns of one grapheme: two for East Asian wide and fullwidth characters and for emoji,
+// none for a cluster that starts with a mark or a format character.
+int graphemeWidth(QStringView grapheme)
+{
+    if (grapheme.isEmpty())
+        return 0;
+    const char32_t c = grapheme.toUcs4().value(0);
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+        return 0;
+    default:
+        break;
+    }
+    if (grapheme.contains(QChar(0xFE0F))) // emoji presentation
+        return 2;
+    static const struct {
+        char32_t first, last;
+    } wide[] = {
+        {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},
+        {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
+        {0x2693, 0x2693},   {0x26A1, 0x26A1},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},
+        {0x26CE, 0x26CE},   {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
+        {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},
+        {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},   {0x2757, 0x2757},   {0x2795, 0x2797},
+        {0x27B0, 0x27B0},   {0x27BF, 0x27BF},   {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},
+        {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+        {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},
+        {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4}, {0x17000, 0x18AFF}, {0x1B000, 0x1B2FF},
+        {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F251},
+        {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF},
+        {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+    };
+    for (const auto& range : wide) {
+        if (c < range.first)
+            break;
+        if (c <= range.last)
+            return 2;
+    }
+    return 1;
+}
+
+struct Grapheme {
+    int start;
+    int size;
+    int width;
+};
+
+QVector<Grapheme> graphemesOf(const QString& text)
+{
+    QVector<Grapheme> result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int start = 0;
+    for (int end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        const QStringView cluster = QStringView(text).mid(start, end - start);
+        result.append({start, end - start, graphemeWidth(cluster)});
+        start = end;
+    }
+    return result;
+}
+
+// The widest line shown under an error; a longer one is cut to a window around the caret.
+constexpr int kCaretWindow = 80;
 
 // What the listings show of one registered object.
 struct FunctionRow {
@@ -259,6 +341,22 @@ QString zanResultText(IZANData* value)
     return zanLiteral(value) + QStringLiteral(" : ") + zanTypeWord(value->dataType());
 }
 
+QString zanRawText(IZANData* value)
+{
+    if (value->isInvalid())
+        return QStringLiteral("Invalid");
+    if (value->isNull())
+        return QString();
+    switch (value->dataType()) {
+    case T::Interface:
+        return QStringLiteral("Interface");
+    case T::InterfaceList:
+        return interfaceListLiteral(value).mid(1).chopped(1);
+    default:
+        return value->asString();
+    }
+}
+
 QByteArray zanResultJson(IZANData* value)
 {
     const unsigned char type = value->dataType();
@@ -273,24 +371,109 @@ QByteArray zanResultJson(IZANData* value)
         .text();
 }
 
+int zanDisplayWidth(const QString& text)
+{
+    int width = 0;
+    for (const Grapheme& g : graphemesOf(text))
+        width += g.width;
+    return width;
+}
+
+QString zanCaretLines(const QString& text, int position)
+{
+    position = qBound(0, position, int(text.size()));
+    const int start = position > 0 ? text.lastIndexOf(QLatin1Char('\n'), position - 1) + 1 : 0;
+    int end = text.indexOf(QLatin1Char('\n'), position);
+    if (end < 0)
+        end = text.size();
+    QString line = text.mid(start, end - start);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    const int caret = qMin(position - start, int(line.size()));
+
+    const QVector<Grapheme> graphemes = graphemesOf(line);
+    int caretAt = 0; // the grapheme the caret is under (graphemes.size() past the end)
+    int caretColumn = 0;
+    int total = 0;
+    for (const Grapheme& g : graphemes) {
+        if (g.start < caret) {
+            ++caretAt;
+            caretColumn += g.width;
+        }
+        total += g.width;
+    }
+    // The graphemes [first, last) shown: all of them, or about kCaretWindow columns with the
+    // caret some way in from the left.
+    int first = 0;
+    int last = graphemes.size();
+    if (total > kCaretWindow) {
+        int column = caretColumn;
+        first = caretAt;
+        while (first > 0 && caretColumn - column + graphemes.at(first - 1).width <= kCaretWindow / 2) {
+            --first;
+            column -= graphemes.at(first).width;
+        }
+        int width = caretColumn - column;
+        last = caretAt;
+        while (last < graphemes.size() && width + graphemes.at(last).width <= kCaretWindow) {
+            width += graphemes.at(last).width;
+            ++last;
+        }
+    }
+    const QString cutLeft = first > 0 ? QStringLiteral("...") : QString();
+    const int from = first < graphemes.size() ? graphemes.at(first).start : line.size();
+    const int to = last < graphemes.size() ? graphemes.at(last).start : line.size();
+    QString shown = cutLeft + line.mid(from, to - from);
+    if (to < line.size())
+        shown += QStringLiteral("...");
+    QString pad(cutLeft.size(), QLatin1Char(' '));
+    for (int i = first; i < caretAt; ++i) {
+        const Grapheme& g = graphemes.at(i);
+        pad += line.at(g.start) == QLatin1Char('\t') ? QString(QLatin1Char('\t')) : QString(g.width, QLatin1Char(' '));
+    }
+    return shown + QLatin1Char('\n') + pad + QLatin1Char('^');
+}
+
 QString zanErrorText(const KOLException& error, const QString& expression)
 {
     const QString text = QStringLiteral("error: ") + error.message;
     if (error.code < 0)
         return text;
-    // The line that holds the position, and a caret under it; tabs are kept so that the caret
-    // lines up.
-    const int position = qMin<int>(error.code, expression.size());
-    const int start = position > 0 ? expression.lastIndexOf(QLatin1Char('\n'), position - 1) + 1 : 0;
-    int end = expression.indexOf(QLatin1Char('\n'), position);
-    if (end < 0)
-        end = expression.size();
-    QString pad = expression.mid(start, position - start);
-    for (QChar& c : pad) {
-        if (c != QLatin1Char('\t'))
-            c = QLatin1Char(' ');
+    return text + QLatin1Char('\n') + zanCaretLines(expression, error.code);
+}
+
+QString zanErrorHint(const KOLException& error, const QString& expression)
+{
+    if (error.code < 0)
+        return QString();
+    static const QStringList comparisons{QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                         QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">="),
+                                         QStringLiteral("In"), QStringLiteral("Is"), QStringLiteral("Like")};
+    static const QStringList logicals{QStringLiteral("And"), QStringLiteral("Or"), QStringLiteral("Xor"),
+                                      QStringLiteral("&&"), QStringLiteral("||")};
+    KoComPtr<IZANParser> parser;
+    try {
+        parser = KoComPtr<IZANParser>(zanEngine()->createParser(), true);
+        parser->setExpression(expression, nullptr, nullptr, nullptr, nullptr, nullptr);
+    } catch (const KOLException&) {
+        return QString(); // only an expression that parses has a grouping to explain
     }
-    return text + QLatin1Char('\n') + expression.mid(start, end - start) + QLatin1Char('\n') + pad + QLatin1Char('^');
+    for (const TreeCollector::Entry& entry : preOrder(parser)) {
+        IZANNode* node = entry.node.get();
+        KoComPtr<IZANNode> parent(node->parent(), true);
+        if (node->nodeType() != ntBinaryOperator || !parent || parent->nodeType() != ntBinaryOperator)
+            continue;
+        const QString logical = node->token();
+        const QString comparison = parent->token();
+        if (!logicals.contains(logical, Qt::CaseInsensitive) || !comparisons.contains(comparison, Qt::CaseInsensitive))
+            continue;
+        if (node->expression(nullptr, nullptr).startsWith(QLatin1Char('(')))
+            continue; // grouped as written
+        return QStringLiteral("\nhint: %1 binds tighter than %2 in this language; put each comparison in "
+                              "parentheses: (a %2 b) %1 (c %2 d)")
+            .arg(logical, comparison);
+    }
+    return QString();
 }
 
 QByteArray zanErrorJson(const KOLException& error)
@@ -301,11 +484,72 @@ QByteArray zanErrorJson(const KOLException& error)
         .text();
 }
 
+QByteArray zanUsageErrorJson(const QString& fault, const QString& usage)
+{
+    return JsonObjectLine()
+        .add("error", jsonText(fault))
+        .add("position", QByteArrayLiteral("-1"))
+        .add("usage", jsonText(usage))
+        .text();
+}
+
 QString zanTreeText(IZANParser* parser)
 {
-    TreeWriter writer;
-    parser->visitNode(toPreOrder, &writer, nullptr);
-    return writer.text();
+    QStringList lines;
+    for (const TreeCollector::Entry& entry : preOrder(parser)) {
+        IZANNode* node = entry.node.get();
+        lines << QString(2 * entry.depth, QLatin1Char(' ')) + nodeKindWord(node->nodeType()) + QLatin1Char(' ')
+                + node->token() + QStringLiteral(" : ") + zanTypeWord(shownType(node));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QByteArray zanTreeJson(IZANParser* parser, const std::function<int(IZANNode*)>& positionOf)
+{
+    // Pre-order with depths: a node at depth d first closes the objects opened at depth d and
+    // deeper; a closed object before it is its elder sibling.
+    QByteArray text;
+    int open = 0;
+    for (const TreeCollector::Entry& entry : preOrder(parser)) {
+        for (; open > entry.depth; --open)
+            text += "]}";
+        if (text.endsWith('}'))
+            text += ',';
+        IZANNode* node = entry.node.get();
+        const unsigned char type = shownType(node);
+        text += JsonObjectLine()
+                    .add("kind", jsonText(nodeKindWord(node->nodeType())))
+                    .add("token", jsonText(node->token()))
+                    .add("type", jsonText(zanTypeWord(type)))
+                    .add("typeId", QByteArray::number(type))
+                    .add("position", QByteArray::number(positionOf(node)))
+                    .add("children", "[")
+                    .text()
+                    .chopped(1); // the object stays open for its children
+        ++open;
+    }
+    for (; open > 0; --open)
+        text += "]}";
+    return text;
+}
+
+KOLVector<KoComPtr<IZANCustomFunction>> zanListedFunctions(const QString& name, const QString& catalog,
+                                                           bool byCatalog)
+{
+    KoComPtr<IZANFunctionCenter> center(zanEngine()->functionCenter(), true);
+    KOLVector<KoComPtr<IZANCustomFunction>> listed;
+    for (const KoComPtr<IZANCustomFunction>& function : zanRegisteredFunctions(center)) {
+        const bool named = name.isEmpty() || name.compare(function->name(), Qt::CaseInsensitive) == 0
+            || name.compare(function->aliasName(), Qt::CaseInsensitive) == 0;
+        if (named && (!byCatalog || catalog.compare(function->catalog(), Qt::CaseInsensitive) == 0))
+            listed.append(function);
+    }
+    if (listed.isEmpty()) {
+        const QString what = name.isEmpty() ? QString() : QStringLiteral(" named '%1'").arg(name);
+        const QString where = byCatalog ? QStringLiteral(" in catalog '%1'").arg(catalog) : QString();
+        zanError(QStringLiteral("No operator or function%1 is registered%2").arg(what, where));
+    }
+    return listed;
 }
 
 QString zanFunctionsText(const KOLVector<KoComPtr<IZANCustomFunction>>& functions)
@@ -323,13 +567,15 @@ QString zanFunctionsText(const KOLVector<KoComPtr<IZANCustomFunction>>& function
     QVector<int> widths(table.first().size(), 0);
     for (const QStringList& line : table) {
         for (int i = 0; i < line.size(); ++i)
-            widths[i] = qMax(widths[i], line.at(i).size());
+            widths[i] = qMax(widths[i], zanDisplayWidth(line.at(i)));
     }
     QStringList lines;
     for (const QStringList& line : table) {
         QString text;
         for (int i = 0; i < line.size(); ++i)
-            text += i + 1 < line.size() ? line.at(i).leftJustified(widths[i] + 2) : line.at(i);
+            text += i + 1 < line.size()
+                ? line.at(i) + QString(widths[i] + 2 - zanDisplayWidth(line.at(i)), QLatin1Char(' '))
+                : line.at(i);
         lines << text;
     }
     return lines.join(QLatin1Char('\n'));

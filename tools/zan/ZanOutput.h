@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 
 // The literal a constant node of value writes, so that the text reads back as the same
 // value; "Invalid" for an invalid value.
@@ -15,21 +16,51 @@ QString zanLiteral(IZANData* value);
 // The result line of eval: "LITERAL : TYPE".
 QString zanResultText(IZANData* value);
 
+// The value's text alone (--raw): a String without apostrophes, a list's items without
+// brackets; an empty line for a null value, "Invalid" for an invalid one.
+QString zanRawText(IZANData* value);
+
 // The result of eval as one compact JSON object: type, typeId, null, invalid, value, text.
 QByteArray zanResultJson(IZANData* value);
 
-// "error: MESSAGE"; for an error at a position (code >= 0) also the line of expression that
-// holds it and a caret under it. No line break at the end.
+// How many terminal columns text takes: two for each wide (CJK, emoji) character, none for
+// a combining mark, one for any other character (a tab included).
+int zanDisplayWidth(const QString& text);
+
+// The line of text that holds position (a UTF-16 index) and a caret line under it, placed
+// by display width; tabs before the caret are kept so that it lines up. A line wider than
+// about 80 columns is shown as a window around the caret, "..." marking what is cut.
+QString zanCaretLines(const QString& text, int position);
+
+// "error: MESSAGE"; for an error at a position (code >= 0) also the caret lines of
+// expression. No line break at the end.
 QString zanErrorText(const KOLException& error, const QString& expression);
+
+// For an error at a position in expression that parses: when a comparison has an And, Or or
+// Xor without parentheses as its operand (1 < 2 And 3 < 4 reads as 1 < (2 And 3) < 4),
+// a line break and a hint to put the comparisons in parentheses; else empty.
+QString zanErrorHint(const KOLException& error, const QString& expression);
 
 // An error as one compact JSON object: error, position (-1 when none).
 QByteArray zanErrorJson(const KOLException& error);
+
+// A usage error as one compact JSON object: error, position (-1), usage.
+QByteArray zanUsageErrorJson(const QString& fault, const QString& usage);
 
 // The tree of parser, one node a line in pre-order, indented two spaces a level below the
 // root: its kind (const, var, prefix, postfix, binary, function), its token, " : " and its
 // data type (for an operator or function, the result type of the overload it is bound to).
 // No line break at the end.
 QString zanTreeText(IZANParser* parser);
+
+// The same tree as one compact JSON object a node, children nested: kind, token, type,
+// typeId, position (from positionOf; -1 when unknown), children.
+QByteArray zanTreeJson(IZANParser* parser, const std::function<int(IZANNode*)>& positionOf);
+
+// The registered operators and functions of that name or alias (every one for an empty
+// name), of catalog when byCatalog, both ignoring case; raises when none is.
+KOLVector<KoComPtr<IZANCustomFunction>> zanListedFunctions(const QString& name, const QString& catalog,
+                                                           bool byCatalog);
 
 // Registered operators and functions as a table with a header line, one line each: name,
 // kind, priority, result type, alias, catalog, parameter proposal, description ("-" for an

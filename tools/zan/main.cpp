@@ -1,10 +1,12 @@
 // zan: the engine's command-line tool. The top-level parser finds the command; each command
 // declares its own options on a parser of its own and reads the arguments after its name.
+#include "ZanBatch.h"
+#include "ZanCommand.h"
 #include "ZanHost.h"
 #include "ZanOutput.h"
+#include "ZanRepl.h"
 #include "ZanTypes.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 
@@ -14,28 +16,43 @@
 namespace {
 
 struct Command {
-    const char* name;
-    const char* synopsis; // the usage after "zan NAME"
-    const char* summary;
-    void (*declare)(QCommandLineParser& parser);
+    ZanCommandInfo info;
     int (*run)(const Command& command, const QCommandLineParser& parser);
 };
 
 QString usageLine(const Command& command)
 {
-    return QStringLiteral("Usage: zan %1 %2").arg(QLatin1String(command.name), QLatin1String(command.synopsis));
+    return QStringLiteral("Usage: zan %1 %2").arg(command.info.name, command.info.synopsis);
 }
 
-// Bad usage: the fault, the usage line and where to read more, on standard error; status 2.
+// Whether the arguments ask for JSON: --json before any "--".
+bool wantsJson(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == QLatin1String("--json"))
+            return true;
+    }
+    return false;
+}
+
+bool g_jsonErrors = false; // set while a command that was given --json runs
+
+// Bad usage: the fault, the usage line and where to read more, on standard error (as one
+// JSON object on standard output when the command was given --json); status 2.
 int usageError(const QString& prefix, const QString& fault, const QString& usage)
 {
-    zanWriteLine(stderr, QStringLiteral("%1: %2\n%3\nRun '%1 --help' for more.").arg(prefix, fault, usage));
+    if (g_jsonErrors)
+        zanWriteLine(stdout, zanUsageErrorJson(prefix + QStringLiteral(": ") + fault, usage));
+    else
+        zanWriteLine(stderr, QStringLiteral("%1: %2\n%3\nRun '%1 --help' for more.").arg(prefix, fault, usage));
     return 2;
 }
 
 int usageError(const Command& command, const QString& fault)
 {
-    return usageError(QStringLiteral("zan ") + QLatin1String(command.name), fault, usageLine(command));
+    return usageError(QStringLiteral("zan ") + command.info.name, fault, usageLine(command));
 }
 
 // Qt's help text with its first line (usage with the program's path) replaced by usage.
@@ -47,88 +64,178 @@ QString helpWithUsage(const QCommandLineParser& parser, const QString& usage)
 
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
 
-// The expression commands: eval, format, tree
-
 const QString jsonOption = QStringLiteral("json");
+const QString rawOption = QStringLiteral("raw");
 const QString ansiNullsOption = QStringLiteral("ansi-nulls");
 const QString varOption = QStringLiteral("var");
 const QString functionOption = QStringLiteral("function");
 const QString simplifyOption = QStringLiteral("simplify");
 const QString catalogOption = QStringLiteral("catalog");
+const QString linesOption = QStringLiteral("lines");
+const QString fileOption = QStringLiteral("file");
+const QString csvOption = QStringLiteral("csv");
+const QString langOption = QStringLiteral("lang");
 
-// --ansi-nulls, --var and EXPR, which every expression command reads the same way.
-void declareExpression(QCommandLineParser& parser)
+// The expression commands: eval, format, tree
+
+void addAnsiNullsAndVar(ZanCommandDecl& decl)
 {
-    parser.addOption({ansiNullsOption,
-                      QStringLiteral("Evaluate with ANSI nulls on: '' is an empty String rather than a null one, "
-                                     "and functions that follow the setting answer null for a null operand.")});
-    parser.addOption({varOption,
-                      QStringLiteral("Declare variable NAME of data type TYPE, its value read from TEXT; without "
-                                     "=TEXT the value is null. NAME is any text without ':', matched ignoring "
-                                     "case. TYPE, in any letter case: %1. May be repeated.")
-                          .arg(zanVariableTypeWords().join(QStringLiteral(", "))),
-                      QStringLiteral("NAME:TYPE[=TEXT]")});
-    parser.addOption({functionOption,
-                      QStringLiteral("Declare function NAME whose calls bind to data type RESULT and take "
-                                     "parameters of the comma-separated data types TYPES (Any: any type; a "
-                                     "final ... repeats the list). It has no body: its value stays null. May be "
-                                     "repeated."),
-                      QStringLiteral("NAME:RESULT(TYPES)")});
-    parser.addPositionalArgument(QStringLiteral("EXPR"),
-                                 QStringLiteral("The expression; - reads all of standard input as the expression. "
-                                                "Put -- before an expression that starts with '-'."),
-                                 QStringLiteral("EXPR"));
+    decl.add({ansiNullsOption,
+              QStringLiteral("Evaluate with ANSI nulls on: '' is an empty String rather than a null one, "
+                             "and functions that follow the setting answer null for a null operand.")});
+    decl.add({varOption,
+              QStringLiteral("Declare variable NAME of data type TYPE, its value read from TEXT (a list's "
+                             "items may stand in brackets); without =TEXT the value is null. NAME is any "
+                             "text without ':', matched ignoring case. TYPE, in any letter case: %1. May be "
+                             "repeated.")
+                  .arg(zanVariableTypeWords().join(QStringLiteral(", "))),
+              QStringLiteral("NAME:TYPE[=TEXT]")},
+             ZanCompletion::Variable);
 }
 
-void declareSimplify(QCommandLineParser& parser, const QString& what)
+// --ansi-nulls, --var, --function and EXPR, which every expression command reads the same way.
+void addExpression(ZanCommandDecl& decl)
 {
-    parser.addOption({simplifyOption,
-                      QStringLiteral("Simplify the expression before %1: constant parts computed, conditions "
-                                     "decided by constants pruned.")
-                          .arg(what)});
+    addAnsiNullsAndVar(decl);
+    decl.add({functionOption,
+              QStringLiteral("Declare function NAME whose calls bind to data type RESULT and take "
+                             "parameters of the comma-separated data types TYPES (Any: any type; a "
+                             "final ... repeats the list). It has no body: its value stays null. May be "
+                             "repeated."),
+              QStringLiteral("NAME:RESULT(TYPES)")});
+    decl.addArgument(QStringLiteral("EXPR"),
+                     QStringLiteral("The expression; - reads all of standard input as the expression. "
+                                    "Put -- before an expression that starts with '-'."),
+                     QStringLiteral("EXPR"));
 }
 
-void declareEval(QCommandLineParser& parser)
+void addSimplify(ZanCommandDecl& decl, const QString& what)
 {
-    parser.setApplicationDescription(
+    decl.add({simplifyOption, QStringLiteral("Simplify the expression before %1: constant parts computed, conditions "
+                                             "decided by constants pruned.")
+                                  .arg(what)});
+}
+
+ZanCommandDecl evalDecl()
+{
+    ZanCommandDecl decl;
+    decl.description =
         QStringLiteral("Evaluates EXPR and prints its value as a literal of the expression language,\n"
                        "then its data type: 7 : Integer. An error goes to standard error with a caret\n"
-                       "under the position it concerns (exit status 1)."));
-    parser.addOption(
-        {jsonOption, QStringLiteral("Print the result, or the error, as one JSON object on standard output.")});
-    declareSimplify(parser, QStringLiteral("evaluating it"));
-    declareExpression(parser);
+                       "under the position it concerns (exit status 1). With --lines or --file, each\n"
+                       "line is an expression of its own; with --csv, EXPR is evaluated once a row.");
+    decl.add({jsonOption, QStringLiteral("Print the result, or the error, as one JSON object on standard output.")});
+    decl.add({{QStringLiteral("r"), rawOption},
+              QStringLiteral("Print only the value's text: a String without apostrophes, a list's items "
+                             "without brackets, nothing for a null value.")});
+    decl.add({linesOption, QStringLiteral("Read one expression a line from standard input and print one result "
+                                          "line for each; an error is printed in its place and the rest still runs.")});
+    decl.add({{QStringLiteral("f"), fileOption},
+              QStringLiteral("As --lines, reading the lines from FILE (- for standard input)."),
+              QStringLiteral("FILE")},
+             ZanCompletion::File);
+    decl.add({csvOption,
+              QStringLiteral("Evaluate EXPR once for each row of the CSV file FILE, whose header line names "
+                             "the variables; --var gives a column its type (columns are Strings otherwise). "
+                             "One result line a row."),
+              QStringLiteral("FILE")},
+             ZanCompletion::File);
+    addSimplify(decl, QStringLiteral("evaluating it"));
+    addExpression(decl);
+    return decl;
 }
 
-void declareFormat(QCommandLineParser& parser)
+ZanCommandDecl formatDecl()
 {
-    parser.setApplicationDescription(
+    ZanCommandDecl decl;
+    decl.description =
         QStringLiteral("Prints EXPR written back from its syntax tree: the grouping as written, the\n"
                        "spacing normalised. Variables need declaring only with --simplify, which binds\n"
-                       "the tree to their data types."));
-    declareSimplify(parser, QStringLiteral("writing it"));
-    declareExpression(parser);
+                       "the tree to their data types.");
+    addSimplify(decl, QStringLiteral("writing it"));
+    addExpression(decl);
+    return decl;
 }
 
-void declareTree(QCommandLineParser& parser)
+ZanCommandDecl treeDecl()
 {
-    parser.setApplicationDescription(
+    ZanCommandDecl decl;
+    decl.description =
         QStringLiteral("Prints the bound syntax tree of EXPR, one node a line, indented two spaces a\n"
                        "level: the node's kind, its token and its data type (for an operator or\n"
-                       "function, the result type of the overload binding chose)."));
-    declareSimplify(parser, QStringLiteral("printing it"));
-    declareExpression(parser);
+                       "function, the result type of the overload binding chose).");
+    decl.add({jsonOption, QStringLiteral("Print the tree as one JSON object, each node's children nested in it.")});
+    addSimplify(decl, QStringLiteral("printing it"));
+    addExpression(decl);
+    return decl;
 }
 
-// Standard input as text, without the line break that ends it.
-QString readStandardInput()
+ZanCommandDecl functionsDecl()
 {
-    QFile input;
-    input.open(stdin, QIODevice::ReadOnly);
-    QString text = QString::fromUtf8(input.readAll());
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return text;
+    ZanCommandDecl decl;
+    decl.description =
+        QStringLiteral("Lists the registered operators and functions, or with NAME every overload of\n"
+                       "that name or alias (ignoring case): name, kind, priority, result type, alias,\n"
+                       "catalog, parameter proposal and description.");
+    decl.add({jsonOption, QStringLiteral("Print a JSON array, one object an overload.")});
+    decl.add({catalogOption, QStringLiteral("List only the catalog NAME (ignoring case)."), QStringLiteral("NAME")});
+    decl.addArgument(QStringLiteral("NAME"), QStringLiteral("An operator's or function's name or alias."),
+                     QStringLiteral("[NAME]"));
+    return decl;
+}
+
+ZanCommandDecl replDecl()
+{
+    ZanCommandDecl decl;
+    decl.description =
+        QStringLiteral("Reads expressions at a prompt, with line editing and history, and prints each\n"
+                       "result as eval does. :help lists the commands (:var, :ansi, :format, :tree,\n"
+                       ":functions, :quit).");
+    addAnsiNullsAndVar(decl);
+    return decl;
+}
+
+// The file's bytes, or standard input's for "-". Answers false with *fault set when it
+// cannot be read or holds a NUL byte, which no expression or CSV text may hold.
+bool readInput(const QString& path, QByteArray* bytes, QString* fault)
+{
+    QFile file;
+    const bool standardInput = path == QLatin1String("-");
+    const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    const QString what = standardInput ? QStringLiteral("standard input") : QStringLiteral("'%1'").arg(path);
+    if (!opened) {
+        *fault = QStringLiteral("cannot read %1: %2").arg(what, file.errorString());
+        return false;
+    }
+    *bytes = file.readAll();
+    if (bytes->contains('\0')) {
+        *fault = QStringLiteral("%1 contains a NUL byte").arg(what);
+        return false;
+    }
+    return true;
+}
+
+// Declares the --var variables on host (ANSI nulls set first, so that values carry the
+// flag). On a fault answers false with *fault set.
+bool declareVariables(ZanHost& host, const QCommandLineParser& parser, QString* fault)
+{
+    host.setAnsiNulls(parser.isSet(ansiNullsOption));
+    for (const QString& declaration : parser.values(varOption)) {
+        ZanVariable variable;
+        if (!zanParseVariable(declaration, &variable, fault) || !host.declare(variable, fault))
+            return false;
+    }
+    return true;
+}
+
+// Declares the --function functions of an expression command.
+bool declareFunctions(const QCommandLineParser& parser, QString* fault)
+{
+    for (const QString& declaration : parser.values(functionOption)) {
+        if (!zanDeclareFunction(declaration, fault))
+            return false;
+    }
+    return true;
 }
 
 // Reads the variables and EXPR, runs body on them and prints its text, or the error that
@@ -143,19 +250,19 @@ int runExpression(const Command& command, const QCommandLineParser& parser,
         return usageError(command, QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
 
     ZanHost host;
-    for (const QString& declaration : parser.values(varOption)) {
-        ZanVariable variable;
-        QString fault;
-        if (!zanParseVariable(declaration, &variable, &fault))
+    QString fault;
+    if (!declareVariables(host, parser, &fault) || !declareFunctions(parser, &fault))
+        return usageError(command, fault);
+    QString expression = args.first();
+    if (expression == QLatin1String("-")) {
+        QByteArray bytes;
+        if (!readInput(expression, &bytes, &fault))
             return usageError(command, fault);
-        host.addVariable(variable);
+        expression = QString::fromUtf8(bytes);
+        // The line break that ends standard input is no part of the expression.
+        while (expression.endsWith(QLatin1Char('\n')) || expression.endsWith(QLatin1Char('\r')))
+            expression.chop(1);
     }
-    for (const QString& declaration : parser.values(functionOption)) {
-        QString fault;
-        if (!zanDeclareFunction(declaration, &fault))
-            return usageError(command, fault);
-    }
-    const QString expression = args.first() == QLatin1String("-") ? readStandardInput() : args.first();
     if (expression.trimmed().isEmpty())
         return usageError(command, QStringLiteral("EXPR is empty"));
 
@@ -166,20 +273,57 @@ int runExpression(const Command& command, const QCommandLineParser& parser,
         if (json)
             zanWriteLine(stdout, zanErrorJson(e));
         else
-            zanWriteLine(stderr, zanErrorText(e, expression));
+            zanWriteLine(stderr, zanErrorText(e, expression) + zanErrorHint(e, expression));
         return 1;
     }
+}
+
+// eval --lines, --file and --csv.
+int runEvalBatch(const Command& command, const QCommandLineParser& parser, const ZanEvalOptions& options)
+{
+    const QStringList args = parser.positionalArguments();
+    const bool csv = parser.isSet(csvOption);
+    const bool fromFile = parser.isSet(fileOption);
+    if (csv && (fromFile || parser.isSet(linesOption)))
+        return usageError(command, QStringLiteral("--csv cannot be combined with --lines or --file"));
+    if (csv ? args.size() > 1 : !args.isEmpty())
+        return usageError(command, QStringLiteral("unexpected argument '%1'").arg(args.value(csv ? 1 : 0)));
+    if (csv && args.isEmpty())
+        return usageError(command, QStringLiteral("missing EXPR"));
+
+    ZanHost host;
+    QString fault;
+    if (!declareVariables(host, parser, &fault) || !declareFunctions(parser, &fault))
+        return usageError(command, fault);
+    QByteArray input;
+    const QString path = csv ? parser.value(csvOption) : fromFile ? parser.value(fileOption) : QStringLiteral("-");
+    if (!readInput(path, &input, &fault))
+        return usageError(command, fault);
+    if (!csv)
+        return zanEvalLines(host, QString::fromUtf8(input), options, stdout, stderr);
+
+    const QString expression = args.first();
+    if (expression.trimmed().isEmpty())
+        return usageError(command, QStringLiteral("EXPR is empty"));
+    const int status = zanEvalCsv(host, expression, input, options, stdout, stderr, &fault);
+    return status == 2 ? usageError(command, fault) : status;
 }
 
 int runEval(const Command& command, const QCommandLineParser& parser)
 {
     const bool json = parser.isSet(jsonOption);
+    const bool raw = parser.isSet(rawOption);
+    if (json && raw)
+        return usageError(command, QStringLiteral("--json and --raw cannot be combined"));
+    ZanEvalOptions options;
+    options.form = json ? ZanResultForm::Json : raw ? ZanResultForm::Raw : ZanResultForm::Text;
+    options.simplify = parser.isSet(simplifyOption);
+    if (parser.isSet(linesOption) || parser.isSet(fileOption) || parser.isSet(csvOption))
+        return runEvalBatch(command, parser, options);
     return runExpression(
         command, parser,
         [&](ZanHost& host, const QString& expression) {
-            KoComPtr<IZANData> result =
-                host.evaluate(expression, parser.isSet(ansiNullsOption), parser.isSet(simplifyOption));
-            return json ? zanResultJson(result) : zanResultText(result).toUtf8();
+            return zanResultLine(host.evaluate(expression, options.simplify), options.form);
         },
         json);
 }
@@ -188,7 +332,7 @@ int runEval(const Command& command, const QCommandLineParser& parser)
 KoComPtr<IZANParser> parseTree(ZanHost& host, const QString& expression, const QCommandLineParser& parser, bool bind)
 {
     const bool simplify = parser.isSet(simplifyOption);
-    KoComPtr<IZANParser> tree = host.parse(expression, parser.isSet(ansiNullsOption), bind || simplify);
+    KoComPtr<IZANParser> tree = host.parse(expression, bind || simplify);
     if (simplify)
         tree->simplify();
     return tree;
@@ -203,24 +347,16 @@ int runFormat(const Command& command, const QCommandLineParser& parser)
 
 int runTree(const Command& command, const QCommandLineParser& parser)
 {
-    return runExpression(command, parser, [&](ZanHost& host, const QString& expression) {
-        return zanTreeText(parseTree(host, expression, parser, true)).toUtf8();
-    });
-}
-
-// functions
-
-void declareFunctions(QCommandLineParser& parser)
-{
-    parser.setApplicationDescription(
-        QStringLiteral("Lists the registered operators and functions, or with NAME every overload of\n"
-                       "that name or alias (ignoring case): name, kind, priority, result type, alias,\n"
-                       "catalog, parameter proposal and description."));
-    parser.addOption({jsonOption, QStringLiteral("Print a JSON array, one object an overload.")});
-    parser.addOption({catalogOption, QStringLiteral("List only the catalog NAME (ignoring case)."),
-                      QStringLiteral("NAME")});
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("An operator's or function's name or alias."),
-                                 QStringLiteral("[NAME]"));
+    const bool json = parser.isSet(jsonOption);
+    return runExpression(
+        command, parser,
+        [&](ZanHost& host, const QString& expression) {
+            KoComPtr<IZANParser> tree = parseTree(host, expression, parser, true);
+            if (!json)
+                return zanTreeText(tree).toUtf8();
+            return zanTreeJson(tree, [&](IZANNode* node) { return host.positionOf(node); });
+        },
+        json);
 }
 
 int runFunctions(const Command& command, const QCommandLineParser& parser)
@@ -228,27 +364,10 @@ int runFunctions(const Command& command, const QCommandLineParser& parser)
     const QStringList args = parser.positionalArguments();
     if (args.size() > 1)
         return usageError(command, QStringLiteral("unexpected argument '%1'").arg(args.at(1)));
-    const QString name = args.value(0);
     const bool json = parser.isSet(jsonOption);
-    const bool byCatalog = parser.isSet(catalogOption);
-    const QString catalog = parser.value(catalogOption);
     try {
-        IZANEngine* rawEngine = nullptr;
-        OleCheck(_GetZANEngine(&rawEngine));
-        KoComPtr<IZANEngine> engine(rawEngine, true);
-        KoComPtr<IZANFunctionCenter> center(engine->functionCenter(), true);
-        KOLVector<KoComPtr<IZANCustomFunction>> listed;
-        for (const KoComPtr<IZANCustomFunction>& function : zanRegisteredFunctions(center)) {
-            const bool named = name.isEmpty() || name.compare(function->name(), Qt::CaseInsensitive) == 0
-                || name.compare(function->aliasName(), Qt::CaseInsensitive) == 0;
-            if (named && (!byCatalog || catalog.compare(function->catalog(), Qt::CaseInsensitive) == 0))
-                listed.append(function);
-        }
-        if (listed.isEmpty()) {
-            const QString what = name.isEmpty() ? QString() : QStringLiteral(" named '%1'").arg(name);
-            const QString where = byCatalog ? QStringLiteral(" in catalog '%1'").arg(catalog) : QString();
-            zanError(QStringLiteral("No operator or function%1 is registered%2").arg(what, where));
-        }
+        const KOLVector<KoComPtr<IZANCustomFunction>> listed =
+            zanListedFunctions(args.value(0), parser.value(catalogOption), parser.isSet(catalogOption));
         zanWriteLine(stdout, json ? zanFunctionsJson(listed) : zanFunctionsText(listed).toUtf8());
         return 0;
     } catch (const KOLException& e) {
@@ -260,21 +379,48 @@ int runFunctions(const Command& command, const QCommandLineParser& parser)
     }
 }
 
-const Command commands[] = {
-    {"eval", "[--json] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... EXPR",
-     "Evaluate an expression and print its value.", declareEval, runEval},
-    {"format", "[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... EXPR",
-     "Print an expression written back from its syntax tree.", declareFormat, runFormat},
-    {"tree", "[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... EXPR",
-     "Print the bound syntax tree of an expression.", declareTree, runTree},
-    {"functions", "[--json] [--catalog NAME] [NAME]", "List the registered operators and functions.",
-     declareFunctions, runFunctions},
-};
+int runRepl(const Command& command, const QCommandLineParser& parser)
+{
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(command, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    ZanHost host;
+    QString fault;
+    if (!declareVariables(host, parser, &fault))
+        return usageError(command, fault);
+    return zanRepl(host);
+}
+
+const QList<Command>& commands()
+{
+    static const QList<Command> list{
+        {{QStringLiteral("eval"),
+          QStringLiteral("[--json | -r] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... "
+                         "[--function NAME:RESULT(TYPES)]... (EXPR | --lines | -f FILE | --csv FILE EXPR)"),
+          QStringLiteral("Evaluate an expression and print its value."), evalDecl()},
+         runEval},
+        {{QStringLiteral("format"),
+          QStringLiteral("[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... EXPR"),
+          QStringLiteral("Print an expression written back from its syntax tree."), formatDecl()},
+         runFormat},
+        {{QStringLiteral("tree"),
+          QStringLiteral("[--json] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... "
+                         "[--function NAME:RESULT(TYPES)]... EXPR"),
+          QStringLiteral("Print the bound syntax tree of an expression."), treeDecl()},
+         runTree},
+        {{QStringLiteral("functions"), QStringLiteral("[--json] [--catalog NAME] [NAME]"),
+          QStringLiteral("List the registered operators and functions."), functionsDecl()},
+         runFunctions},
+        {{QStringLiteral("repl"), QStringLiteral("[--ansi-nulls] [--var NAME:TYPE[=TEXT]]..."),
+          QStringLiteral("Evaluate expressions at an interactive prompt."), replDecl()},
+         runRepl},
+    };
+    return list;
+}
 
 void declareCommand(const Command& command, QCommandLineParser& parser)
 {
     parser.addOption(helpOption);
-    command.declare(parser);
+    command.info.decl.apply(parser);
 }
 
 QString commandHelp(const Command& command)
@@ -287,6 +433,10 @@ QString commandHelp(const Command& command)
 // arguments: the command's name, then what follows it.
 int runCommand(const Command& command, const QStringList& arguments)
 {
+    g_jsonErrors = command.info.decl.options.end()
+                       != std::find_if(command.info.decl.options.begin(), command.info.decl.options.end(),
+                                       [](const ZanOption& o) { return o.option.names().contains(jsonOption); })
+                   && wantsJson(arguments);
     QCommandLineParser parser;
     declareCommand(command, parser);
     if (!parser.parse(arguments))
@@ -298,6 +448,43 @@ int runCommand(const Command& command, const QStringList& arguments)
     return command.run(command, parser);
 }
 
+ZanCommandDecl topDecl()
+{
+    ZanCommandDecl decl;
+    decl.description = QStringLiteral("Evaluates, formats and inspects expressions with the ZANEngine library.");
+    decl.add(helpOption);
+    decl.add({{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version.")});
+    decl.add({langOption,
+              QStringLiteral("Show the engine's messages, catalogs and descriptions in language LANG: %1 "
+                             "(without it they are the engine's keys as they stand).")
+                  .arg(zanLanguages().join(QStringLiteral(", "))),
+              QStringLiteral("LANG")},
+             ZanCompletion::Language);
+    // Build-time helpers, not for people.
+    QCommandLineOption man(QStringLiteral("man-page"), QStringLiteral("Print the man page (roff)."));
+    man.setFlags(QCommandLineOption::HiddenFromHelp);
+    decl.add(man);
+    QCommandLineOption completion(QStringLiteral("completion"),
+                                  QStringLiteral("Print the completion script for SHELL (bash, zsh)."),
+                                  QStringLiteral("SHELL"));
+    completion.setFlags(QCommandLineOption::HiddenFromHelp);
+    decl.add(completion);
+    decl.addArgument(QStringLiteral("COMMAND"), QStringLiteral("The command to run (see Commands)."),
+                     QStringLiteral("COMMAND [ARGS]..."));
+    return decl;
+}
+
+QList<ZanCommandInfo> commandInfos()
+{
+    QList<ZanCommandInfo> infos;
+    for (const Command& command : commands()) {
+        ZanCommandInfo info = command.info;
+        info.decl.options.prepend({helpOption});
+        infos.append(info);
+    }
+    return infos;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -306,44 +493,56 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("zan"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(zanEngineVersion()));
 
-    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                                           QStringLiteral("Show the version."));
+    const ZanCommandDecl top = topDecl();
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Evaluates, formats and inspects expressions with the ZANEngine library."));
-    parser.addOption(helpOption);
-    parser.addOption(versionOption);
-    parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("The command to run (see Commands)."),
-                                 QStringLiteral("COMMAND [ARGS]..."));
+    top.apply(parser);
     // Everything after the command's name is the command's to read.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
 
-    const QString usage = QStringLiteral("Usage: zan [options] COMMAND [ARGS]...");
+    const QString usage = QStringLiteral("Usage: zan [--lang LANG] COMMAND [ARGS]...");
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(QStringLiteral("zan"), parser.errorText(), usage);
-    if (parser.isSet(helpOption)) {
+    if (parser.isSet(QStringLiteral("help"))) {
         QString help = helpWithUsage(parser, usage) + QStringLiteral("\n\nCommands:\n");
         int width = 0;
-        for (const Command& command : commands)
-            width = qMax(width, int(qstrlen(command.name)));
-        for (const Command& command : commands)
-            help += QStringLiteral("  %1  %2\n")
-                        .arg(QString::fromLatin1(command.name).leftJustified(width), QLatin1String(command.summary));
-        for (const Command& command : commands)
-            help += QStringLiteral("\nzan %1:\n%2\n").arg(QLatin1String(command.name), commandHelp(command));
+        for (const Command& command : commands())
+            width = qMax(width, int(command.info.name.size()));
+        for (const Command& command : commands())
+            help += QStringLiteral("  %1  %2\n").arg(command.info.name.leftJustified(width), command.info.summary);
+        for (const Command& command : commands())
+            help += QStringLiteral("\nzan %1:\n%2\n").arg(command.info.name, commandHelp(command));
         zanWriteLine(stdout, help.trimmed());
         return 0;
     }
-    if (parser.isSet(versionOption)) {
+    if (parser.isSet(QStringLiteral("version"))) {
         zanWriteLine(stdout, QStringLiteral("zan ") + QCoreApplication::applicationVersion());
         return 0;
+    }
+    if (parser.isSet(QStringLiteral("man-page"))) {
+        zanWriteLine(stdout, zanManPage(top, commandInfos(), QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("completion"))) {
+        const QString script = zanCompletionScript(parser.value(QStringLiteral("completion")), top, commandInfos(),
+                                                   zanVariableTypeWords(), zanLanguages());
+        if (script.isEmpty())
+            return usageError(QStringLiteral("zan"), QStringLiteral("no completion for that shell"), usage);
+        zanWriteLine(stdout, script);
+        return 0;
+    }
+    if (parser.isSet(langOption)) {
+        try {
+            zanSetLanguage(zanEngine(), parser.value(langOption));
+        } catch (const KOLException& e) {
+            return usageError(QStringLiteral("zan"), e.message, usage);
+        }
     }
 
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
         return usageError(QStringLiteral("zan"), QStringLiteral("missing COMMAND"), usage);
-    for (const Command& command : commands) {
-        if (args.first() == QLatin1String(command.name))
+    for (const Command& command : commands()) {
+        if (args.first() == command.info.name)
             return runCommand(command, args);
     }
     return usageError(QStringLiteral("zan"), QStringLiteral("unknown command '%1'").arg(args.first()), usage);

@@ -5,6 +5,7 @@
 #include "../ZANGlobal.h"
 
 #include <QHash>
+#include <QStringList>
 
 // Key of the message raised for text that is not an integer.
 ZAN_API extern const char* const g_InvalidInteger;
@@ -18,6 +19,13 @@ ZAN_API KoString getKOLi18nStr(const char* key);
 // Installs a translation catalogue (English key -> text) for all three lookups; an empty
 // catalogue restores the English keys. Safe to call while other threads look up.
 ZAN_API void setTranslationCatalogue(const QHash<KoString, KoString>& catalogue);
+
+// The languages of the translation catalogues the library ships, "en" first.
+ZAN_API QStringList translationLanguages();
+
+// Installs the shipped catalogue of language (one of translationLanguages(), matched
+// ignoring case and with '-' for '_'); answers false, changing nothing, for another.
+ZAN_API bool setTranslationLanguage(const KoString& language);
 
 // Puts a for the first placeholder of text and b for the second. A placeholder is %s or %1
 // (second: %s or %2); placeholders beyond the second are left as they stand.
