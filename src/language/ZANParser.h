@@ -124,6 +124,8 @@ private:
         uint64_t generation = ~uint64_t(0);
         int longest = 0;
         std::vector<KoString> names;
+        // Each name's first character case-folded, to pass over most names without comparing.
+        std::vector<char16_t> firsts;
         // Whether text is one of the names, ignoring case.
         bool contains(QStringView text) const;
     };

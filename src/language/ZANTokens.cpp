@@ -59,12 +59,25 @@ bool isSymbolName(const KoString& name)
     return true;
 }
 
+// A character's case folding as a comparison ignoring case applies it, or 0 for a surrogate
+// (folded as part of its pair).
+char16_t foldedFirst(QChar c)
+{
+    return c.isSurrogate() ? 0 : QChar::toCaseFolded(c.unicode());
+}
+
 } // namespace
 
 bool CZANParser::SymbolNames::contains(QStringView text) const
 {
-    for (const KoString& name : names) {
-        if (name.size() == text.size() && QStringView(name).compare(text, Qt::CaseInsensitive) == 0)
+    if (text.isEmpty())
+        return false;
+    const char16_t first = foldedFirst(text.front());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const KoString& name = names[i];
+        if (name.size() != text.size() || (first && firsts[i] && first != firsts[i]))
+            continue;
+        if (QStringView(name).compare(text, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -76,11 +89,13 @@ const CZANParser::SymbolNames& CZANParser::symbolNames()
     if (m_symbolNames.generation != functions->generation()) {
         m_symbolNames.generation = functions->generation();
         m_symbolNames.names.clear();
+        m_symbolNames.firsts.clear();
         m_symbolNames.longest = 0;
         for (const KoString& name : functions->registeredNames()) {
             if (!isSymbolName(name))
                 continue;
             m_symbolNames.names.push_back(name);
+            m_symbolNames.firsts.push_back(foldedFirst(name.front()));
             m_symbolNames.longest = std::max(m_symbolNames.longest, int(name.size()));
         }
     }

@@ -251,6 +251,28 @@ bool CZANParser::percentIsRemainder(const KoString& token, const KoString& text,
     return !KoComPtr<IZANCustomFunction>(functionCenter()->find(next, operators, 0), true);
 }
 
+namespace {
+
+// parent->setLeftChild(child) and setRightChild(child), without the lookup of the node behind
+// the interface where parent is an operator node.
+void attachLeft(CZANCustomNode* parent, CZANCustomNode* child)
+{
+    if (CZANOperatorNode* op = parent->operatorNodeObj())
+        op->attachLeft(child);
+    else
+        parent->setLeftChild(child);
+}
+
+void attachRight(CZANCustomNode* parent, CZANCustomNode* child)
+{
+    if (CZANOperatorNode* op = parent->operatorNodeObj())
+        op->attachRight(child);
+    else
+        parent->setRightChild(child);
+}
+
+} // namespace
+
 void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
 {
     if (!node)
@@ -266,7 +288,7 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
         // An operand: the right operand of the operator just read.
         if ((state.prev != tkPrefixOperator && state.prev != tkBinaryOperator) || !state.last)
             zanError(getVUNi18nStr("Illegal expression"), -1);
-        state.last->setRightChild(node);
+        attachRight(state.last, node);
         spine.push_back(node);
         return;
     }
@@ -292,15 +314,15 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
         // The deepest operator still waits for its right operand.
         if (spine.empty() || spine.back()->rightChildObj())
             zanError(getVUNi18nStr("Illegal expression"), -1);
-        spine.back()->setRightChild(node);
+        attachRight(spine.back(), node);
     } else {
         CZANCustomNode* parent = spine.empty() ? nullptr : spine.back();
         if (node->nodeType() == ntRightParamUnaryOperator)
-            node->setRightChild(displaced);
+            attachRight(node, displaced);
         else
-            node->setLeftChild(displaced);
+            attachLeft(node, displaced);
         if (parent)
-            parent->setRightChild(node);
+            attachRight(parent, node);
         else
             state.root = node;
     }

@@ -58,14 +58,17 @@ IZANNode* nodeAnswer(CZANCustomNode* node)
 
 // A node built by hand may lack its operator or an operand; evaluating it raises instead of
 // handing the operator a null node.
-void requireOperands(CZANFunctionBase* op, std::initializer_list<CZANCustomNode*> operands)
+[[noreturn]] void raiseIncomplete(CZANFunctionBase* op)
 {
     if (!op)
         zanError(getVUNi18nStr("Operator node has no operator"));
-    for (CZANCustomNode* operand : operands) {
-        if (!operand)
-            zanErrorFmt(getVUNi18nStr("Operator [%s] is missing an operand"), op->name());
-    }
+    zanErrorFmt(getVUNi18nStr("Operator [%s] is missing an operand"), op->name());
+}
+
+void requireOperands(CZANFunctionBase* op, CZANCustomNode* left, CZANCustomNode* right)
+{
+    if (!op || !left || !right)
+        raiseIncomplete(op);
 }
 
 // Gives node a new value object of function's result type, made by the data type center the
@@ -161,13 +164,13 @@ bool CZANBinaryOperatorNode::evaluatesOwnOperands()
 
 void CZANBinaryOperatorNode::includeStep()
 {
-    requireOperands(m_operator, {m_left, m_right});
+    requireOperands(m_operator, m_left, m_right);
     static_cast<IZANBinaryOperator*>(m_operator)->executeIncludeParams(m_left, m_right, dataObj());
 }
 
 void CZANBinaryOperatorNode::excludeStep()
 {
-    requireOperands(m_operator, {m_left, m_right});
+    requireOperands(m_operator, m_left, m_right);
     static_cast<IZANBinaryOperator*>(m_operator)->executeExcludeParams(m_left, m_right, dataObj());
 }
 
@@ -260,13 +263,13 @@ bool CZANUnaryOperatorNode::evaluatesOwnOperands()
 
 void CZANUnaryOperatorNode::includeStep()
 {
-    requireOperands(m_operator, {m_param});
+    requireOperands(m_operator, m_param, m_param);
     static_cast<IZANUnaryOperator*>(m_operator)->executeIncludeParams(m_param, dataObj());
 }
 
 void CZANUnaryOperatorNode::excludeStep()
 {
-    requireOperands(m_operator, {m_param});
+    requireOperands(m_operator, m_param, m_param);
     static_cast<IZANUnaryOperator*>(m_operator)->executeExcludeParams(m_param, dataObj());
 }
 

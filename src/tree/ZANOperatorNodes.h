@@ -20,6 +20,11 @@ public:
     // The operator's executeExcludeParams with the operands already evaluated.
     virtual void excludeStep() = 0;
 
+    // setLeftChild and setRightChild for a node of the engine's own, which needs no lookup of
+    // the node behind its interface; a side the node does not have ignores the node as they do.
+    virtual void attachLeft(CZANCustomNode* node) = 0;
+    virtual void attachRight(CZANCustomNode* node) = 0;
+
     CZANOperatorNode* operatorNodeObj() override { return this; }
     // The subtree walked children first (zanEvaluateTree).
     void evaluate() override;
@@ -40,6 +45,8 @@ public:
     void setLeftChildObj(CZANCustomNode* node) override { m_left = node; }
     CZANCustomNode* rightChildObj() override { return m_right; }
     void setRightChildObj(CZANCustomNode* node) override { m_right = node; }
+    void attachLeft(CZANCustomNode* node) override { doSetChildNode(m_left, node); }
+    void attachRight(CZANCustomNode* node) override { doSetChildNode(m_right, node); }
     CZANCustomNode* createNewNode() override;
     unsigned char priority() override;
     bool isLogicalAndOp() override;
@@ -86,6 +93,8 @@ public:
     bool evaluatesOwnOperands() override;
     void includeStep() override;
     void excludeStep() override;
+    void attachLeft(CZANCustomNode*) override {}
+    void attachRight(CZANCustomNode*) override {}
 
     CZANCustomUnaryOperator* operatorObj() const { return m_operator; }
     // Whether the token is set apart from the operand by a space: when the operator's name
@@ -119,6 +128,7 @@ public:
 
     CZANCustomNode* leftChildObj() override { return m_param; }
     void setLeftChildObj(CZANCustomNode* node) override { m_param = node; }
+    void attachLeft(CZANCustomNode* node) override { doSetChildNode(m_param, node); }
     CZANCustomNode* createNewNode() override;
     unsigned char priority() override;
     void evaluate() override;
@@ -134,6 +144,7 @@ public:
 
     CZANCustomNode* rightChildObj() override { return m_param; }
     void setRightChildObj(CZANCustomNode* node) override { m_param = node; }
+    void attachRight(CZANCustomNode* node) override { doSetChildNode(m_param, node); }
     CZANCustomNode* createNewNode() override;
     unsigned char priority() override;
     void evaluate() override;

@@ -1,5 +1,6 @@
 #include "ZANTreeWalk.h"
 
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -42,23 +43,31 @@ namespace {
 thread_local CZANCustomNode* t_raisingNode = nullptr;
 
 // Evaluation: an operator's operands before the operator; a function node and an operator
-// that evaluates its own operands take the place of their whole subtree.
+// that evaluates its own operands take the place of their whole subtree. The note keeps what
+// enter found, so that leave asks the node nothing more.
 struct EvaluateStage : ZANWalkStage {
-    bool enter(const ZANWalkFrame& frame)
+    enum Note { leaf, walked, own };
+
+    bool enter(ZANWalkFrame& frame)
     {
         CZANOperatorNode* op = frame.node->operatorNodeObj();
-        return op && !op->evaluatesOwnOperands();
+        frame.note = !op ? leaf : op->evaluatesOwnOperands() ? own : walked;
+        return frame.note == walked;
     }
     void leave(const ZANWalkFrame& frame)
     {
         try {
-            CZANOperatorNode* op = frame.node->operatorNodeObj();
-            if (!op)
+            switch (frame.note) {
+            case leaf:
                 frame.node->evaluate();
-            else if (op->evaluatesOwnOperands())
-                op->includeStep();
-            else
-                op->excludeStep();
+                break;
+            case own:
+                frame.node->operatorNodeObj()->includeStep();
+                break;
+            default:
+                frame.node->operatorNodeObj()->excludeStep();
+                break;
+            }
         } catch (...) {
             // A step that evaluates operands itself sees theirs raise first: the innermost
             // node is kept.
@@ -234,6 +243,90 @@ private:
     std::vector<CZANCustomNode*> m_copies;
 };
 
+// The evaluation walks' stacks of this thread, one per nesting level: a function node
+// evaluates its parameters, each through a walk of its own, while the walk that reached the
+// function waits. Kept from one evaluation to the next, so that evaluating a tree again
+// allocates nothing; a stack that grew past keptEntries (a very deep tree) is freed when its
+// walk ends rather than held for the life of the thread.
+struct EvaluationLevel {
+    std::vector<ZANWalkEntry> stack;
+    EvaluationLevel* outer = nullptr;
+    std::unique_ptr<EvaluationLevel> inner;
+};
+
+// Where this thread's levels are: plain pointers, so that reaching them costs one lookup of
+// the thread's storage and no initialisation check.
+struct EvaluationLevels {
+    EvaluationLevel* outermost;
+    EvaluationLevel* current; // the level of the innermost walk running, null when none
+};
+thread_local EvaluationLevels t_levels = {nullptr, nullptr};
+
+// The thread's levels, looked up once per walk: not inlined, so that the compiler does not
+// repeat the lookup of the thread's storage at every use.
+[[gnu::noinline]] EvaluationLevels& threadLevels()
+{
+    return t_levels;
+}
+
+// Owns the outermost level (and through it the others) until the thread ends.
+struct EvaluationLevelsOwner {
+    std::unique_ptr<EvaluationLevel> outermost{new EvaluationLevel()};
+    EvaluationLevelsOwner() { t_levels.outermost = outermost.get(); }
+    // One level at a time, outermost first: no chain of destructors as deep as the nesting.
+    ~EvaluationLevelsOwner()
+    {
+        t_levels = {nullptr, nullptr};
+        std::unique_ptr<EvaluationLevel> level = std::move(outermost);
+        while (level)
+            level = std::move(level->inner);
+    }
+};
+
+EvaluationLevel* createOutermostLevel()
+{
+    thread_local EvaluationLevelsOwner owner;
+    return owner.outermost.get();
+}
+
+// The stack of the next level for the lifetime of the lease, emptied when it ends.
+class EvaluationLease {
+public:
+    explicit EvaluationLease(EvaluationLevels& levels) : m_levels(levels)
+    {
+        EvaluationLevel* outer = levels.current;
+        if (!outer) {
+            m_level = levels.outermost ? levels.outermost : createOutermostLevel();
+        } else {
+            if (!outer->inner) {
+                outer->inner.reset(new EvaluationLevel());
+                outer->inner->outer = outer;
+            }
+            m_level = outer->inner.get();
+        }
+        levels.current = m_level;
+    }
+    ~EvaluationLease()
+    {
+        m_level->stack.clear();
+        if (m_level->stack.capacity() > keptEntries)
+            std::vector<ZANWalkEntry>().swap(m_level->stack);
+        m_levels.current = m_level->outer;
+    }
+    EvaluationLease(const EvaluationLease&) = delete;
+    EvaluationLease& operator=(const EvaluationLease&) = delete;
+
+    std::vector<ZANWalkEntry>& stack() const { return m_level->stack; }
+
+    // A stack as deep as a chain of 262,144 operators (10 MB): freeing and growing it again at
+    // every evaluation made a 10,000-node left-deep chain three times slower to evaluate.
+    static constexpr size_t keptEntries = size_t(1) << 18;
+
+private:
+    EvaluationLevels& m_levels;
+    EvaluationLevel* m_level;
+};
+
 } // namespace
 
 CZANCustomNode* zanTakeRaisingNode()
@@ -247,7 +340,8 @@ void zanEvaluateTree(CZANCustomNode* start)
 {
     EvaluateStage stage;
     try {
-        zanWalk(start, stage);
+        const EvaluationLease lease(threadLevels());
+        zanWalk(start, stage, lease.stack());
     } catch (...) {
         if (CZANCustomData* value = start->dataObj())
             value->setIsInvalid(true);

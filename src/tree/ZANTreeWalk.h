@@ -27,13 +27,17 @@ struct ZANWalkFrame {
     CZANCustomNode* node;
     CZANCustomNode* parent;
     int slot;
+    // The stage's own note about the node: an enter hook that takes the frame by non-const
+    // reference may set it, and the later hooks of the node see it.
+    int note = 0;
 };
 
 // The hooks of a walk; a stage derives from this and hides what it needs.
 struct ZANWalkStage {
     // Whether to take the frame node's operands (a held node keeps it alive during the walk).
     static constexpr bool holdsNodes = false;
-    // Before the node's operands; false leaves them out (leave still follows).
+    // Before the node's operands; false leaves them out (leave still follows). May take the
+    // frame by non-const reference to set its note.
     bool enter(const ZANWalkFrame&) { return true; }
     // Whether operand index of the frame node is walked.
     bool takes(const ZANWalkFrame&, int) { return true; }
@@ -45,29 +49,35 @@ struct ZANWalkStage {
     void leave(const ZANWalkFrame&) {}
 };
 
-// Walks the subtree of root, operands left to right, calling the stage's hooks.
+// One entry of a walk's stack: a node with operands still to walk, the operand to walk next,
+// the node's operand count and, for stages that hold nodes, the held node.
+struct ZANWalkEntry {
+    ZANWalkFrame at;
+    int next;
+    int count;
+    KoComPtr<CZANCustomNode> held;
+};
+
+// Walks the subtree of root, operands left to right, calling the stage's hooks; stack is the
+// walk's storage (empty on entry; whatever capacity it has is reused). Only nodes with
+// operands to walk go on the stack: a leaf is entered and left in one step.
 template <class Stage>
-void zanWalk(CZANCustomNode* root, Stage& stage)
+void zanWalk(CZANCustomNode* root, Stage& stage, std::vector<ZANWalkEntry>& stack)
 {
-    struct Frame {
-        ZANWalkFrame at;
-        int next;  // the operand to walk next
-        int count; // operands of the node, once entered; -1 before
+    auto visit = [&stack, &stage](CZANCustomNode* node, CZANCustomNode* parent, int slot) {
+        ZANWalkFrame at{node, parent, slot};
         KoComPtr<CZANCustomNode> held;
-    };
-    std::vector<Frame> stack;
-    auto push = [&stack](CZANCustomNode* node, CZANCustomNode* parent, int slot) {
-        stack.push_back({{node, parent, slot}, 0, -1, {}});
         if constexpr (Stage::holdsNodes)
-            stack.back().held = node;
+            held = node;
+        const int count = stage.enter(at) ? zanOperandCount(node) : 0;
+        if (count > 0)
+            stack.push_back({at, 0, count, std::move(held)});
+        else
+            stage.leave(at);
     };
-    push(root, nullptr, -1);
+    visit(root, nullptr, -1);
     while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.count < 0) {
-            top.count = stage.enter(top.at) ? zanOperandCount(top.at.node) : 0;
-            continue;
-        }
+        ZANWalkEntry& top = stack.back();
         if (top.next < top.count) {
             const int index = top.next++;
             const ZANWalkFrame at = top.at;
@@ -75,17 +85,27 @@ void zanWalk(CZANCustomNode* root, Stage& stage)
                 stage.between(at, index);
             CZANCustomNode* operand = zanOperandAt(at.node, index);
             if (operand && stage.takes(at, index))
-                push(operand, at.node, index);
+                visit(operand, at.node, index);
             else
                 stage.absent(at, index);
             continue;
         }
         const ZANWalkFrame at = top.at;
         // Held until the hook has run.
-        KoComPtr<CZANCustomNode> held = std::move(top.held);
+        KoComPtr<CZANCustomNode> held;
+        if constexpr (Stage::holdsNodes)
+            held = std::move(top.held);
         stack.pop_back();
         stage.leave(at);
     }
+}
+
+// The same with a stack of its own.
+template <class Stage>
+void zanWalk(CZANCustomNode* root, Stage& stage)
+{
+    std::vector<ZANWalkEntry> stack;
+    zanWalk(root, stage, stack);
 }
 
 // Drops one reference to node. When that destroys the node, the references its destructor

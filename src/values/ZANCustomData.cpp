@@ -1,3 +1,5 @@
+#include "ZANValueFlags.h"
+
 #include <zan/ZANCustomData.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoConvert.h>
@@ -44,27 +46,76 @@ void CZANCustomData::notImplemented(const char* method)
     zanErrorFmt(getVUNi18nStr("Fail to implement method[%s]"), QString::fromLatin1(method));
 }
 
+namespace {
+
+// The flags as a value's virtual accessors answer them, and as CZANCustomData's own accessors
+// do (bound directly: only for classes whose accessors are final).
+struct VirtualFlags {
+    static bool invalid(CZANCustomData& v) { return v.isInvalid(); }
+    static bool assigned(CZANCustomData& v) { return v.isAssigned(); }
+    static bool null(CZANCustomData& v) { return v.isNull(); }
+    static void setInvalid(CZANCustomData& v, bool on) { v.setIsInvalid(on); }
+    static void setAssigned(CZANCustomData& v, bool on) { v.setIsAssigned(on); }
+    static void setNull(CZANCustomData& v, bool on) { v.setIsNull(on); }
+};
+
+struct OwnFlags {
+    static bool invalid(CZANCustomData& v) { return v.CZANCustomData::isInvalid(); }
+    static bool assigned(CZANCustomData& v) { return v.CZANCustomData::isAssigned(); }
+    static bool null(CZANCustomData& v) { return v.CZANCustomData::isNull(); }
+    static void setInvalid(CZANCustomData& v, bool on) { v.CZANCustomData::setIsInvalid(on); }
+    static void setAssigned(CZANCustomData& v, bool on) { v.CZANCustomData::setIsAssigned(on); }
+    static void setNull(CZANCustomData& v, bool on) { v.CZANCustomData::setIsNull(on); }
+};
+
+template <class Flags>
+bool guardRead(CZANCustomData& value)
+{
+    if (Flags::invalid(value))
+        zanError(getVUNi18nStr("Data value invalid"));
+    if (!Flags::assigned(value))
+        zanError(getVUNi18nStr("Node is not assigned a value"));
+    return !Flags::null(value);
+}
+
+template <class Flags>
+void markSetTo(CZANCustomData& value, bool null)
+{
+    Flags::setInvalid(value, false);
+    Flags::setAssigned(value, true);
+    Flags::setNull(value, null);
+}
+
+} // namespace
+
 bool CZANCustomData::guardRead()
 {
-    if (isInvalid())
-        zanError(getVUNi18nStr("Data value invalid"));
-    if (!isAssigned())
-        zanError(getVUNi18nStr("Node is not assigned a value"));
-    return !isNull();
+    return ::guardRead<VirtualFlags>(*this);
 }
 
 void CZANCustomData::markSet()
 {
-    setIsInvalid(false);
-    setIsAssigned(true);
-    setIsNull(false);
+    markSetTo<VirtualFlags>(*this, false);
 }
 
 void CZANCustomData::markNullFromText()
 {
-    setIsInvalid(false);
-    setIsAssigned(true);
-    setIsNull(true);
+    markSetTo<VirtualFlags>(*this, true);
+}
+
+bool zanGuardOwnFlags(CZANCustomData& value)
+{
+    return guardRead<OwnFlags>(value);
+}
+
+void zanMarkOwnSet(CZANCustomData& value)
+{
+    markSetTo<OwnFlags>(value, false);
+}
+
+void zanMarkOwnNullFromText(CZANCustomData& value)
+{
+    markSetTo<OwnFlags>(value, true);
 }
 
 void CZANCustomData::loadFromStream(QIODevice*) {}

@@ -1,10 +1,9 @@
-// The list value base: flags, item vector, copying, removing and the quicksort.
+// The list value base: flags, item vector, copying, removing and sorting.
 #include <zan/ZANCustomListData.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
 #include <algorithm>
-#include <utility>
 
 CZANCustomListData::CZANCustomListData() = default;
 
@@ -80,43 +79,17 @@ void CZANCustomListData::clear()
     m_list.clear();
 }
 
-// Hoare's quicksort with the middle item as pivot. The left part of each partition goes on an
-// explicit stack instead of a recursive call; the parts are disjoint, so the order in which
-// they are sorted does not change the result.
+// A merge sort (std::stable_sort) over the item pointers: n log n comparisons whatever the
+// input, where a quicksort with a middle pivot goes quadratic on inputs as plain as an
+// ascending run followed by a descending one. Items that compare equal keep their order.
+// The order is compare's: null items first ascending and last descending.
 void CZANCustomListData::sort(bool ascending)
 {
     if (m_list.size() < 2)
         return;
-    // compare(item, pivot) answers this while the scan from the left goes on, and its
-    // opposite while the scan from the right does.
     const CompareResult before = ascending ? crLess : crGreater;
-    const CompareResult after = ascending ? crGreater : crLess;
-    QVector<std::pair<int32_t, int32_t>> pending;
-    pending.append({0, static_cast<int32_t>(m_list.size() - 1)});
-    while (!pending.isEmpty()) {
-        auto [left, right] = pending.takeLast();
-        int32_t i = left;
-        do {
-            i = left;
-            int32_t j = right;
-            void* pivot = m_list[left + (right - left) / 2];
-            do {
-                // The bounds only matter to a compare that is not consistent.
-                while (i < right && compare(m_list[i], pivot) == before)
-                    ++i;
-                while (j > left && compare(m_list[j], pivot) == after)
-                    --j;
-                if (i <= j) {
-                    std::swap(m_list[i], m_list[j]);
-                    ++i;
-                    --j;
-                }
-            } while (i <= j);
-            if (left < j)
-                pending.append({left, j});
-            left = i;
-        } while (i < right);
-    }
+    std::stable_sort(m_list.begin(), m_list.end(),
+                     [this, before](void* a, void* b) { return compare(a, b) == before; });
 }
 
 void CZANCustomListData::copyFrom(IZANListData* source, int32_t start, int32_t count)

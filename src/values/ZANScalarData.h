@@ -1,6 +1,8 @@
 // The eleven scalar value classes.
 #pragma once
 
+#include "ZANValueFlags.h"
+
 #include <zan/ZANCustomData.h>
 #include <zan/common/KoStream.h>
 #include <zan/common/KoText.h>
@@ -35,7 +37,20 @@ public:
 
     const Storage& storedValue() const { return m_value; }
 
+    // The flags are CZANCustomData's own: final, so that the guards below read and write them
+    // directly.
+    bool isNull() final { return CZANCustomData::isNull(); }
+    void setIsNull(bool value) final { CZANCustomData::setIsNull(value); }
+    bool isInvalid() final { return CZANCustomData::isInvalid(); }
+    void setIsInvalid(bool value) final { CZANCustomData::setIsInvalid(value); }
+    bool isAssigned() final { return CZANCustomData::isAssigned(); }
+    void setIsAssigned(bool value) final { CZANCustomData::setIsAssigned(value); }
+
 protected:
+    bool guardRead() { return zanGuardOwnFlags(*this); }
+    void markSet() { zanMarkOwnSet(*this); }
+    void markNullFromText() { zanMarkOwnNullFromText(*this); }
+
     void store(const Storage& value)
     {
         m_value = value;

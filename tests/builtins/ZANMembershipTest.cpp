@@ -38,7 +38,7 @@ protected:
             {"NullDay", dt::DateTime, nullptr},
             {"Ratio", dt::Float, "0.5"},
             {"NullRatio", dt::Float, nullptr},
-            {"Count", dt::Integer, "0"},
+            {"Amount", dt::Integer, "0"},
             {"NullCount", dt::Integer, nullptr},
         };
         for (const Variable& v : all)
@@ -154,7 +154,7 @@ TEST_F(MembershipTest, NullLeftOperandAsksForANullItemInBothAnsiModes)
             {"NullInteger In []", "Boolean False"},
             // The null left operand is not read as 0.
             {"NullCount In [0]", "Boolean False"},
-            {"Count In [0]", "Boolean True"},
+            {"Amount In [0]", "Boolean True"},
         });
     });
 }
@@ -183,7 +183,7 @@ TEST_F(MembershipTest, IsTellsNullFromNotNullForEveryType)
         const char* null;
     };
     const Operand operands[] = {
-        {"Count", "NullCount"},  {"Big", "NullBig"}, {"Ratio", "NullRatio"}, {"Word", "NullWord"},
+        {"Amount", "NullCount"},  {"Big", "NullBig"}, {"Ratio", "NullRatio"}, {"Word", "NullWord"},
         {"Flag", "NullFlag"},    {"Day", "NullDay"}, {"Ints", "NullInts"},   {"'x'", "NullString"},
         {"1 + 1", "NullInteger"}, {"[1]", "[]"},
     };
@@ -201,17 +201,17 @@ TEST_F(MembershipTest, IsTellsNullFromNotNullForEveryType)
         {"Null Is Null", "Boolean True"},
         {"Null Is Not Null", "Boolean False"},
         {"NullCount IS NOT NULL", "Boolean False"},
-        {"Count is not null", "Boolean True"},
+        {"Amount is not null", "Boolean True"},
     });
 }
 
 TEST_F(MembershipTest, IsTakesOnlyNullOrNotNullOnTheRight)
 {
     expectAll({
-        {"Count Is 5", "error: Function [Is] parameter does not match @6"},
-        {"Count Is NullCount", "error: Function [Is] parameter does not match @6"},
-        {"Count Is Not True", "error: Function [Is] parameter does not match @6"},
-        {"Count Is -Null", "error: Function [Is] parameter does not match @6"},
+        {"Amount Is 5", "error: Function [Is] parameter does not match @7"},
+        {"Amount Is NullCount", "error: Function [Is] parameter does not match @7"},
+        {"Amount Is Not True", "error: Function [Is] parameter does not match @7"},
+        {"Amount Is -Null", "error: Function [Is] parameter does not match @7"},
     });
 }
 

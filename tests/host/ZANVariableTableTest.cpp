@@ -29,24 +29,24 @@ protected:
 TEST_F(VariableTableTest, BoundVariablesAreReadAtEachEvaluation)
 {
     double price = 12.5;
-    qint64 count = 3;
+    qint64 quantity = 3;
     int64_t big = 9007199254740993;
     int32_t small = 2;
     QString label = QStringLiteral("ab");
     bool flag = true;
     double day = 43466;
     table.bind(QStringLiteral("price"), price);
-    table.bind(QStringLiteral("count"), count);
+    table.bind(QStringLiteral("quantity"), quantity);
     table.bind(QStringLiteral("big"), big);
     table.bind(QStringLiteral("small"), small);
     table.bind(QStringLiteral("label"), label);
     table.bind(QStringLiteral("flag"), flag);
     table.bind(QStringLiteral("day"), day, dt::DateTime);
 
-    table.setExpression(parser, QStringLiteral("price * count"));
+    table.setExpression(parser, QStringLiteral("price * quantity"));
     EXPECT_EQ(table.evaluate(parser).asFloat(), 37.5);
     price = 2;
-    count = 5;
+    quantity = 5;
     EXPECT_EQ(table.evaluate(parser).asFloat(), 10.0);
 
     const struct {
@@ -58,7 +58,7 @@ TEST_F(VariableTableTest, BoundVariablesAreReadAtEachEvaluation)
         {"label + 'c'", QStringLiteral("12 abc")},
         {"flag And Not flag", QStringLiteral("13 False")},
         {"day", QStringLiteral("14 2019-01-01")},
-        {"PRICE + Count", QStringLiteral("11 7")},
+        {"PRICE + Quantity", QStringLiteral("11 7")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(run(QString::fromLatin1(c.text)), c.expected) << c.text;

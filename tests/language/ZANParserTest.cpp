@@ -187,7 +187,7 @@ TEST_F(ParserCases, ErrorsAndTheirPositions)
                   {"[1, 2", "error: Invalid list constant [1,  @0"},
                   {"f(1)", "error: Invalid identifier[f] @0"},
                   {"x(1)", "error: Invalid identifier[x] @0"},
-                  {"Max(1)", "error: Invalid identifier[Max] @0"},
+                  {"Maximum(1)", "error: Invalid identifier[Maximum] @0"},
                   {"TestMax(,1)", "error: Function argument is empty @8"},
                   {"TestMax(1, ,2)", "error: Function argument is empty @10"},
                   {"TestMax(1, (2 +))", "error: Invalid expression. Operand is expected @15"},

@@ -135,7 +135,7 @@ TEST(ZanEval, Variables)
         {{"eval", "--var", "xs:IntegerList", "xs"}, "[] : IntegerList"},
         {{"eval", "--var", "i:Interface", "i"}, "Null : Interface"},
         // Type words and names in any letter case; a later --var replaces an earlier one.
-        {{"eval", "--var", "Count:iNtEgEr=4", "--var", "count:Integer=6", "COUNT"}, "6 : Integer"},
+        {{"eval", "--var", "Total:iNtEgEr=4", "--var", "total:Integer=6", "TOTAL"}, "6 : Integer"},
     };
     for (const Printed& c : cases)
         expectPrinted(c);

@@ -443,57 +443,70 @@ TEST_F(ListDataTest, SortPutsNullsFirstAscendingAndLastDescending)
     }
 }
 
-// The quicksort as a recursive routine, to compare the item order the list produces.
-void recursiveQuickSort(QVector<void*>& items, int left, int right, CSortCompareEvent& event, bool ascending)
-{
-    const CompareResult before = ascending ? crLess : crGreater;
-    const CompareResult after = ascending ? crGreater : crLess;
-    int i;
-    do {
-        i = left;
-        int j = right;
-        void* pivot = items[(left + right) / 2];
-        do {
-            while (event.compare(items[i], pivot) == before)
-                ++i;
-            while (event.compare(items[j], pivot) == after)
-                --j;
-            if (i <= j) {
-                std::swap(items[i], items[j]);
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (left < j)
-            recursiveQuickSort(items, left, j, event, ascending);
-        left = i;
-    } while (i < right);
-}
+// An integer list that counts the comparisons its sort makes.
+class CountingIntegerList : public CZANIntegerListData {
+public:
+    CompareResult doSortCompare(void* item1, void* item2) override
+    {
+        ++comparisons;
+        return CZANIntegerListData::doSortCompare(item1, item2);
+    }
+    long long comparisons = 0;
+};
 
-TEST_F(ListDataTest, SortMovesItemsAsTheRecursiveQuicksortDoes)
+TEST_F(ListDataTest, SortKeepsEqualItemsInTheirOrder)
 {
-    // Many equal items, so that a different partition order would show in the pointers.
     for (bool ascending : {true, false}) {
         KoComPtr<IZANListData> value = list(dt::IntegerList);
         for (int i = 0; i < 600; ++i)
             value->add(i % 11 == 0 ? QVariant() : QVariant((i * 7919) % 13));
         CZANCustomListData* items = own(value);
-        QVector<void*> expected = items->list();
-        recursiveQuickSort(expected, 0, expected.size() - 1, *items, ascending);
+        const QVector<void*> before = items->list();
         value->sort(ascending);
-        EXPECT_EQ(items->list(), expected) << ascending;
+        const QVector<void*>& after = items->list();
         for (int32_t i = 1; i < value->count(); ++i) {
-            const CompareResult order = items->compare(items->list()[i - 1], items->list()[i]);
+            const CompareResult order = items->compare(after[i - 1], after[i]);
             EXPECT_NE(order, ascending ? crGreater : crLess) << i;
+            // Equal items (the same cells) stay in the order they were added.
+            if (order == crEqual && after[i - 1] && after[i]) {
+                EXPECT_LT(before.indexOf(after[i - 1]), before.indexOf(after[i])) << i;
+            }
+        }
+        // 55 null items: first ascending, last descending.
+        const QString nulls(55, QLatin1Char('N'));
+        const QString values(545, QLatin1Char('-'));
+        EXPECT_EQ(nullPattern(value), ascending ? nulls + values : values + nulls);
+    }
+}
+
+TEST_F(ListDataTest, SortStaysNearNLogNOnOrderedAndHostileInput)
+{
+    // A middle-pivot quicksort makes about n * n / 4 comparisons on the organ pipe.
+    const int n = 100000;
+    struct Shape {
+        const char* name;
+        std::function<int(int)> item;
+    } shapes[] = {
+        {"ascending", [](int i) { return i; }},
+        {"descending", [](int i) { return n - i; }},
+        {"all equal", [](int) { return 7; }},
+        {"organ pipe", [](int i) { return i < n / 2 ? i : n - i; }},
+        {"saw", [](int i) { return i % 1000; }},
+    };
+    for (const Shape& shape : shapes) {
+        for (bool ascending : {true, false}) {
+            KoComPtr<CountingIntegerList> value(new CountingIntegerList());
+            for (int i = 0; i < n; ++i)
+                value->add(QVariant(shape.item(i)));
+            value->sort(ascending);
+            EXPECT_LT(value->comparisons, 2LL * n * 17) << shape.name << " " << ascending;
+            for (int32_t i = 1; i < n; ++i) {
+                const int32_t a = value->integerValues(i - 1);
+                const int32_t b = value->integerValues(i);
+                ASSERT_TRUE(ascending ? a <= b : a >= b) << shape.name << " " << i;
+            }
         }
     }
-    // Long runs of equal and of sorted items do not grow any call stack.
-    KoComPtr<IZANListData> many = list(dt::IntegerList);
-    for (int i = 0; i < 200000; ++i)
-        many->add(QVariant(i / 1000));
-    many->sort(false);
-    EXPECT_EQ(many->integerValues(0), 199);
-    EXPECT_EQ(many->integerValues(199999), 0);
 }
 
 TEST_F(ListDataTest, CopyFromAppendsARange)

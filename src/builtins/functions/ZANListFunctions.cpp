@@ -1,0 +1,482 @@
+#include "ZANListFunctions.h"
+
+#include <zan/ZANException.h>
+#include <zan/common/KoCompare.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace dt = ZANDataTypes;
+
+// The item kinds of the list functions, over the shared ones: the type their index operands
+// are declared as, whether AbsList takes them, and the keys the bodies compare:
+// - same: equality of a scalar AItem (RemoveListItem) and of neighbours (IsUnique);
+// - uniqueKey and before: what IsUnique sorts, in which order;
+// - key: the exact key of Distinct and of a list AItem, ordered by operator<.
+template <class Items, unsigned char Index = dt::Integer, bool HasAbs = false>
+struct ListKind : Items {
+    using T = typename Items::Item;
+    using Key = T;
+    static constexpr unsigned char index = Index;
+    static constexpr bool hasAbs = HasAbs;
+    static constexpr bool isText = std::is_same_v<T, KoString>;
+    static Key key(const T& v) { return v; }
+    static T uniqueKey(const T& v) { return v; }
+    static bool before(const T& a, const T& b) { return a < b; }
+    static bool same(const T& a, const T& b) { return a == b; }
+    // Integers wrap: the smallest value stays as it is.
+    static T abs(T v)
+    {
+        if constexpr (std::is_floating_point_v<T>) {
+            return std::fabs(v);
+        } else if constexpr (std::is_signed_v<T>) {
+            using U = std::make_unsigned_t<T>;
+            return v < 0 ? static_cast<T>(U(0) - static_cast<U>(v)) : v;
+        } else {
+            return v;
+        }
+    }
+};
+
+// Floats and date-times: equal within 1e-12 for IsUnique and a scalar AItem, by their text for
+// Distinct and a list AItem.
+template <class Items, bool HasAbs>
+struct RealKind : ListKind<Items, dt::Integer, HasAbs> {
+    // The bits of the double: two items have the same key exactly when they have the same
+    // shortest text (every NaN is one key, as every NaN has one text).
+    using Key = uint64_t;
+    static Key key(double v)
+    {
+        if (std::isnan(v))
+            return std::numeric_limits<uint64_t>::max();
+        Key bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+    // NaNs after every number, so that the order stays a strict weak one.
+    static bool before(double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
+    static bool same(double a, double b) { return sameValue(a, b, 1e-12); }
+};
+
+// IsUnique ignores the case of texts; everything else takes them as they are.
+struct StringKind : ListKind<zanitems::String> {
+    static KoString uniqueKey(const KoString& v) { return v.toLower(); }
+};
+
+using IntegerKind = ListKind<zanitems::Integer, dt::Integer, true>;
+using Int64Kind = ListKind<zanitems::Int64, dt::Int64, true>;
+using UInt64Kind = ListKind<zanitems::UInt64, dt::UInt64, true>;
+using FloatKind = RealKind<zanitems::Float, true>;
+using DateTimeKind = RealKind<zanitems::DateTime, false>;
+using BooleanKind = ListKind<zanitems::Boolean>;
+
+// The result list, emptied; raises when the result value is no list.
+KoComPtr<IZANListData> emptiedResult(const ZANCall& call)
+{
+    KoComPtr<IZANListData> list = KoComPtr<IZANData>(call.result()).query<IZANListData>();
+    if (!list)
+        zanErrorFmt(getVUNi18nStr("Fail to implement method[%s]"), QStringLiteral("add"));
+    list->clear();
+    return list;
+}
+
+// The item at index of source as the variant add takes; a null variant for a null item.
+template <class K>
+QVariant itemVariant(IZANListData* source, int32_t index)
+{
+    return source->nullValues(index) ? QVariant() : K::variant(K::get(source, index));
+}
+
+// An index or count operand at full width, saturated to the signed 64-bit range: a 64-bit
+// value bound to an Integer index (a narrowing match) is not cut to its low 32 bits.
+int64_t position(IZANNode* node)
+{
+    if (node->dataType() == dt::UInt64)
+        return static_cast<int64_t>(std::min<uint64_t>(node->asUInt64(), std::numeric_limits<int64_t>::max()));
+    return node->asInt64();
+}
+
+KoString positionText(IZANNode* node)
+{
+    if (node->dataType() == dt::UInt64)
+        return KoString::number(node->asUInt64());
+    return KoString::number(node->asInt64());
+}
+
+template <class K>
+void listStep(const ZANCall& call)
+{
+    // A null argument adds one null item, except a null list given to the String overload.
+    const auto addsNullItem = [](IZANNode* node, IZANListData* items) {
+        return node->isNull() && !(K::isText && items);
+    };
+    int64_t total = 0;
+    for (int i = 0; i < call.count(); ++i) {
+        IZANNode* node = call.operand(i);
+        const KoComPtr<IZANListData> items = zanListOf(node);
+        total += addsNullItem(node, items) ? 1 : node->isNull() ? 0 : items ? items->count() : 1;
+    }
+    zanCheckListSize(total);
+    const KoComPtr<IZANListData> out = emptiedResult(call);
+    for (int i = 0; i < call.count(); ++i) {
+        IZANNode* node = call.operand(i);
+        const KoComPtr<IZANListData> items = zanListOf(node);
+        if (addsNullItem(node, items)) {
+            out->add(QVariant());
+        } else if (node->isNull()) {
+            continue;
+        } else if (items) {
+            const int32_t count = items->count();
+            for (int32_t j = 0; j < count; ++j)
+                out->add(itemVariant<K>(items, j));
+        } else {
+            out->add(K::variant(K::read(node)));
+        }
+    }
+}
+
+template <class K>
+void subListStep(const ZANCall& call)
+{
+    const ZANListSource source(call.operand(0));
+    const int64_t start = std::max<int64_t>(position(call.operand(1)), 0);
+    const int64_t wanted = position(call.operand(2));
+    const int64_t available = std::max<int64_t>(source.count - start, 0);
+    const int64_t count = wanted < 0 ? available : std::min(wanted, available);
+    zanCheckListSize(count);
+    const KoComPtr<IZANListData> out = emptiedResult(call);
+    if (count > 0)
+        out->copyFrom(source.list, static_cast<int32_t>(start), static_cast<int32_t>(count));
+}
+
+template <class K>
+void getListItemStep(const ZANCall& call)
+{
+    const ZANListSource source(call.operand(0));
+    IZANNode* indexNode = call.operand(1);
+    const int64_t index = position(indexNode);
+    if (index < 0 || index >= source.count) {
+        // The index may be an unsigned 64-bit number, beyond what the integer formatting takes.
+        KoString message = getZANEnginei18nStr("List of index values ??[%d] invalid");
+        message.replace(QLatin1String("%d"), positionText(indexNode));
+        zanError(message);
+    }
+    const auto i = static_cast<int32_t>(index);
+    IZANData* result = call.result();
+    if constexpr (K::isText)
+        result->setAsString(source.list->stringValues(i));
+    else if (source.list->nullValues(i))
+        result->setIsNull(true);
+    else
+        K::write(result, K::get(source.list, i));
+}
+
+template <class K>
+void sortListStep(const ZANCall& call)
+{
+    const ZANListSource source(call.operand(0));
+    const bool ascending = call.operand(1)->asBoolean();
+    zanCheckListSize(source.count);
+    const KoComPtr<IZANListData> out = emptiedResult(call);
+    if (source.count > 0) {
+        out->copyFrom(source.list, 0, source.count);
+        out->sort(ascending);
+    }
+}
+
+template <class K>
+void absListStep(const ZANCall& call)
+{
+    const ZANListSource source(call.operand(0));
+    zanCheckListSize(source.count);
+    const KoComPtr<IZANListData> out = emptiedResult(call);
+    for (int32_t j = 0; j < source.count; ++j)
+        out->add(source.list->nullValues(j) ? QVariant() : K::variant(K::abs(K::get(source.list, j))));
+}
+
+// Sorted, so that duplicates are neighbours: n log n whatever the items.
+template <class K>
+void isUniqueStep(const ZANCall& call)
+{
+    const ZANListSource source(call.operand(0));
+    using Unique = decltype(K::uniqueKey(std::declval<typename K::T>()));
+    std::vector<Unique> keys;
+    keys.reserve(static_cast<size_t>(source.count));
+    for (int32_t j = 0; j < source.count; ++j) {
+        if (!source.list->nullValues(j))
+            keys.push_back(K::uniqueKey(K::get(source.list, j)));
+    }
+    std::sort(keys.begin(), keys.end(), [](const Unique& a, const Unique& b) { return K::before(a, b); });
+    const auto duplicate = std::adjacent_find(keys.begin(), keys.end(),
+                                              [](const Unique& a, const Unique& b) { return K::same(a, b); });
+    call.result()->setAsBoolean(duplicate == keys.end());
+}
+
+template <class K>
+void removeListItemStep(const ZANCall& call)
+{
+    using Item = typename K::T;
+    using Key = typename K::Key;
+    const ZANListSource source(call.operand(0));
+    IZANNode* itemNode = call.operand(1);
+    const KoComPtr<IZANListData> items = zanListOf(itemNode);
+    // A list AItem: its keys, sorted for binary search.
+    std::vector<Key> keys;
+    bool dropsNulls = false;
+    Item scalar{};
+    if (items) {
+        const int32_t count = items->count();
+        keys.reserve(static_cast<size_t>(count));
+        for (int32_t j = 0; j < count; ++j) {
+            if (items->nullValues(j))
+                dropsNulls = true;
+            else
+                keys.push_back(K::key(K::get(items, j)));
+        }
+        std::sort(keys.begin(), keys.end());
+    } else if (itemNode->isNull()) {
+        dropsNulls = true;
+    } else {
+        scalar = K::read(itemNode);
+    }
+    const bool dropsValues = items || !itemNode->isNull();
+    zanCheckListSize(source.count);
+    const KoComPtr<IZANListData> out = emptiedResult(call);
+    for (int32_t j = 0; j < source.count; ++j) {
+        if (source.list->nullValues(j)) {
+            if (!dropsNulls)
+                out->add(QVariant());
+            continue;
+        }
+        const Item v = K::get(source.list, j);
+        const bool dropped = dropsValues
+            && (items ? std::binary_search(keys.begin(), keys.end(), K::key(v)) : K::same(v, scalar));
+        if (!dropped)
+            out->add(K::variant(v));
+    }
+}
+
+// The first item of each key: the keys sorted with their positions, the first of each run
+// kept.
+template <class K>
+void distinctStep(const ZANCall& call)
+{
+    using Key = typename K::Key;
+    const ZANListSource source(call.operand(0));
+    const bool ignoresNull = call.count() < 2 || call.operand(1)->asBoolean();
+    std::vector<std::pair<Key, int32_t>> order;
+    order.reserve(static_cast<size_t>(source.count));
+    for (int32_t j = 0; j < source.count; ++j) {
+        if (!source.list->nullValues(j))
+            order.emplace_back(K::key(K::get(source.list, j)), j);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<bool> kept(static_cast<size_t>(source.count), false);
+    for (size_t r = 0; r < order.size(); ++r) {
+        if (r == 0 || order[r].first != order[r - 1].first)
+            kept[static_cast<size_t>(order[r].second)] = true;
+    }
+    bool nullTaken = ignoresNull;
+    zanCheckListSize(source.count);
+    const KoComPtr<IZANListData> out = emptiedResult(call);
+    for (int32_t j = 0; j < source.count; ++j) {
+        if (kept[static_cast<size_t>(j)]) {
+            out->add(K::variant(K::get(source.list, j)));
+        } else if (!nullTaken && source.list->nullValues(j)) {
+            out->add(QVariant());
+            nullTaken = true;
+        }
+    }
+}
+
+// RemoveListItem: AList of the list type; AItem a list of that type or, failing that, an item.
+ZANDataMatchType matchListThenItem(const ZANMatch& match)
+{
+    if (match.count() != 2)
+        return dmtNoMatch;
+    const ZANDataMatchType list = match.to(0, match.declared(0));
+    ZANDataMatchType item = match.to(1, match.declared(0));
+    if (item == dmtNoMatch)
+        item = match.to(1, match.declared(1));
+    if (list == dmtNoMatch || item == dmtNoMatch)
+        return dmtNoMatch;
+    return list == dmtExact && item == dmtExact ? dmtExact : dmtConvertible;
+}
+
+// The UInt64 overloads of SubList and GetListItem: the list, then each index as a UInt64 or,
+// failing that, as an Int64, so that Integer indices reach them (an Integer does not pass as
+// a UInt64) rather than the Float overload, which would round the items.
+ZANDataMatchType matchUnsignedIndices(const ZANMatch& match)
+{
+    if (match.count() != match.row().paramCount)
+        return dmtNoMatch;
+    bool exact = true;
+    for (int i = 0; i < match.count(); ++i) {
+        ZANDataMatchType one = match.to(i, match.declared(i));
+        if (one == dmtNoMatch && i > 0)
+            one = match.to(i, dt::Int64);
+        if (one == dmtNoMatch)
+            return dmtNoMatch;
+        exact = exact && one == dmtExact;
+    }
+    return exact ? dmtExact : dmtConvertible;
+}
+
+ZANDataMatchType matchNothing(const ZANMatch&)
+{
+    return dmtNoMatch;
+}
+
+constexpr ZANRow listFunction(const char* name, ZANStep step, const char* description, const char* proposal)
+{
+    return ZANRow(name, zanStep(step)).describedAs(description).proposing(proposal);
+}
+
+template <class K>
+constexpr ZANRule indexRule()
+{
+    return K::index == dt::UInt64 ? matchUnsignedIndices : zanMatchDeclared;
+}
+
+// AbsList has overloads for the number kinds only; the others hold a row that matches nothing.
+template <class K>
+constexpr ZANRow absListRow()
+{
+    if constexpr (K::hasAbs) {
+        return listFunction("AbsList", &absListStep<K>,
+                            "The absolute value of the list items as AbsList (List (-1, -2)) equals List (1, 2)",
+                            "AList: List-source list (integer list, float list)")
+            .taking(K::list)
+            .returning(K::list);
+    } else {
+        return ZANRow("AbsList", ZANBody()).matching(matchNothing);
+    }
+}
+
+// The rows of one kind, indexed by ZANListFamily.
+template <class K>
+constexpr ZANRow kindRows[] = {
+    listFunction("List", &listStep<K>,
+                 "Construct list object(1,2,3,4),List(‘a’,‘b’,‘c’)，List(‘a’,‘b’,List(‘c’,‘d’))",
+                 "Item1:Integer [string, Float, List], Item2:Integer [string, Float, List],...")
+        .taking(K::item, K::list)
+        .matching(zanMatchItemsOrLists)
+        .returning(K::list)
+        .seeingNulls(),
+    listFunction("SubList", &subListStep<K>, "Constructor Sub List,eg: SubList(List(1,2,3,4),0,2)",
+                 "AList: List-Source List, AIndex: Integer-Index, ACount: Integer-Sum")
+        .taking(K::list, K::index, K::index)
+        .matching(indexRule<K>())
+        .returning(K::list),
+    listFunction("GetListItem", &getListItemStep<K>,
+                 "Returns the index list items, such as GetListItem(List(a,b,c),0)",
+                 "AList: List-Source List, AIndex: Integer-Index")
+        .taking(K::list, K::index)
+        .matching(indexRule<K>())
+        .returning(K::item),
+    listFunction("SortList", &sortListStep<K>,
+                 "List sorting,such as SortList(List(1,2,3,4),False) equals List(4,3,2,1)",
+                 "AList: List，ASortFlag: Boolean")
+        .taking(K::list, dt::Boolean)
+        .returning(K::list),
+    absListRow<K>(),
+    listFunction("IsUnique", &isUniqueStep<K>,
+                 "The unique list value judgment function, such as IsUnique (List (1,1)) is equal to False",
+                 "AList: List-source")
+        .taking(K::list)
+        .returning(dt::Boolean),
+    listFunction("RemoveListItem", &removeListItemStep<K>,
+                 "Delete the list items, such RemoveListItem (List ('a', 'b', 'c'), 'a') is equal to List ('b', 'c')",
+                 "AList: List-source list, AItem: SomeType-list items")
+        .taking(K::list, K::item)
+        .matching(matchListThenItem)
+        .returning(K::list),
+    listFunction("Distinct", &distinctStep<K>,
+                 "Construct a unique list of values??, such as Distinct (List (NULL, True, False, True), True) "
+                 "equals List (True, False)",
+                 "AList: List-source list")
+        .taking(K::list, dt::Boolean)
+        .optionalFrom(1)
+        .returning(K::list),
+};
+
+template <class K>
+const ZANRow& rowOf(ZANListFamily family)
+{
+    static_assert(std::size(kindRows<K>) == static_cast<size_t>(ZANListFamily::count), "one row per family");
+    return kindRows<K>[static_cast<size_t>(family)];
+}
+
+// The class name parts: family word and kind letter.
+constexpr const char* familyWords[] = {"List", "SubList", "GetListItem", "SortList",
+                                       "AbsList", "IsUniqueList", "RemoveListItem", "DistinctList"};
+static_assert(std::size(familyWords) == static_cast<size_t>(ZANListFamily::count), "one word per family");
+constexpr const char* kindLetters[] = {"I", "Int64", "UInt64", "F", "S", "B", "D"};
+static_assert(std::size(kindLetters) == static_cast<size_t>(ZANListKind::count), "one letter per kind");
+
+} // namespace
+
+KoComPtr<IZANListData> zanListOf(IZANNode* node)
+{
+    if (!node)
+        return {};
+    return KoComPtr<IZANData>(node->data(), true).query<IZANListData>();
+}
+
+ZANListSource::ZANListSource(IZANNode* node) : list(zanListOf(node)), count(list ? list->count() : 0) {}
+
+void zanCheckListSize(int64_t count)
+{
+    if (count > zanMaxListItems)
+        zanErrorFmt(getZANEnginei18nStr("The list of %s items is too large"), KoString::number(count));
+}
+
+KoString CZANListCustomFunc::catalog()
+{
+    return getZANEnginei18nStr("List of functions");
+}
+
+const ZANRow& zanListRow(ZANListFamily family, ZANListKind kind)
+{
+    switch (kind) {
+    case ZANListKind::I:
+        return rowOf<IntegerKind>(family);
+    case ZANListKind::Int64:
+        return rowOf<Int64Kind>(family);
+    case ZANListKind::UInt64:
+        return rowOf<UInt64Kind>(family);
+    case ZANListKind::F:
+        return rowOf<FloatKind>(family);
+    case ZANListKind::S:
+        return rowOf<StringKind>(family);
+    case ZANListKind::B:
+        return rowOf<BooleanKind>(family);
+    case ZANListKind::D:
+    case ZANListKind::count:
+        break;
+    }
+    return rowOf<DateTimeKind>(family);
+}
+
+template <ZANListFamily Family>
+CZANListFamilyT<Family>::CZANListFamilyT(ZANListKind kind) : CZANRowT(zanListRow(Family, kind))
+{
+    setClassName(QStringLiteral("CZAN%1%2Func")
+                     .arg(QLatin1String(familyWords[static_cast<int>(Family)]),
+                          QLatin1String(kindLetters[static_cast<int>(kind)])));
+}
+
+template class CZANListFamilyT<ZANListFamily::list>;
+template class CZANListFamilyT<ZANListFamily::subList>;
+template class CZANListFamilyT<ZANListFamily::getListItem>;
+template class CZANListFamilyT<ZANListFamily::sortList>;
+template class CZANListFamilyT<ZANListFamily::absList>;
+template class CZANListFamilyT<ZANListFamily::isUnique>;
+template class CZANListFamilyT<ZANListFamily::removeListItem>;
+template class CZANListFamilyT<ZANListFamily::distinct>;

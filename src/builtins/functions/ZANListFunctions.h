@@ -1,0 +1,225 @@
+// The list functions: List, SubList, GetListItem, SortList, AbsList, IsUnique, RemoveListItem
+// and Distinct, one overload per item kind. Each function is one body over a small policy per
+// kind (item type, list type, getter, setter, equality key); an overload is that body's row
+// for one kind.
+//
+// Every list a body builds is the function node's own result, emptied first, so evaluating
+// again gives the same result; no body builds a list of more than zanMaxListItems items.
+#pragma once
+
+#include "functions/ZANRows.h"
+
+// Base of every list function: catalog "List of functions".
+class CZANListCustomFunc : public CZANCustomFunction {
+public:
+    KoString catalog() override;
+};
+
+enum class ZANListFamily : unsigned char {
+    list,
+    subList,
+    getListItem,
+    sortList,
+    absList, // I, Int64, UInt64 and F only
+    isUnique,
+    removeListItem,
+    distinct,
+    count
+};
+
+// The item kinds, named by the letter each overload's class carries.
+enum class ZANListKind : unsigned char {
+    I,     // Integer
+    Int64,
+    UInt64,
+    F,     // Float
+    S,     // String
+    B,     // Boolean
+    D,     // DateTime
+    count
+};
+
+// One overload's row: family on item kind. AbsList has no String, Boolean or DateTime overload:
+// those rows match nothing.
+const ZANRow& zanListRow(ZANListFamily family, ZANListKind kind);
+
+// A list function: its overloads are built from their item kind, and each sets its class name
+// ("CZANSubListIFunc", "CZANIsUniqueListSFunc", …), for find by class.
+template <ZANListFamily Family>
+class CZANListFamilyT : public CZANRowT<CZANListCustomFunc> {
+public:
+    explicit CZANListFamilyT(ZANListKind kind);
+};
+
+extern template class CZANListFamilyT<ZANListFamily::list>;
+extern template class CZANListFamilyT<ZANListFamily::subList>;
+extern template class CZANListFamilyT<ZANListFamily::getListItem>;
+extern template class CZANListFamilyT<ZANListFamily::sortList>;
+extern template class CZANListFamilyT<ZANListFamily::absList>;
+extern template class CZANListFamilyT<ZANListFamily::isUnique>;
+extern template class CZANListFamilyT<ZANListFamily::removeListItem>;
+extern template class CZANListFamilyT<ZANListFamily::distinct>;
+
+// List(item1, ...): one or more items, each an item or a list of the kind; the items and the
+// lists' items in order. A null argument adds one null item (the String overload: a null text
+// is a null item, a null list adds nothing). Null arguments reach it in either ANSI-nulls mode.
+class CZANListFunc : public CZANListFamilyT<ZANListFamily::list> {
+public:
+    using CZANListFamilyT::CZANListFamilyT;
+};
+
+// SubList(AList, AIndex, ACount): at most ACount items (all with a negative count) from the
+// 0-based AIndex on (a negative index counts as 0).
+class CZANSubListFunc : public CZANListFamilyT<ZANListFamily::subList> {
+public:
+    using CZANListFamilyT::CZANListFamilyT;
+};
+
+// GetListItem(AList, AIndex): the item at AIndex, null for a null item (the String overload:
+// the empty text); "List of index values ??[%d] invalid" outside the list.
+class CZANGetListItemFunc : public CZANListFamilyT<ZANListFamily::getListItem> {
+public:
+    using CZANListFamilyT::CZANListFamilyT;
+};
+
+// SortList(AList, ASortFlag): a copy sorted by the list's own sort, ascending when the flag is
+// true; null items at the low end.
+class CZANSortListFunc : public CZANListFamilyT<ZANListFamily::sortList> {
+public:
+    using CZANListFamilyT::CZANListFamilyT;
+};
+
+// AbsList(AList): each item's absolute value, wrapping at the smallest Integer and Int64.
+class CZANAbsListFunc : public CZANListFamilyT<ZANListFamily::absList> {
+public:
+    using CZANListFamilyT::CZANListFamilyT;
+};
+
+// IsUnique(AList): whether no two non-null items are the same: integers equal, Floats and
+// DateTimes within 1e-12, texts ignoring case.
+class CZANIsUniqueListFunc : public CZANListFamilyT<ZANListFamily::isUnique> {
+public:
+    using CZANListFamilyT::CZANListFamilyT;
+};
+
+// RemoveListItem(AList, AItem): AList without the items equal to AItem (a scalar: Floats
+// within 1e-12) or to any item of AItem (a list: Floats of the same text). Null items stay
+// unless AItem is null or holds a null item.
+class CZANRemoveListItemFunc : public CZANListFamilyT<ZANListFamily::removeListItem> {
+public:
+    using CZANListFamilyT::CZANListFamilyT;
+};
+
+// Distinct(AList[, ignoreNull]): the first item of each value (Floats by their text, texts
+// with case); the first null item too when ignoreNull is false (it is true when left out).
+class CZANDistinctListFunc : public CZANListFamilyT<ZANListFamily::distinct> {
+public:
+    using CZANListFamilyT::CZANListFamilyT;
+};
+
+// The overloads by name.
+using CZANListIFunc = CZANOverloadT<CZANListFunc, ZANListKind::I>;
+using CZANListInt64Func = CZANOverloadT<CZANListFunc, ZANListKind::Int64>;
+using CZANListUInt64Func = CZANOverloadT<CZANListFunc, ZANListKind::UInt64>;
+using CZANListFFunc = CZANOverloadT<CZANListFunc, ZANListKind::F>;
+using CZANListSFunc = CZANOverloadT<CZANListFunc, ZANListKind::S>;
+using CZANListBFunc = CZANOverloadT<CZANListFunc, ZANListKind::B>;
+using CZANListDFunc = CZANOverloadT<CZANListFunc, ZANListKind::D>;
+using CZANSubListIFunc = CZANOverloadT<CZANSubListFunc, ZANListKind::I>;
+using CZANSubListInt64Func = CZANOverloadT<CZANSubListFunc, ZANListKind::Int64>;
+using CZANSubListUInt64Func = CZANOverloadT<CZANSubListFunc, ZANListKind::UInt64>;
+using CZANSubListFFunc = CZANOverloadT<CZANSubListFunc, ZANListKind::F>;
+using CZANSubListSFunc = CZANOverloadT<CZANSubListFunc, ZANListKind::S>;
+using CZANSubListBFunc = CZANOverloadT<CZANSubListFunc, ZANListKind::B>;
+using CZANSubListDFunc = CZANOverloadT<CZANSubListFunc, ZANListKind::D>;
+using CZANGetListItemIFunc = CZANOverloadT<CZANGetListItemFunc, ZANListKind::I>;
+using CZANGetListItemInt64Func = CZANOverloadT<CZANGetListItemFunc, ZANListKind::Int64>;
+using CZANGetListItemUInt64Func = CZANOverloadT<CZANGetListItemFunc, ZANListKind::UInt64>;
+using CZANGetListItemFFunc = CZANOverloadT<CZANGetListItemFunc, ZANListKind::F>;
+using CZANGetListItemSFunc = CZANOverloadT<CZANGetListItemFunc, ZANListKind::S>;
+using CZANGetListItemBFunc = CZANOverloadT<CZANGetListItemFunc, ZANListKind::B>;
+using CZANGetListItemDFunc = CZANOverloadT<CZANGetListItemFunc, ZANListKind::D>;
+using CZANSortListIFunc = CZANOverloadT<CZANSortListFunc, ZANListKind::I>;
+using CZANSortListInt64Func = CZANOverloadT<CZANSortListFunc, ZANListKind::Int64>;
+using CZANSortListUInt64Func = CZANOverloadT<CZANSortListFunc, ZANListKind::UInt64>;
+using CZANSortListFFunc = CZANOverloadT<CZANSortListFunc, ZANListKind::F>;
+using CZANSortListSFunc = CZANOverloadT<CZANSortListFunc, ZANListKind::S>;
+using CZANSortListBFunc = CZANOverloadT<CZANSortListFunc, ZANListKind::B>;
+using CZANSortListDFunc = CZANOverloadT<CZANSortListFunc, ZANListKind::D>;
+using CZANAbsListIFunc = CZANOverloadT<CZANAbsListFunc, ZANListKind::I>;
+using CZANAbsListInt64Func = CZANOverloadT<CZANAbsListFunc, ZANListKind::Int64>;
+using CZANAbsListUInt64Func = CZANOverloadT<CZANAbsListFunc, ZANListKind::UInt64>;
+using CZANAbsListFFunc = CZANOverloadT<CZANAbsListFunc, ZANListKind::F>;
+using CZANIsUniqueListIFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::I>;
+using CZANIsUniqueListInt64Func = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::Int64>;
+using CZANIsUniqueListUInt64Func = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::UInt64>;
+using CZANIsUniqueListFFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::F>;
+using CZANIsUniqueListSFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::S>;
+using CZANIsUniqueListBFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::B>;
+using CZANIsUniqueListDFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::D>;
+using CZANRemoveListItemBFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::B>;
+using CZANRemoveListItemIFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::I>;
+using CZANRemoveListItemFFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::F>;
+using CZANRemoveListItemInt64Func = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::Int64>;
+using CZANRemoveListItemUInt64Func = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::UInt64>;
+using CZANRemoveListItemDFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::D>;
+using CZANRemoveListItemSFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::S>;
+using CZANDistinctListBFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::B>;
+using CZANDistinctListFFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::F>;
+using CZANDistinctListDFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::D>;
+using CZANDistinctListIFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::I>;
+using CZANDistinctListInt64Func = CZANOverloadT<CZANDistinctListFunc, ZANListKind::Int64>;
+using CZANDistinctListUInt64Func = CZANOverloadT<CZANDistinctListFunc, ZANListKind::UInt64>;
+using CZANDistinctListSFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::S>;
+
+// The item kinds the list and statistical functions read: item and list type, the list's
+// getter of the kind, and the operand reader and result setter of the framework's typed kind.
+template <class T, unsigned char ItemType, unsigned char ListType, T (IZANListData::*Get)(int32_t)>
+struct ZANListItemsT {
+    using Item = T;
+    static constexpr unsigned char item = ItemType;
+    static constexpr unsigned char list = ListType;
+    static T get(IZANListData* list, int32_t index) { return (list->*Get)(index); }
+    static T read(IZANNode* node) { return ZANKind<T>::read(node); }
+    static void write(IZANData* result, const T& value) { ZANKind<T>::write(result, value); }
+    // The variant a list's add takes.
+    static QVariant variant(const T& value)
+    {
+        if constexpr (std::is_same_v<T, int64_t>)
+            return QVariant(qlonglong(value));
+        else if constexpr (std::is_same_v<T, uint64_t>)
+            return QVariant(qulonglong(value));
+        else
+            return QVariant(value);
+    }
+};
+
+namespace zanitems {
+namespace dt = ZANDataTypes;
+using Integer = ZANListItemsT<int32_t, dt::Integer, dt::IntegerList, &IZANListData::integerValues>;
+using Int64 = ZANListItemsT<int64_t, dt::Int64, dt::Int64List, &IZANListData::int64Values>;
+using UInt64 = ZANListItemsT<uint64_t, dt::UInt64, dt::UInt64List, &IZANListData::uint64Values>;
+using Float = ZANListItemsT<double, dt::Float, dt::FloatList, &IZANListData::floatValues>;
+// Date-time numbers, read and written as Floats.
+using DateTime = ZANListItemsT<double, dt::DateTime, dt::DateTimeList, &IZANListData::floatValues>;
+// A null item reads as the empty text, which add stores as a null item again.
+using String = ZANListItemsT<KoString, dt::String, dt::StringList, &IZANListData::stringValues>;
+using Boolean = ZANListItemsT<bool, dt::Boolean, dt::BooleanList, &IZANListData::booleanValues>;
+} // namespace zanitems
+
+// Helpers of the list-reading bodies.
+
+// The list behind an operand, holding one reference; null when its value is no list.
+KoComPtr<IZANListData> zanListOf(IZANNode* node);
+
+// A list operand and its item count; a value that is no list (the untyped Null) reads as an
+// empty list.
+struct ZANListSource {
+    explicit ZANListSource(IZANNode* node);
+    KoComPtr<IZANListData> list;
+    int32_t count;
+};
+
+// Raises "The list of %s items is too large" when a list of count items may not be built
+// (more than zanMaxListItems).
+void zanCheckListSize(int64_t count);

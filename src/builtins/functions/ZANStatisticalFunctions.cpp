@@ -1,0 +1,198 @@
+#include "ZANStatisticalFunctions.h"
+#include "ZANListFunctions.h"
+
+#include <iterator>
+#include <type_traits>
+
+namespace {
+
+namespace dt = ZANDataTypes;
+
+// The value kinds: the shared item kinds with addition in the kind's width (unsigned arithmetic
+// wraps, never overflows) and their proposal key.
+template <class Items>
+struct StatKind : Items {
+    using Value = typename Items::Item;
+    static Value sum(Value a, Value b)
+    {
+        if constexpr (std::is_floating_point_v<Value>) {
+            return a + b;
+        } else {
+            using U = std::make_unsigned_t<Value>;
+            return static_cast<Value>(static_cast<U>(a) + static_cast<U>(b));
+        }
+    }
+};
+
+struct FloatStat : StatKind<zanitems::Float> {
+    static constexpr const char* proposal = "n1: Float, n2: Float, ...";
+};
+
+struct IntegerStat : StatKind<zanitems::Integer> {
+    static constexpr const char* proposal = "n1: Integer, n2: Integer, ...";
+};
+
+struct Int64Stat : StatKind<zanitems::Int64> {
+    static constexpr const char* proposal = "n1: Int64, n2: Int64, ...";
+};
+
+struct UInt64Stat : StatKind<zanitems::UInt64> {
+    static constexpr const char* proposal = "n1: UInt64, n2: UInt64, ...";
+};
+
+// The accumulations: the next value folded into the current one, and the result written from
+// the fold of n > 0 values.
+struct SumOf {
+    static constexpr const char* name = "Sum";
+    static constexpr const char* description = "Sum function";
+    template <class K, class T>
+    static T fold(T current, T v) { return K::sum(current, v); }
+    template <class K, class T>
+    static void finish(IZANData* result, T total, int64_t) { K::write(result, total); }
+};
+
+struct AverageOf : SumOf {
+    static constexpr const char* name = "Average";
+    static constexpr const char* description = "Averaging function";
+    template <class K>
+    static void finish(IZANData* result, double total, int64_t n) { result->setAsFloat(total / static_cast<double>(n)); }
+};
+
+struct MaxOf : SumOf {
+    static constexpr const char* name = "Max";
+    static constexpr const char* description = "Maximum-seeking function";
+    template <class K, class T>
+    static T fold(T current, T v) { return v > current ? v : current; }
+};
+
+struct MinOf : SumOf {
+    static constexpr const char* name = "Min";
+    static constexpr const char* description = "Minimum-seeking function";
+    template <class K, class T>
+    static T fold(T current, T v) { return v < current ? v : current; }
+};
+
+// The evaluation every statistical function starts with: the result null, then the arguments
+// in order, the first invalid one making the result invalid. Answers whether to go on.
+bool evaluateArguments(const ZANCall& call)
+{
+    if (!call.result())
+        return false;
+    call.result()->setIsNull(true);
+    return call.evaluateOperands(false);
+}
+
+template <class K, class Op>
+void statStep(const ZANCall& call)
+{
+    if (!evaluateArguments(call))
+        return;
+    using T = typename K::Value;
+    T folded{};
+    int64_t taken = 0;
+    const auto take = [&](T v) {
+        folded = taken == 0 ? v : Op::template fold<K>(folded, v);
+        ++taken;
+    };
+    for (int i = 0; i < call.count(); ++i) {
+        IZANNode* node = call.operand(i);
+        if (node->isNull())
+            continue;
+        if (const KoComPtr<IZANListData> items = zanListOf(node)) {
+            const int32_t count = items->count();
+            for (int32_t j = 0; j < count; ++j) {
+                if (!items->nullValues(j))
+                    take(K::get(items, j));
+            }
+        } else {
+            take(K::read(node));
+        }
+    }
+    if (taken > 0)
+        Op::template finish<K>(call.result(), folded, taken);
+}
+
+void countStep(const ZANCall& call)
+{
+    if (!evaluateArguments(call))
+        return;
+    int count = call.count();
+    bool countsNulls = false;
+    if (count > 1 && !call.ansiNulls() && call.operand(count - 1)->dataType() == dt::Boolean) {
+        countsNulls = !call.operand(count - 1)->asBoolean();
+        --count;
+    }
+    uint32_t n = 0;
+    for (int i = 0; i < count; ++i) {
+        IZANNode* node = call.operand(i);
+        const KoComPtr<IZANListData> items = zanListOf(node);
+        if (countsNulls) {
+            n += items ? static_cast<uint32_t>(items->count()) : 1u;
+        } else if (!node->isNull()) {
+            if (!items) {
+                ++n;
+                continue;
+            }
+            const int32_t itemCount = items->count();
+            for (int32_t j = 0; j < itemCount; ++j)
+                n += items->nullValues(j) ? 0u : 1u;
+        }
+    }
+    call.result()->setAsInteger(static_cast<int32_t>(n));
+}
+
+template <class K, class Op>
+constexpr ZANRow stat()
+{
+    return ZANRow(Op::name, zanOwnStep(&statStep<K, Op>))
+        .describedAs(Op::description)
+        .proposing(K::proposal)
+        .taking(K::item, K::list)
+        .matching(zanMatchItemsOrLists)
+        .returning(K::item);
+}
+
+struct StatRow {
+    const char* className;
+    ZANRow row;
+};
+
+// Indexed by ZANStatOverload.
+constexpr StatRow statRows[] = {
+    {"CZANSumStatFFunc", stat<FloatStat, SumOf>()},
+    {"CZANAverageStatFunc", stat<FloatStat, AverageOf>()},
+    {"CZANMaxStatFFunc", stat<FloatStat, MaxOf>()},
+    {"CZANMinStatFFunc", stat<FloatStat, MinOf>()},
+    {"CZANCountStatFunc", ZANRow("Count", zanOwnStep(&countStep))
+                              .describedAs("Count the number of items in the parameter list")
+                              .proposing("p1, p2, ..")
+                              .matching(zanMatchAnything)
+                              .returning(dt::Integer)},
+    {"CZANSumStatIFunc", stat<IntegerStat, SumOf>()},
+    {"CZANMaxStatIFunc", stat<IntegerStat, MaxOf>()},
+    {"CZANMinStatIFunc", stat<IntegerStat, MinOf>()},
+    {"CZANSumStatInt64Func", stat<Int64Stat, SumOf>()},
+    {"CZANMaxStatInt64Func", stat<Int64Stat, MaxOf>()},
+    {"CZANMinStatInt64Func", stat<Int64Stat, MinOf>()},
+    {"CZANSumStatUInt64Func", stat<UInt64Stat, SumOf>()},
+    {"CZANMaxStatUInt64Func", stat<UInt64Stat, MaxOf>()},
+    {"CZANMinStatUInt64Func", stat<UInt64Stat, MinOf>()},
+};
+static_assert(std::size(statRows) == static_cast<size_t>(ZANStatOverload::count), "one row per overload");
+
+} // namespace
+
+KoString CZANStatFunc::catalog()
+{
+    return getZANEnginei18nStr("Statistical Functions");
+}
+
+const ZANRow& zanRowOf(ZANStatOverload which)
+{
+    return statRows[static_cast<int>(which)].row;
+}
+
+CZANStatRowFunc::CZANStatRowFunc(ZANStatOverload which) : CZANRowT(zanRowOf(which))
+{
+    setClassName(QLatin1String(statRows[static_cast<int>(which)].className));
+}

@@ -1,0 +1,216 @@
+// Evaluating a bound tree again allocates nothing: the walk's storage is kept between
+// evaluations, also for the walks nested inside a function's parameters.
+#include "frame/ZANEngine.h"
+#include "functions/ZANFunctionCenter.h"
+#include "functions/ZANRows.h"
+#include "language/ZANParser.h"
+
+#include "../support/TestSupport.h"
+
+#include <cstdlib>
+#include <new>
+
+// Qt's containers and strings allocate with malloc, not operator new: without a sanitizer
+// (which owns malloc itself) malloc is counted too.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAN_COUNTS_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAN_COUNTS_MALLOC 0
+#endif
+#endif
+#ifndef ZAN_COUNTS_MALLOC
+#define ZAN_COUNTS_MALLOC 1
+#endif
+
+// The replacements must be seen by the shared libraries too (Qt's malloc calls).
+#define ZAN_REPLACES __attribute__((visibility("default")))
+
+namespace {
+
+// Allocations made on this thread while counting is on.
+thread_local bool counting = false;
+thread_local long allocations = 0;
+
+void countOne()
+{
+    if (counting)
+        ++allocations;
+}
+
+} // namespace
+
+#if ZAN_COUNTS_MALLOC
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+
+ZAN_REPLACES void* malloc(std::size_t size)
+{
+    countOne();
+    return __libc_malloc(size);
+}
+
+ZAN_REPLACES void* calloc(std::size_t count, std::size_t size)
+{
+    countOne();
+    return __libc_calloc(count, size);
+}
+
+ZAN_REPLACES void* realloc(void* p, std::size_t size)
+{
+    countOne();
+    return __libc_realloc(p, size);
+}
+}
+#endif
+
+namespace {
+
+// One counted allocation (malloc counts itself when it is replaced).
+void* allocate(std::size_t size)
+{
+    if (!ZAN_COUNTS_MALLOC)
+        countOne();
+    return std::malloc(size ? size : 1);
+}
+
+} // namespace
+
+ZAN_REPLACES void* operator new(std::size_t size)
+{
+    if (void* p = allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+ZAN_REPLACES void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+ZAN_REPLACES void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+
+ZAN_REPLACES void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+
+ZAN_REPLACES void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+ZAN_REPLACES void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+ZAN_REPLACES void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+ZAN_REPLACES void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+// Float variables a, b, c, each node's slot kept in its tag while binding.
+struct Numbers : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent {
+    KO_FORWARD_IUNKNOWN
+    void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*) override
+    {
+        const KoString name = node->varCode();
+        const int slot = name == QLatin1String("a") ? 0 : name == QLatin1String("b") ? 1 : name == QLatin1String("c") ? 2 : -1;
+        node->setTag(slot);
+        if (slot >= 0)
+            *dataType = ZANDataTypes::Float;
+    }
+    void onQueryVarValue(IZANVarNode* node, void*) override { node->setAsFloat(values[node->tag()]); }
+    double values[3] = {1.5, 2.5, 3.5};
+};
+
+double twice(double x)
+{
+    return 2 * x;
+}
+
+constexpr ZANRow twiceRow = ZANRow("Twice", zanTyped<twice>());
+
+class AllocationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KoComPtr<IZANFunction> function(new CZANRowT<CZANCustomFunction>(twiceRow));
+        engine->functionCenterObj()->Register(function.get());
+        parser->setOnQueryVarValue(&numbers);
+    }
+
+    // The allocations of evaluating text's tree again after a first evaluation, with the
+    // variables changing in between; value is the result of the last one.
+    long allocationsOfEvaluating(const char* text, double& value)
+    {
+        parser->setExpression(QString::fromLatin1(text), &numbers, nullptr, nullptr, nullptr, nullptr);
+        parser->evaluate(nullptr, nullptr, nullptr);
+        KoComPtr<IZANData> result(parser->result(), true);
+        allocations = 0;
+        counting = true;
+        for (int i = 0; i < 100; ++i) {
+            numbers.values[0] = i;
+            parser->evaluate(nullptr, nullptr, nullptr);
+        }
+        counting = false;
+        value = result->dataType() == ZANDataTypes::Boolean ? double(result->asBoolean()) : result->asFloat();
+        return allocations;
+    }
+
+    KoComPtr<CZANEngine> engine{new CZANEngine()};
+    KoComPtr<CZANParser> parser{new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj())};
+    Numbers numbers;
+};
+
+TEST_F(AllocationTest, CountingSeesAnAllocation)
+{
+    counting = true;
+    allocations = 0;
+    int* volatile number = new int(1);
+    delete number;
+    KoString text(100, QLatin1Char('x'));
+    counting = false;
+    EXPECT_EQ(allocations, ZAN_COUNTS_MALLOC ? 2 : 1);
+}
+
+// a = 99, b = 2.5, c = 3.5 after the loop.
+TEST_F(AllocationTest, EvaluatingAgainAllocatesNothing)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"a*b + c", 251},
+        {"(a + b) * (a - b) / 2", (101.5 * 96.5) / 2},
+        {"-a + b * 2", -94},
+        {"(a > b) And (c < 3)", 0},
+        {"(a > b) Or (c < 3)", 1},
+        {"Twice(a)", 198},
+        {"Twice(a * b) + c", 498.5},
+        {"Twice(Twice(a - b) + Twice(c)) * 2", 4 * (2 * 96.5 + 7)},
+        {"NullOrGreaterThan(a + b, c)", 1},
+        {"IIF(a > b, a * 2, b - c)", 198},
+        {"Coalesce(a + c, b)", 102.5},
+    };
+    for (const auto& c : cases) {
+        double value = 0;
+        EXPECT_EQ(allocationsOfEvaluating(c.text, value), 0) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+}
+
+} // namespace
