@@ -1,13 +1,19 @@
-// The shipped translation catalogues: loaded through the lookups, the same keys in each, every
-// placeholder of a key kept by its translations.
+// The shipped translation catalogues: loaded through the lookups, an English entry for every key
+// in use and a Chinese one for every message and catalog, every placeholder of a key kept by its
+// translations.
+#include "frame/ZANEngine.h"
+
+#include <zan/ZANEngine.h>
 #include <zan/common/KoI18n.h>
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -29,12 +35,38 @@ QStringList placeholders(const QString& text)
     return found;
 }
 
+// The message keys of the sources: literals handed to a lookup or to a file's raise helper, and
+// the key constants (kName / g_Name = "...").
+QSet<QString> messageKeys()
+{
+    static const QRegularExpression literal(QStringLiteral(
+        R"re(\b(?:get(?:ZANEngine|VUN|KOL)i18nStr|raise\w*)\(\s*"((?:[^"\\]|\\.)*)"|)re"
+        R"re(const\s+char\s*\*\s*const\s+(?:k|g_)[A-Z]\w*\s*=\s*"((?:[^"\\]|\\.)*)"\s*;)re"));
+    QSet<QString> keys;
+    for (const char* folder : {"common", "frame", "language", "builtins/functions", "builtins/operators"}) {
+        QDirIterator files(QStringLiteral(ZAN_SOURCE_DIR "/src/%1").arg(QLatin1String(folder)),
+                           {QStringLiteral("*.cpp")}, QDir::Files);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto it = literal.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                keys.insert(match.captured(1).isNull() ? match.captured(2) : match.captured(1));
+            }
+        }
+    }
+    return keys;
+}
+
 TEST(KoI18n, ShippedCataloguesAgreeWithTheirKeys)
 {
     const QJsonObject english = catalogue(QStringLiteral("en"));
     const QJsonObject chinese = catalogue(QStringLiteral("zh_CN"));
     ASSERT_FALSE(english.isEmpty());
-    EXPECT_EQ(english.keys(), chinese.keys());
+    // Chinese is a subset: descriptions and proposals may read in English there.
+    for (const QString& key : chinese.keys())
+        EXPECT_TRUE(english.contains(key)) << key.toStdString();
     for (const QJsonObject& each : {english, chinese}) {
         for (auto it = each.constBegin(); it != each.constEnd(); ++it) {
             EXPECT_FALSE(it.value().toString().isEmpty()) << it.key().toStdString();
@@ -43,6 +75,34 @@ TEST(KoI18n, ShippedCataloguesAgreeWithTheirKeys)
                 << it.key().toStdString() << " -> " << it.value().toString().toStdString();
         }
     }
+}
+
+// Every text the registered overloads show and every message the sources raise has its entries.
+TEST(KoI18n, CataloguesCoverEveryKeyInUse)
+{
+    const QJsonObject english = catalogue(QStringLiteral("en"));
+    const QJsonObject chinese = catalogue(QStringLiteral("zh_CN"));
+    setTranslationCatalogue({}); // untranslated, the texts are the keys
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    KoComPtr<IZANFunctionCenter> center(engine->functionCenter(), true);
+    const KOLVector<KoComPtr<IZANCustomFunction>> functions = zanRegisteredFunctions(center);
+    ASSERT_GT(functions.size(), 100);
+    QSet<QString> englishKeys;
+    QSet<QString> chineseKeys = messageKeys();
+    ASSERT_GT(chineseKeys.size(), 50);
+    for (const KoComPtr<IZANCustomFunction>& function : functions) {
+        chineseKeys.insert(function->catalog());
+        englishKeys << function->catalog() << function->description();
+        if (KoComPtr<IZANFunction> asFunction = KoComPtr<IZANCustomFunction>(function).query<IZANFunction>())
+            englishKeys << asFunction->paramProposal();
+    }
+    englishKeys += chineseKeys;
+    englishKeys.remove(QString());
+    chineseKeys.remove(QString());
+    for (const QString& key : englishKeys)
+        EXPECT_TRUE(english.contains(key)) << "en lacks: " << key.toStdString();
+    for (const QString& key : chineseKeys)
+        EXPECT_TRUE(chinese.contains(key)) << "zh_CN lacks: " << key.toStdString();
 }
 
 TEST(KoI18n, LanguagesLoadThroughTheLookups)
