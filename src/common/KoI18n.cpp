@@ -3,9 +3,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QReadLocker>
-#include <QReadWriteLock>
-#include <QWriteLocker>
+#include <mutex>
+#include <shared_mutex>
 
 const char* const g_InvalidInteger = "'%s' is not a valid integer value";
 
@@ -13,9 +12,9 @@ namespace {
 
 // The catalogue shared by the three lookups. Function-local statics so that lookups made
 // during static initialisation of other units find them constructed.
-QReadWriteLock& catalogueLock()
+std::shared_mutex& catalogueLock()
 {
-    static QReadWriteLock lock;
+    static std::shared_mutex lock;
     return lock;
 }
 
@@ -28,7 +27,7 @@ QHash<KoString, KoString>& catalogue()
 KoString translate(const char* key)
 {
     const KoString english = QString::fromUtf8(key);
-    QReadLocker locker(&catalogueLock());
+    std::shared_lock<std::shared_mutex> locker(catalogueLock());
     const QHash<KoString, KoString>& entries = catalogue();
     if (entries.isEmpty())
         return english;
@@ -55,7 +54,7 @@ KoString getKOLi18nStr(const char* key)
 
 void setTranslationCatalogue(const QHash<KoString, KoString>& entries)
 {
-    QWriteLocker locker(&catalogueLock());
+    std::unique_lock<std::shared_mutex> locker(catalogueLock());
     catalogue() = entries;
 }
 

@@ -4,11 +4,10 @@
 #include <zan/ZANException.h>
 
 #include <QCache>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -27,10 +26,10 @@ const char* const kRegExprLimit = "Regular expression[%s] exceeds the matching l
 // several threads at once. The lock only covers the cache itself.
 QRegularExpression compiled(const KoString& pattern)
 {
-    static QMutex lock;
+    static std::mutex lock;
     static QCache<KoString, QRegularExpression> cache(kRegExprCacheSize);
     {
-        QMutexLocker guard(&lock);
+        std::lock_guard<std::mutex> guard(lock);
         if (const QRegularExpression* found = cache.object(pattern))
             return *found;
     }
@@ -38,7 +37,7 @@ QRegularExpression compiled(const KoString& pattern)
     if (re->isValid())
         re->optimize();
     const QRegularExpression result = *re;
-    QMutexLocker guard(&lock);
+    std::lock_guard<std::mutex> guard(lock);
     cache.insert(pattern, re);
     return result;
 }

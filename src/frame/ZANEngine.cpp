@@ -15,8 +15,7 @@
 
 #include <QDir>
 #include <QLibrary>
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <atomic>
 #include <memory>
@@ -60,8 +59,8 @@ void zanEnsureBuiltinTables()
 {
     if (g_tablesFilled.load(std::memory_order_acquire))
         return;
-    static QMutex lock;
-    QMutexLocker locker(&lock);
+    static std::mutex lock;
+    std::lock_guard<std::mutex> locker(lock);
     if (g_tablesFilled.load(std::memory_order_relaxed))
         return;
     ZANFactoryClassRegistry::instance();

@@ -66,6 +66,7 @@ KoResult CZANFunctionCenter::_QueryInterface(const GUID& iid, void** out)
 
 void CZANFunctionCenter::Register(IZANCustomFunction* function)
 {
+    const std::lock_guard<std::mutex> guard(m_registering);
     CZANFunctionBase* own = CZANFunctionBase::fromInterface(function);
     if (!own)
         zanError(getVUNi18nStr("Function must derive from CZANFunctionBase"));
@@ -94,6 +95,7 @@ void CZANFunctionCenter::Register(IZANCustomFunction* function)
 
 void CZANFunctionCenter::unregister(IZANCustomFunction* function)
 {
+    const std::lock_guard<std::mutex> guard(m_registering);
     CZANFunctionBase* own = CZANFunctionBase::fromInterface(function);
     if (!own)
         return;

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <mutex>
+
 // Files every registered object under its lower-cased name and, when it has one, its
 // lower-cased alias, in registration order. Each registered object is held by one reference
 // of the name table; the alias table holds the same objects without references of its own.
@@ -66,4 +68,6 @@ private:
     QHash<KoString, Filed> m_aliases;
     bool m_ansiNulls = false;
     uint64_t m_generation = 0;
+    // Serialises registrations and unregistrations (plug-ins loaded from several threads).
+    std::mutex m_registering;
 };

@@ -3,8 +3,7 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <initializer_list>
 
@@ -138,10 +137,10 @@ ZANFactoryClassRegistry::~ZANFactoryClassRegistry()
 
 ZANFactoryClassRegistry& ZANFactoryClassRegistry::instance()
 {
-    static QMutex lock;
+    static std::mutex lock;
     static ZANFactoryClassRegistry registry;
     static bool filled = false;
-    QMutexLocker locker(&lock);
+    std::lock_guard<std::mutex> locker(lock);
     if (!filled) {
         registry.registerBuiltins();
         filled = true;

@@ -10,6 +10,8 @@
 #include <QLibrary>
 #include <QTemporaryDir>
 
+#include <thread>
+
 namespace {
 
 const QString pluginA = QStringLiteral(ZAN_TEST_PLUGIN_A); // Register, UnRegister: PluginAnswer
@@ -158,6 +160,24 @@ TEST_F(PluginTest, ErrorsOfTheRegisterEntryPointPassThrough)
               "Function[PluginAnswer] has been registered as operator, and cannot be overloaded as common function");
     functions->unregister(clash.get());
     EXPECT_FALSE(functions->exists("PluginAnswer"));
+}
+
+// Plug-ins loaded from several threads at once register one after the other.
+TEST_F(PluginTest, PluginsRegisteredFromSeveralThreadsAtOnce)
+{
+    void* handles[2] = {nullptr, nullptr};
+    std::thread first([&] { handles[0] = plugins->registerPlugin(pluginA); });
+    std::thread second([&] { handles[1] = plugins->registerPlugin(pluginB); });
+    first.join();
+    second.join();
+    ASSERT_TRUE(handles[0] && handles[1]);
+    EXPECT_TRUE(functions->exists(QStringLiteral("PluginAnswer")));
+    EXPECT_TRUE(functions->exists(QStringLiteral("PluginLower")));
+    std::thread third([&] { EXPECT_TRUE(plugins->unRegisterPlugin(handles[0])); });
+    EXPECT_TRUE(plugins->unRegisterPlugin(handles[1]));
+    third.join();
+    EXPECT_FALSE(functions->exists(QStringLiteral("PluginAnswer")));
+    EXPECT_FALSE(functions->exists(QStringLiteral("PluginLower")));
 }
 
 } // namespace

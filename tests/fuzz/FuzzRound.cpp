@@ -1,8 +1,8 @@
 // The whole round on any text, in both ANSI-nulls modes: parse and bind with variables of
 // every type, evaluate, visit in the three orders, write back and read again, simplify.
-// Without ZAN_FUZZ_STRICT the checks are that nothing crashes, leaks or reports and that
-// errors carry positions inside the text; with it, also that written text reads back as the
-// same text and value and that simplifying keeps the value.
+// The checks: nothing crashes, leaks or reports; errors carry positions inside the text;
+// written text reads back as the same text and value; simplifying keeps the value
+// (ZAN_FUZZ_LAX=1 leaves the last two out).
 #include "FuzzSupport.h"
 
 #include "frame/ZANEngine.h"

@@ -28,9 +28,10 @@ inline void checkPosition(const KOLException& e, const QString& text)
         fuzzFail("error position outside the text", text);
 }
 
-// Whether the stricter checks (written text reads back alike) are asked for.
+// Whether the semantic checks (written text reads back alike, simplifying keeps the value) run:
+// always, unless ZAN_FUZZ_LAX is set to look for crashes alone.
 inline bool fuzzStrict()
 {
-    static const bool strict = std::getenv("ZAN_FUZZ_STRICT") != nullptr;
+    static const bool strict = std::getenv("ZAN_FUZZ_LAX") == nullptr;
     return strict;
 }
