@@ -13,27 +13,6 @@ struct Case {
     const char* expected;
 };
 
-// A stand-in for a function of a built-in family that is not registered yet; it is registered
-// only while the center lacks the name, so the built-in takes over once it lands.
-
-// NullOrEqual on Integers: true when the first parameter is null.
-class StandInNullOrEqual : public CZANCustomFunction {
-public:
-    KoString name() override { return QStringLiteral("NullOrEqual"); }
-    unsigned char resultDataType() override { return dt::Boolean; }
-    bool checkAnsiNulls() override { return false; }
-    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override
-    {
-        return doMatchParams({dt::Integer, dt::Integer}, count, params);
-    }
-    void executeExcludeParamsObj(int32_t, CZANNodeList* params, CZANCustomData* result) override
-    {
-        CZANCustomData* a = params->itemObjs(0)->dataObj();
-        CZANCustomData* b = params->itemObjs(1)->dataObj();
-        result->setAsBoolean(a->isNull() || (!b->isNull() && a->asInteger() == b->asInteger()));
-    }
-};
-
 // A function declared abstract: never computed ahead of evaluation.
 class AbstractFunction : public TestMaxFunction {
 public:
@@ -58,11 +37,8 @@ class TextTest : public ParserTest {
 protected:
     TextTest()
     {
-        registerIfMissing(new TestMaxFunction("Max"));
         registerIfMissing(new TestMaxFunction("Largest"));
-        registerIfMissing(new TestMaxFunction("Now"));
         registerIfMissing(new AbstractFunction());
-        registerIfMissing(new StandInNullOrEqual());
         for (const char* name : {"a", "b", "c", "x"})
             variables.set(name, dt::Integer, "1");
         for (const char* name : {"p", "q"})
