@@ -18,6 +18,11 @@ class CZANFunctionCenter;
 // A new parser of engine over its two centers, with one reference for the caller.
 IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions);
 
+// How evaluate runs a bound tree: through its compiled plan from the tree's second evaluation
+// on (the default: a tree evaluated once is not worth compiling), through the plan from the
+// first, or always by walking the tree. Every observable is the same either way.
+enum class ZANPlanUse { Tiered, Always, Never };
+
 // The kind of the previous token while a text is parsed.
 enum ZANTokenKind {
     tkNone = 0,
@@ -72,6 +77,9 @@ public:
     void setOnQueryVarValueInfo(void* info) override;
 
     CZANCustomNode* rootObj() const { return m_root.get(); }
+
+    ZANPlanUse planUse() const { return m_planUse; }
+    void setPlanUse(ZANPlanUse use) { m_planUse = use; }
 
     // Scanners; text indexes are 0-based and an error about index i carries i + offset - 1.
     KoString nextToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev);
@@ -153,6 +161,7 @@ private:
     QChar m_commentPrefix;
     QChar m_commentSuffix;
     bool m_bound = false;
+    ZANPlanUse m_planUse = ZANPlanUse::Tiered;
     SymbolNames m_symbolNames;
     // Nesting of the group or argument list being parsed.
     int m_depth = 0;
