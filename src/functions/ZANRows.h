@@ -582,6 +582,9 @@ struct ZANBody {
     unsigned char result = 0;
     // The step evaluates the operands itself (nothing is evaluated before it runs).
     bool ownsEvaluation = false;
+    // For a short-circuit And or Or (1 and 2), which a compiled evaluation takes as jumps:
+    // the left operand, and the right one only when the left does not settle the result.
+    uint8_t shortCircuit = 0;
 };
 
 // The body of a typed function: reads the operands as its parameters say, writes its result.
@@ -631,6 +634,15 @@ constexpr ZANBody zanOwnStep(ZANStep step)
     ZANBody body;
     body.step = step;
     body.ownsEvaluation = true;
+    return body;
+}
+
+// The step of a short-circuit And (decisive false) or Or (decisive true): a chain of the same
+// operator is the step's; a single link is also the compiled evaluation's to take.
+constexpr ZANBody zanShortCircuitStep(ZANStep step, bool decisive)
+{
+    ZANBody body = zanOwnStep(step);
+    body.shortCircuit = decisive ? 2 : 1;
     return body;
 }
 

@@ -47,6 +47,11 @@ enum ZANPlan::Kind : uint8_t {
     kVarBoolean,
     // A variable bound to host storage, through the value's setters.
     kVarStored,
+    // A single And or Or: before its operands (the ANSI-nulls answer taken), after the left
+    // one (which may settle the result and jump past the right one), after the right one.
+    kLogicBegin,
+    kLogicLeft,
+    kLogicRight,
 };
 
 struct ZANPlan::Step {
@@ -55,8 +60,12 @@ struct ZANPlan::Step {
     bool records;
     // The read code of value (variable steps), or the storage's source (kVarStored).
     uint8_t code;
-    // kTyped: the body's call in m_calls.
+    // kTyped: the body's call in m_calls; logic steps: their state in m_logic.
     int32_t call;
+    // The innermost enclosing frame in m_frames, or -1.
+    int32_t frame;
+    // Logic steps: the step after the operator's last.
+    int32_t jump;
     CZANCustomNode* node;
     CZANCustomData* value;
     union {
@@ -116,31 +125,76 @@ ZANVariableTable* plainTable(IZANQueryVarValueEvent* event)
 } // namespace
 
 // Flattens the tree in the order the evaluation walk takes it: operands before the operator,
-// left before right; a node whose evaluation is its own business (a function call, an
-// operator that evaluates its operands) is one step, its subtree left to it.
+// left before right. A node whose evaluation is its own business (a function call, an And or
+// Or chain, a foreign leaf) is one step, its subtree left to it; a single And or Or becomes
+// jumps around its operands.
+//
+// A node is reached in one of two ways, which decide what an error records and marks: by the
+// walk of an operator above it (its parent is an operator that does not evaluate its own
+// operands), or by its own evaluate (the root, an operand of an And or Or).
 class ZANPlan::Compiler : public ZANWalkStage {
 public:
     Compiler(ZANPlan& plan, ZANVarValueSource* source) : m_plan(plan), m_source(source) {}
 
-    enum Note { leaf, walked };
+    enum Note { leaf = 0, walked = 1, logic = 2 };
+    enum Reach { byEvaluate = 0, byWalk = 1 };
 
     bool enter(ZANWalkFrame& frame)
     {
-        CZANOperatorNode* op = frame.node->operatorNodeObj();
-        frame.note = op && !op->evaluatesOwnOperands() ? walked : leaf;
-        return frame.note == walked;
+        CZANCustomNode* node = frame.node;
+        const Reach reach = !m_open.empty() && m_open.back().note == walked ? byWalk : byEvaluate;
+        Note note = leaf;
+        Open open{leaf, -1, -1, -1};
+        if (CZANOperatorNode* op = node->operatorNodeObj()) {
+            if (!op->evaluatesOwnOperands()) {
+                note = walked;
+                // An operator reached by its own evaluate starts a walk, which marks the
+                // operator invalid when anything in it raises.
+                open = {walked, reach == byEvaluate ? pushFrame(node, false, true) : -1, -1, -1};
+            } else if (CZANFunctionBase* function = singleLogic(op)) {
+                note = logic;
+                // The operator's step raises for anything its operands raise: the walk that
+                // reached it records it, and it is marked invalid when it started that walk.
+                open = {logic, pushFrame(node, true, reach == byEvaluate), int32_t(m_plan.m_steps.size()), -1};
+                Step& begin = add(kLogicBegin, node, false);
+                begin.call = int32_t(m_plan.m_logic.size());
+                const bool decisive = dynamic_cast<ZANRowHolder*>(function)->planRow().body.shortCircuit == 2;
+                m_plan.m_logic.push_back({function, false, false, decisive});
+            }
+        }
+        frame.note = note | (reach << 4);
+        if (note != leaf)
+            m_open.push_back(open);
+        return note != leaf;
+    }
+
+    void between(const ZANWalkFrame& frame, int index)
+    {
+        if ((frame.note & 0xF) == logic && index == 1) {
+            Open& open = m_open.back();
+            open.left = int32_t(m_plan.m_steps.size());
+            add(kLogicLeft, frame.node, false).call = m_plan.m_steps[size_t(open.begin)].call;
+        }
     }
 
     void leave(const ZANWalkFrame& frame)
     {
         CZANCustomNode* node = frame.node;
-        // The root is evaluated by its own evaluate; any other node compiled here is reached
-        // by the walk of an operator above it, which records it when its step raises.
-        const bool inWalk = frame.parent != nullptr;
-        if (frame.note == walked) {
+        const int note = frame.note & 0xF;
+        const Reach reach = Reach(frame.note >> 4);
+        if (note == walked) {
             addOperator(static_cast<CZANOperatorNode*>(node->operatorNodeObj()));
+            close();
             return;
         }
+        if (note == logic) {
+            const Open& open = m_open.back();
+            add(kLogicRight, node, false).call = m_plan.m_steps[size_t(open.begin)].call;
+            m_plan.m_steps[size_t(open.left)].jump = int32_t(m_plan.m_steps.size());
+            close();
+            return;
+        }
+        const bool inWalk = reach == byWalk;
         if (node->operatorNodeObj()) {
             add(inWalk ? kOwnOperator : kEvaluate, node, inWalk);
             return;
@@ -153,11 +207,35 @@ public:
     }
 
 private:
+    // A node whose operands are being compiled, and its frame (or -1).
+    struct Open {
+        int note;
+        int32_t frame;
+        int32_t begin; // logic: the index of its begin step
+        int32_t left;  // logic: the index of its step after the left operand
+    };
+
+    int32_t pushFrame(CZANCustomNode* node, bool records, bool marks)
+    {
+        m_plan.m_frames.push_back({node, m_frame, records, marks});
+        m_frame = int32_t(m_plan.m_frames.size() - 1);
+        return m_frame;
+    }
+
+    void close()
+    {
+        if (m_open.back().frame >= 0)
+            m_frame = m_plan.m_frames[size_t(m_open.back().frame)].up;
+        m_open.pop_back();
+    }
+
     Step& add(Kind kind, CZANCustomNode* node, bool records)
     {
         Step step{};
         step.kind = kind;
         step.records = records;
+        step.frame = m_frame;
+        step.jump = -1;
         step.node = node;
         step.value = node->dataObj();
         m_plan.m_steps.push_back(step);
@@ -172,6 +250,27 @@ private:
             return nullptr;
         const ZANRow& row = holder->planRow();
         return row.body.plan && !row.body.ownsEvaluation ? &row : nullptr;
+    }
+
+    // The overload of an And or Or node that the plan takes as jumps: both operands and all
+    // three values there, and the right operand not a link of a chain of the same operator
+    // (which the operator's own step evaluates); else null.
+    static CZANFunctionBase* singleLogic(CZANOperatorNode* op)
+    {
+        auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(op);
+        if (!binary || !binary->operatorObj() || !binary->dataObj())
+            return nullptr;
+        auto* holder = dynamic_cast<ZANRowHolder*>(binary->operatorObj());
+        if (!holder || !holder->planRow().body.shortCircuit)
+            return nullptr;
+        CZANCustomNode* left = binary->leftChildObj();
+        CZANCustomNode* right = binary->rightChildObj();
+        if (!left || !right || !left->dataObj() || !right->dataObj())
+            return nullptr;
+        if (auto* link = dynamic_cast<CZANBinaryOperatorNode*>(right);
+            link && link->operatorObj() == binary->operatorObj())
+            return nullptr;
+        return binary->operatorObj();
     }
 
     void addOperator(CZANOperatorNode* op)
@@ -254,6 +353,8 @@ private:
 
     ZANPlan& m_plan;
     ZANVarValueSource* m_source;
+    std::vector<Open> m_open;
+    int32_t m_frame = -1;
 };
 
 std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSource* source,
@@ -301,6 +402,44 @@ void storeFrom(CZANCustomData* value, uint8_t source, const void* storage)
         value->setAsBoolean(*static_cast<const bool*>(storage));
         break;
     default:
+        break;
+    }
+}
+
+// The flags and Boolean value of an operand of And or Or, as the node reads them.
+bool invalidOf(CZANCustomData* value, uint8_t code)
+{
+    return code != zrcVirtual ? ZANPlanAccess::isInvalid(*value) : value->isInvalid();
+}
+
+bool nullOf(CZANCustomData* value, uint8_t code)
+{
+    return code != zrcVirtual ? ZANPlanAccess::isNull(*value) : value->isNull();
+}
+
+bool booleanOf(CZANCustomData* value, uint8_t code)
+{
+    return zan_detail::PlanRead<bool>::read(value, code);
+}
+
+enum class Truth { isFalse, isTrue, isNull, isInvalid };
+
+// The outcome stored as the operator's own step stores it.
+void storeTruth(CZANCustomData* result, Truth truth)
+{
+    const bool own = zanReadCodeOf(result) == zrcBoolean;
+    switch (truth) {
+    case Truth::isInvalid:
+        own ? ZANPlanAccess::markInvalid(*result) : result->setIsInvalid(true);
+        break;
+    case Truth::isNull:
+        own ? ZANPlanAccess::markNull(*result) : result->setIsNull(true);
+        break;
+    default:
+        if (own)
+            ZANPlanAccess::store(static_cast<CZANBooleanData&>(*result), truth == Truth::isTrue);
+        else
+            result->setAsBoolean(truth == Truth::isTrue);
         break;
     }
 }
@@ -371,6 +510,46 @@ void ZANPlan::run()
                     raiseNotAssigned(step->node);
                 break;
             }
+            case kLogicBegin: {
+                Logic& logic = m_logic[size_t(step->call)];
+                logic.ansiNulls = logic.function->checkAnsiNulls();
+                logic.nullTerm = false;
+                break;
+            }
+            case kLogicLeft: {
+                Logic& logic = m_logic[size_t(step->call)];
+                auto* node = static_cast<CZANBinaryOperatorNode*>(step->node);
+                CZANCustomData* left = node->leftChildObj()->dataObj();
+                const uint8_t code = zanReadCodeOf(left);
+                Truth settled = Truth::isNull;
+                if (invalidOf(left, code))
+                    settled = Truth::isInvalid;
+                else if (logic.ansiNulls && nullOf(left, code))
+                    logic.nullTerm = true;
+                else if (booleanOf(left, code) == logic.decisive)
+                    settled = logic.decisive ? Truth::isTrue : Truth::isFalse;
+                if (settled != Truth::isNull) {
+                    storeTruth(step->value, settled);
+                    step = m_steps.data() + step->jump - 1;
+                }
+                break;
+            }
+            case kLogicRight: {
+                const Logic& logic = m_logic[size_t(step->call)];
+                auto* node = static_cast<CZANBinaryOperatorNode*>(step->node);
+                CZANCustomData* right = node->rightChildObj()->dataObj();
+                const uint8_t code = zanReadCodeOf(right);
+                Truth outcome = Truth::isInvalid;
+                if (!invalidOf(right, code))
+                    outcome = logic.ansiNulls && nullOf(right, code) ? Truth::isNull
+                              : booleanOf(right, code)                ? Truth::isTrue
+                                                                      : Truth::isFalse;
+                // A null left term turns the undecided value (true for And, false for Or)
+                // into null.
+                const Truth undecided = logic.decisive ? Truth::isFalse : Truth::isTrue;
+                storeTruth(step->value, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
+                break;
+            }
             }
         }
     } catch (const ZANPlanStale&) {
@@ -378,6 +557,15 @@ void ZANPlan::run()
     } catch (...) {
         if (step->records)
             zanNoteRaisingNode(step->node);
+        for (int32_t f = step->frame; f >= 0; f = m_frames[size_t(f)].up) {
+            const Frame& frame = m_frames[size_t(f)];
+            if (frame.records)
+                zanNoteRaisingNode(frame.node);
+            if (frame.marks) {
+                if (CZANCustomData* value = frame.node->dataObj())
+                    value->setIsInvalid(true);
+            }
+        }
         throw;
     }
 }

@@ -48,6 +48,21 @@ public:
 
     enum Kind : uint8_t;
     struct Step;
+    // A node whose evaluation encloses steps: when one of them raises, the node is recorded as
+    // raising (unless an inner one is) and marked invalid, as its own evaluation would.
+    struct Frame {
+        CZANCustomNode* node;
+        int32_t up; // the next enclosing frame, or -1
+        bool records;
+        bool marks;
+    };
+    // The running state of one And or Or.
+    struct Logic {
+        CZANFunctionBase* function;
+        bool ansiNulls;
+        bool nullTerm;
+        bool decisive; // the left value that settles the result: false for And, true for Or
+    };
 
 private:
     ZANPlan() = default;
@@ -56,6 +71,8 @@ private:
 
     std::vector<Step> m_steps;
     std::vector<ZANPlanCall> m_calls;
+    std::vector<Frame> m_frames;
+    std::vector<Logic> m_logic;
     IZANQueryVarValueEvent* m_event = nullptr;
     void* m_info = nullptr;
     ZANVariableTable* m_table = nullptr;
