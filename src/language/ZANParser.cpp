@@ -63,13 +63,13 @@ void CZANParser::forgetPlan()
 
 ZANPlan* CZANParser::currentPlan()
 {
-    if (m_planUse == ZANPlanUse::Never)
-        return nullptr;
     if (m_plan) {
         if (m_plan->isCurrent(m_valueEvent, m_valueInfo))
             return m_plan.get();
         forgetPlan();
     }
+    if (m_planUse == ZANPlanUse::Never)
+        return nullptr;
     // A tree evaluated once is not worth compiling: the first evaluation walks it.
     if (m_planUse == ZANPlanUse::Tiered && m_walks++ == 0)
         return nullptr;
@@ -146,17 +146,19 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
     m_raisingNode.Release();
     zanTakeRaisingNode(); // what an earlier caught error left
     try {
-        if (m_root->dataObj())
-            root->setIsInvalid(false);
         if (ZANPlan* plan = currentPlan()) {
             try {
                 plan->run();
             } catch (const ZANPlanStale&) {
                 // A host call edited the tree: what is left is walked, from the start.
                 forgetPlan();
+                if (m_root->dataObj())
+                    root->setIsInvalid(false);
                 root->evaluate();
             }
         } else {
+            if (m_root->dataObj())
+                root->setIsInvalid(false);
             root->evaluate();
         }
     } catch (...) {

@@ -12,21 +12,7 @@
 
 #include <typeinfo>
 
-namespace {
-
-std::atomic<uint64_t> g_treeEdits{0};
-
-} // namespace
-
-uint64_t zanTreeEdits()
-{
-    return g_treeEdits.load(std::memory_order_acquire);
-}
-
-void zanNoteTreeEdit()
-{
-    g_treeEdits.fetch_add(1, std::memory_order_acq_rel);
-}
+std::atomic<uint64_t> g_zanTreeEdits{0};
 
 enum ZANPlan::Kind : uint8_t {
     // A typed body on the operands' values (an operator whose row has one).
@@ -52,6 +38,12 @@ enum ZANPlan::Kind : uint8_t {
     kLogicBegin,
     kLogicLeft,
     kLogicRight,
+    // A function call whose overload has a typed body: before its parameters (the ANSI-nulls
+    // answer taken), after each parameter (an invalid one makes the result invalid and jumps
+    // past the rest), then the body (a null parameter with ANSI nulls makes the result null).
+    kCallBegin,
+    kCallParam,
+    kCallBody,
 };
 
 struct ZANPlan::Step {
@@ -60,7 +52,8 @@ struct ZANPlan::Step {
     bool records;
     // The read code of value (variable steps), or the storage's source (kVarStored).
     uint8_t code;
-    // kTyped: the body's call in m_calls; logic steps: their state in m_logic.
+    // kTyped, kCallBody: the body's call in m_calls; logic steps: their state in m_logic;
+    // kCallBegin, kCallBody: the call's state in m_callStates; kCallParam: the parameter.
     int32_t call;
     // The innermost enclosing frame in m_frames, or -1.
     int32_t frame;
@@ -136,7 +129,7 @@ class ZANPlan::Compiler : public ZANWalkStage {
 public:
     Compiler(ZANPlan& plan, ZANVarValueSource* source) : m_plan(plan), m_source(source) {}
 
-    enum Note { leaf = 0, walked = 1, logic = 2 };
+    enum Note { leaf = 0, walked = 1, logic = 2, call = 3 };
     enum Reach { byEvaluate = 0, byWalk = 1 };
 
     bool enter(ZANWalkFrame& frame)
@@ -162,6 +155,17 @@ public:
                 m_plan.m_logic.push_back({function, false, false, decisive});
             }
         }
+        if (note == leaf) {
+            if (CZANFuncNode* function = node->funcNodeObj(); function && typedCall(function)) {
+                note = call;
+                // A function call marks its value invalid when anything in it raises; the walk
+                // that reached it records it.
+                open = {call, pushFrame(node, reach == byWalk, true), int32_t(m_plan.m_steps.size()), -1};
+                Step& begin = add(kCallBegin, node, false);
+                begin.call = int32_t(m_plan.m_callStates.size());
+                m_plan.m_callStates.push_back({function->functionObj(), function->paramCount(), false, 0});
+            }
+        }
         frame.note = note | (reach << 4);
         if (note != leaf)
             m_open.push_back(open);
@@ -170,6 +174,10 @@ public:
 
     void between(const ZANWalkFrame& frame, int index)
     {
+        if ((frame.note & 0xF) == call) {
+            addCallParam(frame.node, index - 1);
+            return;
+        }
         if ((frame.note & 0xF) == logic && index == 1) {
             Open& open = m_open.back();
             open.left = int32_t(m_plan.m_steps.size());
@@ -194,6 +202,15 @@ public:
             close();
             return;
         }
+        if (note == call) {
+            auto* function = static_cast<CZANFuncNode*>(node->funcNodeObj());
+            const int count = function->paramCount();
+            if (count > 0)
+                addCallParam(node, count - 1);
+            addCallBody(function);
+            close();
+            return;
+        }
         const bool inWalk = reach == byWalk;
         if (node->operatorNodeObj()) {
             add(inWalk ? kOwnOperator : kEvaluate, node, inWalk);
@@ -213,6 +230,7 @@ private:
         int32_t frame;
         int32_t begin; // logic: the index of its begin step
         int32_t left;  // logic: the index of its step after the left operand
+        std::vector<int32_t> params = {}; // call: the indexes of its parameter steps
     };
 
     int32_t pushFrame(CZANCustomNode* node, bool records, bool marks)
@@ -240,6 +258,60 @@ private:
         step.value = node->dataObj();
         m_plan.m_steps.push_back(step);
         return m_plan.m_steps.back();
+    }
+
+    // Whether the plan takes the call's steps itself: an overload with a typed body, as many
+    // parameters as the body reads, every one there with its value.
+    static bool typedCall(CZANFuncNode* function)
+    {
+        CZANCustomFunction* overload = function->functionObj();
+        const ZANRow* row = overload ? typedRow(overload) : nullptr;
+        const int count = function->paramCount();
+        if (!row || !function->dataObj() || count != row->body.paramCount
+            || function->paramsObj()->size() != count)
+            return false;
+        for (int i = 0; i < count; ++i) {
+            CZANCustomNode* param = function->paramsObj()->itemObjs(i);
+            if (!param || !param->dataObj())
+                return false;
+        }
+        return true;
+    }
+
+    void addCallParam(CZANCustomNode* node, int index)
+    {
+        Step& step = add(kCallParam, node, false);
+        step.call = index;
+        step.value = static_cast<CZANFuncNode*>(node->funcNodeObj())->paramsObj()->itemObjs(index)->dataObj();
+        step.code = zanReadCodeOf(step.value);
+        m_open.back().params.push_back(int32_t(m_plan.m_steps.size() - 1));
+    }
+
+    void addCallBody(CZANFuncNode* function)
+    {
+        const Open& open = m_open.back();
+        const int32_t state = m_plan.m_steps[size_t(open.begin)].call;
+        const ZANRow* row = typedRow(function->functionObj());
+        ZANPlanCall call;
+        bool direct = true;
+        for (int i = 0; i < function->paramCount(); ++i) {
+            CZANCustomNode* param = function->paramsObj()->itemObjs(i);
+            call.nodes[i] = param;
+            call.operands[i] = param->dataObj();
+            call.reads[i] = zanReadCodeOf(call.operands[i]);
+            direct = direct && row->body.planReads[i] != zrcVirtual && call.reads[i] == row->body.planReads[i];
+        }
+        call.result = function->dataObj();
+        call.resultCode = zanReadCodeOf(call.result);
+        call.function = function->functionObj();
+        m_plan.m_callStates[size_t(state)].call = int32_t(m_plan.m_calls.size());
+        m_plan.m_calls.push_back(call);
+        Step& step = add(kCallBody, function, false);
+        step.call = state;
+        step.body = direct ? row->body.planDirect : row->body.plan;
+        const int32_t after = int32_t(m_plan.m_steps.size());
+        for (int32_t index : open.params)
+            m_plan.m_steps[size_t(index)].jump = after;
     }
 
     // The row of an overload whose execution is its row's typed body, or null.
@@ -305,8 +377,11 @@ private:
         call.result = op->dataObj();
         call.resultCode = zanReadCodeOf(call.result);
         call.function = function;
+        bool direct = true;
+        for (int i = 0; i < count; ++i)
+            direct = direct && row->body.planReads[i] != zrcVirtual && call.reads[i] == row->body.planReads[i];
         Step& step = add(kTyped, op, true);
-        step.body = row->body.plan;
+        step.body = direct ? row->body.planDirect : row->body.plan;
         step.call = int32_t(m_plan.m_calls.size());
         m_plan.m_calls.push_back(call);
     }
@@ -367,6 +442,8 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     plan->m_table = plainTable(event);
     if (plan->m_table)
         plan->m_tableGeneration = plan->m_table->generation();
+    plan->m_rootValue = root->dataObj();
+    plan->m_rootCode = zanReadCodeOf(plan->m_rootValue);
     Compiler compiler(*plan, source);
     zanWalk(root, compiler);
     return plan;
@@ -374,10 +451,9 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
 
 ZANPlan::~ZANPlan() = default;
 
-bool ZANPlan::isCurrent(IZANQueryVarValueEvent* event, void* info) const
+uint64_t ZANPlan::tableGeneration() const
 {
-    return m_edits == zanTreeEdits() && event == m_event && info == m_info
-           && (!m_table || m_table->generation() == m_tableGeneration);
+    return m_table->generation();
 }
 
 namespace {
@@ -422,6 +498,15 @@ bool booleanOf(CZANCustomData* value, uint8_t code)
     return zan_detail::PlanRead<bool>::read(value, code);
 }
 
+bool anyNull(const ZANPlanCall& call, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (nullOf(call.operands[i], call.reads[i]))
+            return true;
+    }
+    return false;
+}
+
 enum class Truth { isFalse, isTrue, isNull, isInvalid };
 
 // The outcome stored as the operator's own step stores it.
@@ -454,6 +539,12 @@ void ZANPlan::checkUnedited() const
 
 void ZANPlan::run()
 {
+    if (m_rootValue) {
+        if (m_rootCode != zrcVirtual)
+            ZANPlanAccess::markValid(*m_rootValue);
+        else
+            m_rootValue->setIsInvalid(false);
+    }
     const Step* step = m_steps.data();
     const Step* const end = step + m_steps.size();
     try {
@@ -548,6 +639,29 @@ void ZANPlan::run()
                 // into null.
                 const Truth undecided = logic.decisive ? Truth::isFalse : Truth::isTrue;
                 storeTruth(step->value, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
+                break;
+            }
+            case kCallBegin: {
+                CallState& state = m_callStates[size_t(step->call)];
+                state.nullsStop = state.count >= 1 && state.function->checkAnsiNulls();
+                break;
+            }
+            case kCallParam:
+                if (invalidOf(step->value, step->code)) {
+                    CZANCustomData* result = step->node->dataObj();
+                    zanReadCodeOf(result) != zrcVirtual ? ZANPlanAccess::markInvalid(*result)
+                                                        : result->setIsInvalid(true);
+                    step = m_steps.data() + step->jump - 1;
+                }
+                break;
+            case kCallBody: {
+                const CallState& state = m_callStates[size_t(step->call)];
+                const ZANPlanCall& call = m_calls[size_t(state.call)];
+                if (state.nullsStop && anyNull(call, state.count)) {
+                    call.resultCode != zrcVirtual ? ZANPlanAccess::markNull(*call.result) : call.result->setIsNull(true);
+                    break;
+                }
+                step->body(call);
                 break;
             }
             }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZANOperatorNodes.h"
+#include "ZANTreeEdits.h"
 
 #include <zan/ZANInterfaces.h>
 
@@ -17,10 +18,6 @@ class ZANVariableTable;
 struct ZANPlanCall;
 class ZANVarValueSource;
 
-// Counts the changes made to trees through the node interfaces a host uses (children, data,
-// overloads, parameters). A plan compiled before a change is not run after it.
-uint64_t zanTreeEdits();
-void zanNoteTreeEdit();
 
 // Raised by ZANPlan::run when a step that called the host finds that a tree was edited: the
 // rest of the plan may name nodes that are gone, so the evaluation starts again on the walk.
@@ -38,10 +35,15 @@ public:
 
     // Whether the plan still describes the tree and its host: no tree was edited, the value
     // callback is the same and the variable table has not changed.
-    bool isCurrent(IZANQueryVarValueEvent* event, void* info) const;
+    bool isCurrent(IZANQueryVarValueEvent* event, void* info) const
+    {
+        return m_edits == zanTreeEdits() && event == m_event && info == m_info
+               && (!m_table || tableGeneration() == m_tableGeneration);
+    }
 
-    // Evaluates the tree as zanEvaluateTree(root) would, or as root->evaluate() for a leaf root.
-    // Raises ZANPlanStale when a host call edits a tree on the way.
+    // The root's value made valid, then the tree evaluated as zanEvaluateTree(root) would, or
+    // as root->evaluate() for a leaf root. Raises ZANPlanStale when a host call edits a tree on
+    // the way.
     void run();
 
     int stepCount() const;
@@ -68,11 +70,22 @@ private:
     ZANPlan() = default;
     class Compiler;
     void checkUnedited() const;
+    uint64_t tableGeneration() const;
 
     std::vector<Step> m_steps;
     std::vector<ZANPlanCall> m_calls;
     std::vector<Frame> m_frames;
     std::vector<Logic> m_logic;
+    // The running state of one function call.
+    struct CallState {
+        CZANCustomFunction* function;
+        int count;
+        bool nullsStop;
+        int32_t call; // its body's call in m_calls
+    };
+    std::vector<CallState> m_callStates;
+    CZANCustomData* m_rootValue = nullptr;
+    uint8_t m_rootCode = 0;
     IZANQueryVarValueEvent* m_event = nullptr;
     void* m_info = nullptr;
     ZANVariableTable* m_table = nullptr;

@@ -71,6 +71,11 @@ struct ZANPlanAccess {
         value.m_isInvalid = false;
         value.m_isAssigned = true;
     }
+    static void markValid(CZANCustomData& value)
+    {
+        value.m_isInvalid = false;
+        value.m_isAssigned = true;
+    }
     static void markInvalid(CZANCustomData& value)
     {
         value.m_isInvalid = true;
