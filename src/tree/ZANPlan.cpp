@@ -24,8 +24,10 @@ enum ZANPlan::Kind : uint8_t {
     // The node's own evaluate: a function call, a leaf of a foreign kind, or a root that
     // evaluates its operands itself.
     kEvaluate,
-    // A variable node asking the host, its value of one of the engine's own classes.
+    // A variable node asking the host, its value of one of the engine's own classes (Float
+    // apart, the commonest).
     kVarAsk,
+    kVarAskFloat,
     // A variable bound to host storage, read into the engine's own class of the storage's type.
     kVarDouble,
     kVarInt64,
@@ -422,7 +424,7 @@ private:
         }
         if (code == zrcVirtual)
             return false;
-        add(kVarAsk, node, records).code = code;
+        add(code == zrcFloat ? kVarAskFloat : kVarAsk, node, records).code = code;
         return true;
     }
 
@@ -565,9 +567,15 @@ void ZANPlan::run()
                 step->node->evaluate();
                 checkUnedited();
                 break;
+            case kVarAskFloat:
             case kVarAsk: {
                 CZANCustomData& value = *step->value;
-                awaitValue(value, step->code);
+                if (step->kind == kVarAskFloat) {
+                    ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
+                    ZANPlanAccess::markAwaiting(value);
+                } else {
+                    awaitValue(value, step->code);
+                }
                 auto* node = static_cast<CZANVarNode*>(step->node);
                 if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
                     event->onQueryVarValue(node, node->valueSource()->valueInfo());
