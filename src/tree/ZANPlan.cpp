@@ -154,7 +154,10 @@ public:
                 Step& begin = add(kLogicBegin, node, false);
                 begin.call = int32_t(m_plan.m_logic.size());
                 const bool decisive = dynamic_cast<ZANRowHolder*>(function)->planRow().body.shortCircuit == 2;
-                m_plan.m_logic.push_back({function, false, false, decisive});
+                CZANCustomData* left = node->leftChildObj()->dataObj();
+                CZANCustomData* right = node->rightChildObj()->dataObj();
+                m_plan.m_logic.push_back({function, false, false, decisive, zanReadCodeOf(left), zanReadCodeOf(right),
+                                          zanReadCodeOf(node->dataObj()), left, right});
             }
         }
         if (note == leaf) {
@@ -512,9 +515,9 @@ bool anyNull(const ZANPlanCall& call, int count)
 enum class Truth { isFalse, isTrue, isNull, isInvalid };
 
 // The outcome stored as the operator's own step stores it.
-void storeTruth(CZANCustomData* result, Truth truth)
+void storeTruth(CZANCustomData* result, uint8_t code, Truth truth)
 {
-    const bool own = zanReadCodeOf(result) == zrcBoolean;
+    const bool own = code == zrcBoolean;
     switch (truth) {
     case Truth::isInvalid:
         own ? ZANPlanAccess::markInvalid(*result) : result->setIsInvalid(true);
@@ -617,9 +620,8 @@ void ZANPlan::run()
             }
             case kLogicLeft: {
                 Logic& logic = m_logic[size_t(step->call)];
-                auto* node = static_cast<CZANBinaryOperatorNode*>(step->node);
-                CZANCustomData* left = node->leftChildObj()->dataObj();
-                const uint8_t code = zanReadCodeOf(left);
+                CZANCustomData* left = logic.left;
+                const uint8_t code = logic.leftCode;
                 Truth settled = Truth::isNull;
                 if (invalidOf(left, code))
                     settled = Truth::isInvalid;
@@ -628,16 +630,15 @@ void ZANPlan::run()
                 else if (booleanOf(left, code) == logic.decisive)
                     settled = logic.decisive ? Truth::isTrue : Truth::isFalse;
                 if (settled != Truth::isNull) {
-                    storeTruth(step->value, settled);
+                    storeTruth(step->value, logic.resultCode, settled);
                     step = m_steps.data() + step->jump - 1;
                 }
                 break;
             }
             case kLogicRight: {
                 const Logic& logic = m_logic[size_t(step->call)];
-                auto* node = static_cast<CZANBinaryOperatorNode*>(step->node);
-                CZANCustomData* right = node->rightChildObj()->dataObj();
-                const uint8_t code = zanReadCodeOf(right);
+                CZANCustomData* right = logic.right;
+                const uint8_t code = logic.rightCode;
                 Truth outcome = Truth::isInvalid;
                 if (!invalidOf(right, code))
                     outcome = logic.ansiNulls && nullOf(right, code) ? Truth::isNull
@@ -646,7 +647,7 @@ void ZANPlan::run()
                 // A null left term turns the undecided value (true for And, false for Or)
                 // into null.
                 const Truth undecided = logic.decisive ? Truth::isFalse : Truth::isTrue;
-                storeTruth(step->value, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
+                storeTruth(step->value, logic.resultCode, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
                 break;
             }
             case kCallBegin: {

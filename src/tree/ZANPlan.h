@@ -64,6 +64,12 @@ public:
         bool ansiNulls;
         bool nullTerm;
         bool decisive; // the left value that settles the result: false for And, true for Or
+        // The operands' and the result's value objects with their read codes.
+        uint8_t leftCode;
+        uint8_t rightCode;
+        uint8_t resultCode;
+        CZANCustomData* left;
+        CZANCustomData* right;
     };
 
 private:
