@@ -46,6 +46,7 @@ CZANParser::~CZANParser()
     // The tree goes before the centers its values and functions came from; the plan holds
     // parts of it.
     m_plan.reset();
+    m_droppedPlans.clear();
     m_root.Release();
 }
 
@@ -57,6 +58,10 @@ void CZANParser::setPlanUse(ZANPlanUse use)
 
 void CZANParser::forgetPlan()
 {
+    if (m_plan && m_planRuns > 0) {
+        m_plan->drop();
+        m_droppedPlans.push_back(std::move(m_plan));
+    }
     m_plan.reset();
     m_walks = 0;
 }
@@ -152,35 +157,49 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
 
 void CZANParser::runTree(ZANPlan* plan)
 {
-    IZANNode* root = m_root.get();
     if (m_raisingNode)
         m_raisingNode.Release();
     zanTakeRaisingNode(); // what an earlier caught error left
     try {
-        if (plan) {
-            try {
-                plan->run();
-            } catch (const ZANPlanStale&) {
-                // A host call edited the tree: what is left is walked, from the start.
-                forgetPlan();
-                if (m_root->dataObj())
-                    root->setIsInvalid(false);
-                root->evaluate();
-            }
-        } else {
-            if (m_root->dataObj())
-                root->setIsInvalid(false);
-            root->evaluate();
-        }
-    } catch (...) {
+        if (plan && runPlan(plan))
+            return;
+        // The walk, also when a host call edited the tree or set another one while the plan
+        // ran: what is left is walked, from the start.
+        if (!m_root)
+            return;
         if (m_root->dataObj())
-            root->setIsInvalid(true);
+            static_cast<IZANNode*>(m_root.get())->setIsInvalid(false);
+        static_cast<IZANNode*>(m_root.get())->evaluate();
+    } catch (...) {
+        if (m_root && m_root->dataObj())
+            static_cast<IZANNode*>(m_root.get())->setIsInvalid(true);
         // Only a node of the parsed text, which the parser holds: the record may be older
         // than this tree when an error was caught on the way (simplification catches some).
         CZANCustomNode* raising = zanTakeRaisingNode();
         if (m_positions.contains(raising))
             m_raisingNode = KoComPtr<CZANCustomNode>(raising);
         throw;
+    }
+}
+
+bool CZANParser::runPlan(ZANPlan* plan)
+{
+    // A plan dropped while it runs is kept until the outermost run of this parser ends.
+    struct Running {
+        CZANParser& parser;
+        explicit Running(CZANParser& p) : parser(p) { ++parser.m_planRuns; }
+        ~Running()
+        {
+            if (--parser.m_planRuns == 0)
+                parser.m_droppedPlans.clear();
+        }
+    } running(*this);
+    try {
+        plan->run();
+        return true;
+    } catch (const ZANPlanStale&) {
+        forgetPlan();
+        return false;
     }
 }
 

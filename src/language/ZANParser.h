@@ -134,6 +134,8 @@ private:
 
     // Evaluates the bound tree through plan, or by the walk when plan is null.
     void runTree(ZANPlan* plan);
+    // Runs plan; false when it stopped because the host edited its tree or dropped it.
+    bool runPlan(ZANPlan* plan);
     // evaluate's work: binds when asked or needed, then evaluates the root.
     void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
 
@@ -173,6 +175,9 @@ private:
     bool m_bound = false;
     ZANPlanUse m_planUse = ZANPlanUse::Tiered;
     std::unique_ptr<ZANPlan> m_plan;
+    // Plans dropped while they ran, and how many runs of this parser's plans are under way.
+    std::vector<std::unique_ptr<ZANPlan>> m_droppedPlans;
+    int m_planRuns = 0;
     // Evaluations of the bound tree by the walk since it was bound or last changed.
     int m_walks = 0;
     SymbolNames m_symbolNames;

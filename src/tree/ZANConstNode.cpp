@@ -76,6 +76,7 @@ KoString CZANVarNode::varCode()
 
 void CZANVarNode::setVarCode(const KoString& value)
 {
-    zanNoteTreeEdit();
+    if (value != m_varCode)
+        zanNoteTreeEdit(this);
     m_varCode = value;
 }

@@ -70,7 +70,8 @@ CZANFuncNode* CZANCustomNode::funcNodeObj()
 
 void CZANCustomNode::setData(CZANCustomData* data)
 {
-    zanNoteTreeEdit();
+    if (data != m_data)
+        zanNoteTreeEdit(this);
     assignData(data);
 }
 

@@ -29,25 +29,25 @@ void ZANNodeRelease::operator()(CZANCustomNode* node) const
 
 int32_t CZANNodeList::add(IZANNode* node)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     return addObj(CZANCustomNode::fromInterface(node));
 }
 
 void CZANNodeList::clear()
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     m_items.clear();
 }
 
 void CZANNodeList::Delete(int32_t index)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     m_items.Delete(index);
 }
 
 void CZANNodeList::exchange(int32_t i, int32_t j)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     m_items.exchange(i, j);
 }
 
@@ -59,19 +59,19 @@ int32_t CZANNodeList::indexOf(IZANNode* node)
 
 void CZANNodeList::insert(int32_t index, IZANNode* node)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     insertObj(index, CZANCustomNode::fromInterface(node));
 }
 
 void CZANNodeList::move(int32_t from, int32_t to)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     m_items.move(from, to);
 }
 
 void CZANNodeList::remove(IZANNode* node)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     Delete(indexOf(node));
 }
 

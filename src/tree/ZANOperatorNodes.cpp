@@ -199,8 +199,10 @@ IZANNode* CZANBinaryOperatorNode::leftChild()
 
 void CZANBinaryOperatorNode::setLeftChild(IZANNode* node)
 {
-    zanNoteTreeEdit();
-    doSetChildNode(m_left, CZANCustomNode::fromInterface(node));
+    CZANCustomNode* child = CZANCustomNode::fromInterface(node);
+    if (child != m_left)
+        zanNoteTreeEdit(this);
+    doSetChildNode(m_left, child);
 }
 
 IZANNode* CZANBinaryOperatorNode::rightChild()
@@ -210,8 +212,10 @@ IZANNode* CZANBinaryOperatorNode::rightChild()
 
 void CZANBinaryOperatorNode::setRightChild(IZANNode* node)
 {
-    zanNoteTreeEdit();
-    doSetChildNode(m_right, CZANCustomNode::fromInterface(node));
+    CZANCustomNode* child = CZANCustomNode::fromInterface(node);
+    if (child != m_right)
+        zanNoteTreeEdit(this);
+    doSetChildNode(m_right, child);
 }
 
 IZANBinaryOperator* CZANBinaryOperatorNode::Operator()
@@ -221,7 +225,7 @@ IZANBinaryOperator* CZANBinaryOperatorNode::Operator()
 
 void CZANBinaryOperatorNode::setOperator(IZANBinaryOperator* value)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     setOperatorObj(dynamic_cast<CZANCustomBinaryOperator*>(value));
 }
 
@@ -309,7 +313,7 @@ IZANUnaryOperator* CZANUnaryOperatorNode::Operator()
 
 void CZANUnaryOperatorNode::setOperator(IZANUnaryOperator* value)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     setOperatorObj(dynamic_cast<CZANCustomUnaryOperator*>(value));
 }
 
@@ -347,8 +351,10 @@ IZANNode* CZANLeftParamUnaryOperatorNode::leftChild()
 
 void CZANLeftParamUnaryOperatorNode::setLeftChild(IZANNode* node)
 {
-    zanNoteTreeEdit();
-    doSetChildNode(m_param, CZANCustomNode::fromInterface(node));
+    CZANCustomNode* child = CZANCustomNode::fromInterface(node);
+    if (child != m_param)
+        zanNoteTreeEdit(this);
+    doSetChildNode(m_param, child);
 }
 
 // CZANRightParamUnaryOperatorNode
@@ -380,8 +386,10 @@ IZANNode* CZANRightParamUnaryOperatorNode::rightChild()
 
 void CZANRightParamUnaryOperatorNode::setRightChild(IZANNode* node)
 {
-    zanNoteTreeEdit();
-    doSetChildNode(m_param, CZANCustomNode::fromInterface(node));
+    CZANCustomNode* child = CZANCustomNode::fromInterface(node);
+    if (child != m_param)
+        zanNoteTreeEdit(this);
+    doSetChildNode(m_param, child);
 }
 
 // CZANFuncNode
@@ -447,7 +455,7 @@ void CZANFuncNode::addParamObj(CZANCustomNode* node)
 
 void CZANFuncNode::replaceParamObj(int32_t index, CZANCustomNode* node)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     if (index < 0 || index >= m_paramCount)
         zanErrorFmt(getVUNi18nStr("Index [%s] out of bound"), int(index), -1);
     if (m_params->itemObjs(index) == node)
@@ -462,7 +470,7 @@ void CZANFuncNode::replaceParamObj(int32_t index, CZANCustomNode* node)
 
 void CZANFuncNode::deleteParamObjs(int32_t index, int32_t count)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     if (index < 0 || index >= m_paramCount || count < 0 || index + count > m_paramCount)
         zanErrorFmt(getVUNi18nStr("Index [%s] out of bound"), int(index), -1);
     auto* kept = new CZANNodeList();
@@ -510,7 +518,7 @@ IZANFunction* CZANFuncNode::function()
 
 void CZANFuncNode::setFunction(IZANFunction* value)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     setFunctionObj(dynamic_cast<CZANCustomFunction*>(value));
 }
 
@@ -526,7 +534,7 @@ IZANNodeList* CZANFuncNode::params()
 
 void CZANFuncNode::setParams(int32_t index, IZANNode* node)
 {
-    zanNoteTreeEdit();
+    zanNoteTreeEdit(this);
     replaceParamObj(index, CZANCustomNode::fromInterface(node));
 }
 

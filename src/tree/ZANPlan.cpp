@@ -10,9 +10,40 @@
 #include <zan/ZANVariableTable.h>
 #include <zan/common/KoI18n.h>
 
+#include <new>
 #include <typeinfo>
+#include <unordered_set>
+#include <utility>
 
 std::atomic<uint64_t> g_zanTreeEdits{0};
+
+namespace {
+
+// What was edited on this thread while compiled evaluations run on it (they may nest: a host
+// call may evaluate another parser). Kept until the outermost one ends; each checks what came
+// after what it has seen.
+struct EditLog {
+    std::vector<const void*> edited;
+    int running = 0;
+};
+thread_local EditLog t_editLog __attribute__((tls_model("initial-exec")));
+
+} // namespace
+
+void zanNoteTreeEdit(const void* what)
+{
+    g_zanTreeEdits.fetch_add(1, std::memory_order_acq_rel);
+    EditLog& log = t_editLog;
+    if (log.running) {
+        try {
+            log.edited.push_back(what);
+        } catch (const std::bad_alloc&) {
+            // Not noted: whatever it was counts as an edit of every running plan's tree.
+            log.edited.clear();
+            log.edited.push_back(nullptr);
+        }
+    }
+}
 
 enum ZANPlan::Kind : uint8_t {
     // A typed body on the operands' values (an operator whose row has one).
@@ -470,6 +501,7 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     plan->m_table = plainTable(event);
     if (plan->m_table)
         plan->m_tableGeneration = plan->m_table->generation();
+    plan->m_root = root;
     plan->m_rootValue = root->dataObj();
     plan->m_rootCode = zanReadCodeOf(plan->m_rootValue);
     Compiler compiler(*plan, source);
@@ -559,14 +591,68 @@ void storeTruth(CZANCustomData* result, uint8_t code, Truth truth)
 
 } // namespace
 
-void ZANPlan::checkUnedited() const
+// The edit log's part for one run: what it has checked so far.
+class ZANPlan::EditWatch {
+public:
+    EditWatch() : m_checked(t_editLog.edited.size()) { ++t_editLog.running; }
+    ~EditWatch()
+    {
+        if (--t_editLog.running == 0)
+            t_editLog.edited.clear();
+    }
+    EditWatch(const EditWatch&) = delete;
+    EditWatch& operator=(const EditWatch&) = delete;
+
+    bool unchanged() const { return t_editLog.edited.size() == m_checked; }
+    // The edits since the last look, marked as seen.
+    std::pair<const void* const*, size_t> take()
+    {
+        const std::vector<const void*>& edited = t_editLog.edited;
+        const size_t from = m_checked;
+        m_checked = edited.size();
+        return {edited.data() + from, edited.size() - from};
+    }
+
+private:
+    size_t m_checked;
+};
+
+namespace {
+
+// Everything whose edit changes the tree of root: its nodes and its calls' parameter lists.
+struct MembersStage : ZANWalkStage {
+    bool enter(const ZANWalkFrame& frame)
+    {
+        members.insert(frame.node);
+        if (CZANFuncNode* function = frame.node->funcNodeObj())
+            members.insert(function->paramsObj());
+        return true;
+    }
+    std::unordered_set<const void*> members;
+};
+
+} // namespace
+
+void ZANPlan::checkUnedited(EditWatch& watch) const
 {
-    if (zanTreeEdits() != m_edits)
+    if (m_dropped)
         throw ZANPlanStale();
+    if (watch.unchanged())
+        return;
+    // A host call edited a tree on this thread: the plan stops only if the tree was its own
+    // (a node of it, or a parameter list, or a node no longer known).
+    const auto [edits, count] = watch.take();
+    MembersStage stage;
+    zanWalk(m_root, stage);
+    for (size_t i = 0; i < count; ++i) {
+        if (!edits[i] || stage.members.count(edits[i]))
+            throw ZANPlanStale();
+    }
 }
 
 void ZANPlan::run()
 {
+    EditWatch watch;
     if (m_rootValue) {
         if (m_rootCode != zrcVirtual)
             ZANPlanAccess::markValid(*m_rootValue);
@@ -592,15 +678,15 @@ void ZANPlan::run()
             }
             case kOperator:
                 static_cast<CZANOperatorNode*>(step->node)->excludeStep();
-                checkUnedited();
+                checkUnedited(watch);
                 break;
             case kOwnOperator:
                 static_cast<CZANOperatorNode*>(step->node)->includeStep();
-                checkUnedited();
+                checkUnedited(watch);
                 break;
             case kEvaluate:
                 step->node->evaluate();
-                checkUnedited();
+                checkUnedited(watch);
                 break;
             case kVarAskFloat:
             case kVarAsk: {
@@ -614,7 +700,7 @@ void ZANPlan::run()
                 auto* node = static_cast<CZANVarNode*>(step->node);
                 if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
                     event->onQueryVarValue(node, node->valueSource()->valueInfo());
-                checkUnedited();
+                checkUnedited(watch);
                 if (!ZANPlanAccess::isAssigned(value))
                     raiseNotAssigned(step->node);
                 break;
@@ -650,7 +736,7 @@ void ZANPlan::run()
                 value->setIsInvalid(false);
                 value->setIsAssigned(false);
                 storeFrom(value, step->code, step->storage);
-                checkUnedited();
+                checkUnedited(watch);
                 if (!value->isAssigned())
                     raiseNotAssigned(step->node);
                 break;

@@ -19,8 +19,9 @@ struct ZANPlanCall;
 class ZANVarValueSource;
 
 
-// Raised by ZANPlan::run when a step that called the host finds that a tree was edited: the
-// rest of the plan may name nodes that are gone, so the evaluation starts again on the walk.
+// Raised by ZANPlan::run when a step that called the host finds that the host edited the
+// plan's tree, or dropped the plan: the rest of the plan may name nodes that are gone, so the
+// evaluation starts again on the walk.
 struct ZANPlanStale {};
 
 class ZANPlan {
@@ -47,6 +48,10 @@ public:
     void run();
 
     int stepCount() const;
+
+    // Marks the plan as dropped by its parser while it runs (a host call set another
+    // expression, say): the run stops at its next look.
+    void drop() { m_dropped = true; }
 
     enum Kind : uint8_t;
     struct Step;
@@ -75,7 +80,8 @@ public:
 private:
     ZANPlan() = default;
     class Compiler;
-    void checkUnedited() const;
+    class EditWatch;
+    void checkUnedited(EditWatch& watch) const;
     uint64_t tableGeneration() const;
 
     std::vector<Step> m_steps;
@@ -90,6 +96,7 @@ private:
         int32_t call; // its body's call in m_calls
     };
     std::vector<CallState> m_callStates;
+    CZANCustomNode* m_root = nullptr;
     CZANCustomData* m_rootValue = nullptr;
     uint8_t m_rootCode = 0;
     IZANQueryVarValueEvent* m_event = nullptr;
@@ -97,4 +104,5 @@ private:
     ZANVariableTable* m_table = nullptr;
     uint64_t m_tableGeneration = 0;
     uint64_t m_edits = 0;
+    bool m_dropped = false;
 };

@@ -13,7 +13,7 @@ inline uint64_t zanTreeEdits()
     return g_zanTreeEdits.load(std::memory_order_acquire);
 }
 
-inline void zanNoteTreeEdit()
-{
-    g_zanTreeEdits.fetch_add(1, std::memory_order_acq_rel);
-}
+// Counts an edit of what (a node, or a function node's parameter list); while a compiled
+// evaluation runs on this thread, what is also noted for it to check whether its own tree
+// changed.
+void zanNoteTreeEdit(const void* what);

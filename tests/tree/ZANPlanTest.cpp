@@ -113,6 +113,30 @@ TEST_F(PlanTest, AnEditDuringEvaluationFinishesOnTheWalk)
     EXPECT_EQ(evaluate(parser.get()), 6.0);
 }
 
+TEST_F(PlanTest, AnEditOfAnotherTreeLeavesThePlanRunning)
+{
+    KoComPtr<CZANParser> parser = newParser(ZANPlanUse::Always);
+    parser->setExpression(QStringLiteral("(a + b) * (c - a)"), &host, nullptr, nullptr, nullptr, nullptr);
+    KoComPtr<CZANParser> other = newParser(ZANPlanUse::Never);
+    other->setExpression(QStringLiteral("a - b"), &host, nullptr, nullptr, nullptr, nullptr);
+    KoComPtr<IZANNode> root(other->root(), true);
+    KoComPtr<IZANNode> left(root->leftChild(), true);
+    KoComPtr<IZANNode> right(root->rightChild(), true);
+    // Each answer swaps the other tree's operands.
+    host.onValue = [&] {
+        KoComPtr<IZANNode> l(root->leftChild(), true);
+        KoComPtr<IZANNode> r(root->rightChild(), true);
+        root->setLeftChild(r.get());
+        root->setRightChild(l.get());
+    };
+    for (int round = 0; round < 3; ++round) {
+        host.asked = 0;
+        EXPECT_EQ(evaluate(parser.get()), 6.0);
+        EXPECT_EQ(host.asked, 4) << round;
+    }
+    EXPECT_NE(parser->plan(), nullptr);
+}
+
 TEST_F(PlanTest, BoundStorageFollowsTheTable)
 {
     double x = 2;
