@@ -1,0 +1,229 @@
+// Runs one expression through parsers of one engine that evaluate it in different ways (the
+// compiled plan from the first evaluation, from the second, and the tree walk alone) and
+// compares everything a host can observe after each evaluation: whether it raised and how,
+// where the error points, the result, every node's value and flags, and the variables asked
+// for, in order.
+#pragma once
+
+#include "language/ZANParser.h"
+
+#include <zan/ZANCustomNode.h>
+#include <zan/ZANEngine.h>
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstring>
+#include <functional>
+
+namespace plandiff {
+
+// A value as text: type, flags (n null, i invalid, a assigned), text, and the bits of a Float
+// or DateTime, which the text may round.
+inline QString describeValue(IZANData* value)
+{
+    if (!value)
+        return QStringLiteral("none");
+    QString text = QStringLiteral("%1 %2%3%4").arg(value->dataType())
+                       .arg(QLatin1Char(value->isNull() ? 'n' : '-'))
+                       .arg(QLatin1Char(value->isInvalid() ? 'i' : '-'))
+                       .arg(QLatin1Char(value->isAssigned() ? 'a' : '-'));
+    try {
+        text += QLatin1Char(' ') + value->asString();
+        const unsigned char type = value->dataType();
+        if (type == ZANDataTypes::Float || type == ZANDataTypes::DateTime) {
+            const double number = value->asFloat();
+            quint64 bits = 0;
+            std::memcpy(&bits, &number, sizeof bits);
+            text += QStringLiteral(" #%1").arg(bits, 16, 16, QLatin1Char('0'));
+        }
+    } catch (const KOLException& e) {
+        text += QStringLiteral(" <raises %1>").arg(e.message);
+    }
+    return text;
+}
+
+// The nodes of a parser's tree in pre-order, each held.
+struct NodeCollector : KoNoRefInterfaceObject, IZANVisitNodeEvent {
+    KO_FORWARD_IUNKNOWN
+    void onVisitNode(IZANNode* node, void*) override { nodes.push_back(KoComPtr<IZANNode>(node)); }
+    std::vector<KoComPtr<IZANNode>> nodes;
+};
+
+// Hands the parser's variable questions to the host, recording which variable node (by its
+// place in the tree) was asked for a value, in order.
+struct RecordingHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent {
+    KO_FORWARD_IUNKNOWN
+    RecordingHost(IZANQueryVarDataTypeEvent* t, IZANQueryVarValueEvent* v) : types(t), values(v) {}
+    void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void* info) override
+    {
+        types->onQueryVarDataType(node, dataType, info);
+    }
+    void onQueryVarValue(IZANVarNode* node, void* info) override
+    {
+        const int place = places.value(CZANCustomNode::fromInterface(node), -1);
+        asked << QStringLiteral("#%1 %2").arg(place).arg(node->varCode());
+        values->onQueryVarValue(node, info);
+    }
+    IZANQueryVarDataTypeEvent* types;
+    IZANQueryVarValueEvent* values;
+    QHash<CZANCustomNode*, int> places;
+    QStringList asked;
+};
+
+// How a host answers: its two callbacks, and whether the parser is to be given them through a
+// recorder (a host whose variables are bound to storage is given to the parser as it is, since
+// a compiled evaluation may read the storage without asking).
+struct Host {
+    IZANQueryVarDataTypeEvent* types;
+    IZANQueryVarValueEvent* values;
+    bool recordCalls = true;
+};
+
+// What happens before evaluation k (0-based) of both sides: values change, the ANSI-nulls
+// setting flips, the tree is simplified or bound again.
+struct Step {
+    bool simplify = false;
+    bool rebind = false;
+};
+
+// Whether the outcome of text can differ between two runs for reasons of its own: functions
+// that read the clock or the random generator.
+inline bool isNondeterministic(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\b(random\\w*|now|today)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
+class Side {
+public:
+    Side(IZANEngine* engine, ZANPlanUse use, const Host& host)
+        : m_parser(static_cast<CZANParser*>(engine->createParser()), true), m_host(host),
+          m_recorder(host.types, host.values)
+    {
+        m_parser->setPlanUse(use);
+    }
+
+    // "parsed" or the error setExpression raised.
+    QString parse(const QString& text)
+    {
+        try {
+            if (m_host.recordCalls) {
+                m_parser->setExpression(text, &m_recorder, nullptr, nullptr, nullptr, nullptr);
+                m_parser->setOnQueryVarValue(&m_recorder);
+            } else {
+                m_parser->setExpression(text, m_host.types, nullptr, nullptr, nullptr, nullptr);
+                m_parser->setOnQueryVarValue(m_host.values);
+            }
+            placeNodes();
+            return QStringLiteral("parsed");
+        } catch (const KOLException& e) {
+            return QStringLiteral("setExpression raised: %1 @%2").arg(e.message).arg(e.code);
+        }
+    }
+
+    // Applies step and evaluates; answers what a host sees afterwards, one line each.
+    QStringList evaluate(const Step& step)
+    {
+        QStringList seen;
+        m_recorder.asked.clear();
+        try {
+            if (step.simplify) {
+                m_parser->simplify();
+                placeNodes();
+            }
+            IZANQueryVarDataTypeEvent* types = m_host.recordCalls ? &m_recorder : m_host.types;
+            m_parser->evaluate(step.rebind ? types : nullptr, nullptr, nullptr);
+            seen << QStringLiteral("ok");
+        } catch (const KOLException& e) {
+            seen << QStringLiteral("raised: %1 @%2").arg(e.message).arg(e.code);
+        }
+        KoComPtr<IZANNode> errorNode(zanErrorNode(m_parser.get()), true);
+        seen << QStringLiteral("error node: #%1 @%2")
+                    .arg(errorNode ? m_recorder.places.value(CZANCustomNode::fromInterface(errorNode.get()), -2) : -1)
+                    .arg(zanErrorPosition(m_parser.get()));
+        KoComPtr<IZANData> result(m_parser->result(), true);
+        seen << QStringLiteral("result: %1 (type %2)").arg(describeValue(result.get())).arg(m_parser->resultDataType());
+        NodeCollector collector;
+        m_parser->visitNode(toPreOrder, &collector, nullptr);
+        for (size_t i = 0; i < collector.nodes.size(); ++i) {
+            IZANNode* node = collector.nodes[i].get();
+            KoComPtr<IZANData> value(node->data(), true);
+            seen << QStringLiteral("#%1 %2: %3").arg(i).arg(node->token(), describeValue(value.get()));
+        }
+        for (const QString& asked : m_recorder.asked)
+            seen << QStringLiteral("asked %1").arg(asked);
+        return seen;
+    }
+
+private:
+    // Numbers the nodes of the tree in pre-order, for the recorder and the error node.
+    void placeNodes()
+    {
+        NodeCollector collector;
+        m_parser->visitNode(toPreOrder, &collector, nullptr);
+        m_recorder.places.clear();
+        for (size_t i = 0; i < collector.nodes.size(); ++i)
+            m_recorder.places[CZANCustomNode::fromInterface(collector.nodes[i].get())] = static_cast<int>(i);
+    }
+
+    KoComPtr<CZANParser> m_parser;
+    Host m_host;
+    RecordingHost m_recorder;
+};
+
+// Parses text on three parsers of engine (plan always, plan from the second evaluation, tree
+// walk only) with host, then evaluates it steps.size() times, calling before(k) ahead of
+// evaluation k of all three, and expects every side to see what the tree walk sees. Answers
+// the number of evaluations compared (0 when the text does not parse).
+inline int compareEvaluations(IZANEngine* engine, const QString& text, const Host& host, const std::vector<Step>& steps,
+                              const std::function<void(int)>& before = {})
+{
+    Side walk(engine, ZANPlanUse::Never, host);
+    Side always(engine, ZANPlanUse::Always, host);
+    Side tiered(engine, ZANPlanUse::Tiered, host);
+    const QString parsed = walk.parse(text);
+    EXPECT_EQ(always.parse(text), parsed) << "plan and tree walk differ on " << text.toStdString();
+    EXPECT_EQ(tiered.parse(text), parsed) << "plan and tree walk differ on " << text.toStdString();
+    if (parsed != QLatin1String("parsed"))
+        return 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (before)
+            before(static_cast<int>(k));
+        const QString expected = walk.evaluate(steps[k]).join(QLatin1Char('\n'));
+        for (Side* side : {&always, &tiered}) {
+            const QString seen = side->evaluate(steps[k]).join(QLatin1Char('\n'));
+            if (seen != expected) {
+                ADD_FAILURE() << "plan (" << (side == &always ? "always" : "tiered") << ") and tree walk differ on "
+                              << text.toStdString() << " at evaluation " << k + 1 << "\nplan:\n"
+                              << seen.toStdString() << "\ntree walk:\n"
+                              << expected.toStdString();
+                return static_cast<int>(k);
+            }
+        }
+    }
+    return static_cast<int>(steps.size());
+}
+
+// The comparison for a test that has just run text: three evaluations with the same host, the
+// data type center's ANSI-nulls setting flipped for the second, restored afterwards.
+inline void compareAfterTest(IZANEngine* engine, const QString& text, IZANQueryVarDataTypeEvent* types,
+                             IZANQueryVarValueEvent* values)
+{
+    // Very long texts are the limits tests' business; their chains are compared in the
+    // differential test itself.
+    if (text.size() > 2000 || isNondeterministic(text))
+        return;
+    KoComPtr<IZANDataTypeCenter> center(engine->dataTypeCenter(), true);
+    const bool ansiNulls = center->ansiNulls();
+    compareEvaluations(engine, text, {types, values, true}, {Step{}, Step{}, Step{}}, [&](int k) {
+        center->setAnsiNulls(k == 1 ? !ansiNulls : ansiNulls);
+    });
+    center->setAnsiNulls(ansiNulls);
+}
+
+} // namespace plandiff
