@@ -41,6 +41,8 @@ public:
     CZANCustomData* dataObj() const { return m_data; }
     // Holds data (one reference) in place of the previous value object.
     void setData(CZANCustomData* data);
+    // setData for the engine's own building and binding, which is not a host's edit of a tree.
+    void assignData(CZANCustomData* data);
     CZANCustomNode* parentObj() const { return m_parent; }
     void setParentObj(CZANCustomNode* parent) { m_parent = parent; }
     // The pairs of parentheses written around the node: up to 65535, more than the deepest

@@ -1,3 +1,4 @@
+#include "ZANTreeEdits.h"
 #include "ZANTreeWalk.h"
 
 #include <zan/ZANException.h>
@@ -52,7 +53,7 @@ CZANCustomNode* CZANCustomNode::clone()
 {
     CZANCustomNode* copy = createNewNode();
     if (!copy->dataObj() && m_data)
-        copy->setData(m_data->clone());
+        copy->assignData(m_data->clone());
     copy->setTag(m_tag);
     return copy;
 }
@@ -68,6 +69,12 @@ CZANFuncNode* CZANCustomNode::funcNodeObj()
 }
 
 void CZANCustomNode::setData(CZANCustomData* data)
+{
+    zanNoteTreeEdit();
+    assignData(data);
+}
+
+void CZANCustomNode::assignData(CZANCustomData* data)
 {
     if (data == m_data)
         return;

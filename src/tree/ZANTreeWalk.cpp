@@ -336,6 +336,12 @@ CZANCustomNode* zanTakeRaisingNode()
     return node;
 }
 
+void zanNoteRaisingNode(CZANCustomNode* node)
+{
+    if (!t_raisingNode)
+        t_raisingNode = node;
+}
+
 void zanEvaluateTree(CZANCustomNode* start)
 {
     EvaluateStage stage;

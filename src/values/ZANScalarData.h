@@ -47,6 +47,7 @@ public:
     void setIsAssigned(bool value) final { CZANCustomData::setIsAssigned(value); }
 
 protected:
+    friend struct ZANPlanAccess;
     bool guardRead() { return zanGuardOwnFlags(*this); }
     void markSet() { zanMarkOwnSet(*this); }
     void markNullFromText() { zanMarkOwnNullFromText(*this); }

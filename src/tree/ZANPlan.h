@@ -1,0 +1,64 @@
+// The compiled evaluation of a bound tree: the tree flattened once into a linear program whose
+// steps call the overloads' typed bodies on the nodes' own value objects. It leaves every
+// observable as the tree walk leaves it: the values and flags of every node, the host calls
+// in their order, the errors and the node recorded as raising.
+#pragma once
+
+#include "ZANOperatorNodes.h"
+
+#include <zan/ZANInterfaces.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZANVariableTable;
+struct ZANPlanCall;
+class ZANVarValueSource;
+
+// Counts the changes made to trees through the node interfaces a host uses (children, data,
+// overloads, parameters). A plan compiled before a change is not run after it.
+uint64_t zanTreeEdits();
+void zanNoteTreeEdit();
+
+// Raised by ZANPlan::run when a step that called the host finds that a tree was edited: the
+// rest of the plan may name nodes that are gone, so the evaluation starts again on the walk.
+struct ZANPlanStale {};
+
+class ZANPlan {
+public:
+    // The plan of the bound tree of root. Variable nodes whose value source is source ask event
+    // (with info) for their values; when event is a variable table, the variables bound to host
+    // storage are read from it directly. The plan holds no references: it is run only while
+    // no tree has been edited since it was compiled.
+    static std::unique_ptr<ZANPlan> compile(CZANCustomNode* root, ZANVarValueSource* source,
+                                            IZANQueryVarValueEvent* event, void* info);
+    ~ZANPlan();
+
+    // Whether the plan still describes the tree and its host: no tree was edited, the value
+    // callback is the same and the variable table has not changed.
+    bool isCurrent(IZANQueryVarValueEvent* event, void* info) const;
+
+    // Evaluates the tree as zanEvaluateTree(root) would, or as root->evaluate() for a leaf root.
+    // Raises ZANPlanStale when a host call edits a tree on the way.
+    void run();
+
+    int stepCount() const;
+
+    enum Kind : uint8_t;
+    struct Step;
+
+private:
+    ZANPlan() = default;
+    class Compiler;
+    void checkUnedited() const;
+
+    std::vector<Step> m_steps;
+    std::vector<ZANPlanCall> m_calls;
+    IZANQueryVarValueEvent* m_event = nullptr;
+    void* m_info = nullptr;
+    ZANVariableTable* m_table = nullptr;
+    uint64_t m_tableGeneration = 0;
+    uint64_t m_edits = 0;
+};
