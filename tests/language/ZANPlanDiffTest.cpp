@@ -90,10 +90,26 @@ struct CallbackHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQue
     }
     void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*) override
     {
-        *dataType = types.value(node->varCode().toLower(), 0);
+        const QString name = node->varCode().toLower();
+        *dataType = name.startsWith(QLatin1Char('e')) ? dt::Integer : types.value(name, 0);
     }
     void onQueryVarValue(IZANVarNode* node, void*) override
     {
+        if (node->varCode().toLower() == QLatin1String("e1")) {
+            // A host that touches a tree while it answers: here the node itself, named again
+            // as it was.
+            node->setVarCode(node->varCode());
+            node->setAsInteger(5);
+            return;
+        }
+        if (node->varCode().toLower() == QLatin1String("e2")) {
+            // The same with a tree of its own, which it rearranges as it was.
+            KoComPtr<IZANNode> root(other->root(), true);
+            KoComPtr<IZANNode> left(root->leftChild(), true);
+            root->setLeftChild(left.get());
+            node->setAsInteger(6);
+            return;
+        }
         const char* state = current.value(node->varCode().toLower(), nullptr);
         if (!state) {
             node->setIsNull(true);
@@ -112,6 +128,8 @@ struct CallbackHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQue
     }
     QHash<QString, unsigned char> types;
     QHash<QString, const char*> current;
+    // The host's own expression, for e2.
+    KoComPtr<IZANParser> other;
 };
 
 // A host whose numbers, texts and truth values are the host's own storage bound by
@@ -329,6 +347,12 @@ protected:
         center->setAnsiNulls(false);
     }
 
+    PlanDiffTest()
+    {
+        callbacks.other = KoComPtr<IZANParser>(engine->createParser(), true);
+        callbacks.other->setExpression(QStringLiteral("1 + 2"), nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
     KoComPtr<CZANEngine> engine{new CZANEngine()};
     CallbackHost callbacks;
     BoundHost bound;
@@ -405,6 +429,16 @@ TEST_F(PlanDiffTest, TrickyCases)
         nested = (n % 2 ? QStringLiteral("Abs(%1)") : QStringLiteral("IIF(b1, %1, i2)")).arg(nested);
     compare(nested, rng, 3, true);
     std::printf("compared %d expressions, %d evaluations\n", expressions, evaluations);
+}
+
+// A host that edits a tree while it answers a value (e1 its own node, e2 a tree of its own):
+// the plan gives up and walks the tree from the start, so the host is asked again for the
+// variables before. Disabled until the plan keeps the host's calls as the walk makes them.
+TEST_F(PlanDiffTest, DISABLED_HostEditingATreeWhileAnswering)
+{
+    std::mt19937 rng(5);
+    for (const char* text : {"i1 + e1", "i1 + e2", "(i1 + i2) * e1 + Abs(e2 + i3)", "s1 + IntToStr(e2) + s2"})
+        compare(QString::fromUtf8(text), rng, 3, false);
 }
 
 } // namespace
