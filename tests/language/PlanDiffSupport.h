@@ -6,6 +6,7 @@
 #pragma once
 
 #include "language/ZANParser.h"
+#include "tree/ZANOperatorNodes.h"
 
 #include <zan/ZANCustomNode.h>
 #include <zan/ZANEngine.h>
@@ -53,6 +54,18 @@ struct NodeCollector : KoNoRefInterfaceObject, IZANVisitNodeEvent {
     std::vector<KoComPtr<IZANNode>> nodes;
 };
 
+// The info pointers a step may pass: info 0 is null, info n the address of infos[n - 1].
+inline int infos[3];
+
+inline int infoIndex(void* info)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (info == &infos[i])
+            return i + 1;
+    }
+    return info ? -1 : 0;
+}
+
 // Hands the parser's variable questions to the host, recording which variable node (by its
 // place in the tree) was asked for a value, in order.
 struct RecordingHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent {
@@ -65,7 +78,7 @@ struct RecordingHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQu
     void onQueryVarValue(IZANVarNode* node, void* info) override
     {
         const int place = places.value(CZANCustomNode::fromInterface(node), -1);
-        asked << QStringLiteral("#%1 %2").arg(place).arg(node->varCode());
+        asked << QStringLiteral("#%1 %2 (info %3)").arg(place).arg(node->varCode()).arg(infoIndex(info));
         values->onQueryVarValue(node, info);
     }
     IZANQueryVarDataTypeEvent* types;
@@ -83,12 +96,55 @@ struct Host {
     bool recordCalls = true;
 };
 
-// What happens before evaluation k (0-based) of both sides: values change, the ANSI-nulls
-// setting flips, the tree is simplified or bound again.
+// What a host does to the parser before an evaluation, besides changing values and the
+// ANSI-nulls setting: simplify the tree, bind it again, make a subtree the root, set a
+// child as it was (an edit that changes nothing), change the constants' values, pass
+// another info pointer to the value callback.
 struct Step {
     bool simplify = false;
     bool rebind = false;
+    bool reroot = false;
+    bool touch = false;
+    bool editConstants = false;
+    int info = 0;
 };
+
+// The first operand or parameter of node, or null.
+inline KoComPtr<IZANNode> firstOperand(IZANNode* node)
+{
+    KoComPtr<IZANNode> child(node->leftChild(), true);
+    if (!child)
+        child = KoComPtr<IZANNode>(node->rightChild(), true);
+    CZANFuncNode* function = CZANCustomNode::fromInterface(node)->funcNodeObj();
+    if (!child && function && function->paramCount() > 0)
+        child = KoComPtr<IZANNode>(static_cast<IZANNode*>(function->paramsObj()->itemObjs(0)));
+    return child;
+}
+
+// Changes every constant of a tree: numbers and texts to other values, truth values to null.
+inline void editConstants(const std::vector<KoComPtr<IZANNode>>& nodes)
+{
+    for (const KoComPtr<IZANNode>& node : nodes) {
+        if (node->nodeType() != ntConst || node->isNull() || node->isInvalid())
+            continue;
+        switch (node->dataType()) {
+        case ZANDataTypes::Integer:
+            node->setAsInteger(node->asInteger() ^ 1);
+            break;
+        case ZANDataTypes::Float:
+            node->setAsFloat(node->asFloat() * -2);
+            break;
+        case ZANDataTypes::String:
+            node->setAsString(node->asString() + QLatin1Char('z'));
+            break;
+        case ZANDataTypes::Boolean:
+            node->setIsNull(true);
+            break;
+        default:
+            break;
+        }
+    }
+}
 
 // Whether the outcome of text can differ between two runs for reasons of its own: functions
 // that read the clock or the random generator.
@@ -132,10 +188,27 @@ public:
         QStringList seen;
         m_recorder.asked.clear();
         try {
-            if (step.simplify) {
+            if (step.simplify)
                 m_parser->simplify();
-                placeNodes();
+            KoComPtr<IZANNode> root(m_parser->root(), true);
+            if (step.reroot && root) {
+                if (KoComPtr<IZANNode> child = firstOperand(root.get())) {
+                    m_parser->setRoot(child.get());
+                    root = child;
+                }
             }
+            if (step.touch && root) {
+                if (KoComPtr<IZANNode> left = KoComPtr<IZANNode>(root->leftChild(), true))
+                    root->setLeftChild(left.get());
+            }
+            if (step.editConstants) {
+                NodeCollector collector;
+                m_parser->visitNode(toPreOrder, &collector, nullptr);
+                plandiff::editConstants(collector.nodes);
+            }
+            if (step.reroot || step.simplify)
+                placeNodes();
+            m_parser->setOnQueryVarValueInfo(step.info ? &infos[step.info - 1] : nullptr);
             IZANQueryVarDataTypeEvent* types = m_host.recordCalls ? &m_recorder : m_host.types;
             m_parser->evaluate(step.rebind ? types : nullptr, nullptr, nullptr);
             seen << QStringLiteral("ok");

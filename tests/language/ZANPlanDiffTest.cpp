@@ -91,7 +91,10 @@ struct CallbackHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQue
     void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*) override
     {
         const QString name = node->varCode().toLower();
-        *dataType = name.startsWith(QLatin1Char('e')) ? dt::Integer : types.value(name, 0);
+        if (widened && (name == QLatin1String("i1") || name == QLatin1String("i2")))
+            *dataType = dt::Float;
+        else
+            *dataType = name.startsWith(QLatin1Char('e')) ? dt::Integer : types.value(name, 0);
     }
     void onQueryVarValue(IZANVarNode* node, void*) override
     {
@@ -128,6 +131,8 @@ struct CallbackHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQue
     }
     QHash<QString, unsigned char> types;
     QHash<QString, const char*> current;
+    // Whether i1 and i2 are Floats (from the next binding on).
+    bool widened = false;
     // The host's own expression, for e2.
     KoComPtr<IZANParser> other;
 };
@@ -319,22 +324,32 @@ private:
 
 class PlanDiffTest : public ::testing::Test {
 protected:
-    // Evaluates text count times on both hosts (the bound one every other time), drawing new
-    // values and an ANSI-nulls setting before each evaluation; simplifies before the last
-    // evaluation and binds again before the third when asked.
+    // Evaluates text count times on the callback host (and every other text on the bound
+    // host), drawing new values and an ANSI-nulls setting before each evaluation, and from the
+    // second evaluation on now and then what the host does to the parser (see Step): binding
+    // again before the third, with i1 and i2 answered as Floats; simplifying before the last
+    // when asked.
     void compare(const QString& text, std::mt19937& rng, int count, bool simplify)
     {
         std::vector<plandiff::Step> steps(count);
-        if (count > 2)
-            steps[2].rebind = true;
+        for (int k = 1; k < count; ++k) {
+            plandiff::Step& step = steps[k];
+            step.rebind = k == 2;
+            step.reroot = rng() % 10 == 0;
+            step.touch = rng() % 5 == 0;
+            step.editConstants = rng() % 5 == 0;
+            step.info = int(rng() % 3);
+        }
         if (simplify)
             steps.back().simplify = true;
         ++expressions;
         KoComPtr<IZANDataTypeCenter> center(engine->dataTypeCenter(), true);
-        const int done = plandiff::compareEvaluations(engine, text, {&callbacks, &callbacks, true}, steps, [&](int) {
+        const int done = plandiff::compareEvaluations(engine, text, {&callbacks, &callbacks, true}, steps, [&](int k) {
             callbacks.draw(rng);
+            callbacks.widened = steps[k].rebind;
             center->setAnsiNulls(rng() % 2);
         });
+        callbacks.widened = false;
         evaluations += done;
         if (done > 0)
             ++parsed;
