@@ -46,6 +46,7 @@ const std::vector<Pool>& pools()
         {'G', dt::GUID, {"{6F9619FF-8B86-D011-B42D-00C04FC964FF}", nullptr}},
         {'L', dt::IntegerList, {"1, 2", "3, 1, 2, 2", "", nullptr, invalid}},
         {'T', dt::StringList, {"'a', 'b'", "'x'", nullptr}},
+        {'X', dt::Blob, {"abc", "", "\x01\xff", nullptr, invalid}},
     };
     return all;
 }
@@ -67,7 +68,7 @@ struct VarName {
 const VarName varNames[] = {
     {"i1", 'I'}, {"i2", 'I'}, {"i3", 'I'}, {"w1", 'W'}, {"w2", 'W'}, {"u1", 'U'}, {"f1", 'F'}, {"f2", 'F'},
     {"s1", 'S'}, {"s2", 'S'}, {"b1", 'B'}, {"b2", 'B'}, {"d1", 'D'}, {"d2", 'D'}, {"g1", 'G'}, {"l1", 'L'},
-    {"t1", 'T'},
+    {"t1", 'T'}, {"x1", 'X'}, {"x2", 'X'},
 };
 
 // A host answering by callback from the current state of each variable.
@@ -125,6 +126,8 @@ struct CallbackHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQue
             node->setAsFloat(std::numeric_limits<double>::infinity());
         } else if (state == nan) {
             node->setAsFloat(std::numeric_limits<double>::quiet_NaN());
+        } else if (node->dataType() == dt::Blob) {
+            node->setAsVariant(KoVariant(QByteArray(state)));
         } else {
             node->setAsString(QString::fromUtf8(state));
         }
@@ -154,7 +157,7 @@ struct BoundHost {
         table.bind(QStringLiteral("b1"), b[0]);
         table.bind(QStringLiteral("b2"), b[1]);
         table.bind(QStringLiteral("d1"), date, dt::DateTime);
-        for (const char* name : {"u1", "d2", "g1", "l1", "t1"})
+        for (const char* name : {"u1", "d2", "g1", "l1", "t1", "x1", "x2"})
             table.define(QString::fromLatin1(name), poolOf(letterOf(name)).type);
     }
     static char letterOf(const char* name)
@@ -186,12 +189,15 @@ struct BoundHost {
         for (bool& v : b)
             v = rng() % 2;
         date = pick<double>(rng, {43466.0, 43890.5, 0.0, -700000.0});
-        for (const char* name : {"u1", "d2", "g1", "l1", "t1"}) {
+        for (const char* name : {"u1", "d2", "g1", "l1", "t1", "x1", "x2"}) {
             const std::vector<const char*>& states = poolOf(letterOf(name)).states;
             const char* state = states[rng() % states.size()];
             // The table has no invalid values: those become null.
             const bool text = state && state != invalid;
-            table.setValue(QString::fromLatin1(name), text ? KoVariant(QString::fromUtf8(state)) : KoVariant());
+            const KoVariant value = !text ? KoVariant()
+                                    : name[0] == 'x' ? KoVariant(QByteArray(state))
+                                                     : KoVariant(QString::fromUtf8(state));
+            table.setValue(QString::fromLatin1(name), value);
         }
     }
     ZANVariableTable table;
@@ -258,6 +264,15 @@ const Form forms[] = {
     {'L', "AbsList($L)"}, {'L', "RemoveListItem($L, $I)"}, {'L', "List($I, $I)"}, {'L', "IIF($B, $L, $L)"},
     // StringList
     {'T', "List($S, $S)"}, {'T', "SortList($T, $B)"}, {'T', "Distinct($T)"}, {'T', "IIF($B, $T, $T)"},
+    // Blob
+    {'X', "$X + $X"}, {'X', "IIF($B, $X, $X)"}, {'B', "$X = $X"}, {'B', "$X <> $X"}, {'B', "$X Is Null"},
+    // Operators over mixed types, whose operands convert ($N: a number of any type)
+    {'F', "$N + $N"}, {'F', "$N - $N"}, {'F', "$N * $N"}, {'F', "$N / $N"}, {'F', "$N div $N"}, {'F', "$N ^ $N"},
+    {'F', "+$N"}, {'F', "-$N"}, {'F', "$N%"}, {'I', "$W mod $I"}, {'D', "$D + $I"}, {'D', "$I + $D"},
+    {'D', "$D - $W"}, {'S', "$S + $I"}, {'B', "$N = $N"}, {'B', "$N <> $N"}, {'B', "$N < $N"}, {'B', "$N >= $N"},
+    {'B', "$S < $S"}, {'B', "$S >= $S"}, {'B', "$B = $B"}, {'B', "$B < $B"}, {'B', "$D <= $D"}, {'B', "$D = $D"},
+    {'B', "$N In List($N, $N)"}, {'B', "$D In List($D, $D)"}, {'B', "$B In List($B, $B)"}, {'B', "$W In [1, 5]"},
+    {'L', "$W To ($I mod 20)"},
 };
 
 // Leaves of each type besides its variables: literals, edge values among them.
@@ -267,7 +282,7 @@ const Form literals[] = {
     {'F', "1e308"}, {'F', "NullFloat"}, {'S', "''"}, {'S', "'ab'"}, {'S', "'%a_'"}, {'S', "NullString"},
     {'B', "True"},  {'B', "False"}, {'B', "NullBoolean"}, {'D', "\"2019-01-01\""}, {'D', "NullDateTime"},
     {'G', "'{6F9619FF8B86D011B42D00C04FC964FF}'"}, {'L', "[1, 2, 3]"}, {'L', "[5, NullInteger]"},
-    {'T', "['a', 'b']"}, {'I', "Null"},
+    {'T', "['a', 'b']"}, {'I', "Null"},  {'S', "Null"}, {'F', "Null"}, {'B', "Null"},
 };
 
 // Random expressions of a type, written with every operation in parentheses.
@@ -277,6 +292,8 @@ public:
 
     QString expression(char letter, int depth)
     {
+        if (letter == 'N')
+            letter = "IWUFD"[m_rng() % 5];
         if (depth == 0 || m_rng() % 4 == 0)
             return leaf(letter);
         std::vector<const Form*> choices;
@@ -298,7 +315,7 @@ public:
         return QLatin1Char('(') + text + QLatin1Char(')');
     }
 
-    char anyType() { return "IWUFSBDLT"[m_rng() % 9]; }
+    char anyType() { return "IWUFSBDLTX"[m_rng() % 10]; }
     std::mt19937& rng() { return m_rng; }
 
 private:
