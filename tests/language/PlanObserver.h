@@ -92,6 +92,9 @@ struct Host {
     IZANQueryVarDataTypeEvent* types;
     IZANQueryVarValueEvent* values;
     bool recordCalls = true;
+    // What the host writes down itself while it answers, when it does: emptied before each
+    // evaluation and shown after it.
+    QStringList* log = nullptr;
 };
 
 // What a host does to the parser before an evaluation, besides changing values and the
@@ -185,6 +188,15 @@ public:
     {
         QStringList seen;
         m_recorder.asked.clear();
+        if (m_host.log)
+            m_host.log->clear();
+        if (step.simplify || step.reroot) {
+            // Let go of the nodes these replace, so that a use of them after shows up under
+            // the sanitizers.
+            m_lastResult = nullptr;
+            m_lastNodes.clear();
+            m_lastValues.clear();
+        }
         try {
             if (step.simplify)
                 m_parser->simplify();
@@ -217,21 +229,46 @@ public:
         seen << QStringLiteral("error node: #%1 @%2")
                     .arg(errorNode ? m_recorder.places.value(CZANCustomNode::fromInterface(errorNode.get()), -2) : -1)
                     .arg(zanErrorPosition(m_parser.get()));
+        // A host may hold the result and the nodes' value objects from one evaluation to the
+        // next: whether each is the object it was is observable too.
         KoComPtr<IZANData> result(m_parser->result(), true);
-        seen << QStringLiteral("result: %1 (type %2)").arg(describeValue(result.get())).arg(m_parser->resultDataType());
+        seen << QStringLiteral("result: %1 (type %2)%3")
+                    .arg(describeValue(result.get()))
+                    .arg(m_parser->resultDataType())
+                    .arg(sameness(m_lastResult, result));
+        m_lastResult = result;
         NodeCollector collector;
         m_parser->visitNode(toPreOrder, &collector, nullptr);
+        QHash<IZANNode*, KoComPtr<IZANData>> values;
         for (size_t i = 0; i < collector.nodes.size(); ++i) {
             IZANNode* node = collector.nodes[i].get();
             KoComPtr<IZANData> value(node->data(), true);
-            seen << QStringLiteral("#%1 %2: %3").arg(i).arg(node->token(), describeValue(value.get()));
+            seen << QStringLiteral("#%1 %2: %3%4")
+                        .arg(i)
+                        .arg(node->token(), describeValue(value.get()))
+                        .arg(sameness(m_lastValues.value(node), value));
+            values.insert(node, value);
         }
+        // The nodes are held with their values, so that no later node takes a gone one's address.
+        m_lastNodes = std::move(collector.nodes);
+        m_lastValues = std::move(values);
         for (const QString& asked : m_recorder.asked)
             seen << QStringLiteral("asked %1").arg(asked);
+        if (m_host.log) {
+            for (const QString& line : *m_host.log)
+                seen << QStringLiteral("host: %1").arg(line);
+        }
         return seen;
     }
 
 private:
+    static QString sameness(const KoComPtr<IZANData>& before, const KoComPtr<IZANData>& now)
+    {
+        if (!before)
+            return QString();
+        return before.get() == now.get() ? QStringLiteral(" (same object)") : QStringLiteral(" (another object)");
+    }
+
     // Numbers the nodes of the tree in pre-order, for the recorder and the error node.
     void placeNodes()
     {
@@ -245,6 +282,9 @@ private:
     KoComPtr<CZANParser> m_parser;
     Host m_host;
     RecordingHost m_recorder;
+    KoComPtr<IZANData> m_lastResult;
+    std::vector<KoComPtr<IZANNode>> m_lastNodes;
+    QHash<IZANNode*, KoComPtr<IZANData>> m_lastValues;
 };
 
 } // namespace plandiff

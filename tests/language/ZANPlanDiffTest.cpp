@@ -143,22 +143,35 @@ struct CallbackHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQue
 // A host whose numbers, texts and truth values are the host's own storage bound by
 // reference; the other types are values kept by the table, set again at each evaluation.
 struct BoundHost {
+    // A table that writes down each value it is asked for: not the table's own callback, so
+    // a compiled evaluation asks it as it asks any host.
+    struct LoggingTable : ZANVariableTable {
+        void onQueryVarValue(IZANVarNode* node, void* info) override
+        {
+            log << node->varCode();
+            ZANVariableTable::onQueryVarValue(node, info);
+        }
+        QStringList log;
+    };
+
     BoundHost()
     {
-        table.bind(QStringLiteral("i1"), i[0]);
-        table.bind(QStringLiteral("i2"), i[1]);
-        table.bind(QStringLiteral("i3"), i[2]);
-        table.bind(QStringLiteral("w1"), w[0]);
-        table.bind(QStringLiteral("w2"), w[1]);
-        table.bind(QStringLiteral("f1"), f[0]);
-        table.bind(QStringLiteral("f2"), f[1]);
-        table.bind(QStringLiteral("s1"), s[0]);
-        table.bind(QStringLiteral("s2"), s[1]);
-        table.bind(QStringLiteral("b1"), b[0]);
-        table.bind(QStringLiteral("b2"), b[1]);
-        table.bind(QStringLiteral("d1"), date, dt::DateTime);
-        for (const char* name : {"u1", "d2", "g1", "l1", "t1", "x1", "x2"})
-            table.define(QString::fromLatin1(name), poolOf(letterOf(name)).type);
+        for (ZANVariableTable* t : {static_cast<ZANVariableTable*>(&table), static_cast<ZANVariableTable*>(&logged)}) {
+            t->bind(QStringLiteral("i1"), i[0]);
+            t->bind(QStringLiteral("i2"), i[1]);
+            t->bind(QStringLiteral("i3"), i[2]);
+            t->bind(QStringLiteral("w1"), w[0]);
+            t->bind(QStringLiteral("w2"), w[1]);
+            t->bind(QStringLiteral("f1"), f[0]);
+            t->bind(QStringLiteral("f2"), f[1]);
+            t->bind(QStringLiteral("s1"), s[0]);
+            t->bind(QStringLiteral("s2"), s[1]);
+            t->bind(QStringLiteral("b1"), b[0]);
+            t->bind(QStringLiteral("b2"), b[1]);
+            t->bind(QStringLiteral("d1"), date, dt::DateTime);
+            for (const char* name : {"u1", "d2", "g1", "l1", "t1", "x1", "x2"})
+                t->define(QString::fromLatin1(name), poolOf(letterOf(name)).type);
+        }
     }
     static char letterOf(const char* name)
     {
@@ -198,9 +211,29 @@ struct BoundHost {
                                     : name[0] == 'x' ? KoVariant(QByteArray(state))
                                                      : KoVariant(QString::fromUtf8(state));
             table.setValue(QString::fromLatin1(name), value);
+            logged.setValue(QString::fromLatin1(name), value);
+        }
+        // Now and then i3 moves: to other storage, back, or to a value the table keeps.
+        const QString moved = QStringLiteral("i3");
+        switch (rng() % 8) {
+        case 0:
+            table.bind(moved, i[0]);
+            logged.bind(moved, i[0]);
+            break;
+        case 1:
+            table.bind(moved, i[2]);
+            logged.bind(moved, i[2]);
+            break;
+        case 2:
+            table.define(moved, dt::Integer, KoVariant(QStringLiteral("-3")));
+            logged.define(moved, dt::Integer, KoVariant(QStringLiteral("-3")));
+            break;
+        default:
+            break;
         }
     }
     ZANVariableTable table;
+    LoggingTable logged;
     int32_t i[3] = {};
     int64_t w[2] = {};
     double f[2] = {};
@@ -370,8 +403,11 @@ protected:
         evaluations += done;
         if (done > 0)
             ++parsed;
-        if (expressions % 2 == 0) {
-            evaluations += plandiff::compareEvaluations(engine, text, {&bound.table, &bound.table, false}, steps, [&](int) {
+        if (expressions % 2 == 0 || expressions % 4 == 1) {
+            const plandiff::Host host = expressions % 2 == 0
+                                            ? plandiff::Host{&bound.table, &bound.table, false}
+                                            : plandiff::Host{&bound.logged, &bound.logged, false, &bound.logged.log};
+            evaluations += plandiff::compareEvaluations(engine, text, host, steps, [&](int) {
                 bound.draw(rng);
                 center->setAnsiNulls(rng() % 2);
             });
