@@ -100,7 +100,7 @@ struct Host {
 // What a host does to the parser before an evaluation, besides changing values and the
 // ANSI-nulls setting: simplify the tree, bind it again, make a subtree the root, set a
 // child as it was (an edit that changes nothing), change the constants' values, pass
-// another info pointer to the value callback.
+// another info pointer or another host to the value callback.
 struct Step {
     bool simplify = false;
     bool rebind = false;
@@ -108,6 +108,9 @@ struct Step {
     bool touch = false;
     bool editConstants = false;
     int info = 0;
+    // From this evaluation on, a host given to the parser as it is (recordCalls off) is given
+    // through the recorder instead: its variables are then asked for by callback.
+    bool wrapHost = false;
 };
 
 // The first operand or parameter of node, or null.
@@ -219,6 +222,8 @@ public:
             if (step.reroot || step.simplify)
                 placeNodes();
             m_parser->setOnQueryVarValueInfo(step.info ? &infos[step.info - 1] : nullptr);
+            if (step.wrapHost)
+                m_parser->setOnQueryVarValue(&m_recorder);
             IZANQueryVarDataTypeEvent* types = m_host.recordCalls ? &m_recorder : m_host.types;
             m_parser->evaluate(step.rebind ? types : nullptr, nullptr, nullptr);
             seen << QStringLiteral("ok");

@@ -377,8 +377,8 @@ protected:
     // Evaluates text count times on the callback host (and every other text on the bound
     // host), drawing new values and an ANSI-nulls setting before each evaluation, and from the
     // second evaluation on now and then what the host does to the parser (see Step): binding
-    // again before the third, with i1 and i2 answered as Floats; simplifying before the last
-    // when asked.
+    // again before the third, with i1 and i2 answered as Floats; a bound host answering by
+    // callback from the fourth on, now and then; simplifying before the last when asked.
     void compare(const QString& text, std::mt19937& rng, int count, bool simplify)
     {
         std::vector<plandiff::Step> steps(count);
@@ -389,6 +389,7 @@ protected:
             step.touch = rng() % 5 == 0;
             step.editConstants = rng() % 5 == 0;
             step.info = int(rng() % 3);
+            step.wrapHost = k == 3 && rng() % 2;
         }
         if (simplify)
             steps.back().simplify = true;
