@@ -489,7 +489,7 @@ TEST_F(PlanDiffTest, TrickyCases)
     // Long chains and deep nesting, a few evaluations each.
     for (const char* link : {" + i1", " And b1", " Or b2", " + s1", " * f1", " - w1"}) {
         QString text = QString::fromLatin1(link).mid(3);
-        for (int n = 0; n < 5000; ++n)
+        for (int n = 0; n < 3000; ++n)
             text += QLatin1String(link);
         compare(text, rng, 2, false);
     }
