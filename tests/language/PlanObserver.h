@@ -77,11 +77,22 @@ struct RecordingHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQu
     {
         const int place = places.value(CZANCustomNode::fromInterface(node), -1);
         asked << QStringLiteral("#%1 %2 (info %3)").arg(place).arg(node->varCode()).arg(infoIndex(info));
+        // A host may look at the whole tree while it answers: in a small tree, what every
+        // node holds at that moment.
+        if (nodes.size() <= maxSnapshotNodes) {
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                KoComPtr<IZANData> value(nodes[i]->data(), true);
+                asked << QStringLiteral("  #%1 %2").arg(i).arg(describeValue(value.get()));
+            }
+        }
         values->onQueryVarValue(node, info);
     }
+    static constexpr size_t maxSnapshotNodes = 40;
     IZANQueryVarDataTypeEvent* types;
     IZANQueryVarValueEvent* values;
     QHash<CZANCustomNode*, int> places;
+    // The nodes of the tree in pre-order, held by the side that placed them.
+    std::vector<IZANNode*> nodes;
     QStringList asked;
 };
 
@@ -280,13 +291,18 @@ private:
         NodeCollector collector;
         m_parser->visitNode(toPreOrder, &collector, nullptr);
         m_recorder.places.clear();
-        for (size_t i = 0; i < collector.nodes.size(); ++i)
+        m_recorder.nodes.clear();
+        for (size_t i = 0; i < collector.nodes.size(); ++i) {
             m_recorder.places[CZANCustomNode::fromInterface(collector.nodes[i].get())] = static_cast<int>(i);
+            m_recorder.nodes.push_back(collector.nodes[i].get());
+        }
+        m_placed = std::move(collector.nodes);
     }
 
     KoComPtr<CZANParser> m_parser;
     Host m_host;
     RecordingHost m_recorder;
+    std::vector<KoComPtr<IZANNode>> m_placed;
     KoComPtr<IZANData> m_lastResult;
     std::vector<KoComPtr<IZANNode>> m_lastNodes;
     QHash<IZANNode*, KoComPtr<IZANData>> m_lastValues;

@@ -27,7 +27,7 @@ const char* const inf = "<inf>";         // a Float set to infinity
 const char* const nan = "<nan>";         // a Float set to NaN
 
 // The values each type's variables take, one drawn per variable and evaluation; null stands
-// for a null value.
+// for a null value, and a text the type does not read makes the host's setter raise.
 struct Pool {
     char letter;
     unsigned char type;
@@ -36,13 +36,13 @@ struct Pool {
 const std::vector<Pool>& pools()
 {
     static const std::vector<Pool> all = {
-        {'I', dt::Integer, {"0", "1", "-1", "7", "2147483647", "-2147483648", nullptr, invalid, unset}},
+        {'I', dt::Integer, {"0", "1", "-1", "7", "2147483647", "-2147483648", "x7", nullptr, invalid, unset}},
         {'W', dt::Int64, {"0", "-1", "9007199254740993", "9223372036854775807", "-9223372036854775808", nullptr, invalid, unset}},
         {'U', dt::UInt64, {"0", "1", "18446744073709551615", nullptr, invalid}},
-        {'F', dt::Float, {"0", "-0", "2.5", "-1.5", "0.1", "1e308", inf, nan, nullptr, invalid, unset}},
+        {'F', dt::Float, {"0", "-0", "2.5", "-1.5", "0.1", "1e308", "abc", inf, nan, nullptr, invalid, unset}},
         {'S', dt::String, {"", "abc", "A%b_", "12", " x ", "\xe4\xb8\xad\xe6\x96\x87", "[", nullptr, invalid, unset}},
-        {'B', dt::Boolean, {"True", "False", nullptr, invalid, unset}},
-        {'D', dt::DateTime, {"2019-01-01", "2020-02-29 12:30:00", "1899-12-30", "9999-12-31", nullptr, invalid}},
+        {'B', dt::Boolean, {"True", "False", "maybe", nullptr, invalid, unset}},
+        {'D', dt::DateTime, {"2019-01-01", "2020-02-29 12:30:00", "1899-12-30", "9999-12-31", "notadate", nullptr, invalid}},
         {'G', dt::GUID, {"{6F9619FF-8B86-D011-B42D-00C04FC964FF}", nullptr}},
         {'L', dt::IntegerList, {"1, 2", "3, 1, 2, 2", "", nullptr, invalid}},
         {'T', dt::StringList, {"'a', 'b'", "'x'", nullptr}},
