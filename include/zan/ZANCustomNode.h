@@ -67,7 +67,7 @@ public:
     IZANData* data() override;
     KoString expression(IZANTransTokenEvent* event, void* info) override;
     KoString token() override;
-    int64_t tag() override;
+    int64_t tag() override { return m_tag; }
     void setTag(int64_t value) override;
     unsigned char dataType() override;
     KoString asString() override;
@@ -100,7 +100,13 @@ protected:
     // makes this node its parent. Nothing happens when slot already holds child.
     void doSetChildNode(CZANCustomNode*& slot, CZANCustomNode* child);
     // The value object; raises "Node has no value" when the node has none.
-    CZANCustomData* requireData() const;
+    CZANCustomData* requireData() const
+    {
+        if (!m_data)
+            raiseNoData();
+        return m_data;
+    }
+    [[noreturn]] static void raiseNoData();
 
 private:
     uint16_t m_bracketCount = 0;

@@ -492,23 +492,58 @@ T planRead(const ZANPlanCall& call, int i)
         return ZANKind<T>::read(call.nodes[i]);
 }
 
+// The engine's own value class of a C++ type, as a read code (zrcVirtual: none).
 template <class T>
+constexpr uint8_t naturalCode()
+{
+    if constexpr (std::is_same_v<T, double>)
+        return zrcFloat;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return zrcInteger;
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return zrcInt64;
+    else if constexpr (std::is_same_v<T, uint64_t>)
+        return zrcUInt64;
+    else if constexpr (std::is_same_v<T, bool>)
+        return zrcBoolean;
+    else if constexpr (std::is_same_v<T, ZANDateTime>)
+        return zrcDateTime;
+    else if constexpr (std::is_same_v<T, KoString>)
+        return zrcString;
+    else
+        return zrcVirtual;
+}
+
+// Direct: every operand is known to be of its parameter type's own class, so the read needs
+// no choice.
+template <class T, bool Direct>
 struct PlanParam {
-    static T read(const ZANPlanCall& call, int i) { return planRead<T>(call, i); }
+    static constexpr uint8_t natural = naturalCode<T>();
+    static T read(const ZANPlanCall& call, int i)
+    {
+        if constexpr (Direct && natural != zrcVirtual)
+            return PlanRead<T>::read(call.operands[i], natural);
+        else
+            return planRead<T>(call, i);
+    }
 };
 
-template <class T>
-struct PlanParam<ZANArg<T>> {
+template <class T, bool Direct>
+struct PlanParam<ZANArg<T>, Direct> {
+    static constexpr uint8_t natural = naturalCode<T>();
     static ZANArg<T> read(const ZANPlanCall& call, int i)
     {
         CZANCustomData* value = call.operands[i];
+        if constexpr (Direct && natural != zrcVirtual)
+            return {PlanRead<T>::read(value, natural), ZANPlanAccess::isNull(*value)};
         const bool isNull = call.reads[i] != zrcVirtual ? ZANPlanAccess::isNull(*value) : value->isNull();
         return {planRead<T>(call, i), isNull};
     }
 };
 
-template <>
-struct PlanParam<ZANAnsiNulls> {
+template <bool Direct>
+struct PlanParam<ZANAnsiNulls, Direct> {
+    static constexpr uint8_t natural = zrcVirtual;
     static ZANAnsiNulls read(const ZANPlanCall& call, int) { return {call.function->checkAnsiNulls()}; }
 };
 
@@ -562,12 +597,24 @@ struct PlanWrite<std::optional<R>> {
     }
 };
 
-template <auto Body, class Params, size_t... I>
+template <auto Body, bool Direct, class Params, size_t... I>
 void callTypedPlan(const ZANPlanCall& call, std::index_sequence<I...>)
 {
     using Traits = BodyTraits<decltype(Body)>;
-    Params args{PlanParam<std::tuple_element_t<I, Params>>::read(call, operandIndex<Params, I>())...};
+    Params args{PlanParam<std::tuple_element_t<I, Params>, Direct>::read(call, operandIndex<Params, I>())...};
     PlanWrite<typename Traits::Result>::write(call, std::apply(Body, std::move(args)));
+}
+
+// The own class of each operand parameter, in operand order (zrcVirtual: none, so no direct
+// variant).
+template <class Params, size_t... I>
+constexpr void naturalOperands(uint8_t* codes, std::index_sequence<I...>)
+{
+    int count = 0;
+    ((ParamOf<std::tuple_element_t<I, Params>>::isOperand
+          ? void(codes[count++] = PlanParam<std::tuple_element_t<I, Params>, false>::natural)
+          : void()),
+     ...);
 }
 
 } // namespace zan_detail
@@ -577,11 +624,17 @@ void callTypedPlan(const ZANPlanCall& call, std::index_sequence<I...>)
 struct ZANBody {
     ZANStep step = nullptr;
     ZANPlanBody plan = nullptr;
+    // plan for operands whose read codes are planReads, one per declared parameter.
+    ZANPlanBody planDirect = nullptr;
+    uint8_t planReads[zanMaxParams] = {};
     unsigned char params[zanMaxParams] = {};
     uint8_t paramCount = 0;
     unsigned char result = 0;
     // The step evaluates the operands itself (nothing is evaluated before it runs).
     bool ownsEvaluation = false;
+    // For a short-circuit And or Or (1 and 2), which a compiled evaluation takes as jumps:
+    // the left operand, and the right one only when the left does not settle the result.
+    uint8_t shortCircuit = 0;
 };
 
 // The body of a typed function: reads the operands as its parameters say, writes its result.
@@ -594,12 +647,13 @@ void zanTypedStep(const ZANCall& call)
 }
 
 // The same body in a compiled evaluation: operand values read, the result written, directly.
-template <auto Body>
+// The direct variant is for operands that are all of their parameter types' own classes.
+template <auto Body, bool Direct>
 void zanTypedPlan(const ZANPlanCall& call)
 {
     using Traits = zan_detail::BodyTraits<decltype(Body)>;
     using Params = typename Traits::Params;
-    zan_detail::callTypedPlan<Body, Params>(call, std::make_index_sequence<Traits::arity>());
+    zan_detail::callTypedPlan<Body, Direct, Params>(call, std::make_index_sequence<Traits::arity>());
 }
 
 template <auto Body>
@@ -609,7 +663,9 @@ constexpr ZANBody zanTyped()
     using Params = typename Traits::Params;
     ZANBody body;
     body.step = &zanTypedStep<Body>;
-    body.plan = &zanTypedPlan<Body>;
+    body.plan = &zanTypedPlan<Body, false>;
+    body.planDirect = &zanTypedPlan<Body, true>;
+    zan_detail::naturalOperands<Params>(body.planReads, std::make_index_sequence<Traits::arity>());
     body.result = zan_detail::ResultOf<typename Traits::Result>::dataType;
     static_assert(zan_detail::countOperands<Params>(std::make_index_sequence<Traits::arity>()) <= zanMaxParams,
                   "too many typed parameters");
@@ -631,6 +687,15 @@ constexpr ZANBody zanOwnStep(ZANStep step)
     ZANBody body;
     body.step = step;
     body.ownsEvaluation = true;
+    return body;
+}
+
+// The step of a short-circuit And (decisive false) or Or (decisive true): a chain of the same
+// operator is the step's; a single link is also the compiled evaluation's to take.
+constexpr ZANBody zanShortCircuitStep(ZANStep step, bool decisive)
+{
+    ZANBody body = zanOwnStep(step);
+    body.shortCircuit = decisive ? 2 : 1;
     return body;
 }
 

@@ -63,13 +63,13 @@ void CZANParser::forgetPlan()
 
 ZANPlan* CZANParser::currentPlan()
 {
-    if (m_planUse == ZANPlanUse::Never)
-        return nullptr;
     if (m_plan) {
         if (m_plan->isCurrent(m_valueEvent, m_valueInfo))
             return m_plan.get();
         forgetPlan();
     }
+    if (m_planUse == ZANPlanUse::Never)
+        return nullptr;
     // A tree evaluated once is not worth compiling: the first evaluation walks it.
     if (m_planUse == ZANPlanUse::Tiered && m_walks++ == 0)
         return nullptr;
@@ -130,6 +130,11 @@ KoString CZANParser::expression(IZANTransTokenEvent* event, void* info)
 
 void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
+    // The common case first: a compiled tree evaluated again, nothing to bind or compile.
+    if (!varDataTypeEvent && m_plan && m_plan->isCurrent(m_valueEvent, m_valueInfo)) {
+        zanGuard([&] { runTree(m_plan.get()); });
+        return;
+    }
     zanGuard([&] { evaluateTree(varDataTypeEvent, info, nodeMapInfos); });
 }
 
@@ -142,21 +147,29 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
         bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
         m_bound = true;
     }
+    runTree(currentPlan());
+}
+
+void CZANParser::runTree(ZANPlan* plan)
+{
     IZANNode* root = m_root.get();
-    m_raisingNode.Release();
+    if (m_raisingNode)
+        m_raisingNode.Release();
     zanTakeRaisingNode(); // what an earlier caught error left
     try {
-        if (m_root->dataObj())
-            root->setIsInvalid(false);
-        if (ZANPlan* plan = currentPlan()) {
+        if (plan) {
             try {
                 plan->run();
             } catch (const ZANPlanStale&) {
                 // A host call edited the tree: what is left is walked, from the start.
                 forgetPlan();
+                if (m_root->dataObj())
+                    root->setIsInvalid(false);
                 root->evaluate();
             }
         } else {
+            if (m_root->dataObj())
+                root->setIsInvalid(false);
             root->evaluate();
         }
     } catch (...) {

@@ -112,11 +112,9 @@ void CZANCustomNode::doSetChildNode(CZANCustomNode*& slot, CZANCustomNode* child
         zanReleaseNode(old);
 }
 
-CZANCustomData* CZANCustomNode::requireData() const
+void CZANCustomNode::raiseNoData()
 {
-    if (!m_data)
-        zanError(getVUNi18nStr("Node has no value"));
-    return m_data;
+    zanError(getVUNi18nStr("Node has no value"));
 }
 
 void CZANCustomNode::evaluate() {}
@@ -166,11 +164,6 @@ KoString CZANCustomNode::expression(IZANTransTokenEvent* event, void* info)
 KoString CZANCustomNode::token()
 {
     return KoString();
-}
-
-int64_t CZANCustomNode::tag()
-{
-    return m_tag;
 }
 
 void CZANCustomNode::setTag(int64_t value)

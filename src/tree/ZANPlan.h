@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZANOperatorNodes.h"
+#include "ZANTreeEdits.h"
 
 #include <zan/ZANInterfaces.h>
 
@@ -17,10 +18,6 @@ class ZANVariableTable;
 struct ZANPlanCall;
 class ZANVarValueSource;
 
-// Counts the changes made to trees through the node interfaces a host uses (children, data,
-// overloads, parameters). A plan compiled before a change is not run after it.
-uint64_t zanTreeEdits();
-void zanNoteTreeEdit();
 
 // Raised by ZANPlan::run when a step that called the host finds that a tree was edited: the
 // rest of the plan may name nodes that are gone, so the evaluation starts again on the walk.
@@ -38,24 +35,63 @@ public:
 
     // Whether the plan still describes the tree and its host: no tree was edited, the value
     // callback is the same and the variable table has not changed.
-    bool isCurrent(IZANQueryVarValueEvent* event, void* info) const;
+    bool isCurrent(IZANQueryVarValueEvent* event, void* info) const
+    {
+        return m_edits == zanTreeEdits() && event == m_event && info == m_info
+               && (!m_table || tableGeneration() == m_tableGeneration);
+    }
 
-    // Evaluates the tree as zanEvaluateTree(root) would, or as root->evaluate() for a leaf root.
-    // Raises ZANPlanStale when a host call edits a tree on the way.
+    // The root's value made valid, then the tree evaluated as zanEvaluateTree(root) would, or
+    // as root->evaluate() for a leaf root. Raises ZANPlanStale when a host call edits a tree on
+    // the way.
     void run();
 
     int stepCount() const;
 
     enum Kind : uint8_t;
     struct Step;
+    // A node whose evaluation encloses steps: when one of them raises, the node is recorded as
+    // raising (unless an inner one is) and marked invalid, as its own evaluation would.
+    struct Frame {
+        CZANCustomNode* node;
+        int32_t up; // the next enclosing frame, or -1
+        bool records;
+        bool marks;
+    };
+    // The running state of one And or Or.
+    struct Logic {
+        CZANFunctionBase* function;
+        bool ansiNulls;
+        bool nullTerm;
+        bool decisive; // the left value that settles the result: false for And, true for Or
+        // The operands' and the result's value objects with their read codes.
+        uint8_t leftCode;
+        uint8_t rightCode;
+        uint8_t resultCode;
+        CZANCustomData* left;
+        CZANCustomData* right;
+    };
 
 private:
     ZANPlan() = default;
     class Compiler;
     void checkUnedited() const;
+    uint64_t tableGeneration() const;
 
     std::vector<Step> m_steps;
     std::vector<ZANPlanCall> m_calls;
+    std::vector<Frame> m_frames;
+    std::vector<Logic> m_logic;
+    // The running state of one function call.
+    struct CallState {
+        CZANCustomFunction* function;
+        int count;
+        bool nullsStop;
+        int32_t call; // its body's call in m_calls
+    };
+    std::vector<CallState> m_callStates;
+    CZANCustomData* m_rootValue = nullptr;
+    uint8_t m_rootCode = 0;
     IZANQueryVarValueEvent* m_event = nullptr;
     void* m_info = nullptr;
     ZANVariableTable* m_table = nullptr;

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+// The innermost node whose evaluation step raised on this thread since the last clear.
+thread_local CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec"))) = nullptr;
+
 void zanReleaseNode(CZANCustomNode* node)
 {
     // While a release loop runs on this thread, the releases that destructors make land in its
@@ -39,8 +42,6 @@ void zanReleaseNode(CZANCustomNode* node)
 
 namespace {
 
-// The innermost node whose evaluation step raised on this thread since the last clear.
-thread_local CZANCustomNode* t_raisingNode = nullptr;
 
 // Evaluation: an operator's operands before the operator; a function node and an operator
 // that evaluates its own operands take the place of their whole subtree. The note keeps what
@@ -71,8 +72,8 @@ struct EvaluateStage : ZANWalkStage {
         } catch (...) {
             // A step that evaluates operands itself sees theirs raise first: the innermost
             // node is kept.
-            if (!t_raisingNode)
-                t_raisingNode = frame.node;
+            if (!t_zanRaisingNode)
+                t_zanRaisingNode = frame.node;
             throw;
         }
     }
@@ -260,7 +261,7 @@ struct EvaluationLevels {
     EvaluationLevel* outermost;
     EvaluationLevel* current; // the level of the innermost walk running, null when none
 };
-thread_local EvaluationLevels t_levels = {nullptr, nullptr};
+thread_local EvaluationLevels t_levels __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr};
 
 // The thread's levels, looked up once per walk: not inlined, so that the compiler does not
 // repeat the lookup of the thread's storage at every use.
@@ -329,17 +330,11 @@ private:
 
 } // namespace
 
-CZANCustomNode* zanTakeRaisingNode()
-{
-    CZANCustomNode* node = t_raisingNode;
-    t_raisingNode = nullptr;
-    return node;
-}
 
 void zanNoteRaisingNode(CZANCustomNode* node)
 {
-    if (!t_raisingNode)
-        t_raisingNode = node;
+    if (!t_zanRaisingNode)
+        t_zanRaisingNode = node;
 }
 
 void zanEvaluateTree(CZANCustomNode* start)

@@ -48,8 +48,8 @@ public:
 
 protected:
     friend struct ZANPlanAccess;
-    bool guardRead() { return zanGuardOwnFlags(*this); }
-    void markSet() { zanMarkOwnSet(*this); }
+    bool guardRead() { return ZANPlanAccess::guard(*this); }
+    void markSet() { ZANPlanAccess::markSet(*this); }
     void markNullFromText() { zanMarkOwnNullFromText(*this); }
 
     void store(const Storage& value)
