@@ -432,8 +432,12 @@ protected:
 
 TEST_F(PlanDiffTest, RandomExpressionsOfEveryFamily)
 {
-    Generator generator(20261223);
-    constexpr int total = 3000;
+    // ZAN_PLANDIFF_SEED and ZAN_PLANDIFF_COUNT run other or more expressions, for a longer
+    // search by hand.
+    const QByteArray seed = qgetenv("ZAN_PLANDIFF_SEED");
+    const QByteArray count = qgetenv("ZAN_PLANDIFF_COUNT");
+    Generator generator(seed.isEmpty() ? 20261223u : seed.toUInt());
+    const int total = count.isEmpty() ? 3000 : count.toInt();
     for (int n = 0; n < total; ++n) {
         const QString text = generator.expression(generator.anyType(), 1 + n % 4);
         compare(text, generator.rng(), 4, n % 5 == 0);
