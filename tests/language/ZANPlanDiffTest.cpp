@@ -9,6 +9,9 @@
 
 #include <zan/ZANVariableTable.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <cmath>
@@ -372,6 +375,48 @@ private:
     std::mt19937 m_rng;
 };
 
+// The expressions of the documentation: every code span outside code blocks (most are
+// expressions or their parts; the others do not parse, the same way on every path), and the
+// expression of each "zan eval" command that has no options. The function list is names only.
+QStringList documentedExpressions()
+{
+    const QDir root(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../..")));
+    QStringList pages{root.filePath(QStringLiteral("README.md"))};
+    const QDir docs(root.filePath(QStringLiteral("docs")));
+    for (const QString& page : docs.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name)) {
+        if (page != QLatin1String("functions-list.md"))
+            pages << docs.filePath(page);
+    }
+    static const QRegularExpression span(QStringLiteral("`([^`]+)`"));
+    static const QRegularExpression command(
+        QStringLiteral("^\\$ (?:\\./run )?zan eval (?:'([^']*)'|\"((?:[^\"\\\\]|\\\\.)*)\")$"));
+    QStringList texts;
+    for (const QString& page : pages) {
+        QFile file(page);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        bool inBlock = false;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("```"))) {
+                inBlock = !inBlock;
+                continue;
+            }
+            if (!inBlock) {
+                for (QRegularExpressionMatchIterator it = span.globalMatch(line); it.hasNext();)
+                    texts << it.next().captured(1);
+                continue;
+            }
+            const QRegularExpressionMatch run = command.match(line.trimmed());
+            if (run.hasMatch()) {
+                QString text = run.captured(1).isEmpty() ? run.captured(2) : run.captured(1);
+                text.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+                texts << text;
+            }
+        }
+    }
+    texts.removeDuplicates();
+    return texts;
+}
+
 class PlanDiffTest : public ::testing::Test {
 protected:
     // Evaluates text count times on the callback host (and every other text on the bound
@@ -502,6 +547,18 @@ TEST_F(PlanDiffTest, TrickyCases)
         nested = (n % 2 ? QStringLiteral("Abs(%1)") : QStringLiteral("IIF(b1, %1, i2)")).arg(nested);
     compare(nested, rng, 3, true);
     std::printf("compared %d expressions, %d evaluations\n", expressions, evaluations);
+}
+
+TEST_F(PlanDiffTest, DocumentedExamples)
+{
+    const QStringList texts = documentedExpressions();
+    EXPECT_GT(texts.size(), 1000);
+    std::mt19937 rng(3);
+    for (const QString& text : texts) {
+        if (!plandiff::isNondeterministic(text))
+            compare(text, rng, 3, false);
+    }
+    std::printf("compared %d expressions (%d bound), %d evaluations\n", expressions, parsed, evaluations);
 }
 
 // A host that edits a tree while it answers a value (e1 its own node, e2 a tree of its own):
