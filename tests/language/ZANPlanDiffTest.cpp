@@ -493,7 +493,7 @@ TEST_F(PlanDiffTest, RandomExpressionsOfEveryFamily)
     if (!HasFailure()) {
         EXPECT_GT(parsed, total * 9 / 10);
     }
-    std::printf("compared %d expressions (%d bound), %d evaluations\n", expressions, parsed, evaluations);
+    std::printf("compared %d expressions (%d of them bound), %d evaluations\n", expressions, parsed, evaluations);
 }
 
 TEST_F(PlanDiffTest, TrickyCases)
@@ -558,7 +558,7 @@ TEST_F(PlanDiffTest, DocumentedExamples)
         if (!plandiff::isNondeterministic(text))
             compare(text, rng, 3, false);
     }
-    std::printf("compared %d expressions (%d bound), %d evaluations\n", expressions, parsed, evaluations);
+    std::printf("compared %d expressions (%d of them bound), %d evaluations\n", expressions, parsed, evaluations);
 }
 
 // A host that edits a tree while it answers a value (e1 its own node, e2 a tree of its own):
