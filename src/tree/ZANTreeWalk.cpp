@@ -5,8 +5,22 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
 // The innermost node whose evaluation step raised on this thread since the last clear.
+// Initial-exec: read at every evaluation, and one pointer fits the static storage that the
+// loader keeps for libraries opened later.
 thread_local CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec"))) = nullptr;
+
+} // namespace
+
+CZANCustomNode* zanTakeRaisingNode()
+{
+    CZANCustomNode* node = t_zanRaisingNode;
+    if (node)
+        t_zanRaisingNode = nullptr;
+    return node;
+}
 
 void zanReleaseNode(CZANCustomNode* node)
 {

@@ -121,16 +121,7 @@ void zanEvaluateTree(CZANCustomNode* start);
 
 // The innermost node whose evaluation step raised on this thread since the last call, or
 // null; clears it. No reference is added: the caller holds the tree.
-// Initial-exec: read at every evaluation, and one pointer fits the static storage that the
-// loader keeps for libraries opened later.
-extern thread_local CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec")));
-inline CZANCustomNode* zanTakeRaisingNode()
-{
-    CZANCustomNode* node = t_zanRaisingNode;
-    if (node)
-        t_zanRaisingNode = nullptr;
-    return node;
-}
+CZANCustomNode* zanTakeRaisingNode();
 // Records node as the innermost raising node unless one is recorded already (what the
 // evaluation walk does for a node whose step raised).
 void zanNoteRaisingNode(CZANCustomNode* node);
