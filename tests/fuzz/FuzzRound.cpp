@@ -1,11 +1,15 @@
 // The whole round on any text, in both ANSI-nulls modes: parse and bind with variables of
 // every type, evaluate, visit in the three orders, write back and read again, simplify.
 // The checks: nothing crashes, leaks or reports; errors carry positions inside the text;
-// written text reads back as the same text and value; simplifying keeps the value
-// (ZAN_FUZZ_LAX=1 leaves the last two out).
+// written text reads back as the same text and value; simplifying keeps the value; the
+// compiled plan leaves what the tree walk leaves, over two evaluations (ZAN_FUZZ_LAX=1
+// leaves the last three out).
 #include "FuzzSupport.h"
 
 #include "frame/ZANEngine.h"
+#include "values/ZANDataTypeCenter.h"
+
+#include "../language/PlanObserver.h"
 
 namespace {
 
@@ -81,11 +85,34 @@ QString evaluate(IZANParser* parser, Host& host, const QString& text, bool simpl
     }
 }
 
+// Two evaluations by the compiled plan and by the tree walk alone see the same: the first in
+// the engine's ANSI-nulls mode, the second, over the values the first left, in the other.
+void comparePlan(CZANEngine* engine, Host& host, const QString& text)
+{
+    if (plandiff::isNondeterministic(text))
+        return;
+    const plandiff::Host answers{&host, &host, true};
+    plandiff::Side walk(engine, ZANPlanUse::Never, answers);
+    plandiff::Side plan(engine, ZANPlanUse::Always, answers);
+    if (walk.parse(text) != plan.parse(text))
+        fuzzFail("the compiled plan and the tree walk parse differently", text);
+    const bool ansiNulls = engine->ansiNulls();
+    for (bool mode : {ansiNulls, !ansiNulls}) {
+        engine->dataTypeCenterObj()->setAnsiNulls(mode);
+        if (walk.evaluate({}) != plan.evaluate({}))
+            fuzzFail("the compiled plan and the tree walk evaluate differently", text);
+    }
+    engine->dataTypeCenterObj()->setAnsiNulls(ansiNulls);
+}
+
 void round(CZANEngine* engine, const QString& text)
 {
     Host host;
     KoComPtr<IZANParser> parser(engine->createParser(), true);
     const QString outcome = evaluate(parser, host, text, false);
+    // Once per input: the comparison covers both modes itself.
+    if (fuzzStrict() && !engine->ansiNulls())
+        comparePlan(engine, host, text);
     if (outcome.isEmpty())
         return;
     for (ZANTraverseOrder order : {toPreOrder, toInOrder, toPostOrder})

@@ -8,6 +8,7 @@
 #include "values/ZANDataTypeCenter.h"
 
 #include "../support/TestSupport.h"
+#include "PlanDiffSupport.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -62,9 +63,13 @@ struct TestNodeMap : KoNoRefInterfaceObject, IZANNodeMapInfos {
 
 class ParserTest : public ::testing::Test {
 protected:
-    // "Type value" of the evaluated expression, or "error: message @position".
+    // "Type value" of the evaluated expression, or "error: message @position". Unless
+    // comparePlan is off, the text is also evaluated by the compiled plan and by the tree walk
+    // alone, on parsers of their own, which must see the same.
     QString run(const KoString& text)
     {
+        if (comparePlan)
+            plandiff::compareAfterTest(engine, text, &variables, &variables);
         try {
             parser->setExpression(text, &variables, nullptr, nullptr, nullptr, nullptr);
             parser->setOnQueryVarValue(&variables);
@@ -116,4 +121,7 @@ protected:
     KoComPtr<CZANEngine> engine{new CZANEngine()};
     KoComPtr<CZANParser> parser{new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj())};
     TestVariables variables;
+    // Whether run compares the plan with the tree walk (off where a test counts what the
+    // engine calls, or reads the clock or the random generator in ways the text does not show).
+    bool comparePlan = true;
 };
