@@ -561,10 +561,10 @@ TEST_F(PlanDiffTest, DocumentedExamples)
     std::printf("compared %d expressions (%d of them bound), %d evaluations\n", expressions, parsed, evaluations);
 }
 
-// A host that edits a tree while it answers a value (e1 its own node, e2 a tree of its own):
-// the plan gives up and walks the tree from the start, so the host is asked again for the
-// variables before. Disabled until the plan keeps the host's calls as the walk makes them.
-TEST_F(PlanDiffTest, DISABLED_HostEditingATreeWhileAnswering)
+// A host that edits a tree while it answers a value (e1 sets its own node's name to the same
+// name, e2 rearranges a tree of its own): neither touches the evaluated tree, so the plan keeps
+// running and the host is asked as by the walk.
+TEST_F(PlanDiffTest, HostEditingATreeWhileAnswering)
 {
     std::mt19937 rng(5);
     for (const char* text : {"i1 + e1", "i1 + e2", "(i1 + i2) * e1 + Abs(e2 + i3)", "s1 + IntToStr(e2) + s2"})
