@@ -51,6 +51,7 @@ void CZANFunctionCenter::releaseAll()
     const QHash<KoString, Filed> names = m_names;
     m_names.clear();
     m_aliases.clear();
+    m_kinds.clear();
     for (const Filed& filed : names) {
         for (CZANFunctionBase* function : filed)
             function->Release();
@@ -73,7 +74,7 @@ void CZANFunctionCenter::Register(IZANCustomFunction* function)
     own->setDataTypeCenterObj(m_dataTypeCenter);
 
     const KoString name = own->name();
-    const KoString key = name.toLower();
+    const KoString key = keyOf(name);
     const bool isFunction = own->funcType() == ftFunction;
     for (CZANFunctionBase* filed : m_names.value(key)) {
         const bool filedIsFunction = filed->funcType() == ftFunction;
@@ -85,8 +86,17 @@ void CZANFunctionCenter::Register(IZANCustomFunction* function)
             zanErrorFmt(getVUNi18nStr("Function [%s] already exists, and cannot be registered again"), name);
     }
 
+    Kind kind;
+    kind.type = own->funcType();
+    kind.base = CZANFunctionBase::fromInterface(interfaceOf<IZANCustomFunction>(own).get());
+    kind.unary = CZANCustomUnaryOperator::fromInterface(interfaceOf<IZANUnaryOperator>(own).get());
+    kind.binary = CZANCustomBinaryOperator::fromInterface(interfaceOf<IZANBinaryOperator>(own).get());
+    kind.function = CZANCustomFunction::fromInterface(interfaceOf<IZANFunction>(own).get());
+    kind.key = key;
+
     own->AddRef();
     ++m_generation;
+    m_kinds.insert(own, kind);
     m_names[key].append(own);
     const KoString alias = own->aliasName().toLower();
     if (!alias.isEmpty())
@@ -108,29 +118,114 @@ void CZANFunctionCenter::unregister(IZANCustomFunction* function)
             table.erase(found);
         return true;
     };
-    if (!drop(m_names, own->name().toLower()))
+    if (!drop(m_names, keyOf(own->name())))
         return;
     ++m_generation;
+    m_kinds.remove(own);
     const KoString alias = own->aliasName().toLower();
     if (!alias.isEmpty())
         drop(m_aliases, alias);
     own->Release();
 }
 
+KoString CZANFunctionCenter::keyOf(const KoString& name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 128 || (c.unicode() >= 'A' && c.unicode() <= 'Z'))
+            return name.toLower();
+    }
+    return name;
+}
+
 bool CZANFunctionCenter::exists(const KoString& name)
 {
-    const KoString key = name.toLower();
+    const KoString key = keyOf(name);
     return m_names.contains(key) || m_aliases.contains(key);
 }
 
 template <class Accept>
 CZANFunctionBase* CZANFunctionCenter::firstFiled(const QHash<KoString, Filed>& table, const KoString& name, Accept accept)
 {
-    for (CZANFunctionBase* filed : table.value(name.toLower())) {
+    const auto found = table.constFind(keyOf(name));
+    if (found == table.constEnd())
+        return nullptr;
+    for (CZANFunctionBase* filed : *found) {
         if (accept(filed))
             return filed;
     }
     return nullptr;
+}
+
+const CZANFunctionCenter::Kind* CZANFunctionCenter::findObj(const KoString& name, unsigned char funcTypes,
+                                                             unsigned char resultDataType) const
+{
+    auto accept = [funcTypes, resultDataType](CZANFunctionBase* filed) {
+        const ZANFuncType type = filed->funcType();
+        if (type < ftLeftParamUnaryOperator || type > ftFunction || !(funcTypes & (1u << type)))
+            return false;
+        return resultDataType == 0 || filed->resultDataType() == resultDataType;
+    };
+    CZANFunctionBase* found = firstFiled(m_names, name, accept);
+    if (!found)
+        found = firstFiled(m_aliases, name, accept);
+    return found ? kindOf(found) : nullptr;
+}
+
+const CZANFunctionCenter::Kind* CZANFunctionCenter::kindOf(const CZANFunctionBase* function) const
+{
+    const auto found = m_kinds.constFind(function);
+    return found == m_kinds.constEnd() ? nullptr : &found.value();
+}
+
+template <class Object, class Pick, class Match>
+Object* CZANFunctionCenter::resolveObj(const KoString& key, ZANFuncType wanted, Pick pick, Match match) const
+{
+    const auto filed = m_names.constFind(key);
+    if (filed == m_names.constEnd())
+        return nullptr;
+    Object* best = nullptr;
+    MatchRank bestRank = rankNone;
+    for (CZANFunctionBase* each : *filed) {
+        const Kind* kind = kindOf(each);
+        Object* candidate = kind && kind->type == wanted ? pick(*kind) : nullptr;
+        if (!candidate)
+            continue;
+        ZANMatchRecord record;
+        const ZANDataMatchType answer = match(candidate);
+        // As resolve ranks them.
+        if (answer == dmtExact && !record.narrowed())
+            return candidate;
+        if (answer == dmtNoMatch)
+            continue;
+        const MatchRank rank = record.narrowed() ? rankNarrowing : rankWidening;
+        if (rank < bestRank) {
+            best = candidate;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const KoString& key, bool leftParam, IZANNode* param) const
+{
+    return resolveObj<CZANCustomUnaryOperator>(
+        key, leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator, [](const Kind& kind) { return kind.unary; },
+        [param](CZANCustomUnaryOperator* candidate) { return candidate->matchParam(param); });
+}
+
+CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const KoString& key, IZANNode* left, IZANNode* right) const
+{
+    return resolveObj<CZANCustomBinaryOperator>(
+        key, ftBinaryOperator, [](const Kind& kind) { return kind.binary; },
+        [left, right](CZANCustomBinaryOperator* candidate) { return candidate->matchParam(left, right); });
+}
+
+CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const KoString& key, int32_t paramCount,
+                                                           IZANNodeList* params) const
+{
+    return resolveObj<CZANCustomFunction>(
+        key, ftFunction, [](const Kind& kind) { return kind.function; },
+        [paramCount, params](CZANCustomFunction* candidate) { return candidate->matchParam(paramCount, params); });
 }
 
 IZANCustomFunction* CZANFunctionCenter::find(const KoString& name, unsigned char funcTypes, unsigned char resultDataType)
@@ -161,7 +256,7 @@ Interface* CZANFunctionCenter::resolve(const KoString& name, ZANFuncType wanted,
 {
     KoComPtr<Interface> best;
     MatchRank bestRank = rankNone;
-    for (CZANFunctionBase* filed : m_names.value(name.toLower())) {
+    for (CZANFunctionBase* filed : m_names.value(keyOf(name))) {
         if (filed->funcType() != wanted)
             continue;
         KoComPtr<Interface> candidate = interfaceOf<Interface>(filed);

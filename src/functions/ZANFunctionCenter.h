@@ -46,6 +46,31 @@ public:
     KOLVector<CZANFunctionBase*> registeredObjs() const;
     // Every name and alias under which something is registered, lower-cased.
     QStringList registeredNames() const;
+    // What the center found out about a registered object when it was filed: its kind, the
+    // object as the class of that kind (null when it does not answer that kind's interface),
+    // and the lower-cased name it is filed under.
+    struct Kind {
+        ZANFuncType type = ftFunction;
+        CZANFunctionBase* base = nullptr;
+        CZANCustomUnaryOperator* unary = nullptr;
+        CZANCustomBinaryOperator* binary = nullptr;
+        CZANCustomFunction* function = nullptr;
+        KoString key;
+    };
+    // The lookups of the parser and binder, which hand out the center's own objects (no
+    // reference added) instead of interfaces to be cast back:
+    // The first object of find(name, funcTypes, resultDataType), or null.
+    const Kind* findObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const;
+    // The record of a registered object, or null for one the center does not hold.
+    const Kind* kindOf(const CZANFunctionBase* function) const;
+    // The overload filed under key (a lower-cased name, keyOf) that fits the operands, as
+    // findUnaryOperator, findBinaryOperator and findFunction rank them; null when none fits.
+    CZANCustomUnaryOperator* resolveUnaryObj(const KoString& key, bool leftParam, IZANNode* param) const;
+    CZANCustomBinaryOperator* resolveBinaryObj(const KoString& key, IZANNode* left, IZANNode* right) const;
+    CZANCustomFunction* resolveFunctionObj(const KoString& key, int32_t paramCount, IZANNodeList* params) const;
+    // name lower-cased, shared without a copy when it has no upper-case letter.
+    static KoString keyOf(const KoString& name);
+
     // Changes whenever a registration or unregistration changes what is filed, so that what a
     // caller derived from the names can be kept until then.
     uint64_t generation() const { return m_generation; }
@@ -60,12 +85,17 @@ private:
     // The first object filed under name in table that accepts.
     template <class Accept>
     static CZANFunctionBase* firstFiled(const QHash<KoString, Filed>& table, const KoString& name, Accept accept);
+    // resolve over the records filed under key, answering the class pointer Pick takes.
+    template <class Object, class Pick, class Match>
+    Object* resolveObj(const KoString& key, ZANFuncType wanted, Pick pick, Match match) const;
     // Drops every registration (destruction, or a failed construction).
     void releaseAll();
 
     KoComPtr<IZANDataTypeCenter> m_dataTypeCenter;
     QHash<KoString, Filed> m_names;
     QHash<KoString, Filed> m_aliases;
+    // One record per registered object; filled and emptied with the tables.
+    QHash<const CZANFunctionBase*, Kind> m_kinds;
     bool m_ansiNulls = false;
     uint64_t m_generation = 0;
     // Serialises registrations and unregistrations (plug-ins loaded from several threads).

@@ -181,8 +181,8 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
             node = createOperatorNode(token, 1u << ftRightParamUnaryOperator, queryFunctionEvent, info);
         if (!node) {
             // A function without parameters needs no parentheses: Now, Pi.
-            KoComPtr<IZANFunction> function(functionCenter()->findFunction(token, 0, nullptr), true);
-            if (CZANCustomFunction* own = CZANCustomFunction::fromInterface(function))
+            if (CZANCustomFunction* own =
+                    functionCenter()->resolveFunctionObj(CZANFunctionCenter::keyOf(token), 0, nullptr))
                 node = KoComPtr<CZANCustomNode>(new CZANFuncNode(own));
         }
         if (!node) {
@@ -200,44 +200,61 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
     return node;
 }
 
-KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, unsigned char mask,
-                                                        IZANQueryFunctionEvent* queryFunctionEvent, void* info)
+namespace {
+
+// The node for an operator or function object of kind type; null when the object is not of
+// the class its kind needs.
+KoComPtr<CZANCustomNode> nodeFor(ZANFuncType type, CZANCustomUnaryOperator* unary, CZANCustomBinaryOperator* binary,
+                                 CZANCustomFunction* function)
 {
-    KoComPtr<IZANCustomFunction> found(functionCenter()->find(token, mask, 0), true);
-    if (!found && (mask & (1u << ftFunction)) && queryFunctionEvent) {
-        IZANCustomFunction* supplied = nullptr;
-        queryFunctionEvent->onQueryFunction(token, info, &supplied);
-        found.Attach(supplied);
-    }
-    CZANFunctionBase* function = CZANFunctionBase::fromInterface(found);
-    if (!function)
-        return {};
-    switch (function->funcType()) {
+    switch (type) {
     case ftLeftParamUnaryOperator:
-        if (auto* op = dynamic_cast<CZANCustomUnaryOperator*>(function))
-            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(op));
+        if (unary)
+            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(unary));
         break;
     case ftRightParamUnaryOperator:
-        if (auto* op = dynamic_cast<CZANCustomUnaryOperator*>(function))
-            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(op));
+        if (unary)
+            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(unary));
         break;
     case ftBinaryOperator:
-        if (auto* op = dynamic_cast<CZANCustomBinaryOperator*>(function))
-            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(op));
+        if (binary)
+            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(binary));
         break;
     case ftFunction:
-        if (auto* f = dynamic_cast<CZANCustomFunction*>(function))
-            return KoComPtr<CZANCustomNode>(new CZANFuncNode(f));
+        if (function)
+            return KoComPtr<CZANCustomNode>(new CZANFuncNode(function));
         break;
     }
     return {};
+}
+
+} // namespace
+
+KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, unsigned char mask,
+                                                        IZANQueryFunctionEvent* queryFunctionEvent, void* info)
+{
+    // The center's own objects come with their kind; only a function the host supplies is
+    // looked at through its classes.
+    if (const CZANFunctionCenter::Kind* kind = functionCenter()->findObj(token, mask, 0))
+        return nodeFor(kind->type, kind->unary, kind->binary, kind->function);
+    if (!(mask & (1u << ftFunction)) || !queryFunctionEvent)
+        return {};
+    IZANCustomFunction* supplied = nullptr;
+    queryFunctionEvent->onQueryFunction(token, info, &supplied);
+    KoComPtr<IZANCustomFunction> found;
+    found.Attach(supplied);
+    CZANFunctionBase* function = CZANFunctionBase::fromInterface(found);
+    if (!function)
+        return {};
+    return nodeFor(function->funcType(), dynamic_cast<CZANCustomUnaryOperator*>(function),
+                   dynamic_cast<CZANCustomBinaryOperator*>(function), dynamic_cast<CZANCustomFunction*>(function));
 }
 
 bool CZANParser::percentIsRemainder(const KoString& token, const KoString& text, int after, int offset)
 {
     // Only a postfix operator that a binary operator shares its name with (through an alias,
     // as mod is filed under %) can be the remainder.
-    if (!KoComPtr<IZANCustomFunction>(functionCenter()->find(token, 1u << ftBinaryOperator, 0), true))
+    if (!functionCenter()->findObj(token, 1u << ftBinaryOperator, 0))
         return false;
     int start = 0;
     int end = 0;
@@ -248,7 +265,7 @@ bool CZANParser::percentIsRemainder(const KoString& token, const KoString& text,
         return true;
     const unsigned char operators =
         (1u << ftLeftParamUnaryOperator) | (1u << ftRightParamUnaryOperator) | (1u << ftBinaryOperator);
-    return !KoComPtr<IZANCustomFunction>(functionCenter()->find(next, operators, 0), true);
+    return !functionCenter()->findObj(next, operators, 0);
 }
 
 namespace {
