@@ -35,6 +35,22 @@ enum ZANTokenKind {
     tkFunction = 7,
 };
 
+// The nodes of the text a parser last parsed, each with its position (kept in the node). The
+// nodes are held, so that no later node can take a forgotten one's address; lookups, which
+// only errors need, sort the addresses once.
+class ZANParsedNodes {
+public:
+    void insert(CZANCustomNode* node, int position);
+    bool contains(CZANCustomNode* node) const;
+    // node's position, or fallback for a node not of the text.
+    int value(CZANCustomNode* node, int fallback) const;
+    void clear();
+
+private:
+    std::vector<KoComPtr<CZANCustomNode>> m_nodes;
+    mutable std::vector<CZANCustomNode*> m_sorted;
+};
+
 class CZANParser : public KoInterfaceObject, public IZANParser, public ZANVarValueSource {
 public:
     // Parentheses and argument lists nest at most this deep; deeper text raises
@@ -134,6 +150,10 @@ private:
         std::vector<KoString> names;
         // Each name's first character case-folded, to pass over most names without comparing.
         std::vector<char16_t> firsts;
+        // The indexes of the names by a first character below 128, and of those whose first
+        // character does not fold.
+        std::vector<uint32_t> byFirst[128];
+        std::vector<uint32_t> unfolded;
         // Whether text is one of the names, ignoring case.
         bool contains(QStringView text) const;
     };
@@ -168,8 +188,7 @@ private:
     // Where each node of the text last parsed starts, kept whether or not the host passes a
     // node map so that binding errors point at their node. The nodes are held, so that no
     // later node can take a forgotten one's address.
-    QHash<CZANCustomNode*, int> m_positions;
-    std::vector<KoComPtr<CZANCustomNode>> m_positioned;
+    ZANParsedNodes m_positions;
 
     // The innermost node whose evaluation raised in the last evaluate, held; null when it
     // ended well.

@@ -73,13 +73,27 @@ bool CZANParser::SymbolNames::contains(QStringView text) const
     if (text.isEmpty())
         return false;
     const char16_t first = foldedFirst(text.front());
-    for (size_t i = 0; i < names.size(); ++i) {
+    // A folded first character below 128 can only match names filed under it or names whose
+    // first character does not fold (a surrogate); any other is compared with every name.
+    const std::vector<uint32_t>* candidates = first && first < 128 ? &byFirst[first] : nullptr;
+    auto matches = [&](size_t i) {
         const KoString& name = names[i];
         if (name.size() != text.size() || (first && firsts[i] && first != firsts[i]))
-            continue;
-        if (QStringView(name).compare(text, Qt::CaseInsensitive) == 0)
-            return true;
+            return false;
+        return QStringView(name).compare(text, Qt::CaseInsensitive) == 0;
+    };
+    if (!candidates) {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (matches(i))
+                return true;
+        return false;
     }
+    for (const uint32_t i : *candidates)
+        if (matches(i))
+            return true;
+    for (const uint32_t i : unfolded)
+        if (matches(i))
+            return true;
     return false;
 }
 
@@ -90,12 +104,21 @@ const CZANParser::SymbolNames& CZANParser::symbolNames()
         m_symbolNames.generation = functions->generation();
         m_symbolNames.names.clear();
         m_symbolNames.firsts.clear();
+        m_symbolNames.unfolded.clear();
+        for (std::vector<uint32_t>& filed : m_symbolNames.byFirst)
+            filed.clear();
         m_symbolNames.longest = 0;
         for (const KoString& name : functions->registeredNames()) {
             if (!isSymbolName(name))
                 continue;
+            const char16_t first = foldedFirst(name.front());
+            const auto index = static_cast<uint32_t>(m_symbolNames.names.size());
+            if (!first)
+                m_symbolNames.unfolded.push_back(index);
+            else if (first < 128)
+                m_symbolNames.byFirst[first].push_back(index);
             m_symbolNames.names.push_back(name);
-            m_symbolNames.firsts.push_back(foldedFirst(name.front()));
+            m_symbolNames.firsts.push_back(first);
             m_symbolNames.longest = std::max(m_symbolNames.longest, int(name.size()));
         }
     }
@@ -471,6 +494,14 @@ bool readLiteral(const KoString& token, Test test, Store store, CZANDataTypeCent
 
 KoComPtr<CZANCustomData> CZANParser::createConstData(const KoString& token, int position)
 {
+    // A word that opens with a letter or underscore is a literal only as a keyword (True,
+    // False, Null and the typed nulls): the names of variables and functions stop here.
+    if (!token.isEmpty()) {
+        const char16_t first = token.at(0).unicode();
+        const char16_t lower = first | 0x20;
+        if ((first == u'_' || (lower >= u'a' && lower <= u'z')) && lower != u'n' && lower != u't' && lower != u'f')
+            return {};
+    }
     CZANDataTypeCenter* center = dataTypeCenter();
     KoComPtr<CZANCustomData> value;
     auto guidTest = [](const KoString& text, GUID& out, bool& isNull) { return isGUIDConst(text, out, isNull); };

@@ -108,7 +108,6 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
                     node = remainder;
             }
             m_positions.insert(node.get(), position);
-            m_positioned.push_back(node);
             if (nodeMapInfos)
                 nodeMapInfos->add(node.get(), position);
             insertNode(state, node);
