@@ -41,7 +41,12 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
         }
         void leave(const ZANWalkFrame& frame) { parser.bindNode(frame.node, event, info, nodeMapInfos); }
     } stage(*this, varDataTypeEvent, info, nodeMapInfos);
-    zanWalk(root, stage);
+    // The stack of the last binding is reused; a binding started from inside this one (by a
+    // host callback) finds none and makes its own.
+    std::vector<ZANWalkEntry> stack = std::move(m_bindStack);
+    stack.clear();
+    zanWalk(root, stage, stack);
+    m_bindStack = std::move(stack);
 }
 
 void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tree/ZANConstNode.h"
+#include "tree/ZANTreeWalk.h"
 
 #include <zan/ZANInterfaces.h>
 
@@ -189,6 +190,8 @@ private:
     // node map so that binding errors point at their node. The nodes are held, so that no
     // later node can take a forgotten one's address.
     ZANParsedNodes m_positions;
+    // The walk stack binding reuses.
+    std::vector<ZANWalkEntry> m_bindStack;
 
     // The innermost node whose evaluation raised in the last evaluate, held; null when it
     // ended well.

@@ -78,6 +78,7 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
     if (trim(text).isEmpty())
         return {};
     ParseState state;
+    state.spine.reserve(16);
     state.constValueEvent = constValueEvent;
     state.queryFunctionEvent = queryFunctionEvent;
     state.nodeMapInfos = nodeMapInfos;
