@@ -15,6 +15,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -46,6 +47,22 @@ QStringView trimmedView(const KoString& text, int start, int end)
     while (end > start && text.at(end - 1).unicode() <= 32)
         --end;
     return QStringView(text).mid(start, end - start);
+}
+
+// The token text[start, end) trimmed as trim does, copied once; a token of one ASCII
+// character shares a string made once for the process instead.
+KoString tokenText(const KoString& text, int start, int end)
+{
+    static const std::array<KoString, 128> ascii = [] {
+        std::array<KoString, 128> strings;
+        for (int i = 0; i < 128; ++i)
+            strings[i] = KoString(QChar(static_cast<char16_t>(i)));
+        return strings;
+    }();
+    const QStringView token = trimmedView(text, start, end);
+    if (token.size() == 1 && token.front().unicode() < 128)
+        return ascii[token.front().unicode()];
+    return token.toString();
 }
 
 bool isSymbolName(const KoString& name)
@@ -336,7 +353,7 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
                 ++e;
                 if (symbols.contains(trimmedView(text, s, e))) {
                     if (s != tokStart)
-                        return trim(text.mid(tokStart, s - tokStart));
+                        return tokenText(text, tokStart, s);
                     tokEnd = e;
                     found = true;
                 } else if (found) {
@@ -348,7 +365,7 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
             tokEnd = s + 1;
         }
     }
-    return trim(text.mid(tokStart, tokEnd - tokStart));
+    return tokenText(text, tokStart, tokEnd);
 }
 
 // Literals
@@ -503,6 +520,24 @@ KoComPtr<CZANCustomData> CZANParser::createConstData(const KoString& token, int 
             return {};
     }
     CZANDataTypeCenter* center = dataTypeCenter();
+    // Up to nine ASCII digits read as the Integer they spell, whatever the tests below make
+    // of them, without Qt's general conversion.
+    if (!token.isEmpty() && token.size() <= 9) {
+        int32_t number = 0;
+        bool digits = true;
+        for (const QChar c : token) {
+            if (c.unicode() < u'0' || c.unicode() > u'9') {
+                digits = false;
+                break;
+            }
+            number = number * 10 + (c.unicode() - u'0');
+        }
+        if (digits) {
+            KoComPtr<CZANCustomData> value(center->createDataObj(dt::Integer));
+            value->setAsInteger(number);
+            return value;
+        }
+    }
     KoComPtr<CZANCustomData> value;
     auto guidTest = [](const KoString& text, GUID& out, bool& isNull) { return isGUIDConst(text, out, isNull); };
     auto storeGUID = [](CZANCustomData* v, const GUID& g) { v->setAsGUID(g); };
