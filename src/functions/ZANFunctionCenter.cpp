@@ -18,6 +18,9 @@ KoComPtr<Interface> interfaceOf(CZANFunctionBase* function)
     return KoComPtr<Interface>(static_cast<Interface*>(out), true);
 }
 
+// What a slot of the one-character table holds before its first lookup.
+const CZANFunctionCenter::Kind notLookedUp;
+
 // Where a convertible candidate ranks: widening conversions before narrowing ones.
 enum MatchRank { rankExact, rankWidening, rankNarrowing, rankNone };
 
@@ -26,6 +29,9 @@ enum MatchRank { rankExact, rankWidening, rankNarrowing, rankNone };
 CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuiltinFactoryTable& builtins)
     : m_dataTypeCenter(center)
 {
+    for (auto& row : m_charObjs)
+        for (auto& slot : row)
+            slot.store(&notLookedUp, std::memory_order_relaxed);
     try {
         for (const ZANBuiltinFactory& row : builtins) {
             if (!row.factory)
@@ -52,6 +58,9 @@ void CZANFunctionCenter::releaseAll()
     m_names.clear();
     m_aliases.clear();
     m_kinds.clear();
+    for (auto& row : m_charObjs)
+        for (auto& slot : row)
+            slot.store(&notLookedUp, std::memory_order_relaxed);
     for (const Filed& filed : names) {
         for (CZANFunctionBase* function : filed)
             function->Release();
@@ -98,9 +107,12 @@ void CZANFunctionCenter::Register(IZANCustomFunction* function)
     ++m_generation;
     m_kinds.insert(own, kind);
     m_names[key].append(own);
+    forgetChar(key);
     const KoString alias = own->aliasName().toLower();
-    if (!alias.isEmpty())
+    if (!alias.isEmpty()) {
         m_aliases[alias].append(own);
+        forgetChar(alias);
+    }
 }
 
 void CZANFunctionCenter::unregister(IZANCustomFunction* function)
@@ -122,9 +134,12 @@ void CZANFunctionCenter::unregister(IZANCustomFunction* function)
         return;
     ++m_generation;
     m_kinds.remove(own);
+    forgetChar(keyOf(own->name()));
     const KoString alias = own->aliasName().toLower();
-    if (!alias.isEmpty())
+    if (!alias.isEmpty()) {
         drop(m_aliases, alias);
+        forgetChar(alias);
+    }
     own->Release();
 }
 
@@ -156,9 +171,44 @@ CZANFunctionBase* CZANFunctionCenter::firstFiled(const QHash<KoString, Filed>& t
     return nullptr;
 }
 
+int CZANFunctionCenter::charMaskSlot(unsigned char funcTypes)
+{
+    switch (funcTypes) {
+    case (1u << ftLeftParamUnaryOperator) | (1u << ftBinaryOperator):
+        return 0;
+    case (1u << ftRightParamUnaryOperator) | (1u << ftFunction):
+        return 1;
+    case 1u << ftRightParamUnaryOperator:
+        return 2;
+    case 1u << ftBinaryOperator:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+void CZANFunctionCenter::forgetChar(const KoString& key)
+{
+    if (key.size() != 1 || key.at(0).unicode() >= 128)
+        return;
+    // Lookups ignore case: the key is lower-cased, the token may not be.
+    const char16_t c = key.at(0).unicode();
+    const char16_t cases[] = {c, c >= u'a' && c <= u'z' ? char16_t(c - 32) : c};
+    for (const char16_t each : cases)
+        for (auto& slot : m_charObjs[each])
+            slot.store(&notLookedUp, std::memory_order_release);
+}
+
 const CZANFunctionCenter::Kind* CZANFunctionCenter::findObj(const KoString& name, unsigned char funcTypes,
                                                              unsigned char resultDataType) const
 {
+    const int maskSlot = resultDataType == 0 && name.size() == 1 && name.at(0).unicode() < 128 ? charMaskSlot(funcTypes) : -1;
+    std::atomic<const Kind*>* slot = maskSlot >= 0 ? &m_charObjs[name.at(0).unicode()][maskSlot] : nullptr;
+    if (slot) {
+        const Kind* known = slot->load(std::memory_order_acquire);
+        if (known != &notLookedUp)
+            return known;
+    }
     auto accept = [funcTypes, resultDataType](CZANFunctionBase* filed) {
         const ZANFuncType type = filed->funcType();
         if (type < ftLeftParamUnaryOperator || type > ftFunction || !(funcTypes & (1u << type)))
@@ -168,7 +218,10 @@ const CZANFunctionCenter::Kind* CZANFunctionCenter::findObj(const KoString& name
     CZANFunctionBase* found = firstFiled(m_names, name, accept);
     if (!found)
         found = firstFiled(m_aliases, name, accept);
-    return found ? kindOf(found) : nullptr;
+    const Kind* kind = found ? kindOf(found) : nullptr;
+    if (slot)
+        slot->store(kind, std::memory_order_release);
+    return kind;
 }
 
 const CZANFunctionCenter::Kind* CZANFunctionCenter::kindOf(const CZANFunctionBase* function) const

@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <mutex>
 
 // Files every registered object under its lower-cased name and, when it has one, its
@@ -88,6 +89,12 @@ private:
     // resolve over the records filed under key, answering the class pointer Pick takes.
     template <class Object, class Pick, class Match>
     Object* resolveObj(const KoString& key, ZANFuncType wanted, Pick pick, Match match) const;
+    // The answers of findObj for one-character ASCII names under the masks the parser asks
+    // with, filled on first use (any thread may fill a slot; all fill it alike) and reset for
+    // a character whenever something is filed under it or taken away.
+    static constexpr int charMasks = 4;
+    static int charMaskSlot(unsigned char funcTypes);
+    void forgetChar(const KoString& key);
     // Drops every registration (destruction, or a failed construction).
     void releaseAll();
 
@@ -96,6 +103,7 @@ private:
     QHash<KoString, Filed> m_aliases;
     // One record per registered object; filled and emptied with the tables.
     QHash<const CZANFunctionBase*, Kind> m_kinds;
+    mutable std::atomic<const Kind*> m_charObjs[128][charMasks];
     bool m_ansiNulls = false;
     uint64_t m_generation = 0;
     // Serialises registrations and unregistrations (plug-ins loaded from several threads).
