@@ -34,6 +34,40 @@ void checkNotBlank(QChar prefix, QChar suffix)
         zanError(getVUNi18nStr("Separator suffix cannot be blank character"), -1);
 }
 
+// CFixDelimiters::contains and CFixBoundaryChars::contains, inline: ( ) space and CR delimit,
+// and so do letters, digits and the underscore at the edge of a run of symbol characters.
+inline bool isFixDelimiter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'(' || u == u')' || u == u' ' || u == u'\r';
+}
+
+inline bool isFixBoundary(QChar c)
+{
+    const char16_t u = c.unicode();
+    const char16_t lower = u | 0x20;
+    return isFixDelimiter(c) || (lower >= u'a' && lower <= u'z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+// name equals text ignoring case; plain ASCII folding when both are ASCII.
+bool equalsIgnoringCase(QStringView name, QStringView text)
+{
+    bool ascii = true;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t a = name[i].unicode();
+        const char16_t b = text[i].unicode();
+        if (a >= 128 || b >= 128) {
+            ascii = false;
+            break;
+        }
+        const char16_t la = a >= u'A' && a <= u'Z' ? char16_t(a + 32) : a;
+        const char16_t lb = b >= u'A' && b <= u'Z' ? char16_t(b + 32) : b;
+        if (la != lb)
+            return false;
+    }
+    return ascii || name.compare(text, Qt::CaseInsensitive) == 0;
+}
+
 bool isDigitOrDot(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
@@ -97,7 +131,7 @@ bool CZANParser::SymbolNames::contains(QStringView text) const
         const KoString& name = names[i];
         if (name.size() != text.size() || (first && firsts[i] && first != firsts[i]))
             return false;
-        return QStringView(name).compare(text, Qt::CaseInsensitive) == 0;
+        return equalsIgnoringCase(name, text);
     };
     if (!candidates) {
         for (size_t i = 0; i < names.size(); ++i)
@@ -321,9 +355,9 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
         const SymbolNames& symbols = symbolNames();
         while (tokEnd < size) {
             const QChar c = text.at(tokEnd);
-            if (CFixDelimiters::contains(c) || (!m_commentPrefix.isNull() && c == m_commentPrefix))
+            if (isFixDelimiter(c) || (!m_commentPrefix.isNull() && c == m_commentPrefix))
                 break;
-            if (isIgnorePrefix(c)) {
+            if (!m_ignoreCodeDelimiters.empty() && isIgnorePrefix(c)) {
                 tokEnd += calcIgnoreCodeLength(text, tokEnd, offset) + 2;
                 continue;
             }
@@ -349,7 +383,7 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
             int e = s;
             bool found = false;
             const int limit = std::min(size, s + symbols.longest);
-            while (e < limit && !CFixBoundaryChars::contains(text.at(e))) {
+            while (e < limit && !isFixBoundary(text.at(e))) {
                 ++e;
                 if (symbols.contains(trimmedView(text, s, e))) {
                     if (s != tokStart)

@@ -90,7 +90,7 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
     KoString token = nextToken(text, 0, tokStart, tokEnd, offset, state.prev);
     while (!token.isEmpty()) {
         int next = tokEnd;
-        if (token == QLatin1String("(")) {
+        if (token.size() == 1 && token.at(0) == QLatin1Char('(')) {
             parseGroup(state, text, tokStart, next);
         } else if (!m_commentPrefix.isNull() && token.at(0) == m_commentPrefix) {
             // A comment: nothing to place.
