@@ -5,6 +5,34 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// The storage of the release queue, kept for the thread's next release up to a modest size:
+// most releases drop a node or two, and a tree's nodes each drop their children in turn. Plain
+// thread-local pointers, so that a release made while the thread's objects are destroyed
+// (after the owner's end) finds none instead of a destroyed vector.
+thread_local std::vector<CZANCustomNode*>* t_spareQueue = nullptr;
+thread_local bool t_spareQueueMade = false;
+
+struct SpareQueueOwner {
+    std::vector<CZANCustomNode*> queue;
+    SpareQueueOwner() { t_spareQueue = &queue; }
+    ~SpareQueueOwner() { t_spareQueue = nullptr; }
+};
+
+std::vector<CZANCustomNode*>* spareQueue()
+{
+    if (!t_spareQueueMade) {
+        t_spareQueueMade = true;
+        thread_local SpareQueueOwner owner;
+    }
+    return t_spareQueue;
+}
+
+constexpr size_t keptReleaseEntries = 4096;
+
+} // namespace
+
 void zanReleaseNode(CZANCustomNode* node)
 {
     // While a release loop runs on this thread, the releases that destructors make land in its
@@ -22,6 +50,9 @@ void zanReleaseNode(CZANCustomNode* node)
         return;
     }
     std::vector<CZANCustomNode*> queue;
+    std::vector<CZANCustomNode*>* kept = spareQueue();
+    if (kept)
+        queue.swap(*kept);
     try {
         queue.push_back(node);
     } catch (const std::bad_alloc&) {
@@ -35,6 +66,9 @@ void zanReleaseNode(CZANCustomNode* node)
         next->Release();
     }
     pending = nullptr;
+    kept = t_spareQueue;
+    if (kept && kept->capacity() == 0 && queue.capacity() <= keptReleaseEntries)
+        kept->swap(queue);
 }
 
 namespace {
