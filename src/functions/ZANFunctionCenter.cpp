@@ -58,6 +58,7 @@ void CZANFunctionCenter::releaseAll()
     m_names.clear();
     m_aliases.clear();
     m_kinds.clear();
+    m_filedKinds.clear();
     for (auto& row : m_charObjs)
         for (auto& slot : row)
             slot.store(&notLookedUp, std::memory_order_relaxed);
@@ -105,7 +106,10 @@ void CZANFunctionCenter::Register(IZANCustomFunction* function)
 
     own->AddRef();
     ++m_generation;
-    m_kinds.insert(own, kind);
+    const auto stored = m_kinds.insert(own, kind);
+    QVector<const Kind*>& overloads = m_filedKinds[key];
+    overloads.append(&stored.value());
+    stored.value().overloads = &overloads;
     m_names[key].append(own);
     forgetChar(key);
     const KoString alias = own->aliasName().toLower();
@@ -130,9 +134,16 @@ void CZANFunctionCenter::unregister(IZANCustomFunction* function)
             table.erase(found);
         return true;
     };
-    if (!drop(m_names, keyOf(own->name())))
+    const KoString key = keyOf(own->name());
+    if (!drop(m_names, key))
         return;
     ++m_generation;
+    const auto filed = m_filedKinds.find(key);
+    if (filed != m_filedKinds.end()) {
+        filed->removeAll(kindOf(own));
+        if (filed->isEmpty())
+            m_filedKinds.erase(filed);
+    }
     m_kinds.remove(own);
     forgetChar(keyOf(own->name()));
     const KoString alias = own->aliasName().toLower();
@@ -231,16 +242,14 @@ const CZANFunctionCenter::Kind* CZANFunctionCenter::kindOf(const CZANFunctionBas
 }
 
 template <class Object, class Pick, class Match>
-Object* CZANFunctionCenter::resolveObj(const KoString& key, ZANFuncType wanted, Pick pick, Match match) const
+Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match)
 {
-    const auto filed = m_names.constFind(key);
-    if (filed == m_names.constEnd())
+    if (!overloads)
         return nullptr;
     Object* best = nullptr;
     MatchRank bestRank = rankNone;
-    for (CZANFunctionBase* each : *filed) {
-        const Kind* kind = kindOf(each);
-        Object* candidate = kind && kind->type == wanted ? pick(*kind) : nullptr;
+    for (const Kind* kind : *overloads) {
+        Object* candidate = kind->type == wanted ? pick(*kind) : nullptr;
         if (!candidate)
             continue;
         ZANMatchRecord record;
@@ -259,25 +268,37 @@ Object* CZANFunctionCenter::resolveObj(const KoString& key, ZANFuncType wanted, 
     return best;
 }
 
-CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const KoString& key, bool leftParam, IZANNode* param) const
+CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const Kind& op, bool leftParam, IZANNode* param) const
 {
     return resolveObj<CZANCustomUnaryOperator>(
-        key, leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator, [](const Kind& kind) { return kind.unary; },
+        op.overloads, leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator,
+        [](const Kind& kind) { return kind.unary; },
         [param](CZANCustomUnaryOperator* candidate) { return candidate->matchParam(param); });
 }
 
-CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const KoString& key, IZANNode* left, IZANNode* right) const
+CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const Kind& op, IZANNode* left, IZANNode* right) const
 {
     return resolveObj<CZANCustomBinaryOperator>(
-        key, ftBinaryOperator, [](const Kind& kind) { return kind.binary; },
+        op.overloads, ftBinaryOperator, [](const Kind& kind) { return kind.binary; },
         [left, right](CZANCustomBinaryOperator* candidate) { return candidate->matchParam(left, right); });
+}
+
+CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const Kind& function, int32_t paramCount,
+                                                           IZANNodeList* params) const
+{
+    return resolveObj<CZANCustomFunction>(
+        function.overloads, ftFunction, [](const Kind& kind) { return kind.function; },
+        [paramCount, params](CZANCustomFunction* candidate) { return candidate->matchParam(paramCount, params); });
 }
 
 CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const KoString& key, int32_t paramCount,
                                                            IZANNodeList* params) const
 {
+    const auto filed = m_filedKinds.constFind(key);
+    if (filed == m_filedKinds.constEnd())
+        return nullptr;
     return resolveObj<CZANCustomFunction>(
-        key, ftFunction, [](const Kind& kind) { return kind.function; },
+        &filed.value(), ftFunction, [](const Kind& kind) { return kind.function; },
         [paramCount, params](CZANCustomFunction* candidate) { return candidate->matchParam(paramCount, params); });
 }
 

@@ -57,6 +57,8 @@ public:
         CZANCustomBinaryOperator* binary = nullptr;
         CZANCustomFunction* function = nullptr;
         KoString key;
+        // The records of everything filed under key, in registration order.
+        const QVector<const Kind*>* overloads = nullptr;
     };
     // The lookups of the parser and binder, which hand out the center's own objects (no
     // reference added) instead of interfaces to be cast back:
@@ -64,10 +66,12 @@ public:
     const Kind* findObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const;
     // The record of a registered object, or null for one the center does not hold.
     const Kind* kindOf(const CZANFunctionBase* function) const;
-    // The overload filed under key (a lower-cased name, keyOf) that fits the operands, as
-    // findUnaryOperator, findBinaryOperator and findFunction rank them; null when none fits.
-    CZANCustomUnaryOperator* resolveUnaryObj(const KoString& key, bool leftParam, IZANNode* param) const;
-    CZANCustomBinaryOperator* resolveBinaryObj(const KoString& key, IZANNode* left, IZANNode* right) const;
+    // The overload filed under the name of the registered op (or under key, a lower-cased
+    // name, keyOf) that fits the operands, as findUnaryOperator, findBinaryOperator and
+    // findFunction rank them; null when none fits.
+    CZANCustomUnaryOperator* resolveUnaryObj(const Kind& op, bool leftParam, IZANNode* param) const;
+    CZANCustomBinaryOperator* resolveBinaryObj(const Kind& op, IZANNode* left, IZANNode* right) const;
+    CZANCustomFunction* resolveFunctionObj(const Kind& function, int32_t paramCount, IZANNodeList* params) const;
     CZANCustomFunction* resolveFunctionObj(const KoString& key, int32_t paramCount, IZANNodeList* params) const;
     // name lower-cased, shared without a copy when it has no upper-case letter.
     static KoString keyOf(const KoString& name);
@@ -86,9 +90,9 @@ private:
     // The first object filed under name in table that accepts.
     template <class Accept>
     static CZANFunctionBase* firstFiled(const QHash<KoString, Filed>& table, const KoString& name, Accept accept);
-    // resolve over the records filed under key, answering the class pointer Pick takes.
+    // resolve over the records of overloads, answering the class pointer Pick takes.
     template <class Object, class Pick, class Match>
-    Object* resolveObj(const KoString& key, ZANFuncType wanted, Pick pick, Match match) const;
+    static Object* resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match);
     // The answers of findObj for one-character ASCII names under the masks the parser asks
     // with, filled on first use (any thread may fill a slot; all fill it alike) and reset for
     // a character whenever something is filed under it or taken away.
@@ -103,6 +107,8 @@ private:
     QHash<KoString, Filed> m_aliases;
     // One record per registered object; filled and emptied with the tables.
     QHash<const CZANFunctionBase*, Kind> m_kinds;
+    // The records by the key of m_names, in the same order (Kind::overloads points here).
+    QHash<KoString, QVector<const Kind*>> m_filedKinds;
     mutable std::atomic<const Kind*> m_charObjs[128][charMasks];
     bool m_ansiNulls = false;
     uint64_t m_generation = 0;

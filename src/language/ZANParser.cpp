@@ -72,15 +72,6 @@ CZANParser* CZANParser::createNew()
     return new CZANParser(m_engine, m_dataTypes, m_functions);
 }
 
-CZANDataTypeCenter* CZANParser::dataTypeCenter() const
-{
-    return m_dataTypes.get();
-}
-
-CZANFunctionCenter* CZANParser::functionCenter() const
-{
-    return m_functions.get();
-}
 
 void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* varDataTypeEvent,
                                IZANQueryConstValueEvent* constValueEvent, void* info, IZANNodeMapInfos* nodeMapInfos,

@@ -133,8 +133,8 @@ public:
     // bound first.
     KoComPtr<CZANCustomNode> foldNode(CZANCustomNode* node, bool ansiNulls);
 
-    CZANDataTypeCenter* dataTypeCenter() const;
-    CZANFunctionCenter* functionCenter() const;
+    CZANDataTypeCenter* dataTypeCenter() const { return m_dataTypes.get(); }
+    CZANFunctionCenter* functionCenter() const { return m_functions.get(); }
 
 private:
     struct ParseState;
@@ -155,6 +155,8 @@ private:
         // character does not fold.
         std::vector<uint32_t> byFirst[128];
         std::vector<uint32_t> unfolded;
+        // Whether a name of one character (folded, below 128) is among them.
+        bool single[128] = {};
         // Whether text is one of the names, ignoring case.
         bool contains(QStringView text) const;
     };

@@ -124,6 +124,8 @@ bool CZANParser::SymbolNames::contains(QStringView text) const
     if (text.isEmpty())
         return false;
     const char16_t first = foldedFirst(text.front());
+    if (text.size() == 1 && first && first < 128 && unfolded.empty())
+        return single[first];
     // A folded first character below 128 can only match names filed under it or names whose
     // first character does not fold (a surrogate); any other is compared with every name.
     const std::vector<uint32_t>* candidates = first && first < 128 ? &byFirst[first] : nullptr;
@@ -158,6 +160,7 @@ const CZANParser::SymbolNames& CZANParser::symbolNames()
         m_symbolNames.unfolded.clear();
         for (std::vector<uint32_t>& filed : m_symbolNames.byFirst)
             filed.clear();
+        std::fill(std::begin(m_symbolNames.single), std::end(m_symbolNames.single), false);
         m_symbolNames.longest = 0;
         for (const KoString& name : functions->registeredNames()) {
             if (!isSymbolName(name))
@@ -168,6 +171,8 @@ const CZANParser::SymbolNames& CZANParser::symbolNames()
                 m_symbolNames.unfolded.push_back(index);
             else if (first < 128)
                 m_symbolNames.byFirst[first].push_back(index);
+            if (first && first < 128 && name.size() == 1)
+                m_symbolNames.single[first] = true;
             m_symbolNames.names.push_back(name);
             m_symbolNames.firsts.push_back(first);
             m_symbolNames.longest = std::max(m_symbolNames.longest, int(name.size()));
