@@ -12,7 +12,8 @@
 // engine without a copy. s1 and s2 are bound to two QStrings of the adapter, which eval()
 // refreshes from the harness's UTF-8 text before each evaluation (the engine keeps text as
 // QString). Expressions are written as for the callback adapter: And for the logical and,
-// = for equality, single-quoted text.
+// = for equality, single-quoted text; hypot and trig_pow use the math functions Sqrt, Sin and
+// Cos and the power operator ^.
 #pragma once
 
 #include <zan/ZANClient.h>
@@ -27,8 +28,8 @@ struct ZanBoundEngine {
   static constexpr const char* kName = "zan_bound";
 
   static const char* dialect(const Case& c) {
-    return respell(c, {{"hypot", nullptr},
-                       {"trig_pow", nullptr},
+    return respell(c, {{"hypot", "Sqrt(a*a + b*b)"},
+                       {"trig_pow", "Sin(a)*Cos(b) + a^2"},
                        {"logic", "(a > b) And (c < 3)"},
                        {"str_eq", "(s1 + s2) = 'helloworld'"}});
   }

@@ -92,6 +92,9 @@ protected:
     void markNullFromText();
 
 private:
+    // The compiled evaluation reads and writes the flags of the engine's own value classes
+    // directly.
+    friend struct ZANPlanAccess;
     bool m_isInvalid = false;
     bool m_isNull = true;
     bool m_isAssigned = true;

@@ -41,6 +41,8 @@ public:
     CZANCustomData* dataObj() const { return m_data; }
     // Holds data (one reference) in place of the previous value object.
     void setData(CZANCustomData* data);
+    // setData for the engine's own building and binding, which is not a host's edit of a tree.
+    void assignData(CZANCustomData* data);
     CZANCustomNode* parentObj() const { return m_parent; }
     void setParentObj(CZANCustomNode* parent) { m_parent = parent; }
     // The pairs of parentheses written around the node: up to 65535, more than the deepest
@@ -68,7 +70,7 @@ public:
     IZANData* data() override;
     KoString expression(IZANTransTokenEvent* event, void* info) override;
     KoString token() override;
-    int64_t tag() override;
+    int64_t tag() override { return m_tag; }
     void setTag(int64_t value) override;
     unsigned char dataType() override;
     KoString asString() override;
@@ -101,7 +103,13 @@ protected:
     // makes this node its parent. Nothing happens when slot already holds child.
     void doSetChildNode(CZANCustomNode*& slot, CZANCustomNode* child);
     // The value object; raises "Node has no value" when the node has none.
-    CZANCustomData* requireData() const;
+    CZANCustomData* requireData() const
+    {
+        if (!m_data)
+            raiseNoData();
+        return m_data;
+    }
+    [[noreturn]] static void raiseNoData();
 
 private:
     uint16_t m_bracketCount = 0;

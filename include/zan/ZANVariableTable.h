@@ -102,6 +102,11 @@ public:
     void clear() override;
     int32_t offset(IZANNode* node) override;
 
+    // The variable a node names (found by name once, then by the node), or null.
+    const ZANVariable* variableFor(IZANVarNode* node) { return variableOf(node); }
+    // Counts the changes to the table's variables: what was found before a change may be gone.
+    uint64_t generation() const { return m_generation; }
+
     static constexpr unsigned char defaultType(ZANVariableSource source)
     {
         switch (source) {
@@ -153,4 +158,5 @@ private:
     QHash<KoString, std::shared_ptr<ZANVariable>> m_variables;
     QHash<IZANVarNode*, NodeVariable> m_nodeVariables;
     QHash<IZANNode*, int32_t> m_positions;
+    uint64_t m_generation = 0;
 };

@@ -32,6 +32,7 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
 
 void ZANVariableTable::store(const ZANVariable& variable)
 {
+    ++m_generation;
     std::shared_ptr<ZANVariable>& held = m_variables[keyOf(variable.name)];
     if (held)
         *held = variable;
@@ -71,12 +72,14 @@ void ZANVariableTable::bindStorage(const KoString& name, unsigned char dataType,
 
 bool ZANVariableTable::remove(const KoString& name)
 {
+    ++m_generation;
     m_nodeVariables.clear();
     return m_variables.remove(keyOf(name)) > 0;
 }
 
 void ZANVariableTable::removeAll()
 {
+    ++m_generation;
     m_nodeVariables.clear();
     m_variables.clear();
 }

@@ -82,7 +82,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
                 zanErrorFmt(getVUNi18nStr("Invalid date/time constant[%1]"), code, position());
             zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), code, position());
         }
-        node->setData(dataTypeCenter()->createDataObj(type));
+        node->assignData(dataTypeCenter()->createDataObj(type));
         break;
     }
     case ntLeftParamUnaryOperator:

@@ -1,6 +1,7 @@
 #include "ZANParser.h"
 
 #include "functions/ZANFunctionCenter.h"
+#include "tree/ZANPlan.h"
 #include "tree/ZANTreeWalk.h"
 #include "tree/ZANOperatorNodes.h"
 #include "values/ZANDataTypeCenter.h"
@@ -49,15 +50,64 @@ IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, C
     return parser;
 }
 
+namespace {
+
+// ZAN_PLAN=always or never in the environment sets every new parser's plan use, so that a
+// whole test run can take one path.
+ZANPlanUse defaultPlanUse()
+{
+    static const ZANPlanUse use = [] {
+        const QByteArray chosen = qgetenv("ZAN_PLAN");
+        if (chosen == "always")
+            return ZANPlanUse::Always;
+        if (chosen == "never")
+            return ZANPlanUse::Never;
+        return ZANPlanUse::Tiered;
+    }();
+    return use;
+}
+
+} // namespace
+
 CZANParser::CZANParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions)
-    : m_engine(engine), m_dataTypes(dataTypes), m_functions(functions)
+    : m_engine(engine), m_dataTypes(dataTypes), m_functions(functions), m_planUse(defaultPlanUse())
 {
 }
 
 CZANParser::~CZANParser()
 {
-    // The tree goes before the centers its values and functions came from.
+    // The tree goes before the centers its values and functions came from; the plan holds
+    // parts of it.
+    m_plan.reset();
     m_root.Release();
+}
+
+void CZANParser::setPlanUse(ZANPlanUse use)
+{
+    m_planUse = use;
+    forgetPlan();
+}
+
+void CZANParser::forgetPlan()
+{
+    m_plan.reset();
+    m_walks = 0;
+}
+
+ZANPlan* CZANParser::currentPlan()
+{
+    if (m_plan) {
+        if (m_plan->isCurrent(m_valueEvent, m_valueInfo))
+            return m_plan.get();
+        forgetPlan();
+    }
+    if (m_planUse == ZANPlanUse::Never)
+        return nullptr;
+    // A tree evaluated once is not worth compiling: the first evaluation walks it.
+    if (m_planUse == ZANPlanUse::Tiered && m_walks++ == 0)
+        return nullptr;
+    m_plan = ZANPlan::compile(m_root.get(), this, m_valueEvent, m_valueInfo);
+    return m_plan.get();
 }
 
 KoResult CZANParser::_QueryInterface(const GUID& iid, void** out)
@@ -78,6 +128,7 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
                                IZANQueryFunctionEvent* queryFunctionEvent)
 {
     m_bound = false;
+    forgetPlan();
     m_root.Release();
     m_depth = 0;
     m_positions.clear();
@@ -110,6 +161,7 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
     if (!m_root)
         return;
     if (varDataTypeEvent || !m_bound) {
+        forgetPlan();
         bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
         m_bound = true;
     }
@@ -117,9 +169,21 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
     m_raisingNode.Release();
     zanTakeRaisingNode(); // what an earlier caught error left
     try {
-        if (m_root->dataObj())
-            root->setIsInvalid(false);
-        root->evaluate();
+        if (ZANPlan* plan = currentPlan()) {
+            try {
+                plan->run();
+            } catch (const ZANPlanStale&) {
+                // A host call edited the tree: what is left is walked, from the start.
+                forgetPlan();
+                if (m_root->dataObj())
+                    root->setIsInvalid(false);
+                root->evaluate();
+            }
+        } else {
+            if (m_root->dataObj())
+                root->setIsInvalid(false);
+            root->evaluate();
+        }
     } catch (...) {
         if (m_root->dataObj())
             root->setIsInvalid(true);
@@ -136,6 +200,7 @@ void CZANParser::simplify()
 {
     if (!m_root)
         return;
+    forgetPlan();
     zanGuard([&] {
         m_root = foldNode(m_root, static_cast<IZANDataTypeCenter*>(m_dataTypes.get())->ansiNulls());
         m_root->setParentObj(nullptr);
@@ -163,6 +228,7 @@ void CZANParser::setRoot(IZANNode* node)
     CZANCustomNode* own = CZANCustomNode::fromInterface(node);
     if (own == m_root.get())
         return;
+    forgetPlan();
     m_root = own;
     if (own)
         own->setParentObj(nullptr);
@@ -180,22 +246,22 @@ unsigned char CZANParser::resultDataType()
 
 IZANQueryVarValueEvent* CZANParser::onQueryVarValue()
 {
-    return m_onQueryVarValue;
+    return m_valueEvent;
 }
 
 void CZANParser::setOnQueryVarValue(IZANQueryVarValueEvent* event)
 {
-    m_onQueryVarValue = event;
+    m_valueEvent = event;
 }
 
 void* CZANParser::onQueryVarValueInfo()
 {
-    return m_onQueryVarValueInfo;
+    return m_valueInfo;
 }
 
 void CZANParser::setOnQueryVarValueInfo(void* info)
 {
-    m_onQueryVarValueInfo = info;
+    m_valueInfo = info;
 }
 
 IZANNode* zanErrorNode(IZANParser* parser)

@@ -10,11 +10,13 @@
 #include <QHash>
 #include <QStringView>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 class CZANDataTypeCenter;
 class CZANFunctionCenter;
+class ZANPlan;
 
 // A new parser of engine over its two centers, with one reference for the caller.
 IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions);
@@ -96,7 +98,9 @@ public:
     CZANCustomNode* rootObj() const { return m_root.get(); }
 
     ZANPlanUse planUse() const { return m_planUse; }
-    void setPlanUse(ZANPlanUse use) { m_planUse = use; }
+    void setPlanUse(ZANPlanUse use);
+    // The plan the last evaluation ran, or null (for tests).
+    const ZANPlan* plan() const { return m_plan.get(); }
 
     // Scanners; text indexes are 0-based and an error about index i carries i + offset - 1.
     KoString nextToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev);
@@ -139,6 +143,12 @@ public:
 private:
     struct ParseState;
 
+    // The compiled evaluation of the bound tree when the plan use calls for one, compiled anew
+    // when the tree or its host changed; null to walk the tree.
+    ZANPlan* currentPlan();
+    // Drops the plan (the tree is new, rebound or changed).
+    void forgetPlan();
+
     // evaluate's work: binds when asked or needed, then evaluates the root.
     void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
 
@@ -178,13 +188,14 @@ private:
     KoComPtr<CZANDataTypeCenter> m_dataTypes;
     KoComPtr<CZANFunctionCenter> m_functions;
     KoComPtr<CZANCustomNode> m_root;
-    IZANQueryVarValueEvent* m_onQueryVarValue = nullptr;
-    void* m_onQueryVarValueInfo = nullptr;
     std::vector<std::pair<QChar, QChar>> m_ignoreCodeDelimiters;
     QChar m_commentPrefix;
     QChar m_commentSuffix;
     bool m_bound = false;
     ZANPlanUse m_planUse = ZANPlanUse::Tiered;
+    std::unique_ptr<ZANPlan> m_plan;
+    // Evaluations of the bound tree by the walk since it was bound or last changed.
+    int m_walks = 0;
     SymbolNames m_symbolNames;
     // Nesting of the group or argument list being parsed.
     int m_depth = 0;

@@ -1,3 +1,4 @@
+#include "ZANTreeEdits.h"
 #include "ZANConstNode.h"
 
 #include <zan/ZANException.h>
@@ -9,7 +10,7 @@
 
 CZANConstNode::CZANConstNode(CZANCustomData* value)
 {
-    setData(value);
+    assignData(value);
 }
 
 CZANCustomNode* CZANConstNode::createNewNode()
@@ -51,8 +52,8 @@ void CZANVarNode::evaluate()
     value->setIsInvalid(false);
     value->setIsAssigned(false);
     if (m_source) {
-        if (IZANQueryVarValueEvent* event = m_source->onQueryVarValue())
-            event->onQueryVarValue(this, m_source->onQueryVarValueInfo());
+        if (IZANQueryVarValueEvent* event = m_source->valueEvent())
+            event->onQueryVarValue(this, m_source->valueInfo());
     }
     if (!value->isAssigned())
         zanErrorFmt(getVUNi18nStr("Variable [%s] is not assigned a value"), m_varCode, -1);
@@ -75,5 +76,6 @@ KoString CZANVarNode::varCode()
 
 void CZANVarNode::setVarCode(const KoString& value)
 {
+    zanNoteTreeEdit();
     m_varCode = value;
 }

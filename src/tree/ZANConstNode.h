@@ -16,11 +16,13 @@ public:
 // Where a variable node finds the host's value callback: the parser that made the node.
 class ZANVarValueSource {
 public:
-    virtual IZANQueryVarValueEvent* onQueryVarValue() = 0;
-    virtual void* onQueryVarValueInfo() = 0;
+    IZANQueryVarValueEvent* valueEvent() const { return m_valueEvent; }
+    void* valueInfo() const { return m_valueInfo; }
 
 protected:
     ~ZANVarValueSource() = default;
+    IZANQueryVarValueEvent* m_valueEvent = nullptr;
+    void* m_valueInfo = nullptr;
 };
 
 // A variable: its value object is given by binding; evaluation asks the host for the value.

@@ -1,3 +1,4 @@
+#include "ZANTreeEdits.h"
 #include "ZANTreeWalk.h"
 
 #include <zan/ZANException.h>
@@ -52,7 +53,7 @@ CZANCustomNode* CZANCustomNode::clone()
 {
     CZANCustomNode* copy = createNewNode();
     if (!copy->dataObj() && m_data)
-        copy->setData(m_data->clone());
+        copy->assignData(m_data->clone());
     copy->setTag(m_tag);
     return copy;
 }
@@ -68,6 +69,12 @@ CZANFuncNode* CZANCustomNode::funcNodeObj()
 }
 
 void CZANCustomNode::setData(CZANCustomData* data)
+{
+    zanNoteTreeEdit();
+    assignData(data);
+}
+
+void CZANCustomNode::assignData(CZANCustomData* data)
 {
     if (data == m_data)
         return;
@@ -105,11 +112,9 @@ void CZANCustomNode::doSetChildNode(CZANCustomNode*& slot, CZANCustomNode* child
         zanReleaseNode(old);
 }
 
-CZANCustomData* CZANCustomNode::requireData() const
+void CZANCustomNode::raiseNoData()
 {
-    if (!m_data)
-        zanError(getVUNi18nStr("Node has no value"));
-    return m_data;
+    zanError(getVUNi18nStr("Node has no value"));
 }
 
 void CZANCustomNode::evaluate() {}
@@ -159,11 +164,6 @@ KoString CZANCustomNode::expression(IZANTransTokenEvent* event, void* info)
 KoString CZANCustomNode::token()
 {
     return KoString();
-}
-
-int64_t CZANCustomNode::tag()
-{
-    return m_tag;
 }
 
 void CZANCustomNode::setTag(int64_t value)

@@ -1,3 +1,4 @@
+#include "ZANTreeEdits.h"
 #include "ZANTreeWalk.h"
 
 #include <zan/ZANNodeList.h>
@@ -28,21 +29,25 @@ void ZANNodeRelease::operator()(CZANCustomNode* node) const
 
 int32_t CZANNodeList::add(IZANNode* node)
 {
+    zanNoteTreeEdit();
     return addObj(CZANCustomNode::fromInterface(node));
 }
 
 void CZANNodeList::clear()
 {
+    zanNoteTreeEdit();
     m_items.clear();
 }
 
 void CZANNodeList::Delete(int32_t index)
 {
+    zanNoteTreeEdit();
     m_items.Delete(index);
 }
 
 void CZANNodeList::exchange(int32_t i, int32_t j)
 {
+    zanNoteTreeEdit();
     m_items.exchange(i, j);
 }
 
@@ -54,16 +59,19 @@ int32_t CZANNodeList::indexOf(IZANNode* node)
 
 void CZANNodeList::insert(int32_t index, IZANNode* node)
 {
+    zanNoteTreeEdit();
     insertObj(index, CZANCustomNode::fromInterface(node));
 }
 
 void CZANNodeList::move(int32_t from, int32_t to)
 {
+    zanNoteTreeEdit();
     m_items.move(from, to);
 }
 
 void CZANNodeList::remove(IZANNode* node)
 {
+    zanNoteTreeEdit();
     Delete(indexOf(node));
 }
 

@@ -1,3 +1,4 @@
+#include "ZANTreeEdits.h"
 #include "ZANOperatorNodes.h"
 #include "ZANTreeWalk.h"
 
@@ -75,7 +76,7 @@ void requireOperands(CZANFunctionBase* op, CZANCustomNode* left, CZANCustomNode*
 // function was registered with (none before registration).
 void renewResultData(CZANCustomNode* node, CZANFunctionBase* function)
 {
-    node->setData(function->createResultData().get());
+    node->assignData(function->createResultData().get());
 }
 
 } // namespace
@@ -198,6 +199,7 @@ IZANNode* CZANBinaryOperatorNode::leftChild()
 
 void CZANBinaryOperatorNode::setLeftChild(IZANNode* node)
 {
+    zanNoteTreeEdit();
     doSetChildNode(m_left, CZANCustomNode::fromInterface(node));
 }
 
@@ -208,6 +210,7 @@ IZANNode* CZANBinaryOperatorNode::rightChild()
 
 void CZANBinaryOperatorNode::setRightChild(IZANNode* node)
 {
+    zanNoteTreeEdit();
     doSetChildNode(m_right, CZANCustomNode::fromInterface(node));
 }
 
@@ -218,6 +221,7 @@ IZANBinaryOperator* CZANBinaryOperatorNode::Operator()
 
 void CZANBinaryOperatorNode::setOperator(IZANBinaryOperator* value)
 {
+    zanNoteTreeEdit();
     setOperatorObj(dynamic_cast<CZANCustomBinaryOperator*>(value));
 }
 
@@ -305,6 +309,7 @@ IZANUnaryOperator* CZANUnaryOperatorNode::Operator()
 
 void CZANUnaryOperatorNode::setOperator(IZANUnaryOperator* value)
 {
+    zanNoteTreeEdit();
     setOperatorObj(dynamic_cast<CZANCustomUnaryOperator*>(value));
 }
 
@@ -342,6 +347,7 @@ IZANNode* CZANLeftParamUnaryOperatorNode::leftChild()
 
 void CZANLeftParamUnaryOperatorNode::setLeftChild(IZANNode* node)
 {
+    zanNoteTreeEdit();
     doSetChildNode(m_param, CZANCustomNode::fromInterface(node));
 }
 
@@ -374,6 +380,7 @@ IZANNode* CZANRightParamUnaryOperatorNode::rightChild()
 
 void CZANRightParamUnaryOperatorNode::setRightChild(IZANNode* node)
 {
+    zanNoteTreeEdit();
     doSetChildNode(m_param, CZANCustomNode::fromInterface(node));
 }
 
@@ -440,6 +447,7 @@ void CZANFuncNode::addParamObj(CZANCustomNode* node)
 
 void CZANFuncNode::replaceParamObj(int32_t index, CZANCustomNode* node)
 {
+    zanNoteTreeEdit();
     if (index < 0 || index >= m_paramCount)
         zanErrorFmt(getVUNi18nStr("Index [%s] out of bound"), int(index), -1);
     if (m_params->itemObjs(index) == node)
@@ -454,6 +462,7 @@ void CZANFuncNode::replaceParamObj(int32_t index, CZANCustomNode* node)
 
 void CZANFuncNode::deleteParamObjs(int32_t index, int32_t count)
 {
+    zanNoteTreeEdit();
     if (index < 0 || index >= m_paramCount || count < 0 || index + count > m_paramCount)
         zanErrorFmt(getVUNi18nStr("Index [%s] out of bound"), int(index), -1);
     auto* kept = new CZANNodeList();
@@ -501,6 +510,7 @@ IZANFunction* CZANFuncNode::function()
 
 void CZANFuncNode::setFunction(IZANFunction* value)
 {
+    zanNoteTreeEdit();
     setFunctionObj(dynamic_cast<CZANCustomFunction*>(value));
 }
 
@@ -516,6 +526,7 @@ IZANNodeList* CZANFuncNode::params()
 
 void CZANFuncNode::setParams(int32_t index, IZANNode* node)
 {
+    zanNoteTreeEdit();
     replaceParamObj(index, CZANCustomNode::fromInterface(node));
 }
 

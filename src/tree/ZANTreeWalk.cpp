@@ -74,7 +74,9 @@ void zanReleaseNode(CZANCustomNode* node)
 namespace {
 
 // The innermost node whose evaluation step raised on this thread since the last clear.
-thread_local CZANCustomNode* t_raisingNode = nullptr;
+// Initial-exec: read at every evaluation, and one pointer fits the static storage that the
+// loader keeps for libraries opened later.
+thread_local CZANCustomNode* t_raisingNode __attribute__((tls_model("initial-exec"))) = nullptr;
 
 // Evaluation: an operator's operands before the operator; a function node and an operator
 // that evaluates its own operands take the place of their whole subtree. The note keeps what
@@ -294,7 +296,7 @@ struct EvaluationLevels {
     EvaluationLevel* outermost;
     EvaluationLevel* current; // the level of the innermost walk running, null when none
 };
-thread_local EvaluationLevels t_levels = {nullptr, nullptr};
+thread_local EvaluationLevels t_levels __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr};
 
 // The thread's levels, looked up once per walk: not inlined, so that the compiler does not
 // repeat the lookup of the thread's storage at every use.
@@ -368,6 +370,12 @@ CZANCustomNode* zanTakeRaisingNode()
     CZANCustomNode* node = t_raisingNode;
     t_raisingNode = nullptr;
     return node;
+}
+
+void zanNoteRaisingNode(CZANCustomNode* node)
+{
+    if (!t_raisingNode)
+        t_raisingNode = node;
 }
 
 void zanEvaluateTree(CZANCustomNode* start)

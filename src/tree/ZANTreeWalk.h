@@ -122,6 +122,9 @@ void zanEvaluateTree(CZANCustomNode* start);
 // The innermost node whose evaluation step raised on this thread since the last call, or
 // null; clears it. No reference is added: the caller holds the tree.
 CZANCustomNode* zanTakeRaisingNode();
+// Records node as the innermost raising node unless one is recorded already (what the
+// evaluation walk does for a node whose step raised).
+void zanNoteRaisingNode(CZANCustomNode* node);
 
 // The subtree written back as text, built in one buffer; event may translate tokens.
 KoString zanWriteTree(CZANCustomNode* root, IZANTransTokenEvent* event, void* info);

@@ -47,8 +47,9 @@ public:
     void setIsAssigned(bool value) final { CZANCustomData::setIsAssigned(value); }
 
 protected:
-    bool guardRead() { return zanGuardOwnFlags(*this); }
-    void markSet() { zanMarkOwnSet(*this); }
+    friend struct ZANPlanAccess;
+    bool guardRead() { return ZANPlanAccess::guard(*this); }
+    void markSet() { ZANPlanAccess::markSet(*this); }
     void markNullFromText() { zanMarkOwnNullFromText(*this); }
 
     void store(const Storage& value)

@@ -153,12 +153,16 @@ protected:
         parser->setOnQueryVarValue(&numbers);
     }
 
-    // The allocations of evaluating text's tree again after a first evaluation, with the
-    // variables changing in between; value is the result of the last one.
-    long allocationsOfEvaluating(const char* text, double& value)
+    // The allocations of evaluating text's tree again once it is warm (walked once, and with
+    // a plan also compiled at the second evaluation), with the variables changing in between;
+    // value is the result of the last one.
+    long allocationsOfEvaluating(const char* text, double& value, ZANPlanUse use)
     {
+        parser->setPlanUse(use);
         parser->setExpression(QString::fromLatin1(text), &numbers, nullptr, nullptr, nullptr, nullptr);
         parser->evaluate(nullptr, nullptr, nullptr);
+        if (use != ZANPlanUse::Never)
+            parser->evaluate(nullptr, nullptr, nullptr);
         KoComPtr<IZANData> result(parser->result(), true);
         allocations = 0;
         counting = true;
@@ -206,10 +210,12 @@ TEST_F(AllocationTest, EvaluatingAgainAllocatesNothing)
         {"IIF(a > b, a * 2, b - c)", 198},
         {"Coalesce(a + c, b)", 102.5},
     };
-    for (const auto& c : cases) {
-        double value = 0;
-        EXPECT_EQ(allocationsOfEvaluating(c.text, value), 0) << c.text;
-        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    for (const ZANPlanUse use : {ZANPlanUse::Never, ZANPlanUse::Tiered}) {
+        for (const auto& c : cases) {
+            double value = 0;
+            EXPECT_EQ(allocationsOfEvaluating(c.text, value, use), 0) << c.text << " plan use " << int(use);
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text << " plan use " << int(use);
+        }
     }
 }
 

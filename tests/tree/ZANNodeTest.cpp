@@ -102,8 +102,11 @@ struct HostValues : KoNoRefInterfaceObject, IZANQueryVarValueEvent, ZANVarValueS
         if (!texts.isEmpty())
             node->setAsString(texts.takeFirst());
     }
-    IZANQueryVarValueEvent* onQueryVarValue() override { return this; }
-    void* onQueryVarValueInfo() override { return this; }
+    HostValues()
+    {
+        m_valueEvent = this;
+        m_valueInfo = this;
+    }
     QStringList texts;
     int calls = 0;
 };

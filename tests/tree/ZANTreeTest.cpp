@@ -20,8 +20,7 @@ struct OrderHost : KoNoRefInterfaceObject, IZANQueryVarValueEvent, ZANVarValueSo
         else
             node->setAsInteger(QStringLiteral("abcdefgh").indexOf(name) + 1);
     }
-    IZANQueryVarValueEvent* onQueryVarValue() override { return this; }
-    void* onQueryVarValueInfo() override { return nullptr; }
+    OrderHost() { m_valueEvent = this; }
     QString asked;
 };
 

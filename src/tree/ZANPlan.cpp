@@ -1,0 +1,699 @@
+#include "ZANPlan.h"
+
+#include "ZANConstNode.h"
+#include "ZANTreeEdits.h"
+#include "ZANTreeWalk.h"
+#include "functions/ZANRows.h"
+#include "values/ZANPlanAccess.h"
+
+#include <zan/ZANException.h>
+#include <zan/ZANVariableTable.h>
+#include <zan/common/KoI18n.h>
+
+#include <typeinfo>
+
+std::atomic<uint64_t> g_zanTreeEdits{0};
+
+enum ZANPlan::Kind : uint8_t {
+    // A typed body on the operands' values (an operator whose row has one).
+    kTyped,
+    // The operator node's step over its evaluated operands, as the walk takes it.
+    kOperator,
+    // An operator that evaluates its own operands, reached inside a walk.
+    kOwnOperator,
+    // The node's own evaluate: a function call, a leaf of a foreign kind, or a root that
+    // evaluates its operands itself.
+    kEvaluate,
+    // A variable node asking the host, its value of one of the engine's own classes (Float
+    // apart, the commonest).
+    kVarAsk,
+    kVarAskFloat,
+    // A variable bound to host storage, read into the engine's own class of the storage's type.
+    kVarDouble,
+    kVarInt64,
+    kVarInt32,
+    kVarBoolean,
+    // A variable bound to host storage, through the value's setters.
+    kVarStored,
+    // A single And or Or: before its operands (the ANSI-nulls answer taken), after the left
+    // one (which may settle the result and jump past the right one), after the right one.
+    kLogicBegin,
+    kLogicLeft,
+    kLogicRight,
+    // A function call whose overload has a typed body: before its parameters (the ANSI-nulls
+    // answer taken), after each parameter (an invalid one makes the result invalid and jumps
+    // past the rest), then the body (a null parameter with ANSI nulls makes the result null).
+    kCallBegin,
+    kCallParam,
+    kCallBody,
+};
+
+struct ZANPlan::Step {
+    Kind kind;
+    // Whether the walk would record the node as raising when this step raises.
+    bool records;
+    // The read code of value (variable steps), or the storage's source (kVarStored).
+    uint8_t code;
+    // kTyped, kCallBody: the body's call in m_calls; logic steps: their state in m_logic;
+    // kCallBegin, kCallBody: the call's state in m_callStates; kCallParam: the parameter.
+    int32_t call;
+    // The innermost enclosing frame in m_frames, or -1.
+    int32_t frame;
+    // Logic steps: the step after the operator's last.
+    int32_t jump;
+    CZANCustomNode* node;
+    CZANCustomData* value;
+    union {
+        ZANPlanBody body;
+        const void* storage;
+    };
+};
+
+namespace {
+
+// The value a variable node holds while it waits for the host: the stored value cleared, not
+// null, valid, not assigned (what CZANVarNode::evaluate leaves before it asks).
+void awaitValue(CZANCustomData& value, uint8_t code)
+{
+    switch (code) {
+    case zrcFloat:
+        ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
+        break;
+    case zrcInteger:
+        ZANPlanAccess::stored(static_cast<CZANIntegerData&>(value)) = 0;
+        break;
+    case zrcInt64:
+        ZANPlanAccess::stored(static_cast<CZANInt64Data&>(value)) = 0;
+        break;
+    case zrcDateTime:
+        ZANPlanAccess::stored(static_cast<CZANDateTimeData&>(value)) = 0.0;
+        break;
+    case zrcUInt64:
+        ZANPlanAccess::stored(static_cast<CZANUInt64Data&>(value)) = 0;
+        break;
+    case zrcBoolean:
+        ZANPlanAccess::stored(static_cast<CZANBooleanData&>(value)) = false;
+        break;
+    case zrcString:
+        ZANPlanAccess::stored(static_cast<CZANStringData&>(value)).clear();
+        break;
+    default:
+        break;
+    }
+    ZANPlanAccess::markAwaiting(value);
+}
+
+[[noreturn]] void raiseNotAssigned(CZANCustomNode* node)
+{
+    zanErrorFmt(getVUNi18nStr("Variable [%s] is not assigned a value"),
+                static_cast<CZANVarNode*>(node)->varCode(), -1);
+}
+
+// A variable table whose value callback is the table's own (not a host's override).
+ZANVariableTable* plainTable(IZANQueryVarValueEvent* event)
+{
+    if (!event || typeid(*event) != typeid(ZANVariableTable))
+        return nullptr;
+    return static_cast<ZANVariableTable*>(event);
+}
+
+} // namespace
+
+// Flattens the tree in the order the evaluation walk takes it: operands before the operator,
+// left before right. A node whose evaluation is its own business (a function call, an And or
+// Or chain, a foreign leaf) is one step, its subtree left to it; a single And or Or becomes
+// jumps around its operands.
+//
+// A node is reached in one of two ways, which decide what an error records and marks: by the
+// walk of an operator above it (its parent is an operator that does not evaluate its own
+// operands), or by its own evaluate (the root, an operand of an And or Or).
+class ZANPlan::Compiler : public ZANWalkStage {
+public:
+    Compiler(ZANPlan& plan, ZANVarValueSource* source) : m_plan(plan), m_source(source) {}
+
+    enum Note { leaf = 0, walked = 1, logic = 2, call = 3 };
+    enum Reach { byEvaluate = 0, byWalk = 1 };
+
+    bool enter(ZANWalkFrame& frame)
+    {
+        CZANCustomNode* node = frame.node;
+        const Reach reach = !m_open.empty() && m_open.back().note == walked ? byWalk : byEvaluate;
+        Note note = leaf;
+        Open open{leaf, -1, -1, -1};
+        if (CZANOperatorNode* op = node->operatorNodeObj()) {
+            if (!op->evaluatesOwnOperands()) {
+                note = walked;
+                // An operator reached by its own evaluate starts a walk, which marks the
+                // operator invalid when anything in it raises.
+                open = {walked, reach == byEvaluate ? pushFrame(node, false, true) : -1, -1, -1};
+            } else if (CZANFunctionBase* function = singleLogic(op)) {
+                note = logic;
+                // The operator's step raises for anything its operands raise: the walk that
+                // reached it records it, and it is marked invalid when it started that walk.
+                open = {logic, pushFrame(node, true, reach == byEvaluate), int32_t(m_plan.m_steps.size()), -1};
+                Step& begin = add(kLogicBegin, node, false);
+                begin.call = int32_t(m_plan.m_logic.size());
+                const bool decisive = dynamic_cast<ZANRowHolder*>(function)->planRow().body.shortCircuit == 2;
+                CZANCustomData* left = node->leftChildObj()->dataObj();
+                CZANCustomData* right = node->rightChildObj()->dataObj();
+                m_plan.m_logic.push_back({function, false, false, decisive, zanReadCodeOf(left), zanReadCodeOf(right),
+                                          zanReadCodeOf(node->dataObj()), left, right});
+            }
+        }
+        if (note == leaf) {
+            if (CZANFuncNode* function = node->funcNodeObj(); function && typedCall(function)) {
+                note = call;
+                // A function call marks its value invalid when anything in it raises; the walk
+                // that reached it records it.
+                open = {call, pushFrame(node, reach == byWalk, true), int32_t(m_plan.m_steps.size()), -1};
+                Step& begin = add(kCallBegin, node, false);
+                begin.call = int32_t(m_plan.m_callStates.size());
+                m_plan.m_callStates.push_back({function->functionObj(), function->paramCount(), false, 0});
+            }
+        }
+        frame.note = note | (reach << 4);
+        if (note != leaf)
+            m_open.push_back(open);
+        return note != leaf;
+    }
+
+    void between(const ZANWalkFrame& frame, int index)
+    {
+        if ((frame.note & 0xF) == call) {
+            addCallParam(frame.node, index - 1);
+            return;
+        }
+        if ((frame.note & 0xF) == logic && index == 1) {
+            Open& open = m_open.back();
+            open.left = int32_t(m_plan.m_steps.size());
+            add(kLogicLeft, frame.node, false).call = m_plan.m_steps[size_t(open.begin)].call;
+        }
+    }
+
+    void leave(const ZANWalkFrame& frame)
+    {
+        CZANCustomNode* node = frame.node;
+        const int note = frame.note & 0xF;
+        const Reach reach = Reach(frame.note >> 4);
+        if (note == walked) {
+            addOperator(static_cast<CZANOperatorNode*>(node->operatorNodeObj()));
+            close();
+            return;
+        }
+        if (note == logic) {
+            const Open& open = m_open.back();
+            add(kLogicRight, node, false).call = m_plan.m_steps[size_t(open.begin)].call;
+            m_plan.m_steps[size_t(open.left)].jump = int32_t(m_plan.m_steps.size());
+            close();
+            return;
+        }
+        if (note == call) {
+            auto* function = static_cast<CZANFuncNode*>(node->funcNodeObj());
+            const int count = function->paramCount();
+            if (count > 0)
+                addCallParam(node, count - 1);
+            addCallBody(function);
+            close();
+            return;
+        }
+        const bool inWalk = reach == byWalk;
+        if (node->operatorNodeObj()) {
+            add(inWalk ? kOwnOperator : kEvaluate, node, inWalk);
+            return;
+        }
+        if (typeid(*node) == typeid(CZANConstNode))
+            return;
+        if (typeid(*node) == typeid(CZANVarNode) && addVariable(static_cast<CZANVarNode*>(node), inWalk))
+            return;
+        add(kEvaluate, node, inWalk);
+    }
+
+private:
+    // A node whose operands are being compiled, and its frame (or -1).
+    struct Open {
+        int note;
+        int32_t frame;
+        int32_t begin; // logic: the index of its begin step
+        int32_t left;  // logic: the index of its step after the left operand
+        std::vector<int32_t> params = {}; // call: the indexes of its parameter steps
+    };
+
+    int32_t pushFrame(CZANCustomNode* node, bool records, bool marks)
+    {
+        m_plan.m_frames.push_back({node, m_frame, records, marks});
+        m_frame = int32_t(m_plan.m_frames.size() - 1);
+        return m_frame;
+    }
+
+    void close()
+    {
+        if (m_open.back().frame >= 0)
+            m_frame = m_plan.m_frames[size_t(m_open.back().frame)].up;
+        m_open.pop_back();
+    }
+
+    Step& add(Kind kind, CZANCustomNode* node, bool records)
+    {
+        Step step{};
+        step.kind = kind;
+        step.records = records;
+        step.frame = m_frame;
+        step.jump = -1;
+        step.node = node;
+        step.value = node->dataObj();
+        m_plan.m_steps.push_back(step);
+        return m_plan.m_steps.back();
+    }
+
+    // Whether the plan takes the call's steps itself: an overload with a typed body, as many
+    // parameters as the body reads, every one there with its value.
+    static bool typedCall(CZANFuncNode* function)
+    {
+        CZANCustomFunction* overload = function->functionObj();
+        const ZANRow* row = overload ? typedRow(overload) : nullptr;
+        const int count = function->paramCount();
+        if (!row || !function->dataObj() || count != row->body.paramCount
+            || function->paramsObj()->size() != count)
+            return false;
+        for (int i = 0; i < count; ++i) {
+            CZANCustomNode* param = function->paramsObj()->itemObjs(i);
+            if (!param || !param->dataObj())
+                return false;
+        }
+        return true;
+    }
+
+    void addCallParam(CZANCustomNode* node, int index)
+    {
+        Step& step = add(kCallParam, node, false);
+        step.call = index;
+        step.value = static_cast<CZANFuncNode*>(node->funcNodeObj())->paramsObj()->itemObjs(index)->dataObj();
+        step.code = zanReadCodeOf(step.value);
+        m_open.back().params.push_back(int32_t(m_plan.m_steps.size() - 1));
+    }
+
+    void addCallBody(CZANFuncNode* function)
+    {
+        const Open& open = m_open.back();
+        const int32_t state = m_plan.m_steps[size_t(open.begin)].call;
+        const ZANRow* row = typedRow(function->functionObj());
+        ZANPlanCall call;
+        bool direct = true;
+        for (int i = 0; i < function->paramCount(); ++i) {
+            CZANCustomNode* param = function->paramsObj()->itemObjs(i);
+            call.nodes[i] = param;
+            call.operands[i] = param->dataObj();
+            call.reads[i] = zanReadCodeOf(call.operands[i]);
+            direct = direct && row->body.planReads[i] != zrcVirtual && call.reads[i] == row->body.planReads[i];
+        }
+        call.result = function->dataObj();
+        call.resultCode = zanReadCodeOf(call.result);
+        call.function = function->functionObj();
+        m_plan.m_callStates[size_t(state)].call = int32_t(m_plan.m_calls.size());
+        m_plan.m_calls.push_back(call);
+        Step& step = add(kCallBody, function, false);
+        step.call = state;
+        step.body = direct ? row->body.planDirect : row->body.plan;
+        const int32_t after = int32_t(m_plan.m_steps.size());
+        for (int32_t index : open.params)
+            m_plan.m_steps[size_t(index)].jump = after;
+    }
+
+    // The row of an overload whose execution is its row's typed body, or null.
+    static const ZANRow* typedRow(CZANFunctionBase* function)
+    {
+        auto* holder = dynamic_cast<ZANRowHolder*>(function);
+        if (!holder)
+            return nullptr;
+        const ZANRow& row = holder->planRow();
+        return row.body.plan && !row.body.ownsEvaluation ? &row : nullptr;
+    }
+
+    // The overload of an And or Or node that the plan takes as jumps: both operands and all
+    // three values there, and the right operand not a link of a chain of the same operator
+    // (which the operator's own step evaluates); else null.
+    static CZANFunctionBase* singleLogic(CZANOperatorNode* op)
+    {
+        auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(op);
+        if (!binary || !binary->operatorObj() || !binary->dataObj())
+            return nullptr;
+        auto* holder = dynamic_cast<ZANRowHolder*>(binary->operatorObj());
+        if (!holder || !holder->planRow().body.shortCircuit)
+            return nullptr;
+        CZANCustomNode* left = binary->leftChildObj();
+        CZANCustomNode* right = binary->rightChildObj();
+        if (!left || !right || !left->dataObj() || !right->dataObj())
+            return nullptr;
+        if (auto* link = dynamic_cast<CZANBinaryOperatorNode*>(right);
+            link && link->operatorObj() == binary->operatorObj())
+            return nullptr;
+        return binary->operatorObj();
+    }
+
+    void addOperator(CZANOperatorNode* op)
+    {
+        CZANFunctionBase* function = nullptr;
+        CZANCustomNode* operands[2] = {nullptr, nullptr};
+        int count = 0;
+        if (auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(op)) {
+            function = binary->operatorObj();
+            operands[0] = binary->leftChildObj();
+            operands[1] = binary->rightChildObj();
+            count = 2;
+        } else if (auto* unary = dynamic_cast<CZANUnaryOperatorNode*>(op)) {
+            function = unary->operatorObj();
+            operands[0] = unary->paramObj();
+            count = 1;
+        }
+        const ZANRow* row = function ? typedRow(function) : nullptr;
+        bool complete = row && op->dataObj();
+        for (int i = 0; i < count && complete; ++i)
+            complete = operands[i] && operands[i]->dataObj();
+        if (!complete) {
+            add(kOperator, op, true);
+            return;
+        }
+        ZANPlanCall call;
+        for (int i = 0; i < count; ++i) {
+            call.nodes[i] = operands[i];
+            call.operands[i] = operands[i]->dataObj();
+            call.reads[i] = zanReadCodeOf(call.operands[i]);
+        }
+        call.result = op->dataObj();
+        call.resultCode = zanReadCodeOf(call.result);
+        call.function = function;
+        bool direct = true;
+        for (int i = 0; i < count; ++i)
+            direct = direct && row->body.planReads[i] != zrcVirtual && call.reads[i] == row->body.planReads[i];
+        Step& step = add(kTyped, op, true);
+        step.body = direct ? row->body.planDirect : row->body.plan;
+        step.call = int32_t(m_plan.m_calls.size());
+        m_plan.m_calls.push_back(call);
+    }
+
+    // A variable of this parser whose value object is of the engine's own classes; false to
+    // leave it to its evaluate.
+    bool addVariable(CZANVarNode* node, bool records)
+    {
+        CZANCustomData* value = node->dataObj();
+        if (!value || !m_source || node->valueSource() != m_source)
+            return false;
+        const uint8_t code = zanReadCodeOf(value);
+        if (ZANVariableTable* table = m_plan.m_table) {
+            const ZANVariable* variable = table->variableFor(node);
+            if (variable && variable->storage && variable->source != ZANVariableSource::Value) {
+                Kind kind = kVarStored;
+                switch (variable->source) {
+                case ZANVariableSource::Double:
+                    kind = code == zrcFloat ? kVarDouble : kVarStored;
+                    break;
+                case ZANVariableSource::Int64:
+                    kind = code == zrcInt64 ? kVarInt64 : kVarStored;
+                    break;
+                case ZANVariableSource::Int32:
+                    kind = code == zrcInteger ? kVarInt32 : kVarStored;
+                    break;
+                case ZANVariableSource::Boolean:
+                    kind = code == zrcBoolean ? kVarBoolean : kVarStored;
+                    break;
+                default:
+                    break;
+                }
+                Step& step = add(kind, node, records);
+                step.code = kind == kVarStored ? uint8_t(variable->source) : code;
+                step.storage = variable->storage;
+                return true;
+            }
+        }
+        if (code == zrcVirtual)
+            return false;
+        add(code == zrcFloat ? kVarAskFloat : kVarAsk, node, records).code = code;
+        return true;
+    }
+
+    ZANPlan& m_plan;
+    ZANVarValueSource* m_source;
+    std::vector<Open> m_open;
+    int32_t m_frame = -1;
+};
+
+std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSource* source,
+                                          IZANQueryVarValueEvent* event, void* info)
+{
+    std::unique_ptr<ZANPlan> plan(new ZANPlan());
+    plan->m_edits = zanTreeEdits();
+    plan->m_event = event;
+    plan->m_info = info;
+    plan->m_table = plainTable(event);
+    if (plan->m_table)
+        plan->m_tableGeneration = plan->m_table->generation();
+    plan->m_rootValue = root->dataObj();
+    plan->m_rootCode = zanReadCodeOf(plan->m_rootValue);
+    Compiler compiler(*plan, source);
+    zanWalk(root, compiler);
+    return plan;
+}
+
+ZANPlan::~ZANPlan() = default;
+
+uint64_t ZANPlan::tableGeneration() const
+{
+    return m_table->generation();
+}
+
+namespace {
+
+// The stored value's setter for a variable bound to storage, after the node's preparation.
+void storeFrom(CZANCustomData* value, uint8_t source, const void* storage)
+{
+    switch (ZANVariableSource(source)) {
+    case ZANVariableSource::Double:
+        value->setAsFloat(*static_cast<const double*>(storage));
+        break;
+    case ZANVariableSource::Int64:
+        value->setAsInt64(*static_cast<const int64_t*>(storage));
+        break;
+    case ZANVariableSource::Int32:
+        value->setAsInteger(*static_cast<const int32_t*>(storage));
+        break;
+    case ZANVariableSource::String:
+        value->setAsString(*static_cast<const QString*>(storage));
+        break;
+    case ZANVariableSource::Boolean:
+        value->setAsBoolean(*static_cast<const bool*>(storage));
+        break;
+    default:
+        break;
+    }
+}
+
+// The flags and Boolean value of an operand of And or Or, as the node reads them.
+bool invalidOf(CZANCustomData* value, uint8_t code)
+{
+    return code != zrcVirtual ? ZANPlanAccess::isInvalid(*value) : value->isInvalid();
+}
+
+bool nullOf(CZANCustomData* value, uint8_t code)
+{
+    return code != zrcVirtual ? ZANPlanAccess::isNull(*value) : value->isNull();
+}
+
+bool booleanOf(CZANCustomData* value, uint8_t code)
+{
+    return zan_detail::PlanRead<bool>::read(value, code);
+}
+
+bool anyNull(const ZANPlanCall& call, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (nullOf(call.operands[i], call.reads[i]))
+            return true;
+    }
+    return false;
+}
+
+enum class Truth { isFalse, isTrue, isNull, isInvalid };
+
+// The outcome stored as the operator's own step stores it.
+void storeTruth(CZANCustomData* result, uint8_t code, Truth truth)
+{
+    const bool own = code == zrcBoolean;
+    switch (truth) {
+    case Truth::isInvalid:
+        own ? ZANPlanAccess::markInvalid(*result) : result->setIsInvalid(true);
+        break;
+    case Truth::isNull:
+        own ? ZANPlanAccess::markNull(*result) : result->setIsNull(true);
+        break;
+    default:
+        if (own)
+            ZANPlanAccess::store(static_cast<CZANBooleanData&>(*result), truth == Truth::isTrue);
+        else
+            result->setAsBoolean(truth == Truth::isTrue);
+        break;
+    }
+}
+
+} // namespace
+
+void ZANPlan::checkUnedited() const
+{
+    if (zanTreeEdits() != m_edits)
+        throw ZANPlanStale();
+}
+
+void ZANPlan::run()
+{
+    if (m_rootValue) {
+        if (m_rootCode != zrcVirtual)
+            ZANPlanAccess::markValid(*m_rootValue);
+        else
+            m_rootValue->setIsInvalid(false);
+    }
+    const Step* step = m_steps.data();
+    const Step* const end = step + m_steps.size();
+    try {
+        for (; step != end; ++step) {
+            switch (step->kind) {
+            case kTyped:
+                step->body(m_calls[size_t(step->call)]);
+                break;
+            case kOperator:
+                static_cast<CZANOperatorNode*>(step->node)->excludeStep();
+                checkUnedited();
+                break;
+            case kOwnOperator:
+                static_cast<CZANOperatorNode*>(step->node)->includeStep();
+                checkUnedited();
+                break;
+            case kEvaluate:
+                step->node->evaluate();
+                checkUnedited();
+                break;
+            case kVarAskFloat:
+            case kVarAsk: {
+                CZANCustomData& value = *step->value;
+                if (step->kind == kVarAskFloat) {
+                    ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
+                    ZANPlanAccess::markAwaiting(value);
+                } else {
+                    awaitValue(value, step->code);
+                }
+                auto* node = static_cast<CZANVarNode*>(step->node);
+                if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
+                    event->onQueryVarValue(node, node->valueSource()->valueInfo());
+                checkUnedited();
+                if (!ZANPlanAccess::isAssigned(value))
+                    raiseNotAssigned(step->node);
+                break;
+            }
+            case kVarDouble:
+                ZANPlanAccess::store(static_cast<CZANFloatData&>(*step->value), *static_cast<const double*>(step->storage));
+                break;
+            case kVarInt64:
+                ZANPlanAccess::store(static_cast<CZANInt64Data&>(*step->value), *static_cast<const int64_t*>(step->storage));
+                break;
+            case kVarInt32:
+                ZANPlanAccess::store(static_cast<CZANIntegerData&>(*step->value),
+                                     int64_t(*static_cast<const int32_t*>(step->storage)));
+                break;
+            case kVarBoolean:
+                ZANPlanAccess::store(static_cast<CZANBooleanData&>(*step->value), *static_cast<const bool*>(step->storage));
+                break;
+            case kVarStored: {
+                CZANCustomData* value = step->value;
+                value->clearData();
+                value->setIsNull(false);
+                value->setIsInvalid(false);
+                value->setIsAssigned(false);
+                storeFrom(value, step->code, step->storage);
+                checkUnedited();
+                if (!value->isAssigned())
+                    raiseNotAssigned(step->node);
+                break;
+            }
+            case kLogicBegin: {
+                Logic& logic = m_logic[size_t(step->call)];
+                logic.ansiNulls = logic.function->checkAnsiNulls();
+                logic.nullTerm = false;
+                break;
+            }
+            case kLogicLeft: {
+                Logic& logic = m_logic[size_t(step->call)];
+                CZANCustomData* left = logic.left;
+                const uint8_t code = logic.leftCode;
+                Truth settled = Truth::isNull;
+                if (invalidOf(left, code))
+                    settled = Truth::isInvalid;
+                else if (logic.ansiNulls && nullOf(left, code))
+                    logic.nullTerm = true;
+                else if (booleanOf(left, code) == logic.decisive)
+                    settled = logic.decisive ? Truth::isTrue : Truth::isFalse;
+                if (settled != Truth::isNull) {
+                    storeTruth(step->value, logic.resultCode, settled);
+                    step = m_steps.data() + step->jump - 1;
+                }
+                break;
+            }
+            case kLogicRight: {
+                const Logic& logic = m_logic[size_t(step->call)];
+                CZANCustomData* right = logic.right;
+                const uint8_t code = logic.rightCode;
+                Truth outcome = Truth::isInvalid;
+                if (!invalidOf(right, code))
+                    outcome = logic.ansiNulls && nullOf(right, code) ? Truth::isNull
+                              : booleanOf(right, code)                ? Truth::isTrue
+                                                                      : Truth::isFalse;
+                // A null left term turns the undecided value (true for And, false for Or)
+                // into null.
+                const Truth undecided = logic.decisive ? Truth::isFalse : Truth::isTrue;
+                storeTruth(step->value, logic.resultCode, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
+                break;
+            }
+            case kCallBegin: {
+                CallState& state = m_callStates[size_t(step->call)];
+                state.nullsStop = state.count >= 1 && state.function->checkAnsiNulls();
+                break;
+            }
+            case kCallParam:
+                if (invalidOf(step->value, step->code)) {
+                    CZANCustomData* result = step->node->dataObj();
+                    zanReadCodeOf(result) != zrcVirtual ? ZANPlanAccess::markInvalid(*result)
+                                                        : result->setIsInvalid(true);
+                    step = m_steps.data() + step->jump - 1;
+                }
+                break;
+            case kCallBody: {
+                const CallState& state = m_callStates[size_t(step->call)];
+                const ZANPlanCall& call = m_calls[size_t(state.call)];
+                if (state.nullsStop && anyNull(call, state.count)) {
+                    call.resultCode != zrcVirtual ? ZANPlanAccess::markNull(*call.result) : call.result->setIsNull(true);
+                    break;
+                }
+                step->body(call);
+                break;
+            }
+            }
+        }
+    } catch (const ZANPlanStale&) {
+        throw;
+    } catch (...) {
+        if (step->records)
+            zanNoteRaisingNode(step->node);
+        for (int32_t f = step->frame; f >= 0; f = m_frames[size_t(f)].up) {
+            const Frame& frame = m_frames[size_t(f)];
+            if (frame.records)
+                zanNoteRaisingNode(frame.node);
+            if (frame.marks) {
+                if (CZANCustomData* value = frame.node->dataObj())
+                    value->setIsInvalid(true);
+            }
+        }
+        throw;
+    }
+}
+
+int ZANPlan::stepCount() const
+{
+    return int(m_steps.size());
+}

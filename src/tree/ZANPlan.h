@@ -1,0 +1,100 @@
+// The compiled evaluation of a bound tree: the tree flattened once into a linear program whose
+// steps call the overloads' typed bodies on the nodes' own value objects. It leaves every
+// observable as the tree walk leaves it: the values and flags of every node, the host calls
+// in their order, the errors and the node recorded as raising.
+#pragma once
+
+#include "ZANOperatorNodes.h"
+#include "ZANTreeEdits.h"
+
+#include <zan/ZANInterfaces.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZANVariableTable;
+struct ZANPlanCall;
+class ZANVarValueSource;
+
+
+// Raised by ZANPlan::run when a step that called the host finds that a tree was edited: the
+// rest of the plan may name nodes that are gone, so the evaluation starts again on the walk.
+struct ZANPlanStale {};
+
+class ZANPlan {
+public:
+    // The plan of the bound tree of root. Variable nodes whose value source is source ask event
+    // (with info) for their values; when event is a variable table, the variables bound to host
+    // storage are read from it directly. The plan holds no references: it is run only while
+    // no tree has been edited since it was compiled.
+    static std::unique_ptr<ZANPlan> compile(CZANCustomNode* root, ZANVarValueSource* source,
+                                            IZANQueryVarValueEvent* event, void* info);
+    ~ZANPlan();
+
+    // Whether the plan still describes the tree and its host: no tree was edited, the value
+    // callback is the same and the variable table has not changed.
+    bool isCurrent(IZANQueryVarValueEvent* event, void* info) const
+    {
+        return m_edits == zanTreeEdits() && event == m_event && info == m_info
+               && (!m_table || tableGeneration() == m_tableGeneration);
+    }
+
+    // The root's value made valid, then the tree evaluated as zanEvaluateTree(root) would, or
+    // as root->evaluate() for a leaf root. Raises ZANPlanStale when a host call edits a tree on
+    // the way.
+    void run();
+
+    int stepCount() const;
+
+    enum Kind : uint8_t;
+    struct Step;
+    // A node whose evaluation encloses steps: when one of them raises, the node is recorded as
+    // raising (unless an inner one is) and marked invalid, as its own evaluation would.
+    struct Frame {
+        CZANCustomNode* node;
+        int32_t up; // the next enclosing frame, or -1
+        bool records;
+        bool marks;
+    };
+    // The running state of one And or Or.
+    struct Logic {
+        CZANFunctionBase* function;
+        bool ansiNulls;
+        bool nullTerm;
+        bool decisive; // the left value that settles the result: false for And, true for Or
+        // The operands' and the result's value objects with their read codes.
+        uint8_t leftCode;
+        uint8_t rightCode;
+        uint8_t resultCode;
+        CZANCustomData* left;
+        CZANCustomData* right;
+    };
+
+private:
+    ZANPlan() = default;
+    class Compiler;
+    void checkUnedited() const;
+    uint64_t tableGeneration() const;
+
+    std::vector<Step> m_steps;
+    std::vector<ZANPlanCall> m_calls;
+    std::vector<Frame> m_frames;
+    std::vector<Logic> m_logic;
+    // The running state of one function call.
+    struct CallState {
+        CZANCustomFunction* function;
+        int count;
+        bool nullsStop;
+        int32_t call; // its body's call in m_calls
+    };
+    std::vector<CallState> m_callStates;
+    CZANCustomData* m_rootValue = nullptr;
+    uint8_t m_rootCode = 0;
+    IZANQueryVarValueEvent* m_event = nullptr;
+    void* m_info = nullptr;
+    ZANVariableTable* m_table = nullptr;
+    uint64_t m_tableGeneration = 0;
+    uint64_t m_edits = 0;
+};

@@ -1,0 +1,140 @@
+// The compiled evaluation: when a parser compiles its tree, and that a plan is never run over
+// a tree or a variable table that changed since it was compiled.
+#include "frame/ZANEngine.h"
+#include "language/ZANParser.h"
+#include "tree/ZANPlan.h"
+
+#include <zan/ZANVariableTable.h>
+
+#include "../support/TestSupport.h"
+
+#include <functional>
+
+namespace {
+
+// Float variables a, b, c answered by callback; onValue runs after each answer.
+struct Host : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent {
+    KO_FORWARD_IUNKNOWN
+    void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*) override
+    {
+        const int slot = QStringLiteral("abc").indexOf(node->varCode());
+        node->setTag(slot);
+        if (slot >= 0)
+            *dataType = ZANDataTypes::Float;
+    }
+    void onQueryVarValue(IZANVarNode* node, void*) override
+    {
+        node->setAsFloat(values[node->tag()]);
+        ++asked;
+        if (onValue)
+            onValue();
+    }
+    double values[3] = {1, 2, 3};
+    int asked = 0;
+    std::function<void()> onValue;
+};
+
+class PlanTest : public ::testing::Test {
+protected:
+    KoComPtr<CZANParser> newParser(ZANPlanUse use)
+    {
+        KoComPtr<CZANParser> parser(new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj()));
+        parser->setPlanUse(use);
+        parser->setOnQueryVarValue(&host);
+        return parser;
+    }
+    double evaluate(CZANParser* parser)
+    {
+        parser->evaluate(nullptr, nullptr, nullptr);
+        KoComPtr<IZANData> result(parser->result(), true);
+        return result->asFloat();
+    }
+
+    KoComPtr<CZANEngine> engine{new CZANEngine()};
+    Host host;
+};
+
+TEST_F(PlanTest, TieredCompilesAtTheSecondEvaluation)
+{
+    for (const ZANPlanUse use : {ZANPlanUse::Tiered, ZANPlanUse::Always, ZANPlanUse::Never}) {
+        KoComPtr<CZANParser> parser = newParser(use);
+        parser->setExpression(QStringLiteral("a*b + c"), &host, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(evaluate(parser.get()), 5.0);
+        EXPECT_EQ(parser->plan() != nullptr, use == ZANPlanUse::Always) << int(use);
+        host.values[0] = 10;
+        EXPECT_EQ(evaluate(parser.get()), 23.0);
+        EXPECT_EQ(parser->plan() != nullptr, use != ZANPlanUse::Never) << int(use);
+        host.values[0] = 1;
+        // A new expression starts over.
+        parser->setExpression(QStringLiteral("a - b"), &host, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(parser->plan(), nullptr);
+        EXPECT_EQ(evaluate(parser.get()), -1.0);
+    }
+}
+
+TEST_F(PlanTest, AnEditedTreeIsCompiledAgain)
+{
+    KoComPtr<CZANParser> parser = newParser(ZANPlanUse::Always);
+    parser->setExpression(QStringLiteral("a - b"), &host, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(evaluate(parser.get()), -1.0);
+    // c - b: the root's left operand replaced through the node interface.
+    KoComPtr<IZANNode> root(parser->root(), true);
+    KoComPtr<CZANParser> source = newParser(ZANPlanUse::Never);
+    source->setExpression(QStringLiteral("c"), &host, nullptr, nullptr, nullptr, nullptr);
+    KoComPtr<IZANNode> c(source->root(), true);
+    root->setLeftChild(c.get());
+    EXPECT_EQ(evaluate(parser.get()), 1.0);
+    host.values[2] = 7;
+    EXPECT_EQ(evaluate(parser.get()), 5.0);
+}
+
+TEST_F(PlanTest, AnEditDuringEvaluationFinishesOnTheWalk)
+{
+    KoComPtr<CZANParser> parser = newParser(ZANPlanUse::Always);
+    parser->setExpression(QStringLiteral("(a + b) * (c - a)"), &host, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(evaluate(parser.get()), 6.0);
+    KoComPtr<CZANParser> source = newParser(ZANPlanUse::Never);
+    source->setExpression(QStringLiteral("c"), &host, nullptr, nullptr, nullptr, nullptr);
+    KoComPtr<IZANNode> c(source->root(), true);
+    KoComPtr<IZANNode> root(parser->root(), true);
+    KoComPtr<IZANNode> sum(root->leftChild(), true);
+    // The first answer replaces (a + b) by c and frees it: the rest of the plan would reach
+    // freed nodes, so the evaluation starts again on the tree.
+    bool edited = false;
+    host.onValue = [&] {
+        if (!edited)
+            root->setLeftChild(c.get());
+        edited = true;
+    };
+    sum.Release();
+    host.asked = 0;
+    EXPECT_EQ(evaluate(parser.get()), 6.0); // c * (c - a) = 3 * 2
+    EXPECT_EQ(host.asked, 4);               // a, then c, c and a on the walk
+    EXPECT_EQ(evaluate(parser.get()), 6.0);
+}
+
+TEST_F(PlanTest, BoundStorageFollowsTheTable)
+{
+    double x = 2;
+    double y = 5;
+    ZANVariableTable table;
+    table.bind(QStringLiteral("a"), x);
+    KoComPtr<CZANParser> parser = newParser(ZANPlanUse::Always);
+    table.setExpression(parser.get(), QStringLiteral("a * 10"));
+    EXPECT_EQ(evaluate(parser.get()), 20.0);
+    x = 3;
+    EXPECT_EQ(evaluate(parser.get()), 30.0);
+    table.bind(QStringLiteral("a"), y);
+    EXPECT_EQ(evaluate(parser.get()), 50.0);
+    table.define(QStringLiteral("a"), ZANDataTypes::Float, 4.0);
+    EXPECT_EQ(evaluate(parser.get()), 40.0);
+    // Gone from the table: the table's callback makes an unknown variable null, which the
+    // product reads as zero.
+    table.remove(QStringLiteral("a"));
+    EXPECT_EQ(evaluate(parser.get()), 0.0);
+    KoComPtr<IZANNode> root(parser->root(), true);
+    KoComPtr<IZANNode> a(root->leftChild(), true);
+    EXPECT_TRUE(a->isNull());
+}
+
+} // namespace
