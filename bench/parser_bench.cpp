@@ -140,6 +140,9 @@ void BM_MillionNodeTree(benchmark::State& state)
         tree.parser->setOnQueryVarValue(&host);
         tree.parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
         tree.bytesPerNode = double(heapInUse() - before) / nodes;
+        // The steady state: the first evaluation walks the tree, the second compiles its plan.
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
     }
     for (auto _ : state)
         tree.parser->evaluate(nullptr, nullptr, nullptr);
