@@ -66,10 +66,12 @@ void BM_ParseBindEvaluateOnce(benchmark::State& state)
 }
 BENCHMARK(BM_ParseBindEvaluateOnce);
 
-// Bytes of heap in use, as the allocator counts them (its own chunk overhead included).
+// Bytes of heap in use, as the allocator counts them (its own chunk overhead included), the
+// blocks it maps on their own (large vectors) included.
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 // The text of a sum of terms terms of the variables a, b and c: 2 * terms - 1 nodes.

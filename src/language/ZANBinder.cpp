@@ -41,12 +41,14 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
         }
         void leave(const ZANWalkFrame& frame) { parser.bindNode(frame.node, event, info, nodeMapInfos); }
     } stage(*this, varDataTypeEvent, info, nodeMapInfos);
-    // The stack of the last binding is reused; a binding started from inside this one (by a
-    // host callback) finds none and makes its own.
+    // The stack of the last binding is reused, up to a modest size; a binding started from
+    // inside this one (by a host callback) finds none and makes its own.
+    constexpr size_t keptEntries = 1024;
     std::vector<ZANWalkEntry> stack = std::move(m_bindStack);
     stack.clear();
     zanWalk(root, stage, stack);
-    m_bindStack = std::move(stack);
+    if (stack.capacity() <= keptEntries)
+        m_bindStack = std::move(stack);
 }
 
 void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
