@@ -12,10 +12,10 @@
 
 #include <algorithm>
 
-void ZANParsedNodes::insert(CZANCustomNode* node, int position)
+void ZANParsedNodes::insert(KoComPtr<CZANCustomNode> node, int position)
 {
     node->setSourcePosition(position);
-    m_nodes.emplace_back(node);
+    m_nodes.push_back(std::move(node));
     m_sorted.clear();
 }
 
@@ -38,7 +38,10 @@ int ZANParsedNodes::value(CZANCustomNode* node, int fallback) const
 
 void ZANParsedNodes::clear()
 {
-    m_nodes.clear();
+    // Latest first: an operator mostly holds operands made before it, so most nodes go at their
+    // turn, right after the node that held them, in one pass over the nodes.
+    while (!m_nodes.empty())
+        m_nodes.pop_back();
     m_sorted.clear();
     m_sorted.shrink_to_fit();
 }

@@ -43,7 +43,7 @@ enum ZANTokenKind {
 // only errors need, sort the addresses once.
 class ZANParsedNodes {
 public:
-    void insert(CZANCustomNode* node, int position);
+    void insert(KoComPtr<CZANCustomNode> node, int position);
     bool contains(CZANCustomNode* node) const;
     // node's position, or fallback for a node not of the text.
     int value(CZANCustomNode* node, int fallback) const;

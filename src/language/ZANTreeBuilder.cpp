@@ -108,12 +108,14 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
                 if (remainder)
                     node = remainder;
             }
-            m_positions.insert(node.get(), position);
+            // The record of the parsed nodes takes over the reference made with the node.
+            CZANCustomNode* made = node.get();
+            m_positions.insert(std::move(node), position);
             if (nodeMapInfos)
-                nodeMapInfos->add(node.get(), position);
-            insertNode(state, node);
-            state.last = node;
-            state.prev = kindOf(node);
+                nodeMapInfos->add(made, position);
+            insertNode(state, made);
+            state.last = made;
+            state.prev = kindOf(made);
         }
         token = nextToken(text, next, tokStart, tokEnd, offset, state.prev);
     }
