@@ -43,6 +43,14 @@ public:
     void setData(CZANCustomData* data);
     // setData for the engine's own building and binding, which is not a host's edit of a tree.
     void assignData(CZANCustomData* data);
+    // assignData of a value object whose reference the caller hands over.
+    void adoptData(CZANCustomData* data)
+    {
+        CZANCustomData* old = m_data;
+        m_data = data;
+        if (old)
+            old->Release();
+    }
     CZANCustomNode* parentObj() const { return m_parent; }
     void setParentObj(CZANCustomNode* parent) { m_parent = parent; }
     // The pairs of parentheses written around the node: up to 65535, more than the deepest

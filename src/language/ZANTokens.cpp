@@ -643,5 +643,7 @@ KoComPtr<CZANCustomNode> CZANParser::createConstNode(const KoString& token, int 
     }
     if (!value)
         return {};
-    return KoComPtr<CZANCustomNode>(new CZANConstNode(value));
+    KoComPtr<CZANCustomNode> node(new CZANConstNode(nullptr));
+    node->adoptData(value.Detach());
+    return node;
 }
