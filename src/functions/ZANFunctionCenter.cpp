@@ -98,6 +98,7 @@ void CZANFunctionCenter::Register(IZANCustomFunction* function)
 
     Kind kind;
     kind.type = own->funcType();
+    kind.object = own;
     kind.base = CZANFunctionBase::fromInterface(interfaceOf<IZANCustomFunction>(own).get());
     kind.unary = CZANCustomUnaryOperator::fromInterface(interfaceOf<IZANUnaryOperator>(own).get());
     kind.binary = CZANCustomBinaryOperator::fromInterface(interfaceOf<IZANBinaryOperator>(own).get());
@@ -254,7 +255,8 @@ Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZA
             continue;
         ZANMatchRecord record;
         const ZANDataMatchType answer = match(candidate);
-        // As resolve ranks them.
+        // An exact answer ends the search unless it took a narrowing conversion (a GUID passed
+        // where Int64 is declared); such an answer ranks with the narrowing ones.
         if (answer == dmtExact && !record.narrowed())
             return candidate;
         if (answer == dmtNoMatch)
@@ -268,52 +270,41 @@ Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZA
     return best;
 }
 
-CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const Kind& op, bool leftParam, IZANNode* param) const
+const QVector<const CZANFunctionCenter::Kind*>* CZANFunctionCenter::overloadsUnder(const KoString& key) const
+{
+    const auto filed = m_filedKinds.constFind(key);
+    return filed == m_filedKinds.constEnd() ? nullptr : &filed.value();
+}
+
+CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
+                                                             IZANNode* param)
 {
     return resolveObj<CZANCustomUnaryOperator>(
-        op.overloads, leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator,
+        overloads, leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator,
         [](const Kind& kind) { return kind.unary; },
         [param](CZANCustomUnaryOperator* candidate) { return candidate->matchParam(param); });
 }
 
-CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const Kind& op, IZANNode* left, IZANNode* right) const
+CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
+                                                               IZANNode* right)
 {
     return resolveObj<CZANCustomBinaryOperator>(
-        op.overloads, ftBinaryOperator, [](const Kind& kind) { return kind.binary; },
+        overloads, ftBinaryOperator, [](const Kind& kind) { return kind.binary; },
         [left, right](CZANCustomBinaryOperator* candidate) { return candidate->matchParam(left, right); });
 }
 
-CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const Kind& function, int32_t paramCount,
-                                                           IZANNodeList* params) const
+CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
+                                                           IZANNodeList* params)
 {
     return resolveObj<CZANCustomFunction>(
-        function.overloads, ftFunction, [](const Kind& kind) { return kind.function; },
-        [paramCount, params](CZANCustomFunction* candidate) { return candidate->matchParam(paramCount, params); });
-}
-
-CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const KoString& key, int32_t paramCount,
-                                                           IZANNodeList* params) const
-{
-    const auto filed = m_filedKinds.constFind(key);
-    if (filed == m_filedKinds.constEnd())
-        return nullptr;
-    return resolveObj<CZANCustomFunction>(
-        &filed.value(), ftFunction, [](const Kind& kind) { return kind.function; },
+        overloads, ftFunction, [](const Kind& kind) { return kind.function; },
         [paramCount, params](CZANCustomFunction* candidate) { return candidate->matchParam(paramCount, params); });
 }
 
 IZANCustomFunction* CZANFunctionCenter::find(const KoString& name, unsigned char funcTypes, unsigned char resultDataType)
 {
-    auto accept = [funcTypes, resultDataType](CZANFunctionBase* filed) {
-        const ZANFuncType type = filed->funcType();
-        if (type < ftLeftParamUnaryOperator || type > ftFunction || !(funcTypes & (1u << type)))
-            return false;
-        return resultDataType == 0 || filed->resultDataType() == resultDataType;
-    };
-    CZANFunctionBase* found = firstFiled(m_names, name, accept);
-    if (!found)
-        found = firstFiled(m_aliases, name, accept);
-    return found ? interfaceOf<IZANCustomFunction>(found).Detach() : nullptr;
+    const Kind* found = findObj(name, funcTypes, resultDataType);
+    return found ? interfaceOf<IZANCustomFunction>(found->object).Detach() : nullptr;
 }
 
 IZANCustomFunction* CZANFunctionCenter::find(const KoString& name, const KoString& className)
@@ -325,51 +316,33 @@ IZANCustomFunction* CZANFunctionCenter::find(const KoString& name, const KoStrin
     return found ? interfaceOf<IZANCustomFunction>(found).Detach() : nullptr;
 }
 
-template <class Interface, class Match>
-Interface* CZANFunctionCenter::resolve(const KoString& name, ZANFuncType wanted, Match match) const
+namespace {
+
+// An interface answer of the center: Interface of object, with a reference for the caller.
+template <class Interface, class Object>
+Interface* answered(Object* object)
 {
-    KoComPtr<Interface> best;
-    MatchRank bestRank = rankNone;
-    for (CZANFunctionBase* filed : m_names.value(keyOf(name))) {
-        if (filed->funcType() != wanted)
-            continue;
-        KoComPtr<Interface> candidate = interfaceOf<Interface>(filed);
-        if (!candidate)
-            continue;
-        ZANMatchRecord record;
-        const ZANDataMatchType answer = match(candidate.get());
-        // An exact answer ends the search unless it took a narrowing conversion (a GUID passed
-        // where Int64 is declared); such an answer ranks with the narrowing ones.
-        if (answer == dmtExact && !record.narrowed())
-            return candidate.Detach();
-        if (answer == dmtNoMatch)
-            continue;
-        const MatchRank rank = record.narrowed() ? rankNarrowing : rankWidening;
-        if (rank < bestRank) {
-            best = candidate;
-            bestRank = rank;
-        }
-    }
-    return best.Detach();
+    Interface* answer = object;
+    if (answer)
+        answer->AddRef();
+    return answer;
 }
+
+} // namespace
 
 IZANUnaryOperator* CZANFunctionCenter::findUnaryOperator(const KoString& name, bool leftParam, IZANNode* param)
 {
-    return resolve<IZANUnaryOperator>(name, leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator,
-                                      [param](IZANUnaryOperator* op) { return op->matchParam(param); });
+    return answered<IZANUnaryOperator>(resolveUnaryObj(overloadsUnder(keyOf(name)), leftParam, param));
 }
 
 IZANBinaryOperator* CZANFunctionCenter::findBinaryOperator(const KoString& name, IZANNode* left, IZANNode* right)
 {
-    return resolve<IZANBinaryOperator>(name, ftBinaryOperator,
-                                       [left, right](IZANBinaryOperator* op) { return op->matchParam(left, right); });
+    return answered<IZANBinaryOperator>(resolveBinaryObj(overloadsUnder(keyOf(name)), left, right));
 }
 
 IZANFunction* CZANFunctionCenter::findFunction(const KoString& name, int32_t paramCount, IZANNodeList* params)
 {
-    return resolve<IZANFunction>(name, ftFunction, [paramCount, params](IZANFunction* function) {
-        return function->matchParam(paramCount, params);
-    });
+    return answered<IZANFunction>(resolveFunctionObj(overloadsUnder(keyOf(name)), paramCount, params));
 }
 
 IZANFunctionList* CZANFunctionCenter::functions()

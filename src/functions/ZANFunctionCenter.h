@@ -52,6 +52,8 @@ public:
     // and the lower-cased name it is filed under.
     struct Kind {
         ZANFuncType type = ftFunction;
+        // The registered object, and its answer for IZANCustomFunction as the base class.
+        CZANFunctionBase* object = nullptr;
         CZANFunctionBase* base = nullptr;
         CZANCustomUnaryOperator* unary = nullptr;
         CZANCustomBinaryOperator* binary = nullptr;
@@ -66,13 +68,16 @@ public:
     const Kind* findObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const;
     // The record of a registered object, or null for one the center does not hold.
     const Kind* kindOf(const CZANFunctionBase* function) const;
-    // The overload filed under the name of the registered op (or under key, a lower-cased
-    // name, keyOf) that fits the operands, as findUnaryOperator, findBinaryOperator and
-    // findFunction rank them; null when none fits.
-    CZANCustomUnaryOperator* resolveUnaryObj(const Kind& op, bool leftParam, IZANNode* param) const;
-    CZANCustomBinaryOperator* resolveBinaryObj(const Kind& op, IZANNode* left, IZANNode* right) const;
-    CZANCustomFunction* resolveFunctionObj(const Kind& function, int32_t paramCount, IZANNodeList* params) const;
-    CZANCustomFunction* resolveFunctionObj(const KoString& key, int32_t paramCount, IZANNodeList* params) const;
+    // The records filed under key (a lower-cased name, keyOf), or null when none is.
+    const QVector<const Kind*>* overloadsUnder(const KoString& key) const;
+    // The overload among overloads (a record's, or overloadsUnder's) that fits the operands, as
+    // findUnaryOperator, findBinaryOperator and findFunction rank them; null when none fits.
+    static CZANCustomUnaryOperator* resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
+                                                    IZANNode* param);
+    static CZANCustomBinaryOperator* resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
+                                                      IZANNode* right);
+    static CZANCustomFunction* resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
+                                                  IZANNodeList* params);
     // name lower-cased, shared without a copy when it has no upper-case letter.
     static KoString keyOf(const KoString& name);
 
@@ -83,14 +88,11 @@ public:
 private:
     using Filed = QVector<CZANFunctionBase*>;
 
-    // The overloads of name of kind wanted that answer Interface, ranked by match (exact; then
-    // convertible by widening; then by narrowing; earliest first among equals).
-    template <class Interface, class Match>
-    Interface* resolve(const KoString& name, ZANFuncType wanted, Match match) const;
     // The first object filed under name in table that accepts.
     template <class Accept>
     static CZANFunctionBase* firstFiled(const QHash<KoString, Filed>& table, const KoString& name, Accept accept);
-    // resolve over the records of overloads, answering the class pointer Pick takes.
+    // The overloads of kind wanted that are of the class Pick takes, ranked by match (exact;
+    // then convertible by widening; then by narrowing; earliest first among equals).
     template <class Object, class Pick, class Match>
     static Object* resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match);
     // The answers of findObj for one-character ASCII names under the masks the parser asks

@@ -96,7 +96,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         const bool leftParam = node->nodeType() == ntLeftParamUnaryOperator;
         CZANCustomUnaryOperator* op = nullptr;
         if (const CZANFunctionCenter::Kind* kind = functions->kindOf(unary->operatorObj())) {
-            op = functions->resolveUnaryObj(*kind, leftParam, unary->paramObj());
+            op = functions->resolveUnaryObj(kind->overloads, leftParam, unary->paramObj());
         } else {
             KoComPtr<IZANUnaryOperator> found(
                 functions->findUnaryOperator(unary->operatorObj()->name(), leftParam, unary->paramObj()), true);
@@ -114,7 +114,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
             break;
         CZANCustomBinaryOperator* op = nullptr;
         if (const CZANFunctionCenter::Kind* kind = functions->kindOf(binary->operatorObj())) {
-            op = functions->resolveBinaryObj(*kind, binary->leftChildObj(), binary->rightChildObj());
+            op = functions->resolveBinaryObj(kind->overloads, binary->leftChildObj(), binary->rightChildObj());
         } else {
             KoComPtr<IZANBinaryOperator> found(functions->findBinaryOperator(
                                                    binary->operatorObj()->name(), binary->leftChildObj(), binary->rightChildObj()),
@@ -133,7 +133,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
             break;
         CZANCustomFunction* chosen = nullptr;
         if (const CZANFunctionCenter::Kind* kind = functions->kindOf(function->functionObj())) {
-            chosen = functions->resolveFunctionObj(*kind, function->paramCount(), function->paramsObj());
+            chosen = functions->resolveFunctionObj(kind->overloads, function->paramCount(), function->paramsObj());
         } else {
             const KoString name = function->functionObj()->name();
             // A function the host supplied while parsing is not one of the center's: keep it.

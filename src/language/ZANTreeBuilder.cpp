@@ -184,7 +184,8 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
         if (!node) {
             // A function without parameters needs no parentheses: Now, Pi.
             if (CZANCustomFunction* own =
-                    functionCenter()->resolveFunctionObj(CZANFunctionCenter::keyOf(token), 0, nullptr))
+                    CZANFunctionCenter::resolveFunctionObj(
+                        functionCenter()->overloadsUnder(CZANFunctionCenter::keyOf(token)), 0, nullptr))
                 node = KoComPtr<CZANCustomNode>(new CZANFuncNode(own));
         }
         if (!node) {

@@ -226,11 +226,11 @@ TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
     // Binding ranks the overloads filed under the same name.
     const CZANFunctionCenter::Kind* kind = center->kindOf(first.get());
     ASSERT_NE(kind, nullptr);
-    EXPECT_EQ(center->resolveBinaryObj(*kind, node(dt::Int64), node(dt::Int64)), second.get());
+    EXPECT_EQ(center->resolveBinaryObj(kind->overloads, node(dt::Int64), node(dt::Int64)), second.get());
 
     center->unregister(custom(first.get()));
     EXPECT_EQ(objectOf("~", afterOperand), second.get());
-    EXPECT_EQ(center->resolveBinaryObj(*center->kindOf(second.get()), node(dt::Integer), node(dt::Integer)),
+    EXPECT_EQ(center->resolveBinaryObj(center->kindOf(second.get())->overloads, node(dt::Integer), node(dt::Integer)),
               second.get());
     center->unregister(custom(second.get()));
     center->unregister(custom(letter.get()));
