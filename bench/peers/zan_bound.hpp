@@ -10,7 +10,7 @@
 //
 // a, b and c are bound to the harness's own doubles, so a change of their values reaches the
 // engine without a copy. s1 and s2 are bound to two QStrings of the adapter, which eval()
-// refreshes from the harness's UTF-8 text before each evaluation (the engine keeps text as
+// refreshes from the harness's UTF-8 text when that text changed (the engine keeps text as
 // QString). Expressions are written as for the callback adapter: And for the logical and,
 // = for equality, single-quoted text; hypot and trig_pow use the math functions Sqrt, Sin and
 // Cos and the power operator ^.
@@ -36,6 +36,7 @@ struct ZanBoundEngine {
 
   ZANVariableTable table;
   QString s1, s2;
+  std::string last1, last2;  // the harness's text last converted into s1 and s2
   Vars* vars = nullptr;
   bool usesText = false;
   KoComPtr<IZANEngine> engine;
@@ -81,8 +82,15 @@ struct ZanBoundEngine {
 
   double eval() {
     if (usesText) {
-      s1 = QString::fromUtf8(vars->s1.data(), int(vars->s1.size()));
-      s2 = QString::fromUtf8(vars->s2.data(), int(vars->s2.size()));
+      // A host that keeps its text as QString updates what changed.
+      if (vars->s1 != last1) {
+        last1 = vars->s1;
+        s1 = QString::fromUtf8(last1.data(), int(last1.size()));
+      }
+      if (vars->s2 != last2) {
+        last2 = vars->s2;
+        s2 = QString::fromUtf8(last2.data(), int(last2.size()));
+      }
     }
     parser->evaluate(nullptr, nullptr, nullptr);
     switch (resultType) {

@@ -156,6 +156,11 @@ KoString CZANParser::expression(IZANTransTokenEvent* event, void* info)
 
 void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
+    // The common case first: a compiled tree evaluated again, nothing to bind or compile.
+    if (!varDataTypeEvent && m_plan && m_plan->isCurrent(m_valueEvent, m_valueInfo)) {
+        zanGuard([&] { runTree(m_plan.get()); });
+        return;
+    }
     zanGuard([&] { evaluateTree(varDataTypeEvent, info, nodeMapInfos); });
 }
 
@@ -168,11 +173,17 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
         bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
         m_bound = true;
     }
+    runTree(currentPlan());
+}
+
+void CZANParser::runTree(ZANPlan* plan)
+{
     IZANNode* root = m_root.get();
-    m_raisingNode.Release();
+    if (m_raisingNode)
+        m_raisingNode.Release();
     zanTakeRaisingNode(); // what an earlier caught error left
     try {
-        if (ZANPlan* plan = currentPlan()) {
+        if (plan) {
             try {
                 plan->run();
             } catch (const ZANPlanStale&) {

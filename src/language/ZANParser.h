@@ -149,6 +149,8 @@ private:
     // Drops the plan (the tree is new, rebound or changed).
     void forgetPlan();
 
+    // Evaluates the bound tree through plan, or by the walk when plan is null.
+    void runTree(ZANPlan* plan);
     // evaluate's work: binds when asked or needed, then evaluates the root.
     void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
 

@@ -33,6 +33,7 @@ enum ZANPlan::Kind : uint8_t {
     kVarInt64,
     kVarInt32,
     kVarBoolean,
+    kVarString,
     // A variable bound to host storage, through the value's setters.
     kVarStored,
     // A single And or Or: before its operands (the ANSI-nulls answer taken), after the left
@@ -416,6 +417,9 @@ private:
                 case ZANVariableSource::Boolean:
                     kind = code == zrcBoolean ? kVarBoolean : kVarStored;
                     break;
+                case ZANVariableSource::String:
+                    kind = code == zrcString ? kVarString : kVarStored;
+                    break;
                 default:
                     break;
                 }
@@ -600,6 +604,17 @@ void ZANPlan::run()
             case kVarBoolean:
                 ZANPlanAccess::store(static_cast<CZANBooleanData&>(*step->value), *static_cast<const bool*>(step->storage));
                 break;
+            case kVarString: {
+                // As clearing the value and setting the text: empty text is null unless the
+                // value keeps ANSI nulls.
+                CZANCustomData& value = *step->value;
+                const QString& text = *static_cast<const QString*>(step->storage);
+                ZANPlanAccess::stored(static_cast<CZANStringData&>(value)) = text;
+                ZANPlanAccess::markSet(value);
+                if (!ZANPlanAccess::ansiNulls(value) && text.isEmpty())
+                    ZANPlanAccess::markNull(value);
+                break;
+            }
             case kVarStored: {
                 CZANCustomData* value = step->value;
                 value->clearData();

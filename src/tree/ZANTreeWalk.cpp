@@ -7,6 +7,11 @@
 
 namespace {
 
+// The innermost node whose evaluation step raised on this thread since the last clear.
+// Initial-exec: read at every evaluation, and one pointer fits the static storage that the
+// loader keeps for libraries opened later.
+thread_local CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec"))) = nullptr;
+
 // The storage of the release queue, kept for the thread's next release up to a modest size:
 // most releases drop a node or two, and a tree's nodes each drop their children in turn. Plain
 // thread-local pointers, so that a release made while the thread's objects are destroyed
@@ -32,6 +37,14 @@ std::vector<CZANCustomNode*>* spareQueue()
 constexpr size_t keptReleaseEntries = 4096;
 
 } // namespace
+
+CZANCustomNode* zanTakeRaisingNode()
+{
+    CZANCustomNode* node = t_zanRaisingNode;
+    if (node)
+        t_zanRaisingNode = nullptr;
+    return node;
+}
 
 void zanReleaseNode(CZANCustomNode* node)
 {
@@ -73,11 +86,6 @@ void zanReleaseNode(CZANCustomNode* node)
 
 namespace {
 
-// The innermost node whose evaluation step raised on this thread since the last clear.
-// Initial-exec: read at every evaluation, and one pointer fits the static storage that the
-// loader keeps for libraries opened later.
-thread_local CZANCustomNode* t_raisingNode __attribute__((tls_model("initial-exec"))) = nullptr;
-
 // Evaluation: an operator's operands before the operator; a function node and an operator
 // that evaluates its own operands take the place of their whole subtree. The note keeps what
 // enter found, so that leave asks the node nothing more.
@@ -107,8 +115,8 @@ struct EvaluateStage : ZANWalkStage {
         } catch (...) {
             // A step that evaluates operands itself sees theirs raise first: the innermost
             // node is kept.
-            if (!t_raisingNode)
-                t_raisingNode = frame.node;
+            if (!t_zanRaisingNode)
+                t_zanRaisingNode = frame.node;
             throw;
         }
     }
@@ -365,17 +373,11 @@ private:
 
 } // namespace
 
-CZANCustomNode* zanTakeRaisingNode()
-{
-    CZANCustomNode* node = t_raisingNode;
-    t_raisingNode = nullptr;
-    return node;
-}
 
 void zanNoteRaisingNode(CZANCustomNode* node)
 {
-    if (!t_raisingNode)
-        t_raisingNode = node;
+    if (!t_zanRaisingNode)
+        t_zanRaisingNode = node;
 }
 
 void zanEvaluateTree(CZANCustomNode* start)

@@ -25,6 +25,7 @@ struct ZANPlanAccess {
     static bool isNull(const CZANCustomData& value) { return value.m_isNull; }
     static bool isInvalid(const CZANCustomData& value) { return value.m_isInvalid; }
     static bool isAssigned(const CZANCustomData& value) { return value.m_isAssigned; }
+    static bool ansiNulls(const CZANCustomData& value) { return value.m_ansiNulls; }
 
     // The flags of a typed setter's end: valid, assigned, not null.
     static void markSet(CZANCustomData& value)
