@@ -53,6 +53,12 @@ void zanReleaseNode(CZANCustomNode* node)
     thread_local std::vector<CZANCustomNode*>* pending = nullptr;
     if (!node)
         return;
+    // A node still held elsewhere only loses a reference: nothing to queue. (Should another
+    // thread drop its last one meanwhile, the node's own releases still go through here.)
+    if (node->refCount() > 1) {
+        node->Release();
+        return;
+    }
     if (pending) {
         try {
             pending->push_back(node);
