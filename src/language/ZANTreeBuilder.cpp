@@ -313,7 +313,13 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
         return;
     }
     const unsigned char p = op->priority();
-    const bool rightAssoc = op->isLogicalAndOp() || op->isLogicalOrOp() || p == 80;
+    // Asked only when an operator of the same priority is met (And and Or compare names).
+    int rightAssocKnown = -1;
+    auto rightAssoc = [&]() {
+        if (rightAssocKnown < 0)
+            rightAssocKnown = op->isLogicalAndOp() || op->isLogicalOrOp() || p == 80;
+        return rightAssocKnown == 1;
+    };
     auto priorityOf = [&state](CZANCustomNode* n) -> int {
         CZANOperatorNode* o = n->operatorNodeObj();
         return o && n != state.stop ? o->priority() : 255;
@@ -323,7 +329,7 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
     CZANCustomNode* displaced = nullptr;
     while (!spine.empty()) {
         const int q = priorityOf(spine.back());
-        if (q > p || (!rightAssoc && q == p)) {
+        if (q > p || (q == p && !rightAssoc())) {
             displaced = spine.back();
             spine.pop_back();
         } else {
