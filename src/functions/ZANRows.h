@@ -357,6 +357,9 @@ struct ZANPlanCall {
     CZANCustomData* result = nullptr;
     uint8_t resultCode = zrcVirtual;
     CZANFunctionBase* function = nullptr;
+    // Host doubles the compiled evaluation reads into the first operands before the body (a
+    // null one: none).
+    const double* loads[2] = {};
 };
 
 using ZANPlanBody = void (*)(const ZANPlanCall& call);

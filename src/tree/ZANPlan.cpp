@@ -17,6 +17,9 @@ std::atomic<uint64_t> g_zanTreeEdits{0};
 enum ZANPlan::Kind : uint8_t {
     // A typed body on the operands' values (an operator whose row has one).
     kTyped,
+    // The same after reading operands that are variables bound to host doubles (the steps of
+    // those variables, which came right before, folded in: the same effects in the same order).
+    kTypedLoading,
     // The operator node's step over its evaluated operands, as the walk takes it.
     kOperator,
     // An operator that evaluates its own operands, reached inside a walk.
@@ -386,9 +389,25 @@ private:
         bool direct = true;
         for (int i = 0; i < count; ++i)
             direct = direct && row->body.planReads[i] != zrcVirtual && call.reads[i] == row->body.planReads[i];
-        Step& step = add(kTyped, op, true);
+        // Operand variables read from host doubles whose steps are the last ones: their reads
+        // move into this step.
+        uint8_t loads = 0;
+        size_t end = m_plan.m_steps.size();
+        for (int i = count - 1; i >= 0; --i) {
+            if (end == 0)
+                break;
+            const Step& last = m_plan.m_steps[end - 1];
+            if (last.kind != kVarDouble || last.node != operands[i])
+                break;
+            call.loads[i] = static_cast<const double*>(last.storage);
+            loads |= uint8_t(1u << i);
+            --end;
+        }
+        m_plan.m_steps.resize(end);
+        Step& step = add(loads ? kTypedLoading : kTyped, op, true);
         step.body = direct ? row->body.planDirect : row->body.plan;
         step.call = int32_t(m_plan.m_calls.size());
+        step.code = loads;
         m_plan.m_calls.push_back(call);
     }
 
@@ -562,6 +581,15 @@ void ZANPlan::run()
             case kTyped:
                 step->body(m_calls[size_t(step->call)]);
                 break;
+            case kTypedLoading: {
+                const ZANPlanCall& call = m_calls[size_t(step->call)];
+                if (step->code & 1)
+                    ZANPlanAccess::store(static_cast<CZANFloatData&>(*call.operands[0]), *call.loads[0]);
+                if (step->code & 2)
+                    ZANPlanAccess::store(static_cast<CZANFloatData&>(*call.operands[1]), *call.loads[1]);
+                step->body(call);
+                break;
+            }
             case kOperator:
                 static_cast<CZANOperatorNode*>(step->node)->excludeStep();
                 checkUnedited();
