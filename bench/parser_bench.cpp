@@ -3,11 +3,158 @@
 #include "frame/ZANEngine.h"
 #include "language/ZANParser.h"
 
+#include <zan/ZANEngine.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QHash>
 
+#include <malloc.h>
+
+#include <vector>
+
 namespace {
+
+// A host as an embedding program writes one: Float variables a, b and c, matched by name when
+// binding (the slot kept in the node's tag), valued from the host's own numbers.
+struct FloatHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent {
+    KO_FORWARD_IUNKNOWN
+    KoResult _QueryInterface(const GUID& iid, void** out) override
+    {
+        if (iid == IID_IZANQueryVarDataTypeEvent)
+            return koAnswerInterface(static_cast<IZANQueryVarDataTypeEvent*>(this), out);
+        if (iid == IID_IZANQueryVarValueEvent)
+            return koAnswerInterface(static_cast<IZANQueryVarValueEvent*>(this), out);
+        return KoNoRefInterfaceObject::_QueryInterface(iid, out);
+    }
+    double values[3] = {1.5, 2.5, 3.5};
+    void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*) override
+    {
+        const KoString name = node->varCode();
+        const int slot = name.size() == 1 ? name.at(0).toLower().unicode() - u'a' : -1;
+        node->setTag(slot);
+        if (slot >= 0 && slot < 3)
+            *dataType = ZANDataTypes::Float;
+    }
+    void onQueryVarValue(IZANVarNode* node, void*) override
+    {
+        const int64_t slot = node->tag();
+        if (slot >= 0 && slot < 3)
+            node->setAsFloat(values[slot]);
+    }
+};
+
+// What a host pays for an expression it evaluates once: parse, bind and one evaluation,
+// through the public interfaces only.
+void BM_ParseBindEvaluateOnce(benchmark::State& state)
+{
+    IZANEngine* raw = nullptr;
+    OleCheck(_GetZANEngine(&raw));
+    KoComPtr<IZANEngine> engine(raw, true);
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    FloatHost host;
+    parser->setOnQueryVarValue(&host);
+    const KoString text = QStringLiteral("a*b + c");
+    double sum = 0;
+    for (auto _ : state) {
+        parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
+        parser->evaluate(nullptr, nullptr, nullptr);
+        KoComPtr<IZANData> result(parser->result(), true);
+        sum += result->asFloat();
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_ParseBindEvaluateOnce);
+
+// Bytes of heap in use, as the allocator counts them (its own chunk overhead included), the
+// blocks it maps on their own (large vectors) included.
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The text of a sum of terms terms of the variables a, b and c: 2 * terms - 1 nodes.
+KoString variableSum(int terms)
+{
+    KoString text;
+    text.reserve(terms * 4);
+    text += QLatin1Char('a');
+    for (int i = 1; i < terms; ++i) {
+        text += QLatin1String(" + ");
+        text += QLatin1Char(char('a' + i % 3));
+    }
+    return text;
+}
+
+// Trees of other shapes, built and freed in another order than they were made, so that the
+// allocator's free lists are scattered when the measured tree is built.
+void scatterHeap(FloatHost& host, CZANEngine* engine)
+{
+    const KoString texts[] = {
+        QStringLiteral("1.5 * 2"),
+        QStringLiteral("Abs(a) - b"),
+        QStringLiteral("'x' + 'yz'"),
+        QStringLiteral("(a > b) And (c < 3)"),
+    };
+    std::vector<KoComPtr<IZANParser>> parsers;
+    for (const KoString& piece : texts) {
+        KoString text = piece;
+        for (int i = 1; i < 150000; ++i)
+            text += QLatin1String(" + ") + piece;
+        if (piece.contains(QLatin1String("And")))
+            text = QStringLiteral("(") + text.replace(QLatin1String(" + "), QLatin1String(") Or (")) + QStringLiteral(")");
+        if (piece.startsWith(QLatin1Char('\'')))
+            text = QStringLiteral("Length(") + text + QStringLiteral(")");
+        parsers.emplace_back(engine->createParser(), true);
+        parsers.back()->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Freed out of order: the second and fourth first.
+    parsers[1].Release();
+    parsers[3].Release();
+    parsers[0].Release();
+    parsers[2].Release();
+}
+
+// A bound million-node tree: the heap it takes per node (counter bytes_per_node) and the time
+// of one evaluation per node. Argument 0 builds it on a fresh heap, before anything else in the
+// process builds a tree; 1 after other trees were built and freed. Each tree is built once and
+// kept for the repeated runs the library makes of a benchmark.
+void BM_MillionNodeTree(benchmark::State& state)
+{
+    struct Built {
+        KoComPtr<IZANParser> parser;
+        double bytesPerNode = 0;
+    };
+    static KoComPtr<CZANEngine> engine(new CZANEngine());
+    static FloatHost host;
+    static Built built[2];
+    constexpr int terms = 500000;
+    const double nodes = 2.0 * terms - 1;
+    const int which = static_cast<int>(state.range(0));
+    Built& tree = built[which];
+    if (!tree.parser) {
+        if (which == 1)
+            scatterHeap(host, engine.get());
+        const KoString text = variableSum(terms);
+        const size_t before = heapInUse();
+        tree.parser = KoComPtr<IZANParser>(engine->createParser(), true);
+        tree.parser->setOnQueryVarValue(&host);
+        tree.parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
+        tree.bytesPerNode = double(heapInUse() - before) / nodes;
+        // The steady state: the first evaluation walks the tree, the second compiles its plan.
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
+    }
+    for (auto _ : state)
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
+    state.counters["bytes_per_node"] = tree.bytesPerNode;
+    state.counters["ns_per_node"] = benchmark::Counter(nodes * double(state.iterations()) * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(which == 1 ? "after other trees" : "first tree");
+}
+// First in the file, so that the fresh-heap case runs before any other benchmark builds trees.
+BENCHMARK(BM_MillionNodeTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Integer variables a, b, c, x0... all valued 3.
 struct Host : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent {

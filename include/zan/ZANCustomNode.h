@@ -43,6 +43,14 @@ public:
     void setData(CZANCustomData* data);
     // setData for the engine's own building and binding, which is not a host's edit of a tree.
     void assignData(CZANCustomData* data);
+    // assignData of a value object whose reference the caller hands over.
+    void adoptData(CZANCustomData* data)
+    {
+        CZANCustomData* old = m_data;
+        m_data = data;
+        if (old)
+            old->Release();
+    }
     CZANCustomNode* parentObj() const { return m_parent; }
     void setParentObj(CZANCustomNode* parent) { m_parent = parent; }
     // The pairs of parentheses written around the node: up to 65535, more than the deepest
@@ -50,6 +58,9 @@ public:
     int bracketCount() const { return m_bracketCount; }
     // Adds n, stopping at 65535.
     void addBracketCount(int n) { m_bracketCount = static_cast<uint16_t>(qBound(0, m_bracketCount + n, 65535)); }
+    // Where the parser that made the node found it in its text (0-based), or -1.
+    int32_t sourcePosition() const { return m_sourcePosition; }
+    void setSourcePosition(int32_t position) { m_sourcePosition = position; }
     // text enclosed in bracketCount pairs of parentheses.
     KoString addStrBracketByBracketCount(const KoString& text) const;
 
@@ -110,6 +121,8 @@ protected:
 
 private:
     uint16_t m_bracketCount = 0;
+    // Beside the count, in what would be padding.
+    int32_t m_sourcePosition = -1;
     CZANCustomNode* m_parent = nullptr;
     CZANCustomData* m_data = nullptr;
     int64_t m_tag = 0;

@@ -7,6 +7,8 @@
 #include "values/ZANDataFactories.h"
 #include "values/ZANDataTypeCenter.h"
 
+#include <typeinfo>
+
 namespace {
 
 // The answer of a derived base: its kind's interface sub-object for Kind and for
@@ -84,6 +86,9 @@ KoComPtr<CZANCustomData> CZANFunctionBase::createResultData()
     if (!m_dataTypeCenter)
         return {};
     const unsigned char type = resultDataType();
+    // The engine's own center, told apart by its exact class without a dynamic_cast.
+    if (typeid(*m_dataTypeCenter) == typeid(CZANDataTypeCenter))
+        return KoComPtr<CZANCustomData>(static_cast<CZANDataTypeCenter*>(m_dataTypeCenter)->createDataObj(type));
     if (auto* own = dynamic_cast<CZANDataTypeCenter*>(m_dataTypeCenter))
         return KoComPtr<CZANCustomData>(own->createDataObj(type));
     // A host's center hands out a reference of its own, which the holder takes over.

@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <mutex>
 
 // Files every registered object under its lower-cased name and, when it has one, its
@@ -46,6 +47,40 @@ public:
     KOLVector<CZANFunctionBase*> registeredObjs() const;
     // Every name and alias under which something is registered, lower-cased.
     QStringList registeredNames() const;
+    // What the center found out about a registered object when it was filed: its kind, the
+    // object as the class of that kind (null when it does not answer that kind's interface),
+    // and the lower-cased name it is filed under.
+    struct Kind {
+        ZANFuncType type = ftFunction;
+        // The registered object, and its answer for IZANCustomFunction as the base class.
+        CZANFunctionBase* object = nullptr;
+        CZANFunctionBase* base = nullptr;
+        CZANCustomUnaryOperator* unary = nullptr;
+        CZANCustomBinaryOperator* binary = nullptr;
+        CZANCustomFunction* function = nullptr;
+        KoString key;
+        // The records of everything filed under key, in registration order.
+        const QVector<const Kind*>* overloads = nullptr;
+    };
+    // The lookups of the parser and binder, which hand out the center's own objects (no
+    // reference added) instead of interfaces to be cast back:
+    // The first object of find(name, funcTypes, resultDataType), or null.
+    const Kind* findObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const;
+    // The record of a registered object, or null for one the center does not hold.
+    const Kind* kindOf(const CZANFunctionBase* function) const;
+    // The records filed under key (a lower-cased name, keyOf), or null when none is.
+    const QVector<const Kind*>* overloadsUnder(const KoString& key) const;
+    // The overload among overloads (a record's, or overloadsUnder's) that fits the operands, as
+    // findUnaryOperator, findBinaryOperator and findFunction rank them; null when none fits.
+    static CZANCustomUnaryOperator* resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
+                                                    IZANNode* param);
+    static CZANCustomBinaryOperator* resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
+                                                      IZANNode* right);
+    static CZANCustomFunction* resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
+                                                  IZANNodeList* params);
+    // name lower-cased, shared without a copy when it has no upper-case letter.
+    static KoString keyOf(const KoString& name);
+
     // Changes whenever a registration or unregistration changes what is filed, so that what a
     // caller derived from the names can be kept until then.
     uint64_t generation() const { return m_generation; }
@@ -53,19 +88,30 @@ public:
 private:
     using Filed = QVector<CZANFunctionBase*>;
 
-    // The overloads of name of kind wanted that answer Interface, ranked by match (exact; then
-    // convertible by widening; then by narrowing; earliest first among equals).
-    template <class Interface, class Match>
-    Interface* resolve(const KoString& name, ZANFuncType wanted, Match match) const;
     // The first object filed under name in table that accepts.
     template <class Accept>
     static CZANFunctionBase* firstFiled(const QHash<KoString, Filed>& table, const KoString& name, Accept accept);
+    // The overloads of kind wanted that are of the class Pick takes, ranked by match (exact;
+    // then convertible by widening; then by narrowing; earliest first among equals).
+    template <class Object, class Pick, class Match>
+    static Object* resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match);
+    // The answers of findObj for one-character ASCII names under the masks the parser asks
+    // with, filled on first use (any thread may fill a slot; all fill it alike) and reset for
+    // a character whenever something is filed under it or taken away.
+    static constexpr int charMasks = 4;
+    static int charMaskSlot(unsigned char funcTypes);
+    void forgetChar(const KoString& key);
     // Drops every registration (destruction, or a failed construction).
     void releaseAll();
 
     KoComPtr<IZANDataTypeCenter> m_dataTypeCenter;
     QHash<KoString, Filed> m_names;
     QHash<KoString, Filed> m_aliases;
+    // One record per registered object; filled and emptied with the tables.
+    QHash<const CZANFunctionBase*, Kind> m_kinds;
+    // The records by the key of m_names, in the same order (Kind::overloads points here).
+    QHash<KoString, QVector<const Kind*>> m_filedKinds;
+    mutable std::atomic<const Kind*> m_charObjs[128][charMasks];
     bool m_ansiNulls = false;
     uint64_t m_generation = 0;
     // Serialises registrations and unregistrations (plug-ins loaded from several threads).

@@ -9,6 +9,23 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
+#include <typeinfo>
+
+namespace {
+
+// node as T: a plain cast when its class is exactly one of the engine's classes Exact (T or
+// classes derived from it), a dynamic_cast for any other class.
+template <class T, class... Exact>
+T* nodeAs(CZANCustomNode* node)
+{
+    const std::type_info& type = typeid(*node);
+    if (((type == typeid(Exact)) || ...))
+        return static_cast<T*>(node);
+    return dynamic_cast<T*>(node);
+}
+
+} // namespace
+
 void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                           IZANNodeMapInfos* nodeMapInfos)
 {
@@ -24,7 +41,14 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
         }
         void leave(const ZANWalkFrame& frame) { parser.bindNode(frame.node, event, info, nodeMapInfos); }
     } stage(*this, varDataTypeEvent, info, nodeMapInfos);
-    zanWalk(root, stage);
+    // The stack of the last binding is reused, up to a modest size; a binding started from
+    // inside this one (by a host callback) finds none and makes its own.
+    constexpr size_t keptEntries = 1024;
+    std::vector<ZANWalkEntry> stack = std::move(m_bindStack);
+    stack.clear();
+    zanWalk(root, stage, stack);
+    if (stack.capacity() <= keptEntries)
+        m_bindStack = std::move(stack);
 }
 
 void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
@@ -46,7 +70,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
 
     switch (node->nodeType()) {
     case ntVar: {
-        auto* variable = dynamic_cast<CZANVarNode*>(node);
+        auto* variable = nodeAs<CZANVarNode, CZANVarNode>(node);
         if (!variable)
             break;
         unsigned char type = 0;
@@ -65,29 +89,40 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
     }
     case ntLeftParamUnaryOperator:
     case ntRightParamUnaryOperator: {
-        auto* unary = dynamic_cast<CZANUnaryOperatorNode*>(node);
+        auto* unary =
+            nodeAs<CZANUnaryOperatorNode, CZANLeftParamUnaryOperatorNode, CZANRightParamUnaryOperatorNode>(node);
         if (!unary || !unary->operatorObj())
             break;
-        const KoString name = unary->operatorObj()->name();
-        KoComPtr<IZANUnaryOperator> found(
-            functions->findUnaryOperator(name, node->nodeType() == ntLeftParamUnaryOperator, unary->paramObj()), true);
-        CZANCustomUnaryOperator* op = CZANCustomUnaryOperator::fromInterface(found);
+        const bool leftParam = node->nodeType() == ntLeftParamUnaryOperator;
+        CZANCustomUnaryOperator* op = nullptr;
+        if (const CZANFunctionCenter::Kind* kind = functions->kindOf(unary->operatorObj())) {
+            op = functions->resolveUnaryObj(kind->overloads, leftParam, unary->paramObj());
+        } else {
+            KoComPtr<IZANUnaryOperator> found(
+                functions->findUnaryOperator(unary->operatorObj()->name(), leftParam, unary->paramObj()), true);
+            op = CZANCustomUnaryOperator::fromInterface(found);
+        }
         if (!op)
-            noMatch(name);
+            noMatch(unary->operatorObj()->name());
         if (op != unary->operatorObj())
             unary->setOperatorObj(op);
         break;
     }
     case ntBinaryOperator: {
-        auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(node);
+        auto* binary = nodeAs<CZANBinaryOperatorNode, CZANBinaryOperatorNode>(node);
         if (!binary || !binary->operatorObj())
             break;
-        const KoString name = binary->operatorObj()->name();
-        KoComPtr<IZANBinaryOperator> found(
-            functions->findBinaryOperator(name, binary->leftChildObj(), binary->rightChildObj()), true);
-        CZANCustomBinaryOperator* op = CZANCustomBinaryOperator::fromInterface(found);
+        CZANCustomBinaryOperator* op = nullptr;
+        if (const CZANFunctionCenter::Kind* kind = functions->kindOf(binary->operatorObj())) {
+            op = functions->resolveBinaryObj(kind->overloads, binary->leftChildObj(), binary->rightChildObj());
+        } else {
+            KoComPtr<IZANBinaryOperator> found(functions->findBinaryOperator(
+                                                   binary->operatorObj()->name(), binary->leftChildObj(), binary->rightChildObj()),
+                                               true);
+            op = CZANCustomBinaryOperator::fromInterface(found);
+        }
         if (!op)
-            noMatch(name);
+            noMatch(binary->operatorObj()->name());
         if (op != binary->operatorObj())
             binary->setOperatorObj(op);
         break;
@@ -96,14 +131,19 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         CZANFuncNode* function = node->funcNodeObj();
         if (!function || !function->functionObj())
             break;
-        const KoString name = function->functionObj()->name();
-        // A function the host supplied while parsing is not one of the center's: keep it.
-        if (!KoComPtr<IZANCustomFunction>(functions->find(name, 1u << ftFunction, 0), true))
-            break;
-        KoComPtr<IZANFunction> found(functions->findFunction(name, function->paramCount(), function->paramsObj()), true);
-        CZANCustomFunction* chosen = CZANCustomFunction::fromInterface(found);
+        CZANCustomFunction* chosen = nullptr;
+        if (const CZANFunctionCenter::Kind* kind = functions->kindOf(function->functionObj())) {
+            chosen = functions->resolveFunctionObj(kind->overloads, function->paramCount(), function->paramsObj());
+        } else {
+            const KoString name = function->functionObj()->name();
+            // A function the host supplied while parsing is not one of the center's: keep it.
+            if (!KoComPtr<IZANCustomFunction>(functions->find(name, 1u << ftFunction, 0), true))
+                break;
+            KoComPtr<IZANFunction> found(functions->findFunction(name, function->paramCount(), function->paramsObj()), true);
+            chosen = CZANCustomFunction::fromInterface(found);
+        }
         if (!chosen)
-            noMatch(name);
+            noMatch(function->functionObj()->name());
         function->setFunctionObj(chosen);
         break;
     }

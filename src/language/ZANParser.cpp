@@ -10,6 +10,42 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
+#include <algorithm>
+
+void ZANParsedNodes::insert(KoComPtr<CZANCustomNode> node, int position)
+{
+    node->setSourcePosition(position);
+    m_nodes.push_back(std::move(node));
+    m_sorted.clear();
+}
+
+bool ZANParsedNodes::contains(CZANCustomNode* node) const
+{
+    if (m_sorted.size() != m_nodes.size()) {
+        m_sorted.clear();
+        m_sorted.reserve(m_nodes.size());
+        for (const KoComPtr<CZANCustomNode>& each : m_nodes)
+            m_sorted.push_back(each.get());
+        std::sort(m_sorted.begin(), m_sorted.end());
+    }
+    return std::binary_search(m_sorted.begin(), m_sorted.end(), node);
+}
+
+int ZANParsedNodes::value(CZANCustomNode* node, int fallback) const
+{
+    return node && contains(node) ? node->sourcePosition() : fallback;
+}
+
+void ZANParsedNodes::clear()
+{
+    // Latest first: an operator mostly holds operands made before it, so most nodes go at their
+    // turn, right after the node that held them, in one pass over the nodes.
+    while (!m_nodes.empty())
+        m_nodes.pop_back();
+    m_sorted.clear();
+    m_sorted.shrink_to_fit();
+}
+
 IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions)
 {
     IZANParser* parser = new CZANParser(engine, dataTypes, functions);
@@ -94,15 +130,6 @@ CZANParser* CZANParser::createNew()
     return new CZANParser(m_engine, m_dataTypes, m_functions);
 }
 
-CZANDataTypeCenter* CZANParser::dataTypeCenter() const
-{
-    return m_dataTypes.get();
-}
-
-CZANFunctionCenter* CZANParser::functionCenter() const
-{
-    return m_functions.get();
-}
 
 void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* varDataTypeEvent,
                                IZANQueryConstValueEvent* constValueEvent, void* info, IZANNodeMapInfos* nodeMapInfos,
@@ -113,7 +140,6 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
     m_root.Release();
     m_depth = 0;
     m_positions.clear();
-    m_positioned.clear();
     zanGuard([&] {
         m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
         // Blanks and comments alone leave no tree; a host would otherwise find a null result.

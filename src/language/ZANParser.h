@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tree/ZANConstNode.h"
+#include "tree/ZANTreeWalk.h"
 
 #include <zan/ZANInterfaces.h>
 
@@ -35,6 +36,22 @@ enum ZANTokenKind {
     tkPrefixOperator = 5,
     tkBinaryOperator = 6,
     tkFunction = 7,
+};
+
+// The nodes of the text a parser last parsed, each with its position (kept in the node). The
+// nodes are held, so that no later node can take a forgotten one's address; lookups, which
+// only errors need, sort the addresses once.
+class ZANParsedNodes {
+public:
+    void insert(KoComPtr<CZANCustomNode> node, int position);
+    bool contains(CZANCustomNode* node) const;
+    // node's position, or fallback for a node not of the text.
+    int value(CZANCustomNode* node, int fallback) const;
+    void clear();
+
+private:
+    std::vector<KoComPtr<CZANCustomNode>> m_nodes;
+    mutable std::vector<CZANCustomNode*> m_sorted;
 };
 
 class CZANParser : public KoInterfaceObject, public IZANParser, public ZANVarValueSource {
@@ -120,8 +137,8 @@ public:
     // bound first.
     KoComPtr<CZANCustomNode> foldNode(CZANCustomNode* node, bool ansiNulls);
 
-    CZANDataTypeCenter* dataTypeCenter() const;
-    CZANFunctionCenter* functionCenter() const;
+    CZANDataTypeCenter* dataTypeCenter() const { return m_dataTypes.get(); }
+    CZANFunctionCenter* functionCenter() const { return m_functions.get(); }
 
 private:
     struct ParseState;
@@ -148,6 +165,12 @@ private:
         std::vector<KoString> names;
         // Each name's first character case-folded, to pass over most names without comparing.
         std::vector<char16_t> firsts;
+        // The indexes of the names by a first character below 128, and of those whose first
+        // character does not fold.
+        std::vector<uint32_t> byFirst[128];
+        std::vector<uint32_t> unfolded;
+        // Whether a name of one character (folded, below 128) is among them.
+        bool single[128] = {};
         // Whether text is one of the names, ignoring case.
         bool contains(QStringView text) const;
     };
@@ -186,8 +209,9 @@ private:
     // Where each node of the text last parsed starts, kept whether or not the host passes a
     // node map so that binding errors point at their node. The nodes are held, so that no
     // later node can take a forgotten one's address.
-    QHash<CZANCustomNode*, int> m_positions;
-    std::vector<KoComPtr<CZANCustomNode>> m_positioned;
+    ZANParsedNodes m_positions;
+    // The walk stack binding reuses.
+    std::vector<ZANWalkEntry> m_bindStack;
 
     // The innermost node whose evaluation raised in the last evaluate, held; null when it
     // ended well.

@@ -15,6 +15,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -33,6 +34,40 @@ void checkNotBlank(QChar prefix, QChar suffix)
         zanError(getVUNi18nStr("Separator suffix cannot be blank character"), -1);
 }
 
+// CFixDelimiters::contains and CFixBoundaryChars::contains, inline: ( ) space and CR delimit,
+// and so do letters, digits and the underscore at the edge of a run of symbol characters.
+inline bool isFixDelimiter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'(' || u == u')' || u == u' ' || u == u'\r';
+}
+
+inline bool isFixBoundary(QChar c)
+{
+    const char16_t u = c.unicode();
+    const char16_t lower = u | 0x20;
+    return isFixDelimiter(c) || (lower >= u'a' && lower <= u'z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+// name equals text ignoring case; plain ASCII folding when both are ASCII.
+bool equalsIgnoringCase(QStringView name, QStringView text)
+{
+    bool ascii = true;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t a = name[i].unicode();
+        const char16_t b = text[i].unicode();
+        if (a >= 128 || b >= 128) {
+            ascii = false;
+            break;
+        }
+        const char16_t la = a >= u'A' && a <= u'Z' ? char16_t(a + 32) : a;
+        const char16_t lb = b >= u'A' && b <= u'Z' ? char16_t(b + 32) : b;
+        if (la != lb)
+            return false;
+    }
+    return ascii || name.compare(text, Qt::CaseInsensitive) == 0;
+}
+
 bool isDigitOrDot(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
@@ -46,6 +81,22 @@ QStringView trimmedView(const KoString& text, int start, int end)
     while (end > start && text.at(end - 1).unicode() <= 32)
         --end;
     return QStringView(text).mid(start, end - start);
+}
+
+// The token text[start, end) trimmed as trim does, copied once; a token of one ASCII
+// character shares a string made once for the process instead.
+KoString tokenText(const KoString& text, int start, int end)
+{
+    static const std::array<KoString, 128> ascii = [] {
+        std::array<KoString, 128> strings;
+        for (int i = 0; i < 128; ++i)
+            strings[i] = KoString(QChar(static_cast<char16_t>(i)));
+        return strings;
+    }();
+    const QStringView token = trimmedView(text, start, end);
+    if (token.size() == 1 && token.front().unicode() < 128)
+        return ascii[token.front().unicode()];
+    return token.toString();
 }
 
 bool isSymbolName(const KoString& name)
@@ -73,13 +124,29 @@ bool CZANParser::SymbolNames::contains(QStringView text) const
     if (text.isEmpty())
         return false;
     const char16_t first = foldedFirst(text.front());
-    for (size_t i = 0; i < names.size(); ++i) {
+    if (text.size() == 1 && first && first < 128 && unfolded.empty())
+        return single[first];
+    // A folded first character below 128 can only match names filed under it or names whose
+    // first character does not fold (a surrogate); any other is compared with every name.
+    const std::vector<uint32_t>* candidates = first && first < 128 ? &byFirst[first] : nullptr;
+    auto matches = [&](size_t i) {
         const KoString& name = names[i];
         if (name.size() != text.size() || (first && firsts[i] && first != firsts[i]))
-            continue;
-        if (QStringView(name).compare(text, Qt::CaseInsensitive) == 0)
-            return true;
+            return false;
+        return equalsIgnoringCase(name, text);
+    };
+    if (!candidates) {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (matches(i))
+                return true;
+        return false;
     }
+    for (const uint32_t i : *candidates)
+        if (matches(i))
+            return true;
+    for (const uint32_t i : unfolded)
+        if (matches(i))
+            return true;
     return false;
 }
 
@@ -90,12 +157,24 @@ const CZANParser::SymbolNames& CZANParser::symbolNames()
         m_symbolNames.generation = functions->generation();
         m_symbolNames.names.clear();
         m_symbolNames.firsts.clear();
+        m_symbolNames.unfolded.clear();
+        for (std::vector<uint32_t>& filed : m_symbolNames.byFirst)
+            filed.clear();
+        std::fill(std::begin(m_symbolNames.single), std::end(m_symbolNames.single), false);
         m_symbolNames.longest = 0;
         for (const KoString& name : functions->registeredNames()) {
             if (!isSymbolName(name))
                 continue;
+            const char16_t first = foldedFirst(name.front());
+            const auto index = static_cast<uint32_t>(m_symbolNames.names.size());
+            if (!first)
+                m_symbolNames.unfolded.push_back(index);
+            else if (first < 128)
+                m_symbolNames.byFirst[first].push_back(index);
+            if (first && first < 128 && name.size() == 1)
+                m_symbolNames.single[first] = true;
             m_symbolNames.names.push_back(name);
-            m_symbolNames.firsts.push_back(foldedFirst(name.front()));
+            m_symbolNames.firsts.push_back(first);
             m_symbolNames.longest = std::max(m_symbolNames.longest, int(name.size()));
         }
     }
@@ -281,9 +360,9 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
         const SymbolNames& symbols = symbolNames();
         while (tokEnd < size) {
             const QChar c = text.at(tokEnd);
-            if (CFixDelimiters::contains(c) || (!m_commentPrefix.isNull() && c == m_commentPrefix))
+            if (isFixDelimiter(c) || (!m_commentPrefix.isNull() && c == m_commentPrefix))
                 break;
-            if (isIgnorePrefix(c)) {
+            if (!m_ignoreCodeDelimiters.empty() && isIgnorePrefix(c)) {
                 tokEnd += calcIgnoreCodeLength(text, tokEnd, offset) + 2;
                 continue;
             }
@@ -309,11 +388,11 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
             int e = s;
             bool found = false;
             const int limit = std::min(size, s + symbols.longest);
-            while (e < limit && !CFixBoundaryChars::contains(text.at(e))) {
+            while (e < limit && !isFixBoundary(text.at(e))) {
                 ++e;
                 if (symbols.contains(trimmedView(text, s, e))) {
                     if (s != tokStart)
-                        return trim(text.mid(tokStart, s - tokStart));
+                        return tokenText(text, tokStart, s);
                     tokEnd = e;
                     found = true;
                 } else if (found) {
@@ -325,7 +404,7 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
             tokEnd = s + 1;
         }
     }
-    return trim(text.mid(tokStart, tokEnd - tokStart));
+    return tokenText(text, tokStart, tokEnd);
 }
 
 // Literals
@@ -471,7 +550,33 @@ bool readLiteral(const KoString& token, Test test, Store store, CZANDataTypeCent
 
 KoComPtr<CZANCustomData> CZANParser::createConstData(const KoString& token, int position)
 {
+    // A word that opens with a letter or underscore is a literal only as a keyword (True,
+    // False, Null and the typed nulls): the names of variables and functions stop here.
+    if (!token.isEmpty()) {
+        const char16_t first = token.at(0).unicode();
+        const char16_t lower = first | 0x20;
+        if ((first == u'_' || (lower >= u'a' && lower <= u'z')) && lower != u'n' && lower != u't' && lower != u'f')
+            return {};
+    }
     CZANDataTypeCenter* center = dataTypeCenter();
+    // Up to nine ASCII digits read as the Integer they spell, whatever the tests below make
+    // of them, without Qt's general conversion.
+    if (!token.isEmpty() && token.size() <= 9) {
+        int32_t number = 0;
+        bool digits = true;
+        for (const QChar c : token) {
+            if (c.unicode() < u'0' || c.unicode() > u'9') {
+                digits = false;
+                break;
+            }
+            number = number * 10 + (c.unicode() - u'0');
+        }
+        if (digits) {
+            KoComPtr<CZANCustomData> value(center->createDataObj(dt::Integer));
+            value->setAsInteger(number);
+            return value;
+        }
+    }
     KoComPtr<CZANCustomData> value;
     auto guidTest = [](const KoString& text, GUID& out, bool& isNull) { return isGUIDConst(text, out, isNull); };
     auto storeGUID = [](CZANCustomData* v, const GUID& g) { v->setAsGUID(g); };
@@ -538,5 +643,7 @@ KoComPtr<CZANCustomNode> CZANParser::createConstNode(const KoString& token, int 
     }
     if (!value)
         return {};
-    return KoComPtr<CZANCustomNode>(new CZANConstNode(value));
+    KoComPtr<CZANCustomNode> node(new CZANConstNode(nullptr));
+    node->adoptData(value.Detach());
+    return node;
 }

@@ -78,6 +78,7 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
     if (trim(text).isEmpty())
         return {};
     ParseState state;
+    state.spine.reserve(16);
     state.constValueEvent = constValueEvent;
     state.queryFunctionEvent = queryFunctionEvent;
     state.nodeMapInfos = nodeMapInfos;
@@ -89,7 +90,7 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
     KoString token = nextToken(text, 0, tokStart, tokEnd, offset, state.prev);
     while (!token.isEmpty()) {
         int next = tokEnd;
-        if (token == QLatin1String("(")) {
+        if (token.size() == 1 && token.at(0) == QLatin1Char('(')) {
             parseGroup(state, text, tokStart, next);
         } else if (!m_commentPrefix.isNull() && token.at(0) == m_commentPrefix) {
             // A comment: nothing to place.
@@ -107,13 +108,14 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
                 if (remainder)
                     node = remainder;
             }
-            m_positions.insert(node.get(), position);
-            m_positioned.push_back(node);
+            // The record of the parsed nodes takes over the reference made with the node.
+            CZANCustomNode* made = node.get();
+            m_positions.insert(std::move(node), position);
             if (nodeMapInfos)
-                nodeMapInfos->add(node.get(), position);
-            insertNode(state, node);
-            state.last = node;
-            state.prev = kindOf(node);
+                nodeMapInfos->add(made, position);
+            insertNode(state, made);
+            state.last = made;
+            state.prev = kindOf(made);
         }
         token = nextToken(text, next, tokStart, tokEnd, offset, state.prev);
     }
@@ -181,8 +183,9 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
             node = createOperatorNode(token, 1u << ftRightParamUnaryOperator, queryFunctionEvent, info);
         if (!node) {
             // A function without parameters needs no parentheses: Now, Pi.
-            KoComPtr<IZANFunction> function(functionCenter()->findFunction(token, 0, nullptr), true);
-            if (CZANCustomFunction* own = CZANCustomFunction::fromInterface(function))
+            if (CZANCustomFunction* own =
+                    CZANFunctionCenter::resolveFunctionObj(
+                        functionCenter()->overloadsUnder(CZANFunctionCenter::keyOf(token)), 0, nullptr))
                 node = KoComPtr<CZANCustomNode>(new CZANFuncNode(own));
         }
         if (!node) {
@@ -200,44 +203,61 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
     return node;
 }
 
-KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, unsigned char mask,
-                                                        IZANQueryFunctionEvent* queryFunctionEvent, void* info)
+namespace {
+
+// The node for an operator or function object of kind type; null when the object is not of
+// the class its kind needs.
+KoComPtr<CZANCustomNode> nodeFor(ZANFuncType type, CZANCustomUnaryOperator* unary, CZANCustomBinaryOperator* binary,
+                                 CZANCustomFunction* function)
 {
-    KoComPtr<IZANCustomFunction> found(functionCenter()->find(token, mask, 0), true);
-    if (!found && (mask & (1u << ftFunction)) && queryFunctionEvent) {
-        IZANCustomFunction* supplied = nullptr;
-        queryFunctionEvent->onQueryFunction(token, info, &supplied);
-        found.Attach(supplied);
-    }
-    CZANFunctionBase* function = CZANFunctionBase::fromInterface(found);
-    if (!function)
-        return {};
-    switch (function->funcType()) {
+    switch (type) {
     case ftLeftParamUnaryOperator:
-        if (auto* op = dynamic_cast<CZANCustomUnaryOperator*>(function))
-            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(op));
+        if (unary)
+            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(unary));
         break;
     case ftRightParamUnaryOperator:
-        if (auto* op = dynamic_cast<CZANCustomUnaryOperator*>(function))
-            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(op));
+        if (unary)
+            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(unary));
         break;
     case ftBinaryOperator:
-        if (auto* op = dynamic_cast<CZANCustomBinaryOperator*>(function))
-            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(op));
+        if (binary)
+            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(binary));
         break;
     case ftFunction:
-        if (auto* f = dynamic_cast<CZANCustomFunction*>(function))
-            return KoComPtr<CZANCustomNode>(new CZANFuncNode(f));
+        if (function)
+            return KoComPtr<CZANCustomNode>(new CZANFuncNode(function));
         break;
     }
     return {};
+}
+
+} // namespace
+
+KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, unsigned char mask,
+                                                        IZANQueryFunctionEvent* queryFunctionEvent, void* info)
+{
+    // The center's own objects come with their kind; only a function the host supplies is
+    // looked at through its classes.
+    if (const CZANFunctionCenter::Kind* kind = functionCenter()->findObj(token, mask, 0))
+        return nodeFor(kind->type, kind->unary, kind->binary, kind->function);
+    if (!(mask & (1u << ftFunction)) || !queryFunctionEvent)
+        return {};
+    IZANCustomFunction* supplied = nullptr;
+    queryFunctionEvent->onQueryFunction(token, info, &supplied);
+    KoComPtr<IZANCustomFunction> found;
+    found.Attach(supplied);
+    CZANFunctionBase* function = CZANFunctionBase::fromInterface(found);
+    if (!function)
+        return {};
+    return nodeFor(function->funcType(), dynamic_cast<CZANCustomUnaryOperator*>(function),
+                   dynamic_cast<CZANCustomBinaryOperator*>(function), dynamic_cast<CZANCustomFunction*>(function));
 }
 
 bool CZANParser::percentIsRemainder(const KoString& token, const KoString& text, int after, int offset)
 {
     // Only a postfix operator that a binary operator shares its name with (through an alias,
     // as mod is filed under %) can be the remainder.
-    if (!KoComPtr<IZANCustomFunction>(functionCenter()->find(token, 1u << ftBinaryOperator, 0), true))
+    if (!functionCenter()->findObj(token, 1u << ftBinaryOperator, 0))
         return false;
     int start = 0;
     int end = 0;
@@ -248,7 +268,7 @@ bool CZANParser::percentIsRemainder(const KoString& token, const KoString& text,
         return true;
     const unsigned char operators =
         (1u << ftLeftParamUnaryOperator) | (1u << ftRightParamUnaryOperator) | (1u << ftBinaryOperator);
-    return !KoComPtr<IZANCustomFunction>(functionCenter()->find(next, operators, 0), true);
+    return !functionCenter()->findObj(next, operators, 0);
 }
 
 namespace {
@@ -293,7 +313,13 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
         return;
     }
     const unsigned char p = op->priority();
-    const bool rightAssoc = op->isLogicalAndOp() || op->isLogicalOrOp() || p == 80;
+    // Asked only when an operator of the same priority is met (And and Or compare names).
+    int rightAssocKnown = -1;
+    auto rightAssoc = [&]() {
+        if (rightAssocKnown < 0)
+            rightAssocKnown = op->isLogicalAndOp() || op->isLogicalOrOp() || p == 80;
+        return rightAssocKnown == 1;
+    };
     auto priorityOf = [&state](CZANCustomNode* n) -> int {
         CZANOperatorNode* o = n->operatorNodeObj();
         return o && n != state.stop ? o->priority() : 255;
@@ -303,7 +329,7 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
     CZANCustomNode* displaced = nullptr;
     while (!spine.empty()) {
         const int q = priorityOf(spine.back());
-        if (q > p || (!rightAssoc && q == p)) {
+        if (q > p || (q == p && !rightAssoc())) {
             displaced = spine.back();
             spine.pop_back();
         } else {

@@ -76,7 +76,7 @@ void requireOperands(CZANFunctionBase* op, CZANCustomNode* left, CZANCustomNode*
 // function was registered with (none before registration).
 void renewResultData(CZANCustomNode* node, CZANFunctionBase* function)
 {
-    node->assignData(function->createResultData().get());
+    node->adoptData(function->createResultData().Detach());
 }
 
 } // namespace

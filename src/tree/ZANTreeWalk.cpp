@@ -12,6 +12,30 @@ namespace {
 // loader keeps for libraries opened later.
 thread_local CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec"))) = nullptr;
 
+// The storage of the release queue, kept for the thread's next release up to a modest size:
+// most releases drop a node or two, and a tree's nodes each drop their children in turn. Plain
+// thread-local pointers, so that a release made while the thread's objects are destroyed
+// (after the owner's end) finds none instead of a destroyed vector.
+thread_local std::vector<CZANCustomNode*>* t_spareQueue = nullptr;
+thread_local bool t_spareQueueMade = false;
+
+struct SpareQueueOwner {
+    std::vector<CZANCustomNode*> queue;
+    SpareQueueOwner() { t_spareQueue = &queue; }
+    ~SpareQueueOwner() { t_spareQueue = nullptr; }
+};
+
+std::vector<CZANCustomNode*>* spareQueue()
+{
+    if (!t_spareQueueMade) {
+        t_spareQueueMade = true;
+        thread_local SpareQueueOwner owner;
+    }
+    return t_spareQueue;
+}
+
+constexpr size_t keptReleaseEntries = 4096;
+
 } // namespace
 
 CZANCustomNode* zanTakeRaisingNode()
@@ -29,6 +53,12 @@ void zanReleaseNode(CZANCustomNode* node)
     thread_local std::vector<CZANCustomNode*>* pending = nullptr;
     if (!node)
         return;
+    // A node still held elsewhere only loses a reference: nothing to queue. (Should another
+    // thread drop its last one meanwhile, the node's own releases still go through here.)
+    if (node->refCount() > 1) {
+        node->Release();
+        return;
+    }
     if (pending) {
         try {
             pending->push_back(node);
@@ -39,6 +69,9 @@ void zanReleaseNode(CZANCustomNode* node)
         return;
     }
     std::vector<CZANCustomNode*> queue;
+    std::vector<CZANCustomNode*>* kept = spareQueue();
+    if (kept)
+        queue.swap(*kept);
     try {
         queue.push_back(node);
     } catch (const std::bad_alloc&) {
@@ -52,10 +85,12 @@ void zanReleaseNode(CZANCustomNode* node)
         next->Release();
     }
     pending = nullptr;
+    kept = t_spareQueue;
+    if (kept && kept->capacity() == 0 && queue.capacity() <= keptReleaseEntries)
+        kept->swap(queue);
 }
 
 namespace {
-
 
 // Evaluation: an operator's operands before the operator; a function node and an operator
 // that evaluates its own operands take the place of their whole subtree. The note keeps what

@@ -201,6 +201,44 @@ TEST_F(FunctionCenterTest, UnregisterRemovesFromBothTablesAndReleases)
     EXPECT_TRUE(center->exists("tAway"));
 }
 
+TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
+{
+    const unsigned char afterOperand = (1u << ftLeftParamUnaryOperator) | (1u << ftBinaryOperator);
+    const unsigned char beforeGroup = (1u << ftRightParamUnaryOperator) | (1u << ftFunction);
+    auto objectOf = [this](const char* name, unsigned char mask) {
+        const CZANFunctionCenter::Kind* kind = center->findObj(name, mask, 0);
+        return kind ? kind->base : nullptr;
+    };
+    // Asked before anything is filed under the character: the answer must not stick.
+    EXPECT_EQ(objectOf("~", afterOperand), nullptr);
+    EXPECT_EQ(objectOf("T", beforeGroup), nullptr);
+
+    KoComPtr<TestBinaryOperator> first = registered(new TestBinaryOperator("~", dt::Integer, dt::Integer));
+    KoComPtr<TestBinaryOperator> second = registered(new TestBinaryOperator("~", dt::Int64, dt::Int64));
+    KoComPtr<TestFunction> letter = registered(new TestFunction("t", {dt::Integer}));
+    EXPECT_EQ(objectOf("~", afterOperand), first.get());
+    EXPECT_EQ(objectOf("~", afterOperand), first.get());
+    EXPECT_EQ(objectOf("~", beforeGroup), nullptr);
+    // Names are matched ignoring case, whichever case was asked before.
+    EXPECT_EQ(objectOf("T", beforeGroup), letter.get());
+    EXPECT_EQ(objectOf("t", beforeGroup), letter.get());
+
+    // Binding ranks the overloads filed under the same name.
+    const CZANFunctionCenter::Kind* kind = center->kindOf(first.get());
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(center->resolveBinaryObj(kind->overloads, node(dt::Int64), node(dt::Int64)), second.get());
+
+    center->unregister(custom(first.get()));
+    EXPECT_EQ(objectOf("~", afterOperand), second.get());
+    EXPECT_EQ(center->resolveBinaryObj(center->kindOf(second.get())->overloads, node(dt::Integer), node(dt::Integer)),
+              second.get());
+    center->unregister(custom(second.get()));
+    center->unregister(custom(letter.get()));
+    EXPECT_EQ(objectOf("~", afterOperand), nullptr);
+    EXPECT_EQ(objectOf("t", beforeGroup), nullptr);
+    EXPECT_EQ(center->kindOf(first.get()), nullptr);
+}
+
 TEST_F(FunctionCenterTest, FunctionsIsASnapshotOfFunctionsOnly)
 {
     KoComPtr<TestFunction> f = registered(new TestFunction("tListed", {}));

@@ -71,4 +71,23 @@ TEST(ThreadTest, ParsersOnManyThreadsGiveTheSingleThreadResults)
     EXPECT_EQ(expected[0], QStringLiteral("Int64 9223372034707292159 | 2147483647 + 1 + 9223372036854775807"));
 }
 
+// A thread whose own objects still hold a tree when it ends: the tree is released after the
+// thread's other storage, the release queue's included, is gone.
+TEST(ThreadExitTest, TreesHeldByThreadStorageAreReleasedAtTheEnd)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    std::thread worker([&engine] {
+        thread_local KoComPtr<IZANParser> parser;
+        parser = KoComPtr<IZANParser>(engine->createParser(), true);
+        TestVariables none;
+        parser->setExpression(QStringLiteral("1 + 2 * 3"), &none, nullptr, nullptr, nullptr, nullptr);
+        // Releases the first tree, so that the release storage exists and ends before parser.
+        parser->setExpression(QStringLiteral("(1 + 2) * 3 + 4"), &none, nullptr, nullptr, nullptr, nullptr);
+        parser->evaluate(nullptr, nullptr, nullptr);
+        KoComPtr<IZANData> result(parser->result(), true);
+        EXPECT_EQ(result->asInteger(), 13);
+    });
+    worker.join();
+}
+
 } // namespace
