@@ -216,7 +216,7 @@ bool CZANParser::runPlan(ZANPlan* plan)
         explicit Running(CZANParser& p) : parser(p) { ++parser.m_planRuns; }
         ~Running()
         {
-            if (--parser.m_planRuns == 0)
+            if (--parser.m_planRuns == 0 && !parser.m_droppedPlans.empty())
                 parser.m_droppedPlans.clear();
         }
     } running(*this);

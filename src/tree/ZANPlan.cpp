@@ -10,6 +10,7 @@
 #include <zan/ZANVariableTable.h>
 #include <zan/common/KoI18n.h>
 
+#include <cstdlib>
 #include <new>
 #include <typeinfo>
 #include <unordered_set>
@@ -21,12 +22,16 @@ namespace {
 
 // What was edited on this thread while compiled evaluations run on it (they may nest: a host
 // call may evaluate another parser). Kept until the outermost one ends; each checks what came
-// after what it has seen.
+// after what it has seen. Plain data, so that reaching it costs one read of the thread's
+// storage: the list is allocated on the first edit of a run and freed when the runs end.
 struct EditLog {
-    std::vector<const void*> edited;
-    int running = 0;
+    const void** edited;
+    size_t size; // edits noted, or counted when lost
+    size_t capacity;
+    int running;
+    bool lost; // an edit could not be noted (no memory): it may have been of any tree
 };
-thread_local EditLog t_editLog __attribute__((tls_model("initial-exec")));
+thread_local EditLog t_editLog __attribute__((tls_model("initial-exec"))) = {nullptr, 0, 0, 0, false};
 
 } // namespace
 
@@ -34,15 +39,22 @@ void zanNoteTreeEdit(const void* what)
 {
     g_zanTreeEdits.fetch_add(1, std::memory_order_acq_rel);
     EditLog& log = t_editLog;
-    if (log.running) {
-        try {
-            log.edited.push_back(what);
-        } catch (const std::bad_alloc&) {
-            // Not noted: whatever it was counts as an edit of every running plan's tree.
-            log.edited.clear();
-            log.edited.push_back(nullptr);
+    if (!log.running)
+        return;
+    if (!log.lost && log.size == log.capacity) {
+        const size_t capacity = log.capacity ? 2 * log.capacity : 16;
+        auto* grown = static_cast<const void**>(std::realloc(log.edited, capacity * sizeof(const void*)));
+        if (grown) {
+            log.edited = grown;
+            log.capacity = capacity;
+        } else {
+            log.lost = true;
         }
     }
+    if (log.lost)
+        ++log.size;
+    else
+        log.edited[log.size++] = what;
 }
 
 enum ZANPlan::Kind : uint8_t {
@@ -594,23 +606,30 @@ void storeTruth(CZANCustomData* result, uint8_t code, Truth truth)
 // The edit log's part for one run: what it has checked so far.
 class ZANPlan::EditWatch {
 public:
-    EditWatch() : m_checked(t_editLog.edited.size()) { ++t_editLog.running; }
+    EditWatch() : m_checked(t_editLog.size) { ++t_editLog.running; }
     ~EditWatch()
     {
-        if (--t_editLog.running == 0)
-            t_editLog.edited.clear();
+        EditLog& log = t_editLog;
+        if (--log.running == 0 && log.size) {
+            std::free(log.edited);
+            log = {nullptr, 0, 0, 0, false};
+        }
     }
     EditWatch(const EditWatch&) = delete;
     EditWatch& operator=(const EditWatch&) = delete;
 
-    bool unchanged() const { return t_editLog.edited.size() == m_checked; }
-    // The edits since the last look, marked as seen.
+    bool unchanged() const { return t_editLog.size == m_checked; }
+    // The edits since the last look, marked as seen (a null one: not known).
     std::pair<const void* const*, size_t> take()
     {
-        const std::vector<const void*>& edited = t_editLog.edited;
+        const EditLog& log = t_editLog;
         const size_t from = m_checked;
-        m_checked = edited.size();
-        return {edited.data() + from, edited.size() - from};
+        m_checked = log.size;
+        if (log.lost) {
+            static const void* const unknown = nullptr;
+            return {&unknown, 1};
+        }
+        return {log.edited + from, log.size - from};
     }
 
 private:
@@ -633,12 +652,10 @@ struct MembersStage : ZANWalkStage {
 
 } // namespace
 
-void ZANPlan::checkUnedited(EditWatch& watch) const
+void ZANPlan::checkEdits(EditWatch& watch) const
 {
     if (m_dropped)
         throw ZANPlanStale();
-    if (watch.unchanged())
-        return;
     // A host call edited a tree on this thread: the plan stops only if the tree was its own
     // (a node of it, or a parameter list, or a node no longer known).
     const auto [edits, count] = watch.take();
@@ -678,15 +695,15 @@ void ZANPlan::run()
             }
             case kOperator:
                 static_cast<CZANOperatorNode*>(step->node)->excludeStep();
-                checkUnedited(watch);
+                if (m_dropped || !watch.unchanged()) checkEdits(watch);
                 break;
             case kOwnOperator:
                 static_cast<CZANOperatorNode*>(step->node)->includeStep();
-                checkUnedited(watch);
+                if (m_dropped || !watch.unchanged()) checkEdits(watch);
                 break;
             case kEvaluate:
                 step->node->evaluate();
-                checkUnedited(watch);
+                if (m_dropped || !watch.unchanged()) checkEdits(watch);
                 break;
             case kVarAskFloat:
             case kVarAsk: {
@@ -700,7 +717,7 @@ void ZANPlan::run()
                 auto* node = static_cast<CZANVarNode*>(step->node);
                 if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
                     event->onQueryVarValue(node, node->valueSource()->valueInfo());
-                checkUnedited(watch);
+                if (m_dropped || !watch.unchanged()) checkEdits(watch);
                 if (!ZANPlanAccess::isAssigned(value))
                     raiseNotAssigned(step->node);
                 break;
@@ -736,7 +753,7 @@ void ZANPlan::run()
                 value->setIsInvalid(false);
                 value->setIsAssigned(false);
                 storeFrom(value, step->code, step->storage);
-                checkUnedited(watch);
+                if (m_dropped || !watch.unchanged()) checkEdits(watch);
                 if (!value->isAssigned())
                     raiseNotAssigned(step->node);
                 break;

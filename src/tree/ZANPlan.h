@@ -81,7 +81,9 @@ private:
     ZANPlan() = default;
     class Compiler;
     class EditWatch;
-    void checkUnedited(EditWatch& watch) const;
+    // After a host call: raises ZANPlanStale when the plan was dropped or the host edited its
+    // tree.
+    void checkEdits(EditWatch& watch) const;
     uint64_t tableGeneration() const;
 
     std::vector<Step> m_steps;
