@@ -351,7 +351,7 @@ void callTyped(const ZANCall& call, std::index_sequence<I...>)
 // What a typed body's step in a compiled evaluation sees: the operands' value objects with how
 // each is read (zanReadCodeOf), the result value with its read code, and the overload.
 struct ZANPlanCall {
-    IZANNode* nodes[zanMaxParams] = {};
+    CZANCustomNode* nodes[zanMaxParams] = {};
     CZANCustomData* operands[zanMaxParams] = {};
     uint8_t reads[zanMaxParams] = {};
     CZANCustomData* result = nullptr;
@@ -681,6 +681,16 @@ constexpr ZANBody zanStep(ZANStep step)
 {
     ZANBody body;
     body.step = step;
+    return body;
+}
+
+// A step over the evaluated operands, with its own form for a compiled evaluation (which must
+// leave what the step leaves).
+constexpr ZANBody zanStepWithPlan(ZANStep step, ZANPlanBody plan)
+{
+    ZANBody body;
+    body.step = step;
+    body.plan = plan;
     return body;
 }
 

@@ -49,29 +49,60 @@ void rangeStep(const ZANCall& call)
         list->add(QVariant(static_cast<int>(i)));
 }
 
-// The text of the left operand. When it is itself a concatenation bound to this operator (a
-// chain a + b + c + ...), its text is taken over rather than copied and its own value is left
+// The left operand's value when the operand is itself a concatenation bound to this operator
+// (a chain a + b + c + ...), whose text is taken over rather than copied, its own value left
 // null: each link appends in place, so a chain costs time and memory linear in its result.
-KoString leftText(const ZANCall& call)
+CZANStringData* chainLink(IZANNode* left, CZANFunctionBase& function)
 {
-    IZANNode* left = call.operand(0);
-    if (left->nodeType() == ntBinaryOperator) {
-        auto* self = static_cast<IZANBinaryOperator*>(static_cast<CZANCustomBinaryOperator*>(&call.function()));
-        const KoComPtr<IZANBinaryOperatorNode> link = KoComPtr<IZANNode>(left).query<IZANBinaryOperatorNode>();
-        if (link && KoComPtr<IZANBinaryOperator>(link->Operator(), true).get() == self) {
-            const KoComPtr<IZANData> value(left->data(), true);
-            if (auto* text = dynamic_cast<CZANStringData*>(CZANCustomData::fromInterface(value)))
-                return text->takeString();
-        }
-    }
-    return left->asString();
+    if (left->nodeType() != ntBinaryOperator)
+        return nullptr;
+    auto* self = static_cast<IZANBinaryOperator*>(static_cast<CZANCustomBinaryOperator*>(&function));
+    const KoComPtr<IZANBinaryOperatorNode> link = KoComPtr<IZANNode>(left).query<IZANBinaryOperatorNode>();
+    if (!link || KoComPtr<IZANBinaryOperator>(link->Operator(), true).get() != self)
+        return nullptr;
+    const KoComPtr<IZANData> value(left->data(), true);
+    return dynamic_cast<CZANStringData*>(CZANCustomData::fromInterface(value));
 }
 
 void concatStep(const ZANCall& call)
 {
-    KoString text = leftText(call);
+    CZANStringData* link = chainLink(call.operand(0), call.function());
+    KoString text = link ? link->takeString() : call.operand(0)->asString();
     text += call.operand(1)->asString();
     call.result()->setAsString(text);
+}
+
+// The same in a compiled evaluation. A result value of the engine's own class keeps its text's
+// storage from one evaluation to the next when nothing else shares it and it is large enough.
+void concatPlan(const ZANPlanCall& call)
+{
+    using Read = zan_detail::PlanRead<KoString>;
+    if (CZANStringData* link = chainLink(call.nodes[0], *call.function)) {
+        KoString text = link->takeString();
+        text += Read::read(call.operands[1], call.reads[1]);
+        call.result->setAsString(text);
+        return;
+    }
+    const KoString left = Read::read(call.operands[0], call.reads[0]);
+    const KoString right = Read::read(call.operands[1], call.reads[1]);
+    const int size = left.size() + right.size();
+    if (call.resultCode != zrcString || size == 0) {
+        KoString text = left;
+        text += right;
+        call.result->setAsString(text);
+        return;
+    }
+    // As setAsString with the text: non-empty, so never null.
+    KoString& out = ZANPlanAccess::stored(static_cast<CZANStringData&>(*call.result));
+    if (out.isDetached() && out.capacity() >= size) {
+        out.resize(0);
+    } else {
+        out = KoString();
+        out.reserve(size + size / 2);
+    }
+    out.append(left);
+    out.append(right);
+    ZANPlanAccess::markSet(*call.result);
 }
 
 constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
@@ -81,7 +112,7 @@ constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
                              .taking(dt::Integer, dt::Integer)
                              .returning(dt::IntegerList);
 
-constexpr ZANRow concatRow = ZANRow("+", zanStep(concatStep))
+constexpr ZANRow concatRow = ZANRow("+", zanStepWithPlan(concatStep, concatPlan))
                                  .inCatalog("String Operator")
                                  .describedAs("String concatenation operator, such as str1 + str2")
                                  .withPriority(30)
