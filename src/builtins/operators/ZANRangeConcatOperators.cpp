@@ -72,21 +72,41 @@ void concatStep(const ZANCall& call)
     call.result()->setAsString(text);
 }
 
+const KoString& textOf(const ZANPlanCall& call, int i, KoString& copy)
+{
+    CZANCustomData* value = call.operands[i];
+    if (call.reads[i] != zrcString) {
+        copy = value->asString();
+        return copy;
+    }
+    if (!ZANPlanAccess::guard(*value))
+        return copy; // null: the empty text asString answers
+    return ZANPlanAccess::stored(static_cast<CZANStringData&>(*value));
+}
+
 // The same in a compiled evaluation. A result value of the engine's own class keeps its text's
 // storage from one evaluation to the next when nothing else shares it and it is large enough.
 void concatPlan(const ZANPlanCall& call)
 {
     using Read = zan_detail::PlanRead<KoString>;
+    // The left operand is read before the right one, as the step reads them.
     if (CZANStringData* link = chainLink(call.nodes[0], *call.function)) {
         KoString text = link->takeString();
         text += Read::read(call.operands[1], call.reads[1]);
         call.result->setAsString(text);
         return;
     }
-    const KoString left = Read::read(call.operands[0], call.reads[0]);
-    const KoString right = Read::read(call.operands[1], call.reads[1]);
+    // The operands' texts read in place where their values are of the engine's own class (no
+    // count of shared text changes hands), as asString reads them.
+    KoString leftCopy;
+    KoString rightCopy;
+    const KoString& left = textOf(call, 0, leftCopy);
+    const KoString& right = textOf(call, 1, rightCopy);
     const int size = left.size() + right.size();
-    if (call.resultCode != zrcString || size == 0) {
+    // An operand whose value object is the result's own (a host may give two nodes one value)
+    // is read before the result is written, as by the step.
+    const bool shared = call.operands[0] == call.result || call.operands[1] == call.result;
+    if (call.resultCode != zrcString || size == 0 || shared) {
         KoString text = left;
         text += right;
         call.result->setAsString(text);
