@@ -740,7 +740,9 @@ void ZANPlan::run()
                 // value keeps ANSI nulls.
                 CZANCustomData& value = *step->value;
                 const QString& text = *static_cast<const QString*>(step->storage);
-                ZANPlanAccess::stored(static_cast<CZANStringData&>(value)) = text;
+                KoString& stored = ZANPlanAccess::stored(static_cast<CZANStringData&>(value));
+                if (!stored.isSharedWith(text))
+                    stored = text;
                 ZANPlanAccess::markSet(value);
                 if (!ZANPlanAccess::ansiNulls(value) && text.isEmpty())
                     ZANPlanAccess::markNull(value);
