@@ -125,10 +125,13 @@ void round(CZANEngine* engine, const QString& text)
     const QString simplified = evaluate(folded, host, text, true);
     if (!fuzzStrict())
         return;
-    if (reread != outcome)
-        fuzzFail("written text reads back with another outcome", text);
     if (again->expression(nullptr, nullptr) != written)
         fuzzFail("written text is written again differently", text);
+    // The clock and the random generator answer anew at each evaluation.
+    if (plandiff::isNondeterministic(text))
+        return;
+    if (reread != outcome)
+        fuzzFail("written text reads back with another outcome", text);
     if (simplified != outcome)
         fuzzFail("simplifying changes the outcome", text);
 }
