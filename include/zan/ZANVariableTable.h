@@ -107,6 +107,32 @@ public:
     // Counts the changes to the table's variables: what was found before a change may be gone.
     uint64_t generation() const { return m_generation; }
 
+    // Sets target (a node or a value object) from host storage of the given source, through its
+    // typed setter; false for ZANVariableSource::Value, which names no storage.
+    template <class Target>
+    static bool storeFrom(Target* target, ZANVariableSource source, const void* storage)
+    {
+        switch (source) {
+        case ZANVariableSource::Double:
+            target->setAsFloat(*static_cast<const double*>(storage));
+            return true;
+        case ZANVariableSource::Int64:
+            target->setAsInt64(*static_cast<const int64_t*>(storage));
+            return true;
+        case ZANVariableSource::Int32:
+            target->setAsInteger(*static_cast<const int32_t*>(storage));
+            return true;
+        case ZANVariableSource::String:
+            target->setAsString(*static_cast<const QString*>(storage));
+            return true;
+        case ZANVariableSource::Boolean:
+            target->setAsBoolean(*static_cast<const bool*>(storage));
+            return true;
+        default:
+            return false;
+        }
+    }
+
     static constexpr unsigned char defaultType(ZANVariableSource source)
     {
         switch (source) {

@@ -150,30 +150,13 @@ void ZANVariableTable::onQueryVarValue(IZANVarNode* node, void*)
         node->setIsNull(true);
         return;
     }
-    switch (variable->source) {
-    case ZANVariableSource::Double:
-        node->setAsFloat(*static_cast<const double*>(variable->storage));
-        break;
-    case ZANVariableSource::Int64:
-        node->setAsInt64(*static_cast<const int64_t*>(variable->storage));
-        break;
-    case ZANVariableSource::Int32:
-        node->setAsInteger(*static_cast<const int32_t*>(variable->storage));
-        break;
-    case ZANVariableSource::String:
-        node->setAsString(*static_cast<const QString*>(variable->storage));
-        break;
-    case ZANVariableSource::Boolean:
-        node->setAsBoolean(*static_cast<const bool*>(variable->storage));
-        break;
-    case ZANVariableSource::Value:
-        // Text is read by the variable's type (a date, a number); other values convert.
-        if (variable->value.userType() == QMetaType::QString && !variable->value.isNull())
-            node->setAsString(variable->value.toString());
-        else
-            node->setAsVariant(variable->value);
-        break;
-    }
+    if (storeFrom(node, variable->source, variable->storage))
+        return;
+    // Text is read by the variable's type (a date, a number); other values convert.
+    if (variable->value.userType() == QMetaType::QString && !variable->value.isNull())
+        node->setAsString(variable->value.toString());
+    else
+        node->setAsVariant(variable->value);
 }
 
 void ZANVariableTable::add(IZANNode* node, int32_t position)

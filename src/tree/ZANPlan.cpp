@@ -193,14 +193,14 @@ public:
                 // An operator reached by its own evaluate starts a walk, which marks the
                 // operator invalid when anything in it raises.
                 open = {walked, reach == byEvaluate ? pushFrame(node, false, true) : -1, -1, -1};
-            } else if (CZANFunctionBase* function = singleLogic(op)) {
+            } else if (const ZANRow* row = nullptr; CZANFunctionBase* function = singleLogic(op, row)) {
                 note = logic;
                 // The operator's step raises for anything its operands raise: the walk that
                 // reached it records it, and it is marked invalid when it started that walk.
                 open = {logic, pushFrame(node, true, reach == byEvaluate), int32_t(m_plan.m_steps.size()), -1};
                 Step& begin = add(kLogicBegin, node, false);
                 begin.call = int32_t(m_plan.m_logic.size());
-                const bool decisive = dynamic_cast<ZANRowHolder*>(function)->planRow().body.shortCircuit == 2;
+                const bool decisive = row->body.shortCircuit == 2;
                 CZANCustomData* left = node->leftChildObj()->dataObj();
                 CZANCustomData* right = node->rightChildObj()->dataObj();
                 m_plan.m_logic.push_back({function, false, false, decisive, zanReadCodeOf(left), zanReadCodeOf(right),
@@ -344,18 +344,12 @@ private:
         const Open& open = m_open.back();
         const int32_t state = m_plan.m_steps[size_t(open.begin)].call;
         const ZANRow* row = typedRow(function->functionObj());
-        ZANPlanCall call;
-        bool direct = true;
-        for (int i = 0; i < function->paramCount(); ++i) {
-            CZANCustomNode* param = function->paramsObj()->itemObjs(i);
-            call.nodes[i] = param;
-            call.operands[i] = param->dataObj();
-            call.reads[i] = zanReadCodeOf(call.operands[i]);
-            direct = direct && row->body.planReads[i] != zrcVirtual && call.reads[i] == row->body.planReads[i];
-        }
-        call.result = function->dataObj();
-        call.resultCode = zanReadCodeOf(call.result);
-        call.function = function->functionObj();
+        CZANCustomNode* params[zanMaxParams] = {};
+        const int count = function->paramCount();
+        for (int i = 0; i < count; ++i)
+            params[i] = function->paramsObj()->itemObjs(i);
+        bool direct = false;
+        const ZANPlanCall call = makeCall(*row, function->functionObj(), params, count, function, direct);
         m_plan.m_callStates[size_t(state)].call = int32_t(m_plan.m_calls.size());
         m_plan.m_calls.push_back(call);
         Step& step = add(kCallBody, function, false);
@@ -364,6 +358,25 @@ private:
         const int32_t after = int32_t(m_plan.m_steps.size());
         for (int32_t index : open.params)
             m_plan.m_steps[size_t(index)].jump = after;
+    }
+
+    // The call of row's typed body on the values of operands, writing the value of node;
+    // direct tells whether every operand is of its parameter type's own class.
+    static ZANPlanCall makeCall(const ZANRow& row, CZANFunctionBase* function, CZANCustomNode* const* operands,
+                                int count, CZANCustomNode* node, bool& direct)
+    {
+        ZANPlanCall call;
+        direct = true;
+        for (int i = 0; i < count; ++i) {
+            call.nodes[i] = operands[i];
+            call.operands[i] = operands[i]->dataObj();
+            call.reads[i] = zanReadCodeOf(call.operands[i]);
+            direct = direct && row.body.planReads[i] != zrcVirtual && call.reads[i] == row.body.planReads[i];
+        }
+        call.result = node->dataObj();
+        call.resultCode = zanReadCodeOf(call.result);
+        call.function = function;
+        return call;
     }
 
     // The row of an overload whose execution is its row's typed body, or null.
@@ -379,7 +392,7 @@ private:
     // The overload of an And or Or node that the plan takes as jumps: both operands and all
     // three values there, and the right operand not a link of a chain of the same operator
     // (which the operator's own step evaluates); else null.
-    static CZANFunctionBase* singleLogic(CZANOperatorNode* op)
+    static CZANFunctionBase* singleLogic(CZANOperatorNode* op, const ZANRow*& row)
     {
         auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(op);
         if (!binary || !binary->operatorObj() || !binary->dataObj())
@@ -394,6 +407,7 @@ private:
         if (auto* link = dynamic_cast<CZANBinaryOperatorNode*>(right);
             link && link->operatorObj() == binary->operatorObj())
             return nullptr;
+        row = &holder->planRow();
         return binary->operatorObj();
     }
 
@@ -420,18 +434,8 @@ private:
             add(kOperator, op, true);
             return;
         }
-        ZANPlanCall call;
-        for (int i = 0; i < count; ++i) {
-            call.nodes[i] = operands[i];
-            call.operands[i] = operands[i]->dataObj();
-            call.reads[i] = zanReadCodeOf(call.operands[i]);
-        }
-        call.result = op->dataObj();
-        call.resultCode = zanReadCodeOf(call.result);
-        call.function = function;
-        bool direct = true;
-        for (int i = 0; i < count; ++i)
-            direct = direct && row->body.planReads[i] != zrcVirtual && call.reads[i] == row->body.planReads[i];
+        bool direct = false;
+        ZANPlanCall call = makeCall(*row, function, operands, count, op, direct);
         // Operand variables read from host doubles whose steps are the last ones: their reads
         // move into this step.
         uint8_t loads = 0;
@@ -530,30 +534,6 @@ uint64_t ZANPlan::tableGeneration() const
 
 namespace {
 
-// The stored value's setter for a variable bound to storage, after the node's preparation.
-void storeFrom(CZANCustomData* value, uint8_t source, const void* storage)
-{
-    switch (ZANVariableSource(source)) {
-    case ZANVariableSource::Double:
-        value->setAsFloat(*static_cast<const double*>(storage));
-        break;
-    case ZANVariableSource::Int64:
-        value->setAsInt64(*static_cast<const int64_t*>(storage));
-        break;
-    case ZANVariableSource::Int32:
-        value->setAsInteger(*static_cast<const int32_t*>(storage));
-        break;
-    case ZANVariableSource::String:
-        value->setAsString(*static_cast<const QString*>(storage));
-        break;
-    case ZANVariableSource::Boolean:
-        value->setAsBoolean(*static_cast<const bool*>(storage));
-        break;
-    default:
-        break;
-    }
-}
-
 // The flags and Boolean value of an operand of And or Or, as the node reads them.
 bool invalidOf(CZANCustomData* value, uint8_t code)
 {
@@ -640,6 +620,7 @@ namespace {
 
 // Everything whose edit changes the tree of root: its nodes and its calls' parameter lists.
 struct MembersStage : ZANWalkStage {
+    explicit MembersStage(std::unordered_set<const void*>& into) : members(into) {}
     bool enter(const ZANWalkFrame& frame)
     {
         members.insert(frame.node);
@@ -647,24 +628,36 @@ struct MembersStage : ZANWalkStage {
             members.insert(function->paramsObj());
         return true;
     }
-    std::unordered_set<const void*> members;
+    std::unordered_set<const void*>& members;
 };
 
 } // namespace
 
-void ZANPlan::checkEdits(EditWatch& watch) const
+bool ZANPlan::ownTreeEdited(EditWatch& watch) const
 {
     if (m_dropped)
-        throw ZANPlanStale();
-    // A host call edited a tree on this thread: the plan stops only if the tree was its own
-    // (a node of it, or a parameter list, or a node no longer known).
+        return true;
+    if (watch.unchanged())
+        return false;
+    // A host call edited a tree on this thread: the plan's own tree only if the edit was of a
+    // node of it, a parameter list, or something no longer known. The members are gathered
+    // once: the tree is unchanged as long as the plan runs.
     const auto [edits, count] = watch.take();
-    MembersStage stage;
-    zanWalk(m_root, stage);
-    for (size_t i = 0; i < count; ++i) {
-        if (!edits[i] || stage.members.count(edits[i]))
-            throw ZANPlanStale();
+    if (m_members.empty()) {
+        MembersStage stage(m_members);
+        zanWalk(m_root, stage);
     }
+    for (size_t i = 0; i < count; ++i) {
+        if (!edits[i] || m_members.count(edits[i]))
+            return true;
+    }
+    return false;
+}
+
+inline void ZANPlan::checkEdits(EditWatch& watch) const
+{
+    if ((m_dropped || !watch.unchanged()) && ownTreeEdited(watch))
+        throw ZANPlanStale();
 }
 
 void ZANPlan::run()
@@ -695,15 +688,15 @@ void ZANPlan::run()
             }
             case kOperator:
                 static_cast<CZANOperatorNode*>(step->node)->excludeStep();
-                if (m_dropped || !watch.unchanged()) checkEdits(watch);
+                checkEdits(watch);
                 break;
             case kOwnOperator:
                 static_cast<CZANOperatorNode*>(step->node)->includeStep();
-                if (m_dropped || !watch.unchanged()) checkEdits(watch);
+                checkEdits(watch);
                 break;
             case kEvaluate:
                 step->node->evaluate();
-                if (m_dropped || !watch.unchanged()) checkEdits(watch);
+                checkEdits(watch);
                 break;
             case kVarAskFloat:
             case kVarAsk: {
@@ -717,7 +710,7 @@ void ZANPlan::run()
                 auto* node = static_cast<CZANVarNode*>(step->node);
                 if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
                     event->onQueryVarValue(node, node->valueSource()->valueInfo());
-                if (m_dropped || !watch.unchanged()) checkEdits(watch);
+                checkEdits(watch);
                 if (!ZANPlanAccess::isAssigned(value))
                     raiseNotAssigned(step->node);
                 break;
@@ -754,8 +747,8 @@ void ZANPlan::run()
                 value->setIsNull(false);
                 value->setIsInvalid(false);
                 value->setIsAssigned(false);
-                storeFrom(value, step->code, step->storage);
-                if (m_dropped || !watch.unchanged()) checkEdits(watch);
+                ZANVariableTable::storeFrom(value, ZANVariableSource(step->code), step->storage);
+                checkEdits(watch);
                 if (!value->isAssigned())
                     raiseNotAssigned(step->node);
                 break;
@@ -826,6 +819,10 @@ void ZANPlan::run()
     } catch (const ZANPlanStale&) {
         throw;
     } catch (...) {
+        // A host call that edited this tree and then raised may have freed the nodes around
+        // the step (a node the host put in): the error is passed on as it is.
+        if (ownTreeEdited(watch))
+            throw;
         if (step->records)
             zanNoteRaisingNode(step->node);
         for (int32_t f = step->frame; f >= 0; f = m_frames[size_t(f)].up) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class ZANVariableTable;
@@ -81,8 +82,9 @@ private:
     ZANPlan() = default;
     class Compiler;
     class EditWatch;
-    // After a host call: raises ZANPlanStale when the plan was dropped or the host edited its
-    // tree.
+    // After a host call: whether the plan was dropped or the host edited its tree.
+    bool ownTreeEdited(EditWatch& watch) const;
+    // The same, raising ZANPlanStale.
     void checkEdits(EditWatch& watch) const;
     uint64_t tableGeneration() const;
 
@@ -107,4 +109,7 @@ private:
     uint64_t m_tableGeneration = 0;
     uint64_t m_edits = 0;
     bool m_dropped = false;
+    // The nodes and parameter lists of the tree, gathered when a host call first edits
+    // something while the plan runs.
+    mutable std::unordered_set<const void*> m_members;
 };

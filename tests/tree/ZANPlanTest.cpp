@@ -4,6 +4,7 @@
 #include "language/ZANParser.h"
 #include "tree/ZANPlan.h"
 
+#include <zan/ZANException.h>
 #include <zan/ZANVariableTable.h>
 
 #include "../support/TestSupport.h"
@@ -110,6 +111,33 @@ TEST_F(PlanTest, AnEditDuringEvaluationFinishesOnTheWalk)
     host.asked = 0;
     EXPECT_EQ(evaluate(parser.get()), 6.0); // c * (c - a) = 3 * 2
     EXPECT_EQ(host.asked, 4);               // a, then c, c and a on the walk
+    EXPECT_EQ(evaluate(parser.get()), 6.0);
+}
+
+TEST_F(PlanTest, AnEditThenAnErrorInOneAnswerPassesTheError)
+{
+    KoComPtr<CZANParser> parser = newParser(ZANPlanUse::Always);
+    parser->setExpression(QStringLiteral("Abs(a + b) * (c - a)"), &host, nullptr, nullptr, nullptr, nullptr);
+    KoComPtr<CZANParser> source = newParser(ZANPlanUse::Never);
+    source->setExpression(QStringLiteral("c"), &host, nullptr, nullptr, nullptr, nullptr);
+    KoComPtr<IZANNode> c(source->root(), true);
+    KoComPtr<IZANNode> root(parser->root(), true);
+    bool edited = false;
+    // The first answer takes Abs(a + b), the call and sum enclosing the variable being
+    // evaluated, out of the tree and raises: the error reaches the host as it was raised.
+    host.onValue = [&] {
+        if (edited)
+            return;
+        edited = true;
+        root->setLeftChild(c.get());
+        throw ZANException(QStringLiteral("host failed"), 7);
+    };
+    try {
+        parser->evaluate(nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const KOLException& e) {
+        EXPECT_EQ(e.message, QStringLiteral("host failed"));
+    }
     EXPECT_EQ(evaluate(parser.get()), 6.0);
 }
 
