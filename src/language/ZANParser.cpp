@@ -36,6 +36,27 @@ int ZANParsedNodes::value(CZANCustomNode* node, int fallback) const
     return node && contains(node) ? node->sourcePosition() : fallback;
 }
 
+void ZANParsedNodes::settleData()
+{
+    for (const KoComPtr<CZANCustomNode>& node : m_nodes) {
+        if (node->hasPendingData())
+            node->settleData();
+    }
+}
+
+void ZANParsedNodes::settleData(std::nothrow_t)
+{
+    for (const KoComPtr<CZANCustomNode>& node : m_nodes) {
+        if (!node->hasPendingData())
+            continue;
+        try {
+            node->settleData();
+        } catch (...) {
+            // Left without a value: the error under way is what the host hears of.
+        }
+    }
+}
+
 void ZANParsedNodes::clear()
 {
     // Latest first: an operator mostly holds operands made before it, so most nodes go at their
@@ -141,14 +162,22 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
     m_depth = 0;
     m_positions.clear();
     zanGuard([&] {
-        m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
-        // Blanks and comments alone leave no tree; a host would otherwise find a null result.
-        if (!m_root)
-            zanError(getZANEnginei18nStr("Expression is empty"));
-        if (varDataTypeEvent) {
-            bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
-            m_bound = true;
+        // However it ends, no node of the text is left with its value pending; after an
+        // error a value that cannot be made is left out, the error standing.
+        try {
+            m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
+            // Blanks and comments alone leave no tree; a host would otherwise find a null result.
+            if (!m_root)
+                zanError(getZANEnginei18nStr("Expression is empty"));
+            if (varDataTypeEvent) {
+                bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
+                m_bound = true;
+            }
+        } catch (...) {
+            m_positions.settleData(std::nothrow);
+            throw;
         }
+        m_positions.settleData();
     });
 }
 

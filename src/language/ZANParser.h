@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     bool contains(CZANCustomNode* node) const;
     // node's position, or fallback for a node not of the text.
     int value(CZANCustomNode* node, int fallback) const;
+    // Makes every value object still pending (CZANCustomNode::deferData); the second form
+    // leaves out any it cannot make.
+    void settleData();
+    void settleData(std::nothrow_t);
     void clear();
 
 private:

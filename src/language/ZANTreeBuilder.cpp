@@ -186,7 +186,7 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
             if (CZANCustomFunction* own =
                     CZANFunctionCenter::resolveFunctionObj(
                         functionCenter()->overloadsUnder(CZANFunctionCenter::keyOf(token)), 0, nullptr))
-                node = KoComPtr<CZANCustomNode>(new CZANFuncNode(own));
+                node = KoComPtr<CZANCustomNode>(new CZANFuncNode(own, true));
         }
         if (!node) {
             KoString value = token;
@@ -206,26 +206,27 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
 namespace {
 
 // The node for an operator or function object of kind type; null when the object is not of
-// the class its kind needs.
+// the class its kind needs. Its value is left pending: binding gives most nodes another
+// overload, and the parser makes what is still pending when it is done.
 KoComPtr<CZANCustomNode> nodeFor(ZANFuncType type, CZANCustomUnaryOperator* unary, CZANCustomBinaryOperator* binary,
                                  CZANCustomFunction* function)
 {
     switch (type) {
     case ftLeftParamUnaryOperator:
         if (unary)
-            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(unary));
+            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(unary, true));
         break;
     case ftRightParamUnaryOperator:
         if (unary)
-            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(unary));
+            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(unary, true));
         break;
     case ftBinaryOperator:
         if (binary)
-            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(binary));
+            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(binary, true));
         break;
     case ftFunction:
         if (function)
-            return KoComPtr<CZANCustomNode>(new CZANFuncNode(function));
+            return KoComPtr<CZANCustomNode>(new CZANFuncNode(function, true));
         break;
     }
     return {};
