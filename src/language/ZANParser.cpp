@@ -161,6 +161,10 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
     m_root.Release();
     m_depth = 0;
     m_positions.clear();
+    // The spine storage of a long right-leaning text is not kept (none is in use unless a host
+    // call sets an expression while one is parsed).
+    if (m_spineNodes.empty() && m_spineNodes.capacity() > 4096)
+        std::vector<CZANCustomNode*>().swap(m_spineNodes);
     zanGuard([&] {
         // However it ends, no node of the text is left with its value pending; after an
         // error a value that cannot be made is left out, the error standing.

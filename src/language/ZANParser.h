@@ -146,6 +146,7 @@ public:
     CZANFunctionCenter* functionCenter() const { return m_functions.get(); }
 
 private:
+    class Spine;
     struct ParseState;
 
     // The compiled evaluation of the bound tree when the plan use calls for one, compiled anew
@@ -217,6 +218,8 @@ private:
     ZANParsedNodes m_positions;
     // The walk stack binding reuses.
     std::vector<ZANWalkEntry> m_bindStack;
+    // The right spines of the texts being parsed (ParseState).
+    std::vector<CZANCustomNode*> m_spineNodes;
 
     // The innermost node whose evaluation raised in the last evaluate, held; null when it
     // ended well.

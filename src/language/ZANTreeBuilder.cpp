@@ -10,15 +10,45 @@
 #include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
+#include <algorithm>
+
 // The state of one text being parsed. The spine holds the right spine of the tree, root
 // first: the nodes a new operator may take the place of. Keeping it makes each insertion
 // amortised constant time, so long chains parse in linear time.
+//
+// The spines of the texts being parsed (a group's text is parsed while its enclosing one is
+// under way) share the parser's one vector, each above the one it is nested in, so that
+// parsing a text allocates no spine of its own.
+class CZANParser::Spine {
+public:
+    explicit Spine(std::vector<CZANCustomNode*>& nodes) : m_nodes(nodes), m_base(nodes.size()) {}
+    ~Spine() { m_nodes.resize(m_base); }
+    Spine(const Spine&) = delete;
+    Spine& operator=(const Spine&) = delete;
+
+    bool empty() const { return m_nodes.size() == m_base; }
+    CZANCustomNode* back() const { return m_nodes.back(); }
+    void pop_back() { m_nodes.pop_back(); }
+    void push_back(CZANCustomNode* node) { m_nodes.push_back(node); }
+    // The spine of a tree of node alone.
+    void reset(CZANCustomNode* node)
+    {
+        m_nodes.resize(m_base);
+        m_nodes.push_back(node);
+    }
+
+private:
+    std::vector<CZANCustomNode*>& m_nodes;
+    size_t m_base;
+};
+
 struct CZANParser::ParseState {
+    explicit ParseState(std::vector<CZANCustomNode*>& spineNodes) : spine(spineNodes) {}
     KoComPtr<CZANCustomNode> root;
     CZANCustomNode* last = nullptr;
     CZANCustomNode* stop = nullptr;
     ZANTokenKind prev = tkNone;
-    std::vector<CZANCustomNode*> spine;
+    Spine spine;
     IZANQueryConstValueEvent* constValueEvent = nullptr;
     IZANQueryFunctionEvent* queryFunctionEvent = nullptr;
     IZANNodeMapInfos* nodeMapInfos = nullptr;
@@ -75,10 +105,12 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
                                                IZANQueryFunctionEvent* queryFunctionEvent, int offset,
                                                IZANNodeMapInfos* nodeMapInfos, void* info)
 {
-    if (trim(text).isEmpty())
+    // Nothing but characters up to code 32 (what trim drops) is no tree.
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    if (std::all_of(begin, end, [](QChar c) { return c.unicode() <= 32; }))
         return {};
-    ParseState state;
-    state.spine.reserve(16);
+    ParseState state(m_spineNodes);
     state.constValueEvent = constValueEvent;
     state.queryFunctionEvent = queryFunctionEvent;
     state.nodeMapInfos = nodeMapInfos;
@@ -298,10 +330,10 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
 {
     if (!node)
         zanError(getVUNi18nStr("Illegal expression"), -1);
-    std::vector<CZANCustomNode*>& spine = state.spine;
+    Spine& spine = state.spine;
     if (!state.root) {
         state.root = node;
-        spine.assign(1, node);
+        spine.reset(node);
         return;
     }
     CZANOperatorNode* op = node->operatorNodeObj();
