@@ -2,10 +2,22 @@
 #include "ZANOperatorNodes.h"
 #include "ZANTreeWalk.h"
 
+#include "values/ZANSmallObjects.h"
+
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
 CZANCustomNode::CZANCustomNode() = default;
+
+void* CZANCustomNode::operator new(std::size_t size)
+{
+    return zanAllocateSmall(size);
+}
+
+void CZANCustomNode::operator delete(void* block, std::size_t size) noexcept
+{
+    zanFreeSmall(block, size);
+}
 
 CZANCustomNode::~CZANCustomNode()
 {
