@@ -2,6 +2,7 @@
 
 #include "functions/ZANFunctionCenter.h"
 #include "tree/ZANPlan.h"
+#include "tree/ZANTreeEdits.h"
 #include "tree/ZANTreeWalk.h"
 #include "tree/ZANOperatorNodes.h"
 #include "values/ZANDataTypeCenter.h"
@@ -166,10 +167,15 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
     if (m_spineNodes.empty() && m_spineNodes.capacity() > 4096)
         std::vector<CZANCustomNode*>().swap(m_spineNodes);
     zanGuard([&] {
-        // However it ends, no node of the text is left with its value pending; after an
-        // error a value that cannot be made is left out, the error standing.
+        // Nodes leave their values pending only when binding follows, which makes them in its
+        // walk. However it ends, no node of the text is left with its value pending: after an
+        // error a value that cannot be made is left out, the error standing; after binding,
+        // only a host's edit of a tree can have taken a node out of the walk.
+        m_deferValues = varDataTypeEvent != nullptr;
+        const uint64_t edits = zanTreeEdits();
         try {
             m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
+            m_deferValues = false;
             // Blanks and comments alone leave no tree; a host would otherwise find a null result.
             if (!m_root)
                 zanError(getZANEnginei18nStr("Expression is empty"));
@@ -178,10 +184,12 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
                 m_bound = true;
             }
         } catch (...) {
+            m_deferValues = false;
             m_positions.settleData(std::nothrow);
             throw;
         }
-        m_positions.settleData();
+        if (varDataTypeEvent && zanTreeEdits() != edits)
+            m_positions.settleData();
     });
 }
 

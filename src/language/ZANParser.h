@@ -218,6 +218,8 @@ private:
     ZANParsedNodes m_positions;
     // The walk stack binding reuses.
     std::vector<ZANWalkEntry> m_bindStack;
+    // Whether the nodes being made may leave their values pending (binding follows).
+    bool m_deferValues = false;
     // The right spines of the texts being parsed (ParseState).
     std::vector<CZANCustomNode*> m_spineNodes;
 

@@ -218,7 +218,7 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
             if (CZANCustomFunction* own =
                     CZANFunctionCenter::resolveFunctionObj(
                         functionCenter()->overloadsUnder(CZANFunctionCenter::keyOf(token)), 0, nullptr))
-                node = KoComPtr<CZANCustomNode>(new CZANFuncNode(own, true));
+                node = KoComPtr<CZANCustomNode>(new CZANFuncNode(own, m_deferValues));
         }
         if (!node) {
             KoString value = token;
@@ -238,27 +238,27 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
 namespace {
 
 // The node for an operator or function object of kind type; null when the object is not of
-// the class its kind needs. Its value is left pending: binding gives most nodes another
-// overload, and the parser makes what is still pending when it is done.
+// the class its kind needs. With defer, its value is left pending: binding, which follows,
+// gives most nodes another overload.
 KoComPtr<CZANCustomNode> nodeFor(ZANFuncType type, CZANCustomUnaryOperator* unary, CZANCustomBinaryOperator* binary,
-                                 CZANCustomFunction* function)
+                                 CZANCustomFunction* function, bool defer)
 {
     switch (type) {
     case ftLeftParamUnaryOperator:
         if (unary)
-            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(unary, true));
+            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(unary, defer));
         break;
     case ftRightParamUnaryOperator:
         if (unary)
-            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(unary, true));
+            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(unary, defer));
         break;
     case ftBinaryOperator:
         if (binary)
-            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(binary, true));
+            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(binary, defer));
         break;
     case ftFunction:
         if (function)
-            return KoComPtr<CZANCustomNode>(new CZANFuncNode(function, true));
+            return KoComPtr<CZANCustomNode>(new CZANFuncNode(function, defer));
         break;
     }
     return {};
@@ -272,7 +272,7 @@ KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, u
     // The center's own objects come with their kind; only a function the host supplies is
     // looked at through its classes.
     if (const CZANFunctionCenter::Kind* kind = functionCenter()->findObj(token, mask, 0))
-        return nodeFor(kind->type, kind->unary, kind->binary, kind->function);
+        return nodeFor(kind->type, kind->unary, kind->binary, kind->function, m_deferValues);
     if (!(mask & (1u << ftFunction)) || !queryFunctionEvent)
         return {};
     IZANCustomFunction* supplied = nullptr;
@@ -283,7 +283,8 @@ KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, u
     if (!function)
         return {};
     return nodeFor(function->funcType(), dynamic_cast<CZANCustomUnaryOperator*>(function),
-                   dynamic_cast<CZANCustomBinaryOperator*>(function), dynamic_cast<CZANCustomFunction*>(function));
+                   dynamic_cast<CZANCustomBinaryOperator*>(function), dynamic_cast<CZANCustomFunction*>(function),
+                   m_deferValues);
 }
 
 bool CZANParser::percentIsRemainder(const KoString& token, const KoString& text, int after, int offset)
