@@ -272,6 +272,8 @@ int CZANFunctionCenter::charMaskSlot(unsigned char funcTypes)
         return 2;
     case 1u << ftBinaryOperator:
         return 3;
+    case 1u << ftFunction:
+        return 4;
     default:
         return -1;
     }
@@ -391,6 +393,8 @@ CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const QVector<con
 CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
                                                            IZANNodeList* params)
 {
+    if (!overloads)
+        return nullptr;
     uint64_t key = 0;
     if (params && paramCount >= 0 && paramCount <= 4) {
         const CZANNodeList* list = typeid(*params) == typeid(CZANNodeList) ? static_cast<CZANNodeList*>(params)

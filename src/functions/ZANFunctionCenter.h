@@ -104,7 +104,7 @@ private:
     // The answers of findObj for one-character ASCII names under the masks the parser asks
     // with, filled on first use (any thread may fill a slot; all fill it alike) and reset for
     // a character whenever something is filed under it or taken away.
-    static constexpr int charMasks = 4;
+    static constexpr int charMasks = 5;
     static int charMaskSlot(unsigned char funcTypes);
     void forgetChar(const KoString& key);
     // Drops every registration (destruction, or a failed construction).

@@ -213,8 +213,10 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
         node = createConstNode(token, position);
         if (!node)
             node = createOperatorNode(token, 1u << ftRightParamUnaryOperator, queryFunctionEvent, info);
-        if (!node) {
-            // A function without parameters needs no parentheses: Now, Pi.
+        // A function without parameters needs no parentheses: Now, Pi. (No function is filed
+        // under a one-character name that the center's table of them, which answers without a
+        // lookup, finds nothing under.)
+        if (!node && (token.size() != 1 || functionCenter()->findObj(token, 1u << ftFunction, 0))) {
             if (CZANCustomFunction* own =
                     CZANFunctionCenter::resolveFunctionObj(
                         functionCenter()->overloadsUnder(CZANFunctionCenter::keyOf(token)), 0, nullptr))
@@ -224,7 +226,7 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
             KoString value = token;
             if (constValueEvent)
                 constValueEvent->onQueryConstValue(token, &value, info);
-            if (value.compare(token, Qt::CaseInsensitive) != 0)
+            if (constValueEvent && value.compare(token, Qt::CaseInsensitive) != 0)
                 node = createConstNode(value, position);
             else
                 node = KoComPtr<CZANCustomNode>(new CZANVarNode(token, this));

@@ -210,8 +210,10 @@ TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
         return kind ? kind->base : nullptr;
     };
     // Asked before anything is filed under the character: the answer must not stick.
+    const unsigned char functionsOnly = 1u << ftFunction;
     EXPECT_EQ(objectOf("~", afterOperand), nullptr);
     EXPECT_EQ(objectOf("T", beforeGroup), nullptr);
+    EXPECT_EQ(objectOf("t", functionsOnly), nullptr);
 
     KoComPtr<TestBinaryOperator> first = registered(new TestBinaryOperator("~", dt::Integer, dt::Integer));
     KoComPtr<TestBinaryOperator> second = registered(new TestBinaryOperator("~", dt::Int64, dt::Int64));
@@ -222,6 +224,7 @@ TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
     // Names are matched ignoring case, whichever case was asked before.
     EXPECT_EQ(objectOf("T", beforeGroup), letter.get());
     EXPECT_EQ(objectOf("t", beforeGroup), letter.get());
+    EXPECT_EQ(objectOf("T", functionsOnly), letter.get());
 
     // Binding ranks the overloads filed under the same name.
     const CZANFunctionCenter::Kind* kind = center->kindOf(first.get());
@@ -236,6 +239,7 @@ TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
     center->unregister(custom(letter.get()));
     EXPECT_EQ(objectOf("~", afterOperand), nullptr);
     EXPECT_EQ(objectOf("t", beforeGroup), nullptr);
+    EXPECT_EQ(objectOf("t", functionsOnly), nullptr);
     EXPECT_EQ(center->kindOf(first.get()), nullptr);
 }
 
