@@ -74,13 +74,14 @@ bool isDigitOrDot(QChar c)
 }
 
 // text[start, end) without the characters up to code 32 at either end, as trim does.
-QStringView trimmedView(const KoString& text, int start, int end)
+inline QStringView trimmedView(const KoString& text, int start, int end)
 {
-    while (start < end && text.at(start).unicode() <= 32)
+    const QChar* const data = text.constData();
+    while (start < end && data[start].unicode() <= 32)
         ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
+    while (end > start && data[end - 1].unicode() <= 32)
         --end;
-    return QStringView(text).mid(start, end - start);
+    return QStringView(data + start, end - start);
 }
 
 // The token text[start, end) trimmed as trim does, copied once; a token of one ASCII
@@ -114,7 +115,10 @@ bool isSymbolName(const KoString& name)
 // (folded as part of its pair).
 char16_t foldedFirst(QChar c)
 {
-    return c.isSurrogate() ? 0 : QChar::toCaseFolded(c.unicode());
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    return c.isSurrogate() ? 0 : QChar::toCaseFolded(u);
 }
 
 } // namespace
@@ -357,7 +361,8 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
     } else if (first == QLatin1Char(')')) {
         zanError(getVUNi18nStr("Parenthesis does not match"), tokStart + offset - 1);
     } else {
-        const SymbolNames& symbols = symbolNames();
+        // Asked only when a run of symbol characters is met.
+        const SymbolNames* symbols = nullptr;
         while (tokEnd < size) {
             const QChar c = text.at(tokEnd);
             if (isFixDelimiter(c) || (!m_commentPrefix.isNull() && c == m_commentPrefix))
@@ -387,10 +392,12 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
             const int s = tokEnd;
             int e = s;
             bool found = false;
-            const int limit = std::min(size, s + symbols.longest);
+            if (!symbols && !isFixBoundary(text.at(s)))
+                symbols = &symbolNames();
+            const int limit = symbols ? std::min(size, s + symbols->longest) : s;
             while (e < limit && !isFixBoundary(text.at(e))) {
                 ++e;
-                if (symbols.contains(trimmedView(text, s, e))) {
+                if (symbols->contains(trimmedView(text, s, e))) {
                     if (s != tokStart)
                         return tokenText(text, tokStart, s);
                     tokEnd = e;

@@ -35,12 +35,13 @@ namespace {
 // 16 * (c + 2) - 8 bytes, which the allocator places in a chunk of 16 * (c + 2) bytes with its
 // own 8-byte header, the chunk it would make for a block of any of those sizes asked for itself.
 //
-// A thread keeps at most keptPerClass blocks of a class, as many as a few expressions take: a
-// deep store would hand a long tree's blocks back in another order than the allocator, and
-// the two orders mixed over many trees scatter a tree across the heap (a 100,000-term sum
-// parsed again and again took 20 % longer with 4 MB kept).
+// A thread keeps up to keptBytesLimit of blocks, enough for a tree of a 100,000-term sum: a
+// tree too big for the store goes partly to the allocator, and the two orders of handing
+// blocks back, mixed over many parses of such trees, scatter each tree across the heap (with
+// 4 MB kept, a 100,000-term sum parsed again and again took 20 % longer than with no store;
+// with 32 MB, 25 % less).
 constexpr std::size_t classCount = 16;
-constexpr uint32_t keptPerClass = 64;
+constexpr std::size_t keptBytesLimit = std::size_t(32) << 20;
 
 constexpr std::size_t usableOf(std::size_t sizeClass)
 {
@@ -62,7 +63,7 @@ enum class StoreState : unsigned char { fresh, kept, closed };
 // first block is kept); a key's destructor frees what is kept when the thread ends.
 struct Store {
     FreeBlock* heads[classCount];
-    uint32_t counts[classCount];
+    std::size_t keptBytes;
     StoreState state;
 };
 
@@ -83,8 +84,7 @@ void freeKept(void* kept)
             ::operator delete(block);
         }
     }
-    for (uint32_t& count : own.counts)
-        count = 0;
+    own.keptBytes = 0;
 }
 
 void makeStoreKey()
@@ -115,7 +115,7 @@ void* zanAllocateSmall(std::size_t size)
     Store& own = store;
     if (FreeBlock* block = own.heads[sizeClass]) {
         own.heads[sizeClass] = block->next;
-        --own.counts[sizeClass];
+        own.keptBytes -= usableOf(sizeClass);
         return block;
     }
     return ::operator new(usableOf(sizeClass));
@@ -127,14 +127,14 @@ void zanFreeSmall(void* block, std::size_t size) noexcept
         return;
     const std::size_t sizeClass = classOf(size);
     Store& own = store;
-    if (sizeClass >= classCount || own.counts[sizeClass] >= keptPerClass || !openStore(own)) {
+    if (sizeClass >= classCount || own.keptBytes + usableOf(sizeClass) > keptBytesLimit || !openStore(own)) {
         ::operator delete(block);
         return;
     }
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = own.heads[sizeClass];
     own.heads[sizeClass] = freed;
-    ++own.counts[sizeClass];
+    own.keptBytes += usableOf(sizeClass);
 }
 
 #endif

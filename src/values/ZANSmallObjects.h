@@ -8,6 +8,6 @@
 // A block of at least size bytes. Blocks of up to a few hundred bytes come from the calling
 // thread's store when it holds one of their size; any other from operator new.
 void* zanAllocateSmall(std::size_t size);
-// Gives back a block of zanAllocateSmall(size), on any thread: the thread keeps it (up to a
-// bound, and not while it ends) or frees it.
+// Gives back a block of zanAllocateSmall(size), on any thread: the thread keeps it (up to
+// 32 MB of blocks, and not while it ends) or frees it.
 void zanFreeSmall(void* block, std::size_t size) noexcept;
