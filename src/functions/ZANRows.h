@@ -348,6 +348,8 @@ void callTyped(const ZANCall& call, std::index_sequence<I...>)
 
 } // namespace zan_detail
 
+struct ZANBody;
+
 // What a typed body's step in a compiled evaluation sees: the operands' value objects with how
 // each is read (zanReadCodeOf), the result value with its read code, and the overload.
 struct ZANPlanCall {
@@ -360,6 +362,8 @@ struct ZANPlanCall {
     // Host doubles the compiled evaluation reads into the first operands before the body (a
     // null one: none).
     const double* loads[2] = {};
+    // The row's body.
+    const ZANBody* body = nullptr;
 };
 
 using ZANPlanBody = void (*)(const ZANPlanCall& call);
@@ -638,6 +642,12 @@ struct ZANBody {
     // For a short-circuit And or Or (1 and 2), which a compiled evaluation takes as jumps:
     // the left operand, and the right one only when the left does not settle the result.
     uint8_t shortCircuit = 0;
+    // A typed body that is a function of doubles alone, to a double or a Boolean (at most one
+    // is set): a compiled evaluation may call it on doubles it holds itself. Such a body must
+    // depend on its operands only and change nothing else; it may raise.
+    double (*doubleUnary)(double) = nullptr;
+    double (*doubleBinary)(double, double) = nullptr;
+    bool (*doubleTest)(double, double) = nullptr;
 };
 
 // The body of a typed function: reads the operands as its parameters say, writes its result.
@@ -670,6 +680,12 @@ constexpr ZANBody zanTyped()
     body.planDirect = &zanTypedPlan<Body, true>;
     zan_detail::naturalOperands<Params>(body.planReads, std::make_index_sequence<Traits::arity>());
     body.result = zan_detail::ResultOf<typename Traits::Result>::dataType;
+    if constexpr (std::is_same_v<decltype(Body), double (*)(double)>)
+        body.doubleUnary = Body;
+    else if constexpr (std::is_same_v<decltype(Body), double (*)(double, double)>)
+        body.doubleBinary = Body;
+    else if constexpr (std::is_same_v<decltype(Body), bool (*)(double, double)>)
+        body.doubleTest = Body;
     static_assert(zan_detail::countOperands<Params>(std::make_index_sequence<Traits::arity>()) <= zanMaxParams,
                   "too many typed parameters");
     zan_detail::declareOperands<Params>(body.params, body.paramCount, std::make_index_sequence<Traits::arity>());

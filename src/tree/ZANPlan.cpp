@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -87,6 +88,8 @@ enum ZANPlan::Kind : uint8_t {
     kLogicBegin,
     kLogicLeft,
     kLogicRight,
+    // A run of the steps after it fused: see ZANPlan::Kernel.
+    kKernel,
     // A function call whose overload has a typed body: before its parameters (the ANSI-nulls
     // answer taken), after each parameter (an invalid one makes the result invalid and jumps
     // past the rest), then the body (a null parameter with ANSI nulls makes the result null).
@@ -114,6 +117,49 @@ struct ZANPlan::Step {
         ZANPlanBody body;
         const void* storage;
     };
+};
+
+// A run of steps that compute doubles and Booleans from doubles alone (variables bound to
+// host doubles, and operators whose bodies are functions of doubles), fused: the values are
+// computed in registers and stored into the nodes' values as the steps store them. Nothing in
+// the run calls the host, so no one sees the order of the stores. The steps themselves follow
+// the kernel's step: when a value read from outside the run is not a plain value (null,
+// invalid or unassigned), they run instead, and when a body raises, the evaluation goes on
+// from that body's step, which raises again as it would have.
+struct ZANPlan::Kernel {
+    int32_t firstOp;
+    int32_t endOp;
+    int32_t firstInput;
+    int32_t endInput;
+    int32_t next; // the step after the run
+};
+
+struct ZANPlan::KernelOp {
+    // What it computes, and which of its operands it reads from host doubles first (storing
+    // them into those variables' values, as the variables' steps would).
+    enum Kind : uint8_t { fromHost, ofOne, ofTwo, testing };
+    enum Load : uint8_t { loadLeft = 4, loadRight = 8 };
+    uint8_t kind;
+    int32_t result; // its register
+    int32_t left;   // the operands' registers
+    int32_t right;
+    int32_t step;   // the step it stands for
+    CZANCustomData* value; // a Float value (a Boolean one for a test)
+    union {
+        const double* host;
+        double (*unary)(double);
+        double (*binary)(double, double);
+        bool (*test)(double, double);
+    };
+    const double* hosts[2];
+    CZANCustomData* variables[2];
+};
+
+// A value the run reads from outside it, of an engine's own numeric class.
+struct ZANPlan::KernelInput {
+    CZANCustomData* value;
+    int32_t reg;
+    uint8_t code;
 };
 
 namespace {
@@ -376,6 +422,7 @@ private:
         call.result = node->dataObj();
         call.resultCode = zanReadCodeOf(call.result);
         call.function = function;
+        call.body = &row.body;
         return call;
     }
 
@@ -522,7 +569,265 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     plan->m_rootCode = zanReadCodeOf(plan->m_rootValue);
     Compiler compiler(*plan, source);
     zanWalk(root, compiler);
+    plan->fuse();
     return plan;
+}
+
+namespace {
+
+// How a step computes from doubles alone, for a kernel; kind host for a variable bound to a
+// host double, nothing for a step that is not such.
+struct DoubleForm {
+    bool fits = false;
+    ZANPlan::KernelOp::Kind kind = ZANPlan::KernelOp::fromHost;
+    int arity = 0;
+};
+
+bool readsAsDouble(uint8_t code)
+{
+    return code == zrcFloat || code == zrcInteger || code == zrcInt64;
+}
+
+} // namespace
+
+void ZANPlan::fuse()
+{
+    std::vector<Step> steps;
+    steps.reserve(m_steps.size());
+    // The new index of each step (a kernel's for the first step of its run), and of the end.
+    std::vector<int32_t> moved(m_steps.size() + 1, 0);
+    std::unordered_map<const CZANCustomNode*, int32_t> registers; // of the run's Float results
+    std::unordered_set<const CZANCustomData*> values;             // read or written by the run
+    int32_t registerCount = 0;
+
+    const auto formOf = [&](const Step& step) {
+        DoubleForm form;
+        if (step.kind == kVarDouble) {
+            form.fits = true;
+            return form;
+        }
+        if (step.kind != kTyped && step.kind != kTypedLoading)
+            return form;
+        const ZANPlanCall& call = m_calls[size_t(step.call)];
+        const ZANBody* body = call.body;
+        if (!body)
+            return form;
+        if (body->doubleUnary && call.resultCode == zrcFloat)
+            form = {true, KernelOp::ofOne, 1};
+        else if (body->doubleBinary && call.resultCode == zrcFloat)
+            form = {true, KernelOp::ofTwo, 2};
+        else if (body->doubleTest && call.resultCode == zrcBoolean)
+            form = {true, KernelOp::testing, 2};
+        if (!form.fits || values.count(call.result))
+            return DoubleForm{};
+        for (int i = 0; i < form.arity; ++i) {
+            const bool loaded = step.kind == kTypedLoading && (step.code & (1u << i));
+            const bool inRun = !loaded && call.reads[i] == zrcFloat && registers.count(call.nodes[i]);
+            if (loaded ? values.count(call.operands[i]) != 0
+                       : !inRun && (!readsAsDouble(call.reads[i]) || values.count(call.operands[i])))
+                return DoubleForm{};
+        }
+        return form;
+    };
+
+    size_t i = 0;
+    while (i < m_steps.size()) {
+        // The longest run from i of steps that fit, with at least one that computes.
+        registers.clear();
+        values.clear();
+        size_t end = i;
+        bool computes = false;
+        const Kernel kernel{int32_t(m_kernelOps.size()), 0, int32_t(m_kernelInputs.size()), 0, 0};
+        const int32_t kernelIndex = int32_t(steps.size());
+        for (; end < m_steps.size(); ++end) {
+            const Step& step = m_steps[end];
+            const DoubleForm form = formOf(step);
+            if (!form.fits)
+                break;
+            // The step's new index: after the kernel's own step.
+            const int32_t at = kernelIndex + 1 + int32_t(end - i);
+            if (step.kind == kVarDouble) {
+                KernelOp op{};
+                op.kind = KernelOp::fromHost;
+                op.result = registerCount++;
+                op.step = at;
+                op.value = step.value;
+                op.host = static_cast<const double*>(step.storage);
+                registers[step.node] = op.result;
+                values.insert(step.value);
+                m_kernelOps.push_back(op);
+                continue;
+            }
+            const ZANPlanCall& call = m_calls[size_t(step.call)];
+            int32_t operands[2] = {-1, -1};
+            KernelOp op{};
+            for (int k = 0; k < form.arity; ++k) {
+                if (step.kind == kTypedLoading && (step.code & (1u << k))) {
+                    op.kind |= k == 0 ? KernelOp::loadLeft : KernelOp::loadRight;
+                    op.hosts[k] = call.loads[k];
+                    op.variables[k] = call.operands[k];
+                    operands[k] = registerCount++;
+                } else if (auto found = registers.find(call.nodes[k]);
+                           found != registers.end() && call.reads[k] == zrcFloat) {
+                    operands[k] = found->second;
+                } else {
+                    operands[k] = registerCount++;
+                    m_kernelInputs.push_back({call.operands[k], operands[k], call.reads[k]});
+                }
+                values.insert(call.operands[k]);
+            }
+            op.kind |= form.kind;
+            op.result = registerCount++;
+            op.left = operands[0];
+            op.right = operands[1];
+            op.step = at;
+            op.value = call.result;
+            switch (form.kind) {
+            case KernelOp::ofOne:
+                op.unary = call.body->doubleUnary;
+                break;
+            case KernelOp::ofTwo:
+                op.binary = call.body->doubleBinary;
+                break;
+            default:
+                op.test = call.body->doubleTest;
+                break;
+            }
+            if (form.kind != KernelOp::testing)
+                registers[step.node] = op.result;
+            values.insert(call.result);
+            m_kernelOps.push_back(op);
+            computes = true;
+        }
+        if (!computes) {
+            // Nothing fused: what was noted for the run is dropped, the step kept as it is.
+            m_kernelOps.resize(size_t(kernel.firstOp));
+            m_kernelInputs.resize(size_t(kernel.firstInput));
+            moved[i] = int32_t(steps.size());
+            steps.push_back(m_steps[i]);
+            ++i;
+            continue;
+        }
+        Step head{};
+        head.kind = kKernel;
+        head.frame = -1;
+        head.call = int32_t(m_kernels.size());
+        head.jump = kernelIndex + 1 + int32_t(end - i);
+        head.node = m_steps[i].node;
+        m_kernels.push_back({kernel.firstOp, int32_t(m_kernelOps.size()), kernel.firstInput,
+                             int32_t(m_kernelInputs.size()), head.jump});
+        steps.push_back(head);
+        moved[i] = kernelIndex;
+        for (size_t k = i; k < end; ++k) {
+            if (k != i)
+                moved[k] = int32_t(steps.size());
+            steps.push_back(m_steps[k]);
+        }
+        i = end;
+    }
+    if (m_kernels.empty())
+        return;
+    moved[m_steps.size()] = int32_t(steps.size());
+    for (Step& step : steps) {
+        if (step.kind != kKernel && step.jump >= 0)
+            step.jump = moved[size_t(step.jump)];
+    }
+    m_steps = std::move(steps);
+    m_registers.assign(size_t(registerCount), 0.0);
+}
+
+namespace {
+
+inline double storeDouble(CZANCustomData* value, double v)
+{
+    ZANPlanAccess::store(static_cast<CZANFloatData&>(*value), v);
+    return v;
+}
+
+inline void storeTest(CZANCustomData* value, bool v)
+{
+    ZANPlanAccess::store(static_cast<CZANBooleanData&>(*value), v);
+}
+
+} // namespace
+
+// A host double read into its variable's value, as the variable's step reads it.
+inline double ZANPlan::loadHost(const KernelOp& op, int side)
+{
+    return storeDouble(op.variables[side], *op.hosts[side]);
+}
+
+int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
+{
+    double* const registers = m_registers.data();
+    // The values from outside the run: all plain, or the steps run instead.
+    for (const KernelInput* input = m_kernelInputs.data() + kernel.firstInput,
+                            *const end = m_kernelInputs.data() + kernel.endInput;
+         input != end; ++input) {
+        CZANCustomData& value = *input->value;
+        if (ZANPlanAccess::isInvalid(value) || !ZANPlanAccess::isAssigned(value) || ZANPlanAccess::isNull(value))
+            return next;
+        switch (input->code) {
+        case zrcFloat:
+            registers[input->reg] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
+            break;
+        case zrcInteger:
+            registers[input->reg] = double(ZANPlanAccess::stored(static_cast<CZANIntegerData&>(value)));
+            break;
+        default:
+            registers[input->reg] = double(ZANPlanAccess::stored(static_cast<CZANInt64Data&>(value)));
+            break;
+        }
+    }
+    const KernelOp* op = m_kernelOps.data() + kernel.firstOp;
+    const KernelOp* const end = m_kernelOps.data() + kernel.endOp;
+    try {
+        for (; op != end; ++op) {
+            switch (op->kind) {
+            case KernelOp::fromHost:
+                registers[op->result] = storeDouble(op->value, *op->host);
+                break;
+            case KernelOp::ofOne:
+                registers[op->result] = storeDouble(op->value, op->unary(registers[op->left]));
+                break;
+            case KernelOp::ofOne | KernelOp::loadLeft:
+                registers[op->result] = storeDouble(op->value, op->unary(loadHost(*op, 0)));
+                break;
+            case KernelOp::ofTwo:
+                registers[op->result] = storeDouble(op->value, op->binary(registers[op->left], registers[op->right]));
+                break;
+            case KernelOp::ofTwo | KernelOp::loadLeft:
+                registers[op->result] = storeDouble(op->value, op->binary(loadHost(*op, 0), registers[op->right]));
+                break;
+            case KernelOp::ofTwo | KernelOp::loadRight:
+                registers[op->result] = storeDouble(op->value, op->binary(registers[op->left], loadHost(*op, 1)));
+                break;
+            case KernelOp::ofTwo | KernelOp::loadLeft | KernelOp::loadRight: {
+                const double left = loadHost(*op, 0);
+                registers[op->result] = storeDouble(op->value, op->binary(left, loadHost(*op, 1)));
+                break;
+            }
+            case KernelOp::testing:
+                storeTest(op->value, op->test(registers[op->left], registers[op->right]));
+                break;
+            case KernelOp::testing | KernelOp::loadLeft:
+                storeTest(op->value, op->test(loadHost(*op, 0), registers[op->right]));
+                break;
+            case KernelOp::testing | KernelOp::loadRight:
+                storeTest(op->value, op->test(registers[op->left], loadHost(*op, 1)));
+                break;
+            case KernelOp::testing | KernelOp::loadLeft | KernelOp::loadRight: {
+                const double left = loadHost(*op, 0);
+                storeTest(op->value, op->test(left, loadHost(*op, 1)));
+                break;
+            }
+            }
+        }
+    } catch (...) {
+        // The step of the raising body runs again, as the steps would have run it.
+        return op->step;
+    }
+    return kernel.next;
 }
 
 ZANPlan::~ZANPlan() = default;
@@ -791,6 +1096,9 @@ void ZANPlan::run()
                 storeTruth(step->value, logic.resultCode, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
                 break;
             }
+            case kKernel:
+                step = m_steps.data() + runKernel(m_kernels[size_t(step->call)], int32_t(step - m_steps.data()) + 1) - 1;
+                break;
             case kCallBegin: {
                 CallState& state = m_callStates[size_t(step->call)];
                 state.nullsStop = state.count >= 1 && state.function->checkAnsiNulls();

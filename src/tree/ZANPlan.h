@@ -56,6 +56,9 @@ public:
 
     enum Kind : uint8_t;
     struct Step;
+    struct Kernel;
+    struct KernelOp;
+    struct KernelInput;
     // A node whose evaluation encloses steps: when one of them raises, the node is recorded as
     // raising (unless an inner one is) and marked invalid, as its own evaluation would.
     struct Frame {
@@ -82,6 +85,11 @@ private:
     ZANPlan() = default;
     class Compiler;
     class EditWatch;
+    // Fuses the runs of steps that compute from doubles alone into kernels.
+    void fuse();
+    // Runs a kernel; answers the step to go on from.
+    int32_t runKernel(const Kernel& kernel, int32_t next);
+    static double loadHost(const KernelOp& op, int side);
     // After a host call: whether the plan was dropped or the host edited its tree.
     bool ownTreeEdited(EditWatch& watch) const;
     // The same, raising ZANPlanStale.
@@ -100,6 +108,10 @@ private:
         int32_t call; // its body's call in m_calls
     };
     std::vector<CallState> m_callStates;
+    std::vector<Kernel> m_kernels;
+    std::vector<KernelOp> m_kernelOps;
+    std::vector<KernelInput> m_kernelInputs;
+    std::vector<double> m_registers;
     CZANCustomNode* m_root = nullptr;
     CZANCustomData* m_rootValue = nullptr;
     uint8_t m_rootCode = 0;
