@@ -699,6 +699,10 @@ void ZANPlan::fuse()
             m_kernelOps.push_back(op);
             computes = true;
         }
+        // A single computation that reads values from outside costs less as its own step.
+        const int32_t ops = int32_t(m_kernelOps.size()) - kernel.firstOp;
+        if (computes && ops == 1 && m_kernelInputs.size() > size_t(kernel.firstInput))
+            computes = false;
         if (!computes) {
             // Nothing fused: what was noted for the run is dropped, the step kept as it is.
             m_kernelOps.resize(size_t(kernel.firstOp));
@@ -757,7 +761,7 @@ inline double ZANPlan::loadHost(const KernelOp& op, int side)
     return storeDouble(op.variables[side], *op.hosts[side]);
 }
 
-int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
+__attribute__((always_inline)) inline int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
 {
     double* const registers = m_registers.data();
     // The values from outside the run: all plain, or the steps run instead.
@@ -765,7 +769,7 @@ int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
                             *const end = m_kernelInputs.data() + kernel.endInput;
          input != end; ++input) {
         CZANCustomData& value = *input->value;
-        if (ZANPlanAccess::isInvalid(value) || !ZANPlanAccess::isAssigned(value) || ZANPlanAccess::isNull(value))
+        if (!ZANPlanAccess::isPlain(value))
             return next;
         switch (input->code) {
         case zrcFloat:
