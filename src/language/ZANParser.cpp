@@ -210,6 +210,10 @@ __attribute__((always_inline)) inline void CZANParser::runTree(ZANPlan* plan)
 
 __attribute__((always_inline)) inline bool CZANParser::runPlan(ZANPlan* plan)
 {
+    if (plan->hostFree()) {
+        plan->run();
+        return true;
+    }
     // A plan dropped while it runs is kept until the outermost run of this parser ends.
     struct Running {
         CZANParser& parser;

@@ -738,6 +738,11 @@ void ZANPlan::fuse()
     }
     m_steps = std::move(steps);
     m_registers.assign(size_t(registerCount), 0.0);
+    // One kernel for the whole tree: the steps after it are its own, which call nothing of
+    // the host's (the engine's own value classes, variables bound to host doubles, builtin
+    // bodies), so an evaluation needs no watch for edits.
+    m_hostFree = m_kernels.size() == 1 && m_steps.front().kind == kKernel
+                 && size_t(m_kernels.front().next) == m_steps.size();
 }
 
 namespace {
@@ -761,7 +766,7 @@ inline double ZANPlan::loadHost(const KernelOp& op, int side)
     return storeDouble(op.variables[side], *op.hosts[side]);
 }
 
-__attribute__((always_inline)) inline int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
+int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
 {
     double* const registers = m_registers.data();
     // The values from outside the run: all plain, or the steps run instead.
@@ -835,11 +840,6 @@ __attribute__((always_inline)) inline int32_t ZANPlan::runKernel(const Kernel& k
 }
 
 ZANPlan::~ZANPlan() = default;
-
-uint64_t ZANPlan::tableGeneration() const
-{
-    return m_table->generation();
-}
 
 namespace {
 
@@ -969,17 +969,18 @@ inline void ZANPlan::checkEdits(EditWatch& watch) const
         throw ZANPlanStale();
 }
 
-void ZANPlan::run()
+void ZANPlan::runWhole()
+{
+    const int32_t from = runKernel(m_kernels.front(), 1);
+    if (size_t(from) != m_steps.size())
+        runSteps(from);
+}
+
+void ZANPlan::runSteps(int32_t from)
 {
     EditWatch watch;
-    if (m_rootValue) {
-        if (m_rootCode != zrcVirtual)
-            ZANPlanAccess::markValid(*m_rootValue);
-        else
-            m_rootValue->setIsInvalid(false);
-    }
-    const Step* step = m_steps.data();
-    const Step* const end = step + m_steps.size();
+    const Step* step = m_steps.data() + from;
+    const Step* const end = m_steps.data() + m_steps.size();
     try {
         for (; step != end; ++step) {
             switch (step->kind) {

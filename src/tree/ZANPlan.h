@@ -6,8 +6,11 @@
 
 #include "ZANOperatorNodes.h"
 #include "ZANTreeEdits.h"
+#include "values/ZANPlanAccess.h"
+#include "values/ZANValueFlags.h"
 
 #include <zan/ZANInterfaces.h>
+#include <zan/ZANVariableTable.h>
 
 #include <atomic>
 #include <cstdint>
@@ -15,7 +18,6 @@
 #include <unordered_set>
 #include <vector>
 
-class ZANVariableTable;
 struct ZANPlanCall;
 class ZANVarValueSource;
 
@@ -40,15 +42,30 @@ public:
     bool isCurrent(IZANQueryVarValueEvent* event, void* info) const
     {
         return m_edits == zanTreeEdits() && event == m_event && info == m_info
-               && (!m_table || tableGeneration() == m_tableGeneration);
+               && (!m_table || m_table->generation() == m_tableGeneration);
     }
 
     // The root's value made valid, then the tree evaluated as zanEvaluateTree(root) would, or
     // as root->evaluate() for a leaf root. Raises ZANPlanStale when a host call edits a tree on
     // the way.
-    void run();
+    void run()
+    {
+        if (m_rootValue) {
+            if (m_rootCode != zrcVirtual)
+                ZANPlanAccess::markValid(*m_rootValue);
+            else
+                m_rootValue->setIsInvalid(false);
+        }
+        if (!m_hostFree)
+            runSteps(0);
+        else
+            runWhole();
+    }
 
     int stepCount() const;
+
+    // Whether an evaluation calls nothing of the host's (so cannot see the plan dropped).
+    bool hostFree() const { return m_hostFree; }
 
     // Marks the plan as dropped by its parser while it runs (a host call set another
     // expression, say): the run stops at its next look.
@@ -94,7 +111,9 @@ private:
     bool ownTreeEdited(EditWatch& watch) const;
     // The same, raising ZANPlanStale.
     void checkEdits(EditWatch& watch) const;
-    uint64_t tableGeneration() const;
+    void runSteps(int32_t from);
+    // The one kernel of a plan that calls nothing of the host's: no edit to watch for.
+    void runWhole();
 
     std::vector<Step> m_steps;
     std::vector<ZANPlanCall> m_calls;
@@ -121,6 +140,7 @@ private:
     uint64_t m_tableGeneration = 0;
     uint64_t m_edits = 0;
     bool m_dropped = false;
+    bool m_hostFree = false;
     // The nodes and parameter lists of the tree, gathered when a host call first edits
     // something while the plan runs.
     mutable std::unordered_set<const void*> m_members;
