@@ -10,6 +10,7 @@
 #include <zan/ZANVariableTable.h>
 #include <zan/common/KoI18n.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <typeinfo>
@@ -575,11 +576,10 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
 
 namespace {
 
-// How a step computes from doubles alone, for a kernel; kind host for a variable bound to a
-// host double, nothing for a step that is not such.
+// How a body computes from doubles alone, for a kernel; fits false when it does not.
 struct DoubleForm {
     bool fits = false;
-    ZANPlan::KernelOp::Kind kind = ZANPlan::KernelOp::fromHost;
+    uint8_t kind = ZANPlan::KernelOp::fromHost;
     int arity = 0;
 };
 
@@ -588,99 +588,148 @@ bool readsAsDouble(uint8_t code)
     return code == zrcFloat || code == zrcInteger || code == zrcInt64;
 }
 
+// The form of a call of body with count operands read as reads say, writing a value of
+// resultCode.
+DoubleForm doubleForm(const ZANPlanCall& call, int count)
+{
+    const ZANBody* body = call.body;
+    DoubleForm form;
+    if (!body)
+        return form;
+    if (body->doubleUnary && call.resultCode == zrcFloat)
+        form = {true, ZANPlan::KernelOp::ofOne, 1};
+    else if (body->doubleBinary && call.resultCode == zrcFloat)
+        form = {true, ZANPlan::KernelOp::ofTwo, 2};
+    else if (body->doubleTest && call.resultCode == zrcBoolean)
+        form = {true, ZANPlan::KernelOp::testing, 2};
+    if (form.arity != count)
+        return DoubleForm{};
+    for (int i = 0; i < count; ++i) {
+        if (!call.loads[i] && !readsAsDouble(call.reads[i]))
+            return DoubleForm{};
+    }
+    return form;
+}
+
 } // namespace
 
 void ZANPlan::fuse()
 {
+    const size_t count = m_steps.size();
+    // Which steps a kernel can take: variables bound to host doubles, operators with bodies of
+    // doubles, and whole function calls with such bodies whose parameters it takes too.
+    std::vector<uint8_t> fits(count, 0);
+    {
+        struct Group {
+            size_t begin;
+            std::vector<size_t> params;
+        };
+        std::vector<Group> open;
+        size_t spoiled = 0; // the open groups below this depth hold a step that does not fit
+        const auto reject = [&](size_t i) {
+            fits[i] = 0;
+            spoiled = open.size();
+        };
+        for (size_t i = 0; i < count; ++i) {
+            const Step& step = m_steps[i];
+            switch (step.kind) {
+            case kVarDouble:
+                fits[i] = 1;
+                break;
+            case kTyped:
+            case kTypedLoading: {
+                const ZANPlanCall& call = m_calls[size_t(step.call)];
+                int operands = 0;
+                while (operands < zanMaxParams && call.operands[operands])
+                    ++operands;
+                if (doubleForm(call, operands).fits)
+                    fits[i] = 1;
+                else
+                    reject(i);
+                break;
+            }
+            case kCallBegin:
+                open.push_back({i, {}});
+                break;
+            case kCallParam:
+                open.back().params.push_back(i);
+                break;
+            case kCallBody: {
+                const Group group = std::move(open.back());
+                open.pop_back();
+                const CallState& state = m_callStates[size_t(step.call)];
+                const bool whole = spoiled <= open.size()
+                                   && doubleForm(m_calls[size_t(state.call)], state.count).fits;
+                spoiled = std::min(spoiled, open.size());
+                fits[group.begin] = whole;
+                for (size_t param : group.params)
+                    fits[param] = whole;
+                if (whole)
+                    fits[i] = 1;
+                else
+                    reject(i);
+                break;
+            }
+            default:
+                reject(i);
+                break;
+            }
+        }
+    }
+
     std::vector<Step> steps;
-    steps.reserve(m_steps.size());
+    steps.reserve(count);
     // The new index of each step (a kernel's for the first step of its run), and of the end.
-    std::vector<int32_t> moved(m_steps.size() + 1, 0);
+    std::vector<int32_t> moved(count + 1, 0);
     std::unordered_map<const CZANCustomNode*, int32_t> registers; // of the run's Float results
     std::unordered_set<const CZANCustomData*> values;             // read or written by the run
+    std::vector<int32_t> begins; // the first steps of the calls open in the run
     int32_t registerCount = 0;
 
-    const auto formOf = [&](const Step& step) {
-        DoubleForm form;
-        if (step.kind == kVarDouble) {
-            form.fits = true;
-            return form;
-        }
-        if (step.kind != kTyped && step.kind != kTypedLoading)
-            return form;
-        const ZANPlanCall& call = m_calls[size_t(step.call)];
-        const ZANBody* body = call.body;
-        if (!body)
-            return form;
-        if (body->doubleUnary && call.resultCode == zrcFloat)
-            form = {true, KernelOp::ofOne, 1};
-        else if (body->doubleBinary && call.resultCode == zrcFloat)
-            form = {true, KernelOp::ofTwo, 2};
-        else if (body->doubleTest && call.resultCode == zrcBoolean)
-            form = {true, KernelOp::testing, 2};
-        if (!form.fits || values.count(call.result))
-            return DoubleForm{};
-        for (int i = 0; i < form.arity; ++i) {
-            const bool loaded = step.kind == kTypedLoading && (step.code & (1u << i));
-            const bool inRun = !loaded && call.reads[i] == zrcFloat && registers.count(call.nodes[i]);
-            if (loaded ? values.count(call.operands[i]) != 0
-                       : !inRun && (!readsAsDouble(call.reads[i]) || values.count(call.operands[i])))
-                return DoubleForm{};
-        }
-        return form;
-    };
-
     size_t i = 0;
-    while (i < m_steps.size()) {
+    while (i < count) {
         // The longest run from i of steps that fit, with at least one that computes.
         registers.clear();
         values.clear();
-        size_t end = i;
-        bool computes = false;
-        const Kernel kernel{int32_t(m_kernelOps.size()), 0, int32_t(m_kernelInputs.size()), 0, 0};
+        begins.clear();
+        const int32_t firstOp = int32_t(m_kernelOps.size());
+        const int32_t firstInput = int32_t(m_kernelInputs.size());
         const int32_t kernelIndex = int32_t(steps.size());
-        for (; end < m_steps.size(); ++end) {
-            const Step& step = m_steps[end];
-            const DoubleForm form = formOf(step);
-            if (!form.fits)
-                break;
-            // The step's new index: after the kernel's own step.
-            const int32_t at = kernelIndex + 1 + int32_t(end - i);
-            if (step.kind == kVarDouble) {
-                KernelOp op{};
-                op.kind = KernelOp::fromHost;
-                op.result = registerCount++;
-                op.step = at;
-                op.value = step.value;
-                op.host = static_cast<const double*>(step.storage);
-                registers[step.node] = op.result;
-                values.insert(step.value);
-                m_kernelOps.push_back(op);
-                continue;
-            }
-            const ZANPlanCall& call = m_calls[size_t(step.call)];
+        size_t end = i;
+        bool shared = false; // a value object met twice: the run is left as it is
+        // The operand registers of a computation: host doubles read first, results of the run,
+        // or values from outside it.
+        const auto operandsOf = [&](const ZANPlanCall& call, int arity, KernelOp& op) {
             int32_t operands[2] = {-1, -1};
-            KernelOp op{};
-            for (int k = 0; k < form.arity; ++k) {
-                if (step.kind == kTypedLoading && (step.code & (1u << k))) {
+            for (int k = 0; k < arity; ++k) {
+                if (call.loads[k]) {
                     op.kind |= k == 0 ? KernelOp::loadLeft : KernelOp::loadRight;
                     op.hosts[k] = call.loads[k];
                     op.variables[k] = call.operands[k];
                     operands[k] = registerCount++;
+                    shared = shared || !values.insert(call.operands[k]).second;
                 } else if (auto found = registers.find(call.nodes[k]);
                            found != registers.end() && call.reads[k] == zrcFloat) {
                     operands[k] = found->second;
                 } else {
                     operands[k] = registerCount++;
                     m_kernelInputs.push_back({call.operands[k], operands[k], call.reads[k]});
+                    shared = shared || !values.insert(call.operands[k]).second;
                 }
-                values.insert(call.operands[k]);
             }
-            op.kind |= form.kind;
-            op.result = registerCount++;
             op.left = operands[0];
             op.right = operands[1];
-            op.step = at;
+        };
+        // A raising body goes on from its own step, or inside function calls from the first
+        // step of the outermost one (their parameter checks must run): what runs again
+        // computes the same values.
+        const auto compute = [&](const ZANPlanCall& call, int arity, CZANCustomNode* node, int32_t at) {
+            const DoubleForm form = doubleForm(call, arity);
+            KernelOp op{};
+            operandsOf(call, arity, op);
+            op.kind |= form.kind;
+            op.result = registerCount++;
+            op.step = begins.empty() ? at : begins.front();
             op.value = call.result;
             switch (form.kind) {
             case KernelOp::ofOne:
@@ -694,22 +743,60 @@ void ZANPlan::fuse()
                 break;
             }
             if (form.kind != KernelOp::testing)
-                registers[step.node] = op.result;
-            values.insert(call.result);
+                registers[node] = op.result;
+            shared = shared || !values.insert(call.result).second;
             m_kernelOps.push_back(op);
-            computes = true;
+        };
+        int computations = 0;
+        for (; end < count && fits[end]; ++end) {
+            const Step& step = m_steps[end];
+            // The step's new index: after the kernel's own step.
+            const int32_t at = kernelIndex + 1 + int32_t(end - i);
+            switch (step.kind) {
+            case kVarDouble: {
+                KernelOp op{};
+                op.kind = KernelOp::fromHost;
+                op.result = registerCount++;
+                op.step = at;
+                op.value = step.value;
+                op.host = static_cast<const double*>(step.storage);
+                registers[step.node] = op.result;
+                shared = shared || !values.insert(step.value).second;
+                m_kernelOps.push_back(op);
+                break;
+            }
+            case kTyped:
+            case kTypedLoading: {
+                const ZANPlanCall& call = m_calls[size_t(step.call)];
+                compute(call, call.operands[1] ? 2 : 1, step.node, at);
+                ++computations;
+                break;
+            }
+            case kCallBegin:
+                begins.push_back(at);
+                break;
+            case kCallBody: {
+                const CallState& state = m_callStates[size_t(step.call)];
+                compute(m_calls[size_t(state.call)], state.count, step.node, at);
+                begins.pop_back();
+                ++computations;
+                break;
+            }
+            default: // kCallParam: nothing to compute
+                break;
+            }
         }
         // A single computation that reads values from outside costs less as its own step.
-        const int32_t ops = int32_t(m_kernelOps.size()) - kernel.firstOp;
-        if (computes && ops == 1 && m_kernelInputs.size() > size_t(kernel.firstInput))
-            computes = false;
-        if (!computes) {
-            // Nothing fused: what was noted for the run is dropped, the step kept as it is.
-            m_kernelOps.resize(size_t(kernel.firstOp));
-            m_kernelInputs.resize(size_t(kernel.firstInput));
-            moved[i] = int32_t(steps.size());
-            steps.push_back(m_steps[i]);
-            ++i;
+        const bool worth = computations > 1 || (computations == 1 && m_kernelInputs.size() == size_t(firstInput));
+        if (!worth || shared) {
+            // Nothing fused: what was noted for the run is dropped, its steps kept as they are.
+            m_kernelOps.resize(size_t(firstOp));
+            m_kernelInputs.resize(size_t(firstInput));
+            const size_t stop = std::max(end, i + 1);
+            for (; i < stop; ++i) {
+                moved[i] = int32_t(steps.size());
+                steps.push_back(m_steps[i]);
+            }
             continue;
         }
         Step head{};
@@ -718,8 +805,7 @@ void ZANPlan::fuse()
         head.call = int32_t(m_kernels.size());
         head.jump = kernelIndex + 1 + int32_t(end - i);
         head.node = m_steps[i].node;
-        m_kernels.push_back({kernel.firstOp, int32_t(m_kernelOps.size()), kernel.firstInput,
-                             int32_t(m_kernelInputs.size()), head.jump});
+        m_kernels.push_back({firstOp, int32_t(m_kernelOps.size()), firstInput, int32_t(m_kernelInputs.size()), head.jump});
         steps.push_back(head);
         moved[i] = kernelIndex;
         for (size_t k = i; k < end; ++k) {
@@ -731,7 +817,7 @@ void ZANPlan::fuse()
     }
     if (m_kernels.empty())
         return;
-    moved[m_steps.size()] = int32_t(steps.size());
+    moved[count] = int32_t(steps.size());
     for (Step& step : steps) {
         if (step.kind != kKernel && step.jump >= 0)
             step.jump = moved[size_t(step.jump)];
