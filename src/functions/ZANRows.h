@@ -489,6 +489,21 @@ struct PlanRead<QByteArray> {
     static QByteArray read(CZANCustomData* value, uint8_t) { return value->asVariant().toByteArray(); }
 };
 
+// Operand i's text in a compiled evaluation, as asString answers it: read in place from the
+// engine's own text class (no count of shared text changes hands), else copied into copy; a
+// null one reads as the empty text.
+inline const KoString& planText(const ZANPlanCall& call, int i, KoString& copy)
+{
+    CZANCustomData* value = call.operands[i];
+    if (call.reads[i] != zrcString) {
+        copy = value->asString();
+        return copy;
+    }
+    if (!ZANPlanAccess::guard(*value))
+        return copy;
+    return ZANPlanAccess::stored(static_cast<CZANStringData&>(*value));
+}
+
 // A body parameter read in a compiled evaluation, as ParamOf reads it from the operand node.
 template <class T>
 T planRead(const ZANPlanCall& call, int i)
@@ -708,6 +723,15 @@ constexpr ZANBody zanStepWithPlan(ZANStep step, ZANPlanBody plan)
     body.step = step;
     body.plan = plan;
     return body;
+}
+
+// A typed body with its own form for a compiled evaluation (which must leave what the typed
+// body's plan leaves), for both operand variants.
+constexpr ZANBody zanTypedWithPlan(ZANBody typed, ZANPlanBody plan)
+{
+    typed.plan = plan;
+    typed.planDirect = plan;
+    return typed;
 }
 
 // A step that evaluates the operands itself.

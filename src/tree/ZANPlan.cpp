@@ -82,6 +82,7 @@ enum ZANPlan::Kind : uint8_t {
     kVarInt32,
     kVarBoolean,
     kVarString,
+    kVarUtf8,
     // A variable bound to host storage, through the value's setters.
     kVarStored,
     // A single And or Or: before its operands (the ANSI-nulls answer taken), after the left
@@ -195,6 +196,28 @@ void awaitValue(CZANCustomData& value, uint8_t code)
         break;
     }
     ZANPlanAccess::markAwaiting(value);
+}
+
+// text as QString::fromStdString makes it, into into's own storage when that is unshared and
+// large enough and the text is ASCII (no allocation from one evaluation to the next).
+void assignUtf8(QString& into, const std::string& text)
+{
+    const size_t size = text.size();
+    if (size > 0 && into.isDetached() && size_t(into.capacity()) >= size) {
+        const char* bytes = text.data();
+        bool ascii = true;
+        for (size_t i = 0; i < size && ascii; ++i)
+            ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+        if (ascii) {
+            if (size_t(into.size()) != size)
+                into.resize(int(size));
+            QChar* out = into.data();
+            for (size_t i = 0; i < size; ++i)
+                out[i] = QLatin1Char(bytes[i]);
+            return;
+        }
+    }
+    into = QString::fromStdString(text);
 }
 
 [[noreturn]] void raiseNotAssigned(CZANCustomNode* node)
@@ -533,6 +556,9 @@ private:
                     break;
                 case ZANVariableSource::String:
                     kind = code == zrcString ? kVarString : kVarStored;
+                    break;
+                case ZANVariableSource::Utf8:
+                    kind = code == zrcString ? kVarUtf8 : kVarStored;
                     break;
                 default:
                     break;
@@ -1134,6 +1160,17 @@ void ZANPlan::runSteps(int32_t from)
                     stored = text;
                 ZANPlanAccess::markSet(value);
                 if (!ZANPlanAccess::ansiNulls(value) && text.isEmpty())
+                    ZANPlanAccess::markNull(value);
+                break;
+            }
+            case kVarUtf8: {
+                // The same from UTF-8 text, converted into the value's own text storage when
+                // that is unshared and large enough.
+                CZANCustomData& value = *step->value;
+                const std::string& text = *static_cast<const std::string*>(step->storage);
+                assignUtf8(ZANPlanAccess::stored(static_cast<CZANStringData&>(value)), text);
+                ZANPlanAccess::markSet(value);
+                if (!ZANPlanAccess::ansiNulls(value) && text.empty())
                     ZANPlanAccess::markNull(value);
                 break;
             }
