@@ -597,7 +597,65 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     Compiler compiler(*plan, source);
     zanWalk(root, compiler);
     plan->fuse();
+    plan->m_hostFree = plan->callsNoHost();
+    plan->m_kernelAlone = plan->m_hostFree && plan->m_steps.front().kind == kKernel
+                          && size_t(plan->m_kernels.front().next) == plan->m_steps.size();
     return plan;
+}
+
+// Whether every step runs the engine's own code on its own nodes and value classes: builtin
+// bodies, variables bound to host storage, jumps. Then no host call can edit a tree or drop
+// the plan while it runs.
+bool ZANPlan::callsNoHost() const
+{
+    if (m_steps.empty() || (m_rootValue && m_rootCode == zrcVirtual))
+        return false;
+    const auto ownCall = [](const ZANPlanCall& call) {
+        if (call.resultCode == zrcVirtual)
+            return false;
+        for (int i = 0; i < zanMaxParams && call.operands[i]; ++i) {
+            if (call.reads[i] == zrcVirtual)
+                return false;
+        }
+        return true;
+    };
+    for (const Step& step : m_steps) {
+        switch (step.kind) {
+        case kKernel:
+        case kVarDouble:
+        case kVarInt64:
+        case kVarInt32:
+        case kVarBoolean:
+        case kVarString:
+        case kVarUtf8:
+        case kCallBegin:
+            break;
+        case kTyped:
+        case kTypedLoading:
+            if (!ownCall(m_calls[size_t(step.call)]))
+                return false;
+            break;
+        case kCallParam:
+            if (step.code == zrcVirtual)
+                return false;
+            break;
+        case kCallBody:
+            if (!ownCall(m_calls[size_t(m_callStates[size_t(step.call)].call)]))
+                return false;
+            break;
+        case kLogicBegin:
+        case kLogicLeft:
+        case kLogicRight: {
+            const Logic& logic = m_logic[size_t(step.call)];
+            if (logic.leftCode == zrcVirtual || logic.rightCode == zrcVirtual || logic.resultCode == zrcVirtual)
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -850,11 +908,6 @@ void ZANPlan::fuse()
     }
     m_steps = std::move(steps);
     m_registers.assign(size_t(registerCount), 0.0);
-    // One kernel for the whole tree: the steps after it are its own, which call nothing of
-    // the host's (the engine's own value classes, variables bound to host doubles, builtin
-    // bodies), so an evaluation needs no watch for edits.
-    m_hostFree = m_kernels.size() == 1 && m_steps.front().kind == kKernel
-                 && size_t(m_kernels.front().next) == m_steps.size();
 }
 
 namespace {
@@ -1083,14 +1136,20 @@ inline void ZANPlan::checkEdits(EditWatch& watch) const
 
 void ZANPlan::runWhole()
 {
-    const int32_t from = runKernel(m_kernels.front(), 1);
-    if (size_t(from) != m_steps.size())
-        runSteps(from);
+    runSteps<NoWatch>(0);
 }
 
+void ZANPlan::runKernelAlone()
+{
+    const int32_t from = runKernel(m_kernels.front(), 1);
+    if (size_t(from) != m_steps.size())
+        runSteps<NoWatch>(from);
+}
+
+template <class Watch>
 void ZANPlan::runSteps(int32_t from)
 {
-    EditWatch watch;
+    Watch watch;
     const Step* step = m_steps.data() + from;
     const Step* const end = m_steps.data() + m_steps.size();
     try {
@@ -1278,3 +1337,5 @@ int ZANPlan::stepCount() const
 {
     return int(m_steps.size());
 }
+
+template void ZANPlan::runSteps<ZANPlan::EditWatch>(int32_t);

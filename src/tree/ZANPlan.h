@@ -56,10 +56,12 @@ public:
             else
                 m_rootValue->setIsInvalid(false);
         }
-        if (!m_hostFree)
-            runSteps(0);
-        else
+        if (m_kernelAlone)
+            runKernelAlone();
+        else if (m_hostFree)
             runWhole();
+        else
+            runSteps<EditWatch>(0);
     }
 
     int stepCount() const;
@@ -102,18 +104,26 @@ private:
     ZANPlan() = default;
     class Compiler;
     class EditWatch;
+    // The watch of a plan whose steps call nothing of the host's: nothing to see.
+    struct NoWatch {};
     // Fuses the runs of steps that compute from doubles alone into kernels.
     void fuse();
+    bool callsNoHost() const;
     // Runs a kernel; answers the step to go on from.
     int32_t runKernel(const Kernel& kernel, int32_t next);
     static double loadHost(const KernelOp& op, int side);
     // After a host call: whether the plan was dropped or the host edited its tree.
     bool ownTreeEdited(EditWatch& watch) const;
+    bool ownTreeEdited(NoWatch&) const { return false; }
     // The same, raising ZANPlanStale.
     void checkEdits(EditWatch& watch) const;
+    void checkEdits(NoWatch&) const {}
+    template <class Watch>
     void runSteps(int32_t from);
-    // The one kernel of a plan that calls nothing of the host's: no edit to watch for.
+    // A plan that calls nothing of the host's: no edit to watch for.
     void runWhole();
+    // The same for a plan that is one kernel.
+    void runKernelAlone();
 
     std::vector<Step> m_steps;
     std::vector<ZANPlanCall> m_calls;
@@ -141,6 +151,7 @@ private:
     uint64_t m_edits = 0;
     bool m_dropped = false;
     bool m_hostFree = false;
+    bool m_kernelAlone = false;
     // The nodes and parameter lists of the tree, gathered when a host call first edits
     // something while the plan runs.
     mutable std::unordered_set<const void*> m_members;
