@@ -204,18 +204,15 @@ void assignUtf8(QString& into, const std::string& text)
 {
     const size_t size = text.size();
     if (size > 0 && into.isDetached() && size_t(into.capacity()) >= size) {
+        if (size_t(into.size()) != size)
+            into.resize(int(size));
+        QChar* out = into.data();
         const char* bytes = text.data();
-        bool ascii = true;
-        for (size_t i = 0; i < size && ascii; ++i)
-            ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
-        if (ascii) {
-            if (size_t(into.size()) != size)
-                into.resize(int(size));
-            QChar* out = into.data();
-            for (size_t i = 0; i < size; ++i)
-                out[i] = QLatin1Char(bytes[i]);
+        size_t i = 0;
+        for (; i < size && static_cast<signed char>(bytes[i]) >= 0; ++i)
+            out[i] = QLatin1Char(bytes[i]);
+        if (i == size)
             return;
-        }
     }
     into = QString::fromStdString(text);
 }
