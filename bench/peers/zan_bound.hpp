@@ -8,10 +8,8 @@
 //   EXTRA_LIBS="-L$PWD/build/lib -Wl,-rpath,$PWD/build/lib -lZANEngine $(pkg-config --libs Qt5Core)" \
 //   SKIP=kseexpr $P/build.sh && PIN_CPU=3 OUT=/tmp/peer-bench $P/run.sh --benchmark_filter=eval/
 //
-// a, b and c are bound to the harness's own doubles, so a change of their values reaches the
-// engine without a copy. s1 and s2 are bound to two QStrings of the adapter, which eval()
-// refreshes from the harness's UTF-8 text when that text changed (the engine keeps text as
-// QString). Expressions are written as for the callback adapter: And for the logical and,
+// a, b and c are bound to the harness's own doubles, and s1 and s2 to its own std::strings (UTF-8),
+// so a change of their values reaches the engine without a copy or a callback. Expressions are written as for the callback adapter: And for the logical and,
 // = for equality, single-quoted text; hypot and trig_pow use the math functions Sqrt, Sin and
 // Cos and the power operator ^.
 #pragma once
@@ -35,10 +33,6 @@ struct ZanBoundEngine {
   }
 
   ZANVariableTable table;
-  QString s1, s2;
-  std::string last1, last2;  // the harness's text last converted into s1 and s2
-  Vars* vars = nullptr;
-  bool usesText = false;
   KoComPtr<IZANEngine> engine;
   KoComPtr<IZANParser> parser;
   KoComPtr<IZANData> result;
@@ -54,8 +48,6 @@ struct ZanBoundEngine {
   }
 
   bool parse(const std::string& expr, Vars& v) {
-    vars = &v;
-    usesText = expr.find("s1") != std::string::npos || expr.find("s2") != std::string::npos;
     try {
       IZANEngine* raw = nullptr;
       OleCheck(_GetZANEngine(&raw));
@@ -64,8 +56,8 @@ struct ZanBoundEngine {
       table.bind(QStringLiteral("a"), v.num[0]);
       table.bind(QStringLiteral("b"), v.num[1]);
       table.bind(QStringLiteral("c"), v.num[2]);
-      table.bind(QStringLiteral("s1"), s1);
-      table.bind(QStringLiteral("s2"), s2);
+      table.bind(QStringLiteral("s1"), v.s1);
+      table.bind(QStringLiteral("s2"), v.s2);
       table.setExpression(parser.get(), QString::fromStdString(expr));
       resultType = parser->resultDataType();
       result = KoComPtr<IZANData>(parser->result(), true);
@@ -81,17 +73,6 @@ struct ZanBoundEngine {
   }
 
   double eval() {
-    if (usesText) {
-      // A host that keeps its text as QString updates what changed.
-      if (vars->s1 != last1) {
-        last1 = vars->s1;
-        s1 = QString::fromUtf8(last1.data(), int(last1.size()));
-      }
-      if (vars->s2 != last2) {
-        last2 = vars->s2;
-        s2 = QString::fromUtf8(last2.data(), int(last2.size()));
-      }
-    }
     parser->evaluate(nullptr, nullptr, nullptr);
     switch (resultType) {
       case ZANDataTypes::Boolean:

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <memory>
+#include <string>
 #include <type_traits>
 
 // Where a variable's value comes from at each evaluation.
@@ -17,6 +18,7 @@ enum class ZANVariableSource : int32_t {
     Int32 = 3,   // *static_cast<int32_t*>(storage)
     String = 4,  // *static_cast<QString*>(storage)
     Boolean = 5, // *static_cast<bool*>(storage)
+    Utf8 = 6,    // *static_cast<std::string*>(storage), UTF-8 text
 };
 
 // One variable of a table. For a bound variable, source says what storage points to: the
@@ -65,14 +67,14 @@ public:
 
     // A variable bound to the host's storage, read at each evaluation. The data type defaults
     // to the storage's own (double Float, 64-bit integers Int64, 32-bit integers Integer,
-    // QString String, bool Boolean); another type converts the stored value as the value's
+    // QString and std::string (UTF-8) String, bool Boolean); another type converts the stored value as the value's
     // setter does (a double as DateTime, a QString as Integer text).
     template <class T>
     void bind(const KoString& name, T& storage, unsigned char dataType = ZANDataTypes::Unknown)
     {
         constexpr ZANVariableSource source = sourceOf<T>();
         static_assert(source != ZANVariableSource::Value,
-                      "bind takes double, a 32- or 64-bit signed integer, QString or bool");
+                      "bind takes double, a 32- or 64-bit signed integer, QString, std::string or bool");
         bindStorage(name, dataType ? dataType : defaultType(source), source, &storage);
     }
     // The same with an explicit source (for storage that the template does not know).
@@ -128,6 +130,9 @@ public:
         case ZANVariableSource::Boolean:
             target->setAsBoolean(*static_cast<const bool*>(storage));
             return true;
+        case ZANVariableSource::Utf8:
+            target->setAsString(QString::fromStdString(*static_cast<const std::string*>(storage)));
+            return true;
         default:
             return false;
         }
@@ -143,6 +148,7 @@ public:
         case ZANVariableSource::Int32:
             return ZANDataTypes::Integer;
         case ZANVariableSource::String:
+        case ZANVariableSource::Utf8:
             return ZANDataTypes::String;
         case ZANVariableSource::Boolean:
             return ZANDataTypes::Boolean;
@@ -161,6 +167,8 @@ private:
             return ZANVariableSource::Boolean;
         else if constexpr (std::is_same_v<T, QString>)
             return ZANVariableSource::String;
+        else if constexpr (std::is_same_v<T, std::string>)
+            return ZANVariableSource::Utf8;
         else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 8)
             return ZANVariableSource::Int64;
         else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 4)

@@ -348,6 +348,8 @@ void callTyped(const ZANCall& call, std::index_sequence<I...>)
 
 } // namespace zan_detail
 
+struct ZANBody;
+
 // What a typed body's step in a compiled evaluation sees: the operands' value objects with how
 // each is read (zanReadCodeOf), the result value with its read code, and the overload.
 struct ZANPlanCall {
@@ -360,6 +362,8 @@ struct ZANPlanCall {
     // Host doubles the compiled evaluation reads into the first operands before the body (a
     // null one: none).
     const double* loads[2] = {};
+    // The row's body.
+    const ZANBody* body = nullptr;
 };
 
 using ZANPlanBody = void (*)(const ZANPlanCall& call);
@@ -484,6 +488,21 @@ struct PlanRead<QByteArray> {
     static constexpr bool direct = true;
     static QByteArray read(CZANCustomData* value, uint8_t) { return value->asVariant().toByteArray(); }
 };
+
+// Operand i's text in a compiled evaluation, as asString answers it: read in place from the
+// engine's own text class (no count of shared text changes hands), else copied into copy; a
+// null one reads as the empty text.
+inline const KoString& planText(const ZANPlanCall& call, int i, KoString& copy)
+{
+    CZANCustomData* value = call.operands[i];
+    if (call.reads[i] != zrcString) {
+        copy = value->asString();
+        return copy;
+    }
+    if (!ZANPlanAccess::guard(*value))
+        return copy;
+    return ZANPlanAccess::stored(static_cast<CZANStringData&>(*value));
+}
 
 // A body parameter read in a compiled evaluation, as ParamOf reads it from the operand node.
 template <class T>
@@ -638,6 +657,12 @@ struct ZANBody {
     // For a short-circuit And or Or (1 and 2), which a compiled evaluation takes as jumps:
     // the left operand, and the right one only when the left does not settle the result.
     uint8_t shortCircuit = 0;
+    // A typed body that is a function of doubles alone, to a double or a Boolean (at most one
+    // is set): a compiled evaluation may call it on doubles it holds itself. Such a body must
+    // depend on its operands only and change nothing else; it may raise.
+    double (*doubleUnary)(double) = nullptr;
+    double (*doubleBinary)(double, double) = nullptr;
+    bool (*doubleTest)(double, double) = nullptr;
 };
 
 // The body of a typed function: reads the operands as its parameters say, writes its result.
@@ -670,6 +695,12 @@ constexpr ZANBody zanTyped()
     body.planDirect = &zanTypedPlan<Body, true>;
     zan_detail::naturalOperands<Params>(body.planReads, std::make_index_sequence<Traits::arity>());
     body.result = zan_detail::ResultOf<typename Traits::Result>::dataType;
+    if constexpr (std::is_same_v<decltype(Body), double (*)(double)>)
+        body.doubleUnary = Body;
+    else if constexpr (std::is_same_v<decltype(Body), double (*)(double, double)>)
+        body.doubleBinary = Body;
+    else if constexpr (std::is_same_v<decltype(Body), bool (*)(double, double)>)
+        body.doubleTest = Body;
     static_assert(zan_detail::countOperands<Params>(std::make_index_sequence<Traits::arity>()) <= zanMaxParams,
                   "too many typed parameters");
     zan_detail::declareOperands<Params>(body.params, body.paramCount, std::make_index_sequence<Traits::arity>());
@@ -692,6 +723,15 @@ constexpr ZANBody zanStepWithPlan(ZANStep step, ZANPlanBody plan)
     body.step = step;
     body.plan = plan;
     return body;
+}
+
+// A typed body with its own form for a compiled evaluation (which must leave what the typed
+// body's plan leaves), for both operand variants.
+constexpr ZANBody zanTypedWithPlan(ZANBody typed, ZANPlanBody plan)
+{
+    typed.plan = plan;
+    typed.planDirect = plan;
+    return typed;
 }
 
 // A step that evaluates the operands itself.

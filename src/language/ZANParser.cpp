@@ -222,7 +222,7 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
     runTree(currentPlan());
 }
 
-void CZANParser::runTree(ZANPlan* plan)
+__attribute__((always_inline)) inline void CZANParser::runTree(ZANPlan* plan)
 {
     if (m_raisingNode)
         m_raisingNode.Release();
@@ -249,8 +249,12 @@ void CZANParser::runTree(ZANPlan* plan)
     }
 }
 
-bool CZANParser::runPlan(ZANPlan* plan)
+__attribute__((always_inline)) inline bool CZANParser::runPlan(ZANPlan* plan)
 {
+    if (plan->hostFree()) {
+        plan->run();
+        return true;
+    }
     // A plan dropped while it runs is kept until the outermost run of this parser ends.
     struct Running {
         CZANParser& parser;

@@ -10,9 +10,11 @@
 #include <zan/ZANVariableTable.h>
 #include <zan/common/KoI18n.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -80,6 +82,7 @@ enum ZANPlan::Kind : uint8_t {
     kVarInt32,
     kVarBoolean,
     kVarString,
+    kVarUtf8,
     // A variable bound to host storage, through the value's setters.
     kVarStored,
     // A single And or Or: before its operands (the ANSI-nulls answer taken), after the left
@@ -87,6 +90,8 @@ enum ZANPlan::Kind : uint8_t {
     kLogicBegin,
     kLogicLeft,
     kLogicRight,
+    // A run of the steps after it fused: see ZANPlan::Kernel.
+    kKernel,
     // A function call whose overload has a typed body: before its parameters (the ANSI-nulls
     // answer taken), after each parameter (an invalid one makes the result invalid and jumps
     // past the rest), then the body (a null parameter with ANSI nulls makes the result null).
@@ -114,6 +119,49 @@ struct ZANPlan::Step {
         ZANPlanBody body;
         const void* storage;
     };
+};
+
+// A run of steps that compute doubles and Booleans from doubles alone (variables bound to
+// host doubles, and operators whose bodies are functions of doubles), fused: the values are
+// computed in registers and stored into the nodes' values as the steps store them. Nothing in
+// the run calls the host, so no one sees the order of the stores. The steps themselves follow
+// the kernel's step: when a value read from outside the run is not a plain value (null,
+// invalid or unassigned), they run instead, and when a body raises, the evaluation goes on
+// from that body's step, which raises again as it would have.
+struct ZANPlan::Kernel {
+    int32_t firstOp;
+    int32_t endOp;
+    int32_t firstInput;
+    int32_t endInput;
+    int32_t next; // the step after the run
+};
+
+struct ZANPlan::KernelOp {
+    // What it computes, and which of its operands it reads from host doubles first (storing
+    // them into those variables' values, as the variables' steps would).
+    enum Kind : uint8_t { fromHost, ofOne, ofTwo, testing };
+    enum Load : uint8_t { loadLeft = 4, loadRight = 8 };
+    uint8_t kind;
+    int32_t result; // its register
+    int32_t left;   // the operands' registers
+    int32_t right;
+    int32_t step;   // the step it stands for
+    CZANCustomData* value; // a Float value (a Boolean one for a test)
+    union {
+        const double* host;
+        double (*unary)(double);
+        double (*binary)(double, double);
+        bool (*test)(double, double);
+    };
+    const double* hosts[2];
+    CZANCustomData* variables[2];
+};
+
+// A value the run reads from outside it, of an engine's own numeric class.
+struct ZANPlan::KernelInput {
+    CZANCustomData* value;
+    int32_t reg;
+    uint8_t code;
 };
 
 namespace {
@@ -148,6 +196,25 @@ void awaitValue(CZANCustomData& value, uint8_t code)
         break;
     }
     ZANPlanAccess::markAwaiting(value);
+}
+
+// text as QString::fromStdString makes it, into into's own storage when that is unshared and
+// large enough and the text is ASCII (no allocation from one evaluation to the next).
+void assignUtf8(QString& into, const std::string& text)
+{
+    const size_t size = text.size();
+    if (size > 0 && into.isDetached() && size_t(into.capacity()) >= size) {
+        if (size_t(into.size()) != size)
+            into.resize(int(size));
+        QChar* out = into.data();
+        const char* bytes = text.data();
+        size_t i = 0;
+        for (; i < size && static_cast<signed char>(bytes[i]) >= 0; ++i)
+            out[i] = QLatin1Char(bytes[i]);
+        if (i == size)
+            return;
+    }
+    into = QString::fromStdString(text);
 }
 
 [[noreturn]] void raiseNotAssigned(CZANCustomNode* node)
@@ -376,6 +443,7 @@ private:
         call.result = node->dataObj();
         call.resultCode = zanReadCodeOf(call.result);
         call.function = function;
+        call.body = &row.body;
         return call;
     }
 
@@ -486,6 +554,9 @@ private:
                 case ZANVariableSource::String:
                     kind = code == zrcString ? kVarString : kVarStored;
                     break;
+                case ZANVariableSource::Utf8:
+                    kind = code == zrcString ? kVarUtf8 : kVarStored;
+                    break;
                 default:
                     break;
                 }
@@ -522,15 +593,415 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     plan->m_rootCode = zanReadCodeOf(plan->m_rootValue);
     Compiler compiler(*plan, source);
     zanWalk(root, compiler);
+    plan->fuse();
+    plan->m_hostFree = plan->callsNoHost();
+    plan->m_kernelAlone = plan->m_hostFree && plan->m_steps.front().kind == kKernel
+                          && size_t(plan->m_kernels.front().next) == plan->m_steps.size();
     return plan;
 }
 
-ZANPlan::~ZANPlan() = default;
-
-uint64_t ZANPlan::tableGeneration() const
+// Whether every step runs the engine's own code on its own nodes and value classes: builtin
+// bodies, variables bound to host storage, jumps. Then no host call can edit a tree or drop
+// the plan while it runs.
+bool ZANPlan::callsNoHost() const
 {
-    return m_table->generation();
+    if (m_steps.empty() || (m_rootValue && m_rootCode == zrcVirtual))
+        return false;
+    const auto ownCall = [](const ZANPlanCall& call) {
+        if (call.resultCode == zrcVirtual)
+            return false;
+        for (int i = 0; i < zanMaxParams && call.operands[i]; ++i) {
+            if (call.reads[i] == zrcVirtual)
+                return false;
+        }
+        return true;
+    };
+    for (const Step& step : m_steps) {
+        switch (step.kind) {
+        case kKernel:
+        case kVarDouble:
+        case kVarInt64:
+        case kVarInt32:
+        case kVarBoolean:
+        case kVarString:
+        case kVarUtf8:
+        case kCallBegin:
+            break;
+        case kTyped:
+        case kTypedLoading:
+            if (!ownCall(m_calls[size_t(step.call)]))
+                return false;
+            break;
+        case kCallParam:
+            if (step.code == zrcVirtual)
+                return false;
+            break;
+        case kCallBody:
+            if (!ownCall(m_calls[size_t(m_callStates[size_t(step.call)].call)]))
+                return false;
+            break;
+        case kLogicBegin:
+        case kLogicLeft:
+        case kLogicRight: {
+            const Logic& logic = m_logic[size_t(step.call)];
+            if (logic.leftCode == zrcVirtual || logic.rightCode == zrcVirtual || logic.resultCode == zrcVirtual)
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
 }
+
+namespace {
+
+// How a body computes from doubles alone, for a kernel; fits false when it does not.
+struct DoubleForm {
+    bool fits = false;
+    uint8_t kind = ZANPlan::KernelOp::fromHost;
+    int arity = 0;
+};
+
+bool readsAsDouble(uint8_t code)
+{
+    return code == zrcFloat || code == zrcInteger || code == zrcInt64;
+}
+
+// The form of a call of body with count operands read as reads say, writing a value of
+// resultCode.
+DoubleForm doubleForm(const ZANPlanCall& call, int count)
+{
+    const ZANBody* body = call.body;
+    DoubleForm form;
+    if (!body)
+        return form;
+    if (body->doubleUnary && call.resultCode == zrcFloat)
+        form = {true, ZANPlan::KernelOp::ofOne, 1};
+    else if (body->doubleBinary && call.resultCode == zrcFloat)
+        form = {true, ZANPlan::KernelOp::ofTwo, 2};
+    else if (body->doubleTest && call.resultCode == zrcBoolean)
+        form = {true, ZANPlan::KernelOp::testing, 2};
+    if (form.arity != count)
+        return DoubleForm{};
+    for (int i = 0; i < count; ++i) {
+        if (!call.loads[i] && !readsAsDouble(call.reads[i]))
+            return DoubleForm{};
+    }
+    return form;
+}
+
+} // namespace
+
+void ZANPlan::fuse()
+{
+    const size_t count = m_steps.size();
+    // Which steps a kernel can take: variables bound to host doubles, operators with bodies of
+    // doubles, and whole function calls with such bodies whose parameters it takes too.
+    std::vector<uint8_t> fits(count, 0);
+    {
+        struct Group {
+            size_t begin;
+            std::vector<size_t> params;
+        };
+        std::vector<Group> open;
+        size_t spoiled = 0; // the open groups below this depth hold a step that does not fit
+        const auto reject = [&](size_t i) {
+            fits[i] = 0;
+            spoiled = open.size();
+        };
+        for (size_t i = 0; i < count; ++i) {
+            const Step& step = m_steps[i];
+            switch (step.kind) {
+            case kVarDouble:
+                fits[i] = 1;
+                break;
+            case kTyped:
+            case kTypedLoading: {
+                const ZANPlanCall& call = m_calls[size_t(step.call)];
+                int operands = 0;
+                while (operands < zanMaxParams && call.operands[operands])
+                    ++operands;
+                if (doubleForm(call, operands).fits)
+                    fits[i] = 1;
+                else
+                    reject(i);
+                break;
+            }
+            case kCallBegin:
+                open.push_back({i, {}});
+                break;
+            case kCallParam:
+                open.back().params.push_back(i);
+                break;
+            case kCallBody: {
+                const Group group = std::move(open.back());
+                open.pop_back();
+                const CallState& state = m_callStates[size_t(step.call)];
+                const bool whole = spoiled <= open.size()
+                                   && doubleForm(m_calls[size_t(state.call)], state.count).fits;
+                spoiled = std::min(spoiled, open.size());
+                fits[group.begin] = whole;
+                for (size_t param : group.params)
+                    fits[param] = whole;
+                if (whole)
+                    fits[i] = 1;
+                else
+                    reject(i);
+                break;
+            }
+            default:
+                reject(i);
+                break;
+            }
+        }
+    }
+
+    std::vector<Step> steps;
+    steps.reserve(count);
+    // The new index of each step (a kernel's for the first step of its run), and of the end.
+    std::vector<int32_t> moved(count + 1, 0);
+    std::unordered_map<const CZANCustomNode*, int32_t> registers; // of the run's Float results
+    std::unordered_set<const CZANCustomData*> values;             // read or written by the run
+    std::vector<int32_t> begins; // the first steps of the calls open in the run
+    int32_t registerCount = 0;
+
+    size_t i = 0;
+    while (i < count) {
+        // The longest run from i of steps that fit, with at least one that computes.
+        registers.clear();
+        values.clear();
+        begins.clear();
+        const int32_t firstOp = int32_t(m_kernelOps.size());
+        const int32_t firstInput = int32_t(m_kernelInputs.size());
+        const int32_t kernelIndex = int32_t(steps.size());
+        size_t end = i;
+        bool shared = false; // a value object met twice: the run is left as it is
+        // The operand registers of a computation: host doubles read first, results of the run,
+        // or values from outside it.
+        const auto operandsOf = [&](const ZANPlanCall& call, int arity, KernelOp& op) {
+            int32_t operands[2] = {-1, -1};
+            for (int k = 0; k < arity; ++k) {
+                if (call.loads[k]) {
+                    op.kind |= k == 0 ? KernelOp::loadLeft : KernelOp::loadRight;
+                    op.hosts[k] = call.loads[k];
+                    op.variables[k] = call.operands[k];
+                    operands[k] = registerCount++;
+                    shared = shared || !values.insert(call.operands[k]).second;
+                } else if (auto found = registers.find(call.nodes[k]);
+                           found != registers.end() && call.reads[k] == zrcFloat) {
+                    operands[k] = found->second;
+                } else {
+                    operands[k] = registerCount++;
+                    m_kernelInputs.push_back({call.operands[k], operands[k], call.reads[k]});
+                    shared = shared || !values.insert(call.operands[k]).second;
+                }
+            }
+            op.left = operands[0];
+            op.right = operands[1];
+        };
+        // A raising body goes on from its own step, or inside function calls from the first
+        // step of the outermost one (their parameter checks must run): what runs again
+        // computes the same values.
+        const auto compute = [&](const ZANPlanCall& call, int arity, CZANCustomNode* node, int32_t at) {
+            const DoubleForm form = doubleForm(call, arity);
+            KernelOp op{};
+            operandsOf(call, arity, op);
+            op.kind |= form.kind;
+            op.result = registerCount++;
+            op.step = begins.empty() ? at : begins.front();
+            op.value = call.result;
+            switch (form.kind) {
+            case KernelOp::ofOne:
+                op.unary = call.body->doubleUnary;
+                break;
+            case KernelOp::ofTwo:
+                op.binary = call.body->doubleBinary;
+                break;
+            default:
+                op.test = call.body->doubleTest;
+                break;
+            }
+            if (form.kind != KernelOp::testing)
+                registers[node] = op.result;
+            shared = shared || !values.insert(call.result).second;
+            m_kernelOps.push_back(op);
+        };
+        int computations = 0;
+        for (; end < count && fits[end]; ++end) {
+            const Step& step = m_steps[end];
+            // The step's new index: after the kernel's own step.
+            const int32_t at = kernelIndex + 1 + int32_t(end - i);
+            switch (step.kind) {
+            case kVarDouble: {
+                KernelOp op{};
+                op.kind = KernelOp::fromHost;
+                op.result = registerCount++;
+                op.step = at;
+                op.value = step.value;
+                op.host = static_cast<const double*>(step.storage);
+                registers[step.node] = op.result;
+                shared = shared || !values.insert(step.value).second;
+                m_kernelOps.push_back(op);
+                break;
+            }
+            case kTyped:
+            case kTypedLoading: {
+                const ZANPlanCall& call = m_calls[size_t(step.call)];
+                compute(call, call.operands[1] ? 2 : 1, step.node, at);
+                ++computations;
+                break;
+            }
+            case kCallBegin:
+                begins.push_back(at);
+                break;
+            case kCallBody: {
+                const CallState& state = m_callStates[size_t(step.call)];
+                compute(m_calls[size_t(state.call)], state.count, step.node, at);
+                begins.pop_back();
+                ++computations;
+                break;
+            }
+            default: // kCallParam: nothing to compute
+                break;
+            }
+        }
+        // A single computation that reads values from outside costs less as its own step.
+        const bool worth = computations > 1 || (computations == 1 && m_kernelInputs.size() == size_t(firstInput));
+        if (!worth || shared) {
+            // Nothing fused: what was noted for the run is dropped, its steps kept as they are.
+            m_kernelOps.resize(size_t(firstOp));
+            m_kernelInputs.resize(size_t(firstInput));
+            const size_t stop = std::max(end, i + 1);
+            for (; i < stop; ++i) {
+                moved[i] = int32_t(steps.size());
+                steps.push_back(m_steps[i]);
+            }
+            continue;
+        }
+        Step head{};
+        head.kind = kKernel;
+        head.frame = -1;
+        head.call = int32_t(m_kernels.size());
+        head.jump = kernelIndex + 1 + int32_t(end - i);
+        head.node = m_steps[i].node;
+        m_kernels.push_back({firstOp, int32_t(m_kernelOps.size()), firstInput, int32_t(m_kernelInputs.size()), head.jump});
+        steps.push_back(head);
+        moved[i] = kernelIndex;
+        for (size_t k = i; k < end; ++k) {
+            if (k != i)
+                moved[k] = int32_t(steps.size());
+            steps.push_back(m_steps[k]);
+        }
+        i = end;
+    }
+    if (m_kernels.empty())
+        return;
+    moved[count] = int32_t(steps.size());
+    for (Step& step : steps) {
+        if (step.kind != kKernel && step.jump >= 0)
+            step.jump = moved[size_t(step.jump)];
+    }
+    m_steps = std::move(steps);
+    m_registers.assign(size_t(registerCount), 0.0);
+}
+
+namespace {
+
+inline double storeDouble(CZANCustomData* value, double v)
+{
+    ZANPlanAccess::store(static_cast<CZANFloatData&>(*value), v);
+    return v;
+}
+
+inline void storeTest(CZANCustomData* value, bool v)
+{
+    ZANPlanAccess::store(static_cast<CZANBooleanData&>(*value), v);
+}
+
+} // namespace
+
+// A host double read into its variable's value, as the variable's step reads it.
+inline double ZANPlan::loadHost(const KernelOp& op, int side)
+{
+    return storeDouble(op.variables[side], *op.hosts[side]);
+}
+
+int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
+{
+    double* const registers = m_registers.data();
+    // The values from outside the run: all plain, or the steps run instead.
+    for (const KernelInput* input = m_kernelInputs.data() + kernel.firstInput,
+                            *const end = m_kernelInputs.data() + kernel.endInput;
+         input != end; ++input) {
+        CZANCustomData& value = *input->value;
+        if (!ZANPlanAccess::isPlain(value))
+            return next;
+        switch (input->code) {
+        case zrcFloat:
+            registers[input->reg] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
+            break;
+        case zrcInteger:
+            registers[input->reg] = double(ZANPlanAccess::stored(static_cast<CZANIntegerData&>(value)));
+            break;
+        default:
+            registers[input->reg] = double(ZANPlanAccess::stored(static_cast<CZANInt64Data&>(value)));
+            break;
+        }
+    }
+    const KernelOp* op = m_kernelOps.data() + kernel.firstOp;
+    const KernelOp* const end = m_kernelOps.data() + kernel.endOp;
+    try {
+        for (; op != end; ++op) {
+            switch (op->kind) {
+            case KernelOp::fromHost:
+                registers[op->result] = storeDouble(op->value, *op->host);
+                break;
+            case KernelOp::ofOne:
+                registers[op->result] = storeDouble(op->value, op->unary(registers[op->left]));
+                break;
+            case KernelOp::ofOne | KernelOp::loadLeft:
+                registers[op->result] = storeDouble(op->value, op->unary(loadHost(*op, 0)));
+                break;
+            case KernelOp::ofTwo:
+                registers[op->result] = storeDouble(op->value, op->binary(registers[op->left], registers[op->right]));
+                break;
+            case KernelOp::ofTwo | KernelOp::loadLeft:
+                registers[op->result] = storeDouble(op->value, op->binary(loadHost(*op, 0), registers[op->right]));
+                break;
+            case KernelOp::ofTwo | KernelOp::loadRight:
+                registers[op->result] = storeDouble(op->value, op->binary(registers[op->left], loadHost(*op, 1)));
+                break;
+            case KernelOp::ofTwo | KernelOp::loadLeft | KernelOp::loadRight: {
+                const double left = loadHost(*op, 0);
+                registers[op->result] = storeDouble(op->value, op->binary(left, loadHost(*op, 1)));
+                break;
+            }
+            case KernelOp::testing:
+                storeTest(op->value, op->test(registers[op->left], registers[op->right]));
+                break;
+            case KernelOp::testing | KernelOp::loadLeft:
+                storeTest(op->value, op->test(loadHost(*op, 0), registers[op->right]));
+                break;
+            case KernelOp::testing | KernelOp::loadRight:
+                storeTest(op->value, op->test(registers[op->left], loadHost(*op, 1)));
+                break;
+            case KernelOp::testing | KernelOp::loadLeft | KernelOp::loadRight: {
+                const double left = loadHost(*op, 0);
+                storeTest(op->value, op->test(left, loadHost(*op, 1)));
+                break;
+            }
+            }
+        }
+    } catch (...) {
+        // The step of the raising body runs again, as the steps would have run it.
+        return op->step;
+    }
+    return kernel.next;
+}
+
+ZANPlan::~ZANPlan() = default;
 
 namespace {
 
@@ -660,17 +1131,24 @@ inline void ZANPlan::checkEdits(EditWatch& watch) const
         throw ZANPlanStale();
 }
 
-void ZANPlan::run()
+void ZANPlan::runWhole()
 {
-    EditWatch watch;
-    if (m_rootValue) {
-        if (m_rootCode != zrcVirtual)
-            ZANPlanAccess::markValid(*m_rootValue);
-        else
-            m_rootValue->setIsInvalid(false);
-    }
-    const Step* step = m_steps.data();
-    const Step* const end = step + m_steps.size();
+    runSteps<NoWatch>(0);
+}
+
+void ZANPlan::runKernelAlone()
+{
+    const int32_t from = runKernel(m_kernels.front(), 1);
+    if (size_t(from) != m_steps.size())
+        runSteps<NoWatch>(from);
+}
+
+template <class Watch>
+void ZANPlan::runSteps(int32_t from)
+{
+    Watch watch;
+    const Step* step = m_steps.data() + from;
+    const Step* const end = m_steps.data() + m_steps.size();
     try {
         for (; step != end; ++step) {
             switch (step->kind) {
@@ -741,6 +1219,17 @@ void ZANPlan::run()
                     ZANPlanAccess::markNull(value);
                 break;
             }
+            case kVarUtf8: {
+                // The same from UTF-8 text, converted into the value's own text storage when
+                // that is unshared and large enough.
+                CZANCustomData& value = *step->value;
+                const std::string& text = *static_cast<const std::string*>(step->storage);
+                assignUtf8(ZANPlanAccess::stored(static_cast<CZANStringData&>(value)), text);
+                ZANPlanAccess::markSet(value);
+                if (!ZANPlanAccess::ansiNulls(value) && text.empty())
+                    ZANPlanAccess::markNull(value);
+                break;
+            }
             case kVarStored: {
                 CZANCustomData* value = step->value;
                 value->clearData();
@@ -791,6 +1280,9 @@ void ZANPlan::run()
                 storeTruth(step->value, logic.resultCode, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
                 break;
             }
+            case kKernel:
+                step = m_steps.data() + runKernel(m_kernels[size_t(step->call)], int32_t(step - m_steps.data()) + 1) - 1;
+                break;
             case kCallBegin: {
                 CallState& state = m_callStates[size_t(step->call)];
                 state.nullsStop = state.count >= 1 && state.function->checkAnsiNulls();
@@ -842,3 +1334,5 @@ int ZANPlan::stepCount() const
 {
     return int(m_steps.size());
 }
+
+template void ZANPlan::runSteps<ZANPlan::EditWatch>(int32_t);

@@ -6,8 +6,11 @@
 
 #include "ZANOperatorNodes.h"
 #include "ZANTreeEdits.h"
+#include "values/ZANPlanAccess.h"
+#include "values/ZANValueFlags.h"
 
 #include <zan/ZANInterfaces.h>
+#include <zan/ZANVariableTable.h>
 
 #include <atomic>
 #include <cstdint>
@@ -15,7 +18,6 @@
 #include <unordered_set>
 #include <vector>
 
-class ZANVariableTable;
 struct ZANPlanCall;
 class ZANVarValueSource;
 
@@ -40,15 +42,32 @@ public:
     bool isCurrent(IZANQueryVarValueEvent* event, void* info) const
     {
         return m_edits == zanTreeEdits() && event == m_event && info == m_info
-               && (!m_table || tableGeneration() == m_tableGeneration);
+               && (!m_table || m_table->generation() == m_tableGeneration);
     }
 
     // The root's value made valid, then the tree evaluated as zanEvaluateTree(root) would, or
     // as root->evaluate() for a leaf root. Raises ZANPlanStale when a host call edits a tree on
     // the way.
-    void run();
+    void run()
+    {
+        if (m_rootValue) {
+            if (m_rootCode != zrcVirtual)
+                ZANPlanAccess::markValid(*m_rootValue);
+            else
+                m_rootValue->setIsInvalid(false);
+        }
+        if (m_kernelAlone)
+            runKernelAlone();
+        else if (m_hostFree)
+            runWhole();
+        else
+            runSteps<EditWatch>(0);
+    }
 
     int stepCount() const;
+
+    // Whether an evaluation calls nothing of the host's (so cannot see the plan dropped).
+    bool hostFree() const { return m_hostFree; }
 
     // Marks the plan as dropped by its parser while it runs (a host call set another
     // expression, say): the run stops at its next look.
@@ -56,6 +75,9 @@ public:
 
     enum Kind : uint8_t;
     struct Step;
+    struct Kernel;
+    struct KernelOp;
+    struct KernelInput;
     // A node whose evaluation encloses steps: when one of them raises, the node is recorded as
     // raising (unless an inner one is) and marked invalid, as its own evaluation would.
     struct Frame {
@@ -82,11 +104,26 @@ private:
     ZANPlan() = default;
     class Compiler;
     class EditWatch;
+    // The watch of a plan whose steps call nothing of the host's: nothing to see.
+    struct NoWatch {};
+    // Fuses the runs of steps that compute from doubles alone into kernels.
+    void fuse();
+    bool callsNoHost() const;
+    // Runs a kernel; answers the step to go on from.
+    int32_t runKernel(const Kernel& kernel, int32_t next);
+    static double loadHost(const KernelOp& op, int side);
     // After a host call: whether the plan was dropped or the host edited its tree.
     bool ownTreeEdited(EditWatch& watch) const;
+    bool ownTreeEdited(NoWatch&) const { return false; }
     // The same, raising ZANPlanStale.
     void checkEdits(EditWatch& watch) const;
-    uint64_t tableGeneration() const;
+    void checkEdits(NoWatch&) const {}
+    template <class Watch>
+    void runSteps(int32_t from);
+    // A plan that calls nothing of the host's: no edit to watch for.
+    void runWhole();
+    // The same for a plan that is one kernel.
+    void runKernelAlone();
 
     std::vector<Step> m_steps;
     std::vector<ZANPlanCall> m_calls;
@@ -100,6 +137,10 @@ private:
         int32_t call; // its body's call in m_calls
     };
     std::vector<CallState> m_callStates;
+    std::vector<Kernel> m_kernels;
+    std::vector<KernelOp> m_kernelOps;
+    std::vector<KernelInput> m_kernelInputs;
+    std::vector<double> m_registers;
     CZANCustomNode* m_root = nullptr;
     CZANCustomData* m_rootValue = nullptr;
     uint8_t m_rootCode = 0;
@@ -109,6 +150,8 @@ private:
     uint64_t m_tableGeneration = 0;
     uint64_t m_edits = 0;
     bool m_dropped = false;
+    bool m_hostFree = false;
+    bool m_kernelAlone = false;
     // The nodes and parameter lists of the tree, gathered when a host call first edits
     // something while the plan runs.
     mutable std::unordered_set<const void*> m_members;

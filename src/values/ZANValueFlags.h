@@ -23,6 +23,11 @@ struct ZANPlanAccess {
         return !value.m_isNull;
     }
     static bool isNull(const CZANCustomData& value) { return value.m_isNull; }
+    // Valid, assigned and not null.
+    static bool isPlain(const CZANCustomData& value)
+    {
+        return (value.m_isInvalid | value.m_isNull | !value.m_isAssigned) == 0;
+    }
     static bool isInvalid(const CZANCustomData& value) { return value.m_isInvalid; }
     static bool isAssigned(const CZANCustomData& value) { return value.m_isAssigned; }
     static bool ansiNulls(const CZANCustomData& value) { return value.m_ansiNulls; }

@@ -33,6 +33,7 @@ TEST_F(VariableTableTest, BoundVariablesAreReadAtEachEvaluation)
     int64_t big = 9007199254740993;
     int32_t small = 2;
     QString label = QStringLiteral("ab");
+    std::string utf8 = "\xc3\xa9t\xc3\xa9";
     bool flag = true;
     double day = 43466;
     table.bind(QStringLiteral("price"), price);
@@ -40,6 +41,7 @@ TEST_F(VariableTableTest, BoundVariablesAreReadAtEachEvaluation)
     table.bind(QStringLiteral("big"), big);
     table.bind(QStringLiteral("small"), small);
     table.bind(QStringLiteral("label"), label);
+    table.bind(QStringLiteral("utf8"), utf8);
     table.bind(QStringLiteral("flag"), flag);
     table.bind(QStringLiteral("day"), day, dt::DateTime);
 
@@ -56,6 +58,7 @@ TEST_F(VariableTableTest, BoundVariablesAreReadAtEachEvaluation)
         {"big + 1", QStringLiteral("17 9007199254740994")},
         {"small * 3", QStringLiteral("10 6")},
         {"label + 'c'", QStringLiteral("12 abc")},
+        {"utf8 + '!'", QString::fromUtf8("12 \xc3\xa9t\xc3\xa9!")},
         {"flag And Not flag", QStringLiteral("13 False")},
         {"day", QStringLiteral("14 2019-01-01")},
         {"PRICE + Quantity", QStringLiteral("11 7")},
@@ -71,7 +74,9 @@ TEST_F(VariableTableTest, BoundVariablesAreReadAtEachEvaluation)
     EXPECT_EQ(bound->storage, &price);
     EXPECT_EQ(bound->dataType, dt::Float);
     EXPECT_EQ(table.find(QStringLiteral("label"))->source, ZANVariableSource::String);
-    EXPECT_EQ(table.count(), 7);
+    EXPECT_EQ(table.find(QStringLiteral("utf8"))->source, ZANVariableSource::Utf8);
+    EXPECT_EQ(table.find(QStringLiteral("utf8"))->dataType, dt::String);
+    EXPECT_EQ(table.count(), 8);
 }
 
 TEST_F(VariableTableTest, DefinedValues)

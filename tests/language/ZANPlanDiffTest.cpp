@@ -528,6 +528,11 @@ TEST_F(PlanDiffTest, TrickyCases)
         "GetListItem(SortList(l1, b1), i1) + Count(l1, s1)",
         "w1 * w2 + u1",
         "f1 / f2 * 0 + f1 ^ f2",
+        // Runs of Float arithmetic fused into one step: raising bodies, integer and null
+        // operands from outside the run.
+        "(f1 + f2) * (f1 - f2) / 2 + f1 * f1 > f2 - 1.5",
+        "-(f1 * 3) + i1 / i2 * f2 + Sqrt(f1) * f2",
+        "Sqrt(f1 - f2) * f1 + Sin(Sqrt(f2 / f1)) - Cos(f1 ^ 2)",
         "i1 * i2 + i1 * i1",
         "DaysBetween(d1, d2) + YearOf(IncMonth(d1, i1))",
         "(1 To i1) = (1 To i2)",

@@ -189,4 +189,50 @@ TEST_F(PlanTest, BoundStorageFollowsTheTable)
     EXPECT_TRUE(a->isNull());
 }
 
+// Text bound as UTF-8 reads the same through the plan (which reuses the value's storage) as
+// through the table's callback: longer and shorter texts, non-ASCII, empty, embedded NULs.
+TEST_F(PlanTest, BoundUtf8TextReadsAsTheCallbackReadsIt)
+{
+    std::string left = "hello";
+    std::string right;
+    ZANVariableTable table;
+    table.bind(QStringLiteral("s1"), left);
+    table.bind(QStringLiteral("s2"), right);
+    KoComPtr<CZANParser> plan = newParser(ZANPlanUse::Always);
+    KoComPtr<CZANParser> walk = newParser(ZANPlanUse::Never);
+    const QString text = QStringLiteral("Length(s1) * 1000 + Length(s2) * 10 + IIF(s1 + s2 = 'helloworld', 1, 0)");
+    table.setExpression(plan.get(), text);
+    table.setExpression(walk.get(), text);
+    const std::string values[] = {"world", "there", "", "world, longer than before", "w",
+                                  "\xc3\xa9t\xc3\xa9", std::string("a\0b", 3), "world"};
+    for (const std::string& value : values) {
+        right = value;
+        const double expected = evaluate(walk.get());
+        EXPECT_EQ(evaluate(plan.get()), expected) << value;
+        KoComPtr<IZANNode> root(plan->root(), true);
+        KoComPtr<IZANNode> walked(walk->root(), true);
+        EXPECT_EQ(root->expression(nullptr, nullptr), walked->expression(nullptr, nullptr));
+    }
+    // The variable alone: its text and nullness as the callback leaves them.
+    table.setExpression(plan.get(), QStringLiteral("s2"));
+    table.setExpression(walk.get(), QStringLiteral("s2"));
+    for (const std::string& value : values) {
+        right = value;
+        for (int round = 0; round < 2; ++round) {
+            plan->evaluate(nullptr, nullptr, nullptr);
+            walk->evaluate(nullptr, nullptr, nullptr);
+        }
+        KoComPtr<IZANData> seen(plan->result(), true);
+        KoComPtr<IZANData> expected(walk->result(), true);
+        EXPECT_EQ(seen->isNull(), expected->isNull()) << value;
+        EXPECT_EQ(seen->asString(), expected->asString()) << value;
+    }
+    table.setExpression(plan.get(), text);
+    right = "world";
+    EXPECT_EQ(evaluate(plan.get()), 5051.0);
+    right = "\xc3\xa9";
+    EXPECT_EQ(evaluate(plan.get()), 5010.0);
+    EXPECT_NE(plan->plan(), nullptr);
+}
+
 } // namespace

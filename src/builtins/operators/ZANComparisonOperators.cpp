@@ -5,6 +5,7 @@
 
 #include <array>
 #include <iterator>
+#include <type_traits>
 
 namespace {
 
@@ -14,11 +15,57 @@ using namespace zan_compare;
 // The bodies of the six families over one operand type's tests.
 
 template <class Tests, bool Negated>
+bool equalityOf(bool ansiNulls, const typename Tests::Value& a, bool aNull, const typename Tests::Value& b, bool bNull)
+{
+    if (!ansiNulls && (aNull || bNull))
+        return (aNull && bNull) != Negated;
+    return Tests::same(a, b) != Negated;
+}
+
+template <class Tests, bool Negated>
 bool equality(ZANAnsiNulls ansiNulls, ZANArg<typename Tests::Value> a, ZANArg<typename Tests::Value> b)
 {
-    if (!ansiNulls.on && (a.isNull || b.isNull))
-        return (a.isNull && b.isNull) != Negated;
-    return Tests::same(a.value, b.value) != Negated;
+    return equalityOf<Tests, Negated>(ansiNulls.on, a.value, a.isNull, b.value, b.isNull);
+}
+
+// Text equality in a compiled evaluation: as the typed body, without copying the texts.
+// Reads operand i as the typed reader does: a value of a host's class is asked whether it is
+// null before its text.
+const KoString& textArg(const ZANPlanCall& call, int i, KoString& copy, bool& isNull)
+{
+    CZANCustomData* value = call.operands[i];
+    if (call.reads[i] == zrcVirtual) {
+        isNull = value->isNull();
+        copy = value->asString();
+        return copy;
+    }
+    const KoString& text = zan_detail::planText(call, i, copy);
+    isNull = ZANPlanAccess::isNull(*value);
+    return text;
+}
+
+template <bool Negated>
+void textEqualityPlan(const ZANPlanCall& call)
+{
+    const bool ansiNulls = call.function->checkAnsiNulls();
+    KoString leftCopy;
+    KoString rightCopy;
+    bool leftNull = false;
+    bool rightNull = false;
+    const KoString& left = textArg(call, 0, leftCopy, leftNull);
+    const KoString& right = textArg(call, 1, rightCopy, rightNull);
+    zan_detail::PlanWrite<bool>::write(
+        call, equalityOf<StringTests, Negated>(ansiNulls, left, leftNull, right, rightNull));
+}
+
+// The equality bodies of a type; text reads its operands in place when compiled.
+template <class Tests, bool Negated>
+constexpr ZANBody equalityBody()
+{
+    if constexpr (std::is_same_v<Tests, StringTests>)
+        return zanTypedWithPlan(zanTyped<&equality<Tests, Negated>>(), &textEqualityPlan<Negated>);
+    else
+        return zanTyped<&equality<Tests, Negated>>();
 }
 
 template <class Tests, bool Greater>
@@ -98,8 +145,8 @@ constexpr FamilyRows orderedRows(ZANRule rule = zanMatchDeclared)
 {
     constexpr unsigned char type = Tests::type;
     return {{
-        compare(F::equal, zanTyped<&equality<Tests, false>>(), type, zanMatchDeclared),
-        compare(F::notEqual, zanTyped<&equality<Tests, true>>(), type, rule),
+        compare(F::equal, equalityBody<Tests, false>(), type, zanMatchDeclared),
+        compare(F::notEqual, equalityBody<Tests, true>(), type, rule),
         compare(F::greaterThan, zanTyped<&strictOrder<Tests, true>>(), type, rule),
         compare(F::greaterEqual, zanTyped<&orEqual<Tests, true>>(), type, rule),
         compare(F::lessThan, zanTyped<&strictOrder<Tests, false>>(), type, rule),

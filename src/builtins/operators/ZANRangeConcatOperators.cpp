@@ -1,5 +1,7 @@
 #include "ZANRangeConcatOperators.h"
 
+#include <algorithm>
+
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
@@ -72,18 +74,6 @@ void concatStep(const ZANCall& call)
     call.result()->setAsString(text);
 }
 
-const KoString& textOf(const ZANPlanCall& call, int i, KoString& copy)
-{
-    CZANCustomData* value = call.operands[i];
-    if (call.reads[i] != zrcString) {
-        copy = value->asString();
-        return copy;
-    }
-    if (!ZANPlanAccess::guard(*value))
-        return copy; // null: the empty text asString answers
-    return ZANPlanAccess::stored(static_cast<CZANStringData&>(*value));
-}
-
 // The same in a compiled evaluation. A result value of the engine's own class keeps its text's
 // storage from one evaluation to the next when nothing else shares it and it is large enough.
 void concatPlan(const ZANPlanCall& call)
@@ -100,8 +90,8 @@ void concatPlan(const ZANPlanCall& call)
     // count of shared text changes hands), as asString reads them.
     KoString leftCopy;
     KoString rightCopy;
-    const KoString& left = textOf(call, 0, leftCopy);
-    const KoString& right = textOf(call, 1, rightCopy);
+    const KoString& left = zan_detail::planText(call, 0, leftCopy);
+    const KoString& right = zan_detail::planText(call, 1, rightCopy);
     const int size = left.size() + right.size();
     // An operand whose value object is the result's own (a host may give two nodes one value)
     // is read before the result is written, as by the step.
@@ -114,14 +104,15 @@ void concatPlan(const ZANPlanCall& call)
     }
     // As setAsString with the text: non-empty, so never null.
     KoString& out = ZANPlanAccess::stored(static_cast<CZANStringData&>(*call.result));
-    if (out.isDetached() && out.capacity() >= size) {
-        out.resize(0);
-    } else {
+    if (!out.isDetached() || out.capacity() < size) {
         out = KoString();
         out.reserve(size + size / 2);
     }
-    out.append(left);
-    out.append(right);
+    if (out.size() != size)
+        out.resize(size);
+    QChar* at = out.data();
+    std::copy_n(left.constData(), left.size(), at);
+    std::copy_n(right.constData(), right.size(), at + left.size());
     ZANPlanAccess::markSet(*call.result);
 }
 
