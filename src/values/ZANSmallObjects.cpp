@@ -35,11 +35,12 @@ namespace {
 // 16 * (c + 2) - 8 bytes, which the allocator places in a chunk of 16 * (c + 2) bytes with its
 // own 8-byte header, the chunk it would make for a block of any of those sizes asked for itself.
 //
-// A thread keeps up to keptBytesLimit of blocks, enough for a tree of a 100,000-term sum: a
-// tree too big for the store goes partly to the allocator, and the two orders of handing
-// blocks back, mixed over many parses of such trees, scatter each tree across the heap (with
-// 4 MB kept, a 100,000-term sum parsed again and again took 20 % longer than with no store;
-// with 32 MB, 25 % less).
+// A thread keeps up to keptBytesLimit of blocks, enough for a tree of a 100,000-term sum. When
+// it has to give blocks back it gives back all: had it kept some and given back the rest, the
+// two orders of handing blocks out, mixed over many trees, would scatter each tree across the
+// heap (with 4 MB kept that way, a 100,000-term sum parsed again and again took 20 % longer
+// than with no store, and a million-node tree built after others evaluated 2.5 times slower;
+// with 32 MB the sum takes 25 % less).
 constexpr std::size_t classCount = 16;
 constexpr std::size_t keptBytesLimit = std::size_t(32) << 20;
 
@@ -72,11 +73,9 @@ thread_local Store store;
 pthread_key_t storeKey;
 bool storeKeyMade = false;
 
-void freeKept(void* kept)
+// Gives every kept block back to the allocator.
+void giveBack(Store& own)
 {
-    Store& own = *static_cast<Store*>(kept);
-    // Blocks freed from here on (by later destructors of the ending thread) are not kept.
-    own.state = StoreState::closed;
     for (FreeBlock*& head : own.heads) {
         while (head) {
             FreeBlock* block = head;
@@ -85,6 +84,14 @@ void freeKept(void* kept)
         }
     }
     own.keptBytes = 0;
+}
+
+void freeKept(void* kept)
+{
+    Store& own = *static_cast<Store*>(kept);
+    // Blocks freed from here on (by later destructors of the ending thread) are not kept.
+    own.state = StoreState::closed;
+    giveBack(own);
 }
 
 void makeStoreKey()
@@ -127,10 +134,15 @@ void zanFreeSmall(void* block, std::size_t size) noexcept
         return;
     const std::size_t sizeClass = classOf(size);
     Store& own = store;
-    if (sizeClass >= classCount || own.keptBytes + usableOf(sizeClass) > keptBytesLimit || !openStore(own)) {
+    if (sizeClass >= classCount || !openStore(own)) {
         ::operator delete(block);
         return;
     }
+    // A full store gives everything back and starts again from this block: the allocator then
+    // merges the freed trees, where keeping on with some blocks kept and the rest given back
+    // would mix the two orders of handing blocks out and scatter the trees made next.
+    if (own.keptBytes + usableOf(sizeClass) > keptBytesLimit)
+        giveBack(own);
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = own.heads[sizeClass];
     own.heads[sizeClass] = freed;
