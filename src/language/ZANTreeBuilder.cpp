@@ -127,10 +127,14 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
         } else if (!m_commentPrefix.isNull() && token.at(0) == m_commentPrefix) {
             // A comment: nothing to place.
         } else {
-            int after = tokEnd;
-            while (after < text.size() && text.at(after).unicode() <= 32)
-                ++after;
-            const bool followedByParen = after < text.size() && text.at(after) == QLatin1Char('(');
+            // Whether a group follows matters only where an operand is expected.
+            bool followedByParen = false;
+            if (!isOperandKind(state.prev)) {
+                int after = tokEnd;
+                while (after < text.size() && text.at(after).unicode() <= 32)
+                    ++after;
+                followedByParen = after < text.size() && text.at(after) == QLatin1Char('(');
+            }
             const int position = tokStart + offset - 1;
             KoComPtr<CZANCustomNode> node = resolveToken(token, state.prev, followedByParen, constValueEvent,
                                                          queryFunctionEvent, position, info);
