@@ -1,5 +1,6 @@
 #include "ZANSmallObjects.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -71,7 +72,7 @@ struct Store {
 thread_local Store store;
 
 pthread_key_t storeKey;
-bool storeKeyMade = false;
+std::atomic<bool> storeKeyMade{false};
 
 // Gives every kept block back to the allocator.
 void giveBack(Store& own)
@@ -98,6 +99,16 @@ void makeStoreKey()
 {
     storeKeyMade = pthread_key_create(&storeKey, freeKept) == 0;
 }
+
+// When the library is unloaded (or the process ends) the key goes with it: no thread that ends
+// later calls into unloaded code, and what such threads keep is left to the process.
+struct StoreKeyOwner {
+    ~StoreKeyOwner()
+    {
+        if (storeKeyMade.exchange(false))
+            pthread_key_delete(storeKey);
+    }
+} storeKeyOwner;
 
 // Whether the thread's store may keep blocks, registering it for its thread's end first.
 bool openStore(Store& own)
