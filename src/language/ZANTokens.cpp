@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -84,19 +85,25 @@ inline QStringView trimmedView(const KoString& text, int start, int end)
     return QStringView(data + start, end - start);
 }
 
+// The strings of the 128 ASCII characters as static data, as QStringLiteral makes them: a copy
+// or a drop of one counts no reference (tokens are copied into nodes and handed to hosts).
+template <size_t... Codes>
+constexpr std::array<QStaticStringData<1>, sizeof...(Codes)> asciiStrings(std::index_sequence<Codes...>)
+{
+    return {{{Q_STATIC_STRING_DATA_HEADER_INITIALIZER(1), {static_cast<qunicodechar>(Codes), 0}}...}};
+}
+
+constexpr std::array<QStaticStringData<1>, 128> asciiStringData = asciiStrings(std::make_index_sequence<128>());
+
 // The token text[start, end) trimmed as trim does, copied once; a token of one ASCII
-// character shares a string made once for the process instead.
+// character is a static string instead.
 KoString tokenText(const KoString& text, int start, int end)
 {
-    static const std::array<KoString, 128> ascii = [] {
-        std::array<KoString, 128> strings;
-        for (int i = 0; i < 128; ++i)
-            strings[i] = KoString(QChar(static_cast<char16_t>(i)));
-        return strings;
-    }();
     const QStringView token = trimmedView(text, start, end);
-    if (token.size() == 1 && token.front().unicode() < 128)
-        return ascii[token.front().unicode()];
+    if (token.size() == 1 && token.front().unicode() < 128) {
+        QStringDataPtr data = {asciiStringData[token.front().unicode()].data_ptr()};
+        return KoString(data);
+    }
     return token.toString();
 }
 
