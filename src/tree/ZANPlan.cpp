@@ -122,36 +122,48 @@ struct ZANPlan::Step {
 };
 
 // A run of steps that compute doubles and Booleans from doubles alone (variables bound to
-// host doubles, and operators whose bodies are functions of doubles), fused: the values are
-// computed in registers and stored into the nodes' values as the steps store them. Nothing in
-// the run calls the host, so no one sees the order of the stores. The steps themselves follow
-// the kernel's step: when a value read from outside the run is not a plain value (null,
-// invalid or unassigned), they run instead, and when a body raises, the evaluation goes on
-// from that body's step, which raises again as it would have.
+// host doubles or asked of the host, operators and function calls whose bodies are functions
+// of doubles), fused: the values are computed in registers and stored into the nodes' values
+// in the steps' order, so a host asked on the way sees what the steps would have left. The
+// steps themselves follow the kernel's step: when a value read from outside the run is not a
+// plain value (null, invalid or unassigned), or a host answers with one, the evaluation goes
+// on through the steps from there, and when a body raises, from that body's step, which
+// raises again as it would have.
 struct ZANPlan::Kernel {
     int32_t firstOp;
     int32_t endOp;
     int32_t firstInput;
     int32_t endInput;
-    int32_t next; // the step after the run
+    int32_t first; // the run's first step
+    int32_t next;  // the step after the run
+    // Whether the run asks the host: outside values are then read when used, since an answer
+    // may change them; else all are read first.
+    bool asks;
 };
 
 struct ZANPlan::KernelOp {
     // What it computes, and which of its operands it reads from host doubles first (storing
     // them into those variables' values, as the variables' steps would).
-    enum Kind : uint8_t { fromHost, ofOne, ofTwo, testing };
-    enum Load : uint8_t { loadLeft = 4, loadRight = 8 };
+    enum Kind : uint8_t { fromHost, ofOne, ofTwo, testing, fromAsk };
+    enum Load : uint8_t { loadLeft = 8, loadRight = 16 };
     uint8_t kind;
+    // How many of its operands are values from outside the run (m_kernelInputs from input),
+    // read when it runs.
+    uint8_t inputCount;
+    int32_t input;
     int32_t result; // its register
     int32_t left;   // the operands' registers
     int32_t right;
-    int32_t step;   // the step it stands for
+    // The step it stands for: the run goes on from there when an outside operand is not plain
+    // or its body raises (inside function calls, from the outermost call's first step).
+    int32_t step;
     CZANCustomData* value; // a Float value (a Boolean one for a test)
     union {
         const double* host;
         double (*unary)(double);
         double (*binary)(double, double);
         bool (*test)(double, double);
+        CZANVarNode* asked; // fromAsk: the variable the host is asked for
     };
     const double* hosts[2];
     CZANCustomData* variables[2];
@@ -717,6 +729,12 @@ void ZANPlan::fuse()
             case kVarDouble:
                 fits[i] = 1;
                 break;
+            case kVarAskFloat:
+                // A call around a host question is not fused: going on from its first step
+                // would ask the host again.
+                fits[i] = 1;
+                spoiled = open.size();
+                break;
             case kTyped:
             case kTypedLoading: {
                 const ZANPlanCall& call = m_calls[size_t(step.call)];
@@ -782,6 +800,7 @@ void ZANPlan::fuse()
         // or values from outside it.
         const auto operandsOf = [&](const ZANPlanCall& call, int arity, KernelOp& op) {
             int32_t operands[2] = {-1, -1};
+            op.input = int32_t(m_kernelInputs.size());
             for (int k = 0; k < arity; ++k) {
                 if (call.loads[k]) {
                     op.kind |= k == 0 ? KernelOp::loadLeft : KernelOp::loadRight;
@@ -795,6 +814,7 @@ void ZANPlan::fuse()
                 } else {
                     operands[k] = registerCount++;
                     m_kernelInputs.push_back({call.operands[k], operands[k], call.reads[k]});
+                    ++op.inputCount;
                     shared = shared || !values.insert(call.operands[k]).second;
                 }
             }
@@ -829,6 +849,7 @@ void ZANPlan::fuse()
             m_kernelOps.push_back(op);
         };
         int computations = 0;
+        bool asks = false;
         for (; end < count && fits[end]; ++end) {
             const Step& step = m_steps[end];
             // The step's new index: after the kernel's own step.
@@ -841,6 +862,19 @@ void ZANPlan::fuse()
                 op.step = at;
                 op.value = step.value;
                 op.host = static_cast<const double*>(step.storage);
+                registers[step.node] = op.result;
+                shared = shared || !values.insert(step.value).second;
+                m_kernelOps.push_back(op);
+                break;
+            }
+            case kVarAskFloat: {
+                asks = true;
+                KernelOp op{};
+                op.kind = KernelOp::fromAsk;
+                op.result = registerCount++;
+                op.step = at;
+                op.value = step.value;
+                op.asked = static_cast<CZANVarNode*>(step.node);
                 registers[step.node] = op.result;
                 shared = shared || !values.insert(step.value).second;
                 m_kernelOps.push_back(op);
@@ -867,8 +901,9 @@ void ZANPlan::fuse()
                 break;
             }
         }
-        // A single computation that reads values from outside costs less as its own step.
-        const bool worth = computations > 1 || (computations == 1 && m_kernelInputs.size() == size_t(firstInput));
+        // A single computation that reads values from outside or asks the host costs less as
+        // its own step.
+        const bool worth = computations > 1 || (computations == 1 && !asks && m_kernelInputs.size() == size_t(firstInput));
         if (!worth || shared) {
             // Nothing fused: what was noted for the run is dropped, its steps kept as they are.
             m_kernelOps.resize(size_t(firstOp));
@@ -886,7 +921,8 @@ void ZANPlan::fuse()
         head.call = int32_t(m_kernels.size());
         head.jump = kernelIndex + 1 + int32_t(end - i);
         head.node = m_steps[i].node;
-        m_kernels.push_back({firstOp, int32_t(m_kernelOps.size()), firstInput, int32_t(m_kernelInputs.size()), head.jump});
+        m_kernels.push_back({firstOp, int32_t(m_kernelOps.size()), firstInput, int32_t(m_kernelInputs.size()),
+                             kernelIndex + 1, head.jump, asks});
         steps.push_back(head);
         moved[i] = kernelIndex;
         for (size_t k = i; k < end; ++k) {
@@ -928,16 +964,14 @@ inline double ZANPlan::loadHost(const KernelOp& op, int side)
     return storeDouble(op.variables[side], *op.hosts[side]);
 }
 
-int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
+// Reads values from outside the run into their registers; false when one is not plain.
+inline bool ZANPlan::readInputs(int32_t from, int32_t count)
 {
     double* const registers = m_registers.data();
-    // The values from outside the run: all plain, or the steps run instead.
-    for (const KernelInput* input = m_kernelInputs.data() + kernel.firstInput,
-                            *const end = m_kernelInputs.data() + kernel.endInput;
-         input != end; ++input) {
+    for (const KernelInput *input = m_kernelInputs.data() + from, *const end = input + count; input != end; ++input) {
         CZANCustomData& value = *input->value;
         if (!ZANPlanAccess::isPlain(value))
-            return next;
+            return false;
         switch (input->code) {
         case zrcFloat:
             registers[input->reg] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
@@ -950,14 +984,43 @@ int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
             break;
         }
     }
+    return true;
+}
+
+template <bool Lazy, class Watch>
+__attribute__((always_inline)) inline int32_t ZANPlan::runOps(const Kernel& kernel, Watch& watch, int32_t& raising)
+{
+    double* const registers = m_registers.data();
     const KernelOp* op = m_kernelOps.data() + kernel.firstOp;
     const KernelOp* const end = m_kernelOps.data() + kernel.endOp;
     try {
         for (; op != end; ++op) {
+            if constexpr (Lazy) {
+                if (op->inputCount && !readInputs(op->input, op->inputCount))
+                    return op->step;
+            }
             switch (op->kind) {
             case KernelOp::fromHost:
                 registers[op->result] = storeDouble(op->value, *op->host);
                 break;
+            case KernelOp::fromAsk: {
+                // As the variable's step: the value cleared and awaiting, the host asked.
+                CZANCustomData& value = *op->value;
+                ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
+                ZANPlanAccess::markAwaiting(value);
+                CZANVarNode* node = op->asked;
+                raising = op->step;
+                if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
+                    event->onQueryVarValue(node, node->valueSource()->valueInfo());
+                checkEdits(watch);
+                if (!ZANPlanAccess::isAssigned(value))
+                    raiseNotAssigned(node);
+                raising = -1;
+                if (!ZANPlanAccess::isPlain(value))
+                    return op->step + 1;
+                registers[op->result] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
+                break;
+            }
             case KernelOp::ofOne:
                 registers[op->result] = storeDouble(op->value, op->unary(registers[op->left]));
                 break;
@@ -994,12 +1057,30 @@ int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
             }
             }
         }
+    } catch (const ZANPlanStale&) {
+        throw;
     } catch (...) {
-        // The step of the raising body runs again, as the steps would have run it.
+        // A host's error is the variable's step's (raising says which); a raising body's step
+        // runs again, as the steps would have run it.
+        if (raising >= 0)
+            throw;
         return op->step;
     }
     return kernel.next;
 }
+
+template <class Watch>
+int32_t ZANPlan::runKernel(const Kernel& kernel, Watch& watch, int32_t& raising)
+{
+    if (kernel.asks)
+        return runOps<true>(kernel, watch, raising);
+    // Nothing in the run calls the host: the values from outside are read once, first; when
+    // one is not plain, the steps run instead.
+    if (!readInputs(kernel.firstInput, kernel.endInput - kernel.firstInput))
+        return kernel.first;
+    return runOps<false>(kernel, watch, raising);
+}
+
 
 ZANPlan::~ZANPlan() = default;
 
@@ -1138,7 +1219,9 @@ void ZANPlan::runWhole()
 
 void ZANPlan::runKernelAlone()
 {
-    const int32_t from = runKernel(m_kernels.front(), 1);
+    NoWatch watch;
+    int32_t raising = -1;
+    const int32_t from = runKernel(m_kernels.front(), watch, raising);
     if (size_t(from) != m_steps.size())
         runSteps<NoWatch>(from);
 }
@@ -1280,9 +1363,17 @@ void ZANPlan::runSteps(int32_t from)
                 storeTruth(step->value, logic.resultCode, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
                 break;
             }
-            case kKernel:
-                step = m_steps.data() + runKernel(m_kernels[size_t(step->call)], int32_t(step - m_steps.data()) + 1) - 1;
+            case kKernel: {
+                int32_t raising = -1;
+                try {
+                    step = m_steps.data() + runKernel(m_kernels[size_t(step->call)], watch, raising) - 1;
+                } catch (...) {
+                    if (raising >= 0)
+                        step = m_steps.data() + raising;
+                    throw;
+                }
                 break;
+            }
             case kCallBegin: {
                 CallState& state = m_callStates[size_t(step->call)];
                 state.nullsStop = state.count >= 1 && state.function->checkAnsiNulls();
