@@ -144,9 +144,12 @@ struct ZANPlan::Kernel {
 struct ZANPlan::KernelOp {
     // What it computes, and which of its operands it reads from host doubles first (storing
     // them into those variables' values, as the variables' steps would).
-    enum Kind : uint8_t { fromHost, ofOne, ofTwo, testing, fromAsk };
+    // truthLeft settles a single And or Or by its left operand (left) when that is decisive,
+    // skipping to op right; truthRight takes its right operand (left).
+    enum Kind : uint8_t { fromHost, ofOne, ofTwo, testing, fromAsk, truthLeft, truthRight };
     enum Load : uint8_t { loadLeft = 8, loadRight = 16 };
     uint8_t kind;
+    bool decisive; // truthLeft: the left value that settles the result
     // How many of its operands are values from outside the run (m_kernelInputs from input),
     // read when it runs.
     uint8_t inputCount;
@@ -719,6 +722,15 @@ void ZANPlan::fuse()
         };
         std::vector<Group> open;
         size_t spoiled = 0; // the open groups below this depth hold a step that does not fit
+        // Whether step computes value as a truth a kernel holds: a test, or an And or Or.
+        const auto computesTruth = [&](const Step& step, const CZANCustomData* value) {
+            if (step.kind == kLogicRight)
+                return step.value == value;
+            if (step.kind != kTyped && step.kind != kTypedLoading)
+                return false;
+            const ZANPlanCall& call = m_calls[size_t(step.call)];
+            return call.result == value && call.body && call.body->doubleTest;
+        };
         const auto reject = [&](size_t i) {
             fits[i] = 0;
             spoiled = open.size();
@@ -748,11 +760,39 @@ void ZANPlan::fuse()
                 break;
             }
             case kCallBegin:
+            case kLogicBegin:
                 open.push_back({i, {}});
                 break;
             case kCallParam:
                 open.back().params.push_back(i);
                 break;
+            case kLogicLeft:
+            case kLogicRight: {
+                // An And or Or whose operands are truths computed in the run, each by the step
+                // right before.
+                const Logic& logic = m_logic[size_t(step.call)];
+                const bool left = step.kind == kLogicLeft;
+                const bool computed = i > 0 && fits[i - 1]
+                                      && computesTruth(m_steps[i - 1], left ? logic.left : logic.right);
+                if (!computed)
+                    spoiled = open.size();
+                if (left) {
+                    open.back().params.push_back(i);
+                    break;
+                }
+                const Group group = std::move(open.back());
+                open.pop_back();
+                const bool whole = spoiled <= open.size();
+                spoiled = std::min(spoiled, open.size());
+                fits[group.begin] = whole;
+                for (size_t part : group.params)
+                    fits[part] = whole;
+                if (whole)
+                    fits[i] = 1;
+                else
+                    reject(i);
+                break;
+            }
             case kCallBody: {
                 const Group group = std::move(open.back());
                 open.pop_back();
@@ -781,6 +821,8 @@ void ZANPlan::fuse()
     // The new index of each step (a kernel's for the first step of its run), and of the end.
     std::vector<int32_t> moved(count + 1, 0);
     std::unordered_map<const CZANCustomNode*, int32_t> registers; // of the run's Float results
+    std::unordered_map<const CZANCustomData*, int32_t> truths;    // of its tests, Ands and Ors
+    std::vector<size_t> logicOps; // the truthLeft ops of the Ands and Ors open in the run
     std::unordered_set<const CZANCustomData*> values;             // read or written by the run
     std::vector<int32_t> begins; // the first steps of the calls open in the run
     int32_t registerCount = 0;
@@ -789,6 +831,8 @@ void ZANPlan::fuse()
     while (i < count) {
         // The longest run from i of steps that fit, with at least one that computes.
         registers.clear();
+        truths.clear();
+        logicOps.clear();
         values.clear();
         begins.clear();
         const int32_t firstOp = int32_t(m_kernelOps.size());
@@ -845,6 +889,8 @@ void ZANPlan::fuse()
             }
             if (form.kind != KernelOp::testing)
                 registers[node] = op.result;
+            else
+                truths[call.result] = op.result;
             shared = shared || !values.insert(call.result).second;
             m_kernelOps.push_back(op);
         };
@@ -888,8 +934,40 @@ void ZANPlan::fuse()
                 break;
             }
             case kCallBegin:
+            case kLogicBegin:
                 begins.push_back(at);
                 break;
+            case kLogicLeft:
+            case kLogicRight: {
+                const Logic& logic = m_logic[size_t(step.call)];
+                const bool left = step.kind == kLogicLeft;
+                const auto operand = truths.find(left ? logic.left : logic.right);
+                if (operand == truths.end()) {
+                    shared = true; // not as the fits said: left as it is
+                    break;
+                }
+                KernelOp op{};
+                op.kind = left ? KernelOp::truthLeft : KernelOp::truthRight;
+                op.decisive = logic.decisive;
+                op.left = operand->second;
+                op.result = registerCount++;
+                op.step = begins.front();
+                op.value = step.value;
+                if (left) {
+                    logicOps.push_back(m_kernelOps.size());
+                    m_kernelOps.push_back(op);
+                    break;
+                }
+                m_kernelOps.push_back(op);
+                m_kernelOps[logicOps.back()].right = int32_t(m_kernelOps.size());
+                m_kernelOps[logicOps.back()].result = op.result;
+                logicOps.pop_back();
+                truths[step.value] = op.result;
+                shared = shared || !values.insert(step.value).second;
+                begins.pop_back();
+                ++computations;
+                break;
+            }
             case kCallBody: {
                 const CallState& state = m_callStates[size_t(step.call)];
                 compute(m_calls[size_t(state.call)], state.count, step.node, at);
@@ -951,9 +1029,10 @@ inline double storeDouble(CZANCustomData* value, double v)
     return v;
 }
 
-inline void storeTest(CZANCustomData* value, bool v)
+inline double storeTest(CZANCustomData* value, bool v)
 {
     ZANPlanAccess::store(static_cast<CZANBooleanData&>(*value), v);
+    return v ? 1.0 : 0.0;
 }
 
 } // namespace
@@ -1042,17 +1121,26 @@ __attribute__((always_inline)) inline int32_t ZANPlan::runOps(const Kernel& kern
                 break;
             }
             case KernelOp::testing:
-                storeTest(op->value, op->test(registers[op->left], registers[op->right]));
+                registers[op->result] = storeTest(op->value, op->test(registers[op->left], registers[op->right]));
+                break;
+            case KernelOp::truthLeft:
+                if ((registers[op->left] != 0) == op->decisive) {
+                    registers[op->result] = storeTest(op->value, op->decisive);
+                    op = m_kernelOps.data() + op->right - 1;
+                }
+                break;
+            case KernelOp::truthRight:
+                registers[op->result] = storeTest(op->value, registers[op->left] != 0);
                 break;
             case KernelOp::testing | KernelOp::loadLeft:
-                storeTest(op->value, op->test(loadHost(*op, 0), registers[op->right]));
+                registers[op->result] = storeTest(op->value, op->test(loadHost(*op, 0), registers[op->right]));
                 break;
             case KernelOp::testing | KernelOp::loadRight:
-                storeTest(op->value, op->test(registers[op->left], loadHost(*op, 1)));
+                registers[op->result] = storeTest(op->value, op->test(registers[op->left], loadHost(*op, 1)));
                 break;
             case KernelOp::testing | KernelOp::loadLeft | KernelOp::loadRight: {
                 const double left = loadHost(*op, 0);
-                storeTest(op->value, op->test(left, loadHost(*op, 1)));
+                registers[op->result] = storeTest(op->value, op->test(left, loadHost(*op, 1)));
                 break;
             }
             }
