@@ -122,36 +122,51 @@ struct ZANPlan::Step {
 };
 
 // A run of steps that compute doubles and Booleans from doubles alone (variables bound to
-// host doubles, and operators whose bodies are functions of doubles), fused: the values are
-// computed in registers and stored into the nodes' values as the steps store them. Nothing in
-// the run calls the host, so no one sees the order of the stores. The steps themselves follow
-// the kernel's step: when a value read from outside the run is not a plain value (null,
-// invalid or unassigned), they run instead, and when a body raises, the evaluation goes on
-// from that body's step, which raises again as it would have.
+// host doubles or asked of the host, operators and function calls whose bodies are functions
+// of doubles), fused: the values are computed in registers and stored into the nodes' values
+// in the steps' order, so a host asked on the way sees what the steps would have left. The
+// steps themselves follow the kernel's step: when a value read from outside the run is not a
+// plain value (null, invalid or unassigned), or a host answers with one, the evaluation goes
+// on through the steps from there, and when a body raises, from that body's step, which
+// raises again as it would have.
 struct ZANPlan::Kernel {
     int32_t firstOp;
     int32_t endOp;
     int32_t firstInput;
     int32_t endInput;
-    int32_t next; // the step after the run
+    int32_t first; // the run's first step
+    int32_t next;  // the step after the run
+    // Whether the run asks the host: outside values are then read when used, since an answer
+    // may change them; else all are read first.
+    bool asks;
 };
 
 struct ZANPlan::KernelOp {
     // What it computes, and which of its operands it reads from host doubles first (storing
     // them into those variables' values, as the variables' steps would).
-    enum Kind : uint8_t { fromHost, ofOne, ofTwo, testing };
-    enum Load : uint8_t { loadLeft = 4, loadRight = 8 };
+    // truthLeft settles a single And or Or by its left operand (left) when that is decisive,
+    // skipping to op right; truthRight takes its right operand (left).
+    enum Kind : uint8_t { fromHost, ofOne, ofTwo, testing, fromAsk, truthLeft, truthRight };
+    enum Load : uint8_t { loadLeft = 8, loadRight = 16 };
     uint8_t kind;
+    bool decisive; // truthLeft: the left value that settles the result
+    // How many of its operands are values from outside the run (m_kernelInputs from input),
+    // read when it runs.
+    uint8_t inputCount;
+    int32_t input;
     int32_t result; // its register
     int32_t left;   // the operands' registers
     int32_t right;
-    int32_t step;   // the step it stands for
+    // The step it stands for: the run goes on from there when an outside operand is not plain
+    // or its body raises (inside function calls, from the outermost call's first step).
+    int32_t step;
     CZANCustomData* value; // a Float value (a Boolean one for a test)
     union {
         const double* host;
         double (*unary)(double);
         double (*binary)(double, double);
         bool (*test)(double, double);
+        CZANVarNode* asked; // fromAsk: the variable the host is asked for
     };
     const double* hosts[2];
     CZANCustomData* variables[2];
@@ -707,6 +722,15 @@ void ZANPlan::fuse()
         };
         std::vector<Group> open;
         size_t spoiled = 0; // the open groups below this depth hold a step that does not fit
+        // Whether step computes value as a truth a kernel holds: a test, or an And or Or.
+        const auto computesTruth = [&](const Step& step, const CZANCustomData* value) {
+            if (step.kind == kLogicRight)
+                return step.value == value;
+            if (step.kind != kTyped && step.kind != kTypedLoading)
+                return false;
+            const ZANPlanCall& call = m_calls[size_t(step.call)];
+            return call.result == value && call.body && call.body->doubleTest;
+        };
         const auto reject = [&](size_t i) {
             fits[i] = 0;
             spoiled = open.size();
@@ -716,6 +740,12 @@ void ZANPlan::fuse()
             switch (step.kind) {
             case kVarDouble:
                 fits[i] = 1;
+                break;
+            case kVarAskFloat:
+                // A call around a host question is not fused: going on from its first step
+                // would ask the host again.
+                fits[i] = 1;
+                spoiled = open.size();
                 break;
             case kTyped:
             case kTypedLoading: {
@@ -730,11 +760,39 @@ void ZANPlan::fuse()
                 break;
             }
             case kCallBegin:
+            case kLogicBegin:
                 open.push_back({i, {}});
                 break;
             case kCallParam:
                 open.back().params.push_back(i);
                 break;
+            case kLogicLeft:
+            case kLogicRight: {
+                // An And or Or whose operands are truths computed in the run, each by the step
+                // right before.
+                const Logic& logic = m_logic[size_t(step.call)];
+                const bool left = step.kind == kLogicLeft;
+                const bool computed = i > 0 && fits[i - 1]
+                                      && computesTruth(m_steps[i - 1], left ? logic.left : logic.right);
+                if (!computed)
+                    spoiled = open.size();
+                if (left) {
+                    open.back().params.push_back(i);
+                    break;
+                }
+                const Group group = std::move(open.back());
+                open.pop_back();
+                const bool whole = spoiled <= open.size();
+                spoiled = std::min(spoiled, open.size());
+                fits[group.begin] = whole;
+                for (size_t part : group.params)
+                    fits[part] = whole;
+                if (whole)
+                    fits[i] = 1;
+                else
+                    reject(i);
+                break;
+            }
             case kCallBody: {
                 const Group group = std::move(open.back());
                 open.pop_back();
@@ -763,6 +821,8 @@ void ZANPlan::fuse()
     // The new index of each step (a kernel's for the first step of its run), and of the end.
     std::vector<int32_t> moved(count + 1, 0);
     std::unordered_map<const CZANCustomNode*, int32_t> registers; // of the run's Float results
+    std::unordered_map<const CZANCustomData*, int32_t> truths;    // of its tests, Ands and Ors
+    std::vector<size_t> logicOps; // the truthLeft ops of the Ands and Ors open in the run
     std::unordered_set<const CZANCustomData*> values;             // read or written by the run
     std::vector<int32_t> begins; // the first steps of the calls open in the run
     int32_t registerCount = 0;
@@ -771,6 +831,8 @@ void ZANPlan::fuse()
     while (i < count) {
         // The longest run from i of steps that fit, with at least one that computes.
         registers.clear();
+        truths.clear();
+        logicOps.clear();
         values.clear();
         begins.clear();
         const int32_t firstOp = int32_t(m_kernelOps.size());
@@ -782,6 +844,7 @@ void ZANPlan::fuse()
         // or values from outside it.
         const auto operandsOf = [&](const ZANPlanCall& call, int arity, KernelOp& op) {
             int32_t operands[2] = {-1, -1};
+            op.input = int32_t(m_kernelInputs.size());
             for (int k = 0; k < arity; ++k) {
                 if (call.loads[k]) {
                     op.kind |= k == 0 ? KernelOp::loadLeft : KernelOp::loadRight;
@@ -795,6 +858,7 @@ void ZANPlan::fuse()
                 } else {
                     operands[k] = registerCount++;
                     m_kernelInputs.push_back({call.operands[k], operands[k], call.reads[k]});
+                    ++op.inputCount;
                     shared = shared || !values.insert(call.operands[k]).second;
                 }
             }
@@ -825,10 +889,13 @@ void ZANPlan::fuse()
             }
             if (form.kind != KernelOp::testing)
                 registers[node] = op.result;
+            else
+                truths[call.result] = op.result;
             shared = shared || !values.insert(call.result).second;
             m_kernelOps.push_back(op);
         };
         int computations = 0;
+        bool asks = false;
         for (; end < count && fits[end]; ++end) {
             const Step& step = m_steps[end];
             // The step's new index: after the kernel's own step.
@@ -846,6 +913,19 @@ void ZANPlan::fuse()
                 m_kernelOps.push_back(op);
                 break;
             }
+            case kVarAskFloat: {
+                asks = true;
+                KernelOp op{};
+                op.kind = KernelOp::fromAsk;
+                op.result = registerCount++;
+                op.step = at;
+                op.value = step.value;
+                op.asked = static_cast<CZANVarNode*>(step.node);
+                registers[step.node] = op.result;
+                shared = shared || !values.insert(step.value).second;
+                m_kernelOps.push_back(op);
+                break;
+            }
             case kTyped:
             case kTypedLoading: {
                 const ZANPlanCall& call = m_calls[size_t(step.call)];
@@ -854,8 +934,40 @@ void ZANPlan::fuse()
                 break;
             }
             case kCallBegin:
+            case kLogicBegin:
                 begins.push_back(at);
                 break;
+            case kLogicLeft:
+            case kLogicRight: {
+                const Logic& logic = m_logic[size_t(step.call)];
+                const bool left = step.kind == kLogicLeft;
+                const auto operand = truths.find(left ? logic.left : logic.right);
+                if (operand == truths.end()) {
+                    shared = true; // not as the fits said: left as it is
+                    break;
+                }
+                KernelOp op{};
+                op.kind = left ? KernelOp::truthLeft : KernelOp::truthRight;
+                op.decisive = logic.decisive;
+                op.left = operand->second;
+                op.result = registerCount++;
+                op.step = begins.front();
+                op.value = step.value;
+                if (left) {
+                    logicOps.push_back(m_kernelOps.size());
+                    m_kernelOps.push_back(op);
+                    break;
+                }
+                m_kernelOps.push_back(op);
+                m_kernelOps[logicOps.back()].right = int32_t(m_kernelOps.size());
+                m_kernelOps[logicOps.back()].result = op.result;
+                logicOps.pop_back();
+                truths[step.value] = op.result;
+                shared = shared || !values.insert(step.value).second;
+                begins.pop_back();
+                ++computations;
+                break;
+            }
             case kCallBody: {
                 const CallState& state = m_callStates[size_t(step.call)];
                 compute(m_calls[size_t(state.call)], state.count, step.node, at);
@@ -867,8 +979,9 @@ void ZANPlan::fuse()
                 break;
             }
         }
-        // A single computation that reads values from outside costs less as its own step.
-        const bool worth = computations > 1 || (computations == 1 && m_kernelInputs.size() == size_t(firstInput));
+        // A single computation that reads values from outside or asks the host costs less as
+        // its own step.
+        const bool worth = computations > 1 || (computations == 1 && !asks && m_kernelInputs.size() == size_t(firstInput));
         if (!worth || shared) {
             // Nothing fused: what was noted for the run is dropped, its steps kept as they are.
             m_kernelOps.resize(size_t(firstOp));
@@ -886,7 +999,8 @@ void ZANPlan::fuse()
         head.call = int32_t(m_kernels.size());
         head.jump = kernelIndex + 1 + int32_t(end - i);
         head.node = m_steps[i].node;
-        m_kernels.push_back({firstOp, int32_t(m_kernelOps.size()), firstInput, int32_t(m_kernelInputs.size()), head.jump});
+        m_kernels.push_back({firstOp, int32_t(m_kernelOps.size()), firstInput, int32_t(m_kernelInputs.size()),
+                             kernelIndex + 1, head.jump, asks});
         steps.push_back(head);
         moved[i] = kernelIndex;
         for (size_t k = i; k < end; ++k) {
@@ -915,9 +1029,10 @@ inline double storeDouble(CZANCustomData* value, double v)
     return v;
 }
 
-inline void storeTest(CZANCustomData* value, bool v)
+inline double storeTest(CZANCustomData* value, bool v)
 {
     ZANPlanAccess::store(static_cast<CZANBooleanData&>(*value), v);
+    return v ? 1.0 : 0.0;
 }
 
 } // namespace
@@ -928,16 +1043,14 @@ inline double ZANPlan::loadHost(const KernelOp& op, int side)
     return storeDouble(op.variables[side], *op.hosts[side]);
 }
 
-int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
+// Reads values from outside the run into their registers; false when one is not plain.
+inline bool ZANPlan::readInputs(int32_t from, int32_t count)
 {
     double* const registers = m_registers.data();
-    // The values from outside the run: all plain, or the steps run instead.
-    for (const KernelInput* input = m_kernelInputs.data() + kernel.firstInput,
-                            *const end = m_kernelInputs.data() + kernel.endInput;
-         input != end; ++input) {
+    for (const KernelInput *input = m_kernelInputs.data() + from, *const end = input + count; input != end; ++input) {
         CZANCustomData& value = *input->value;
         if (!ZANPlanAccess::isPlain(value))
-            return next;
+            return false;
         switch (input->code) {
         case zrcFloat:
             registers[input->reg] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
@@ -950,14 +1063,43 @@ int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
             break;
         }
     }
+    return true;
+}
+
+template <bool Lazy, class Watch>
+__attribute__((always_inline)) inline int32_t ZANPlan::runOps(const Kernel& kernel, Watch& watch, int32_t& raising)
+{
+    double* const registers = m_registers.data();
     const KernelOp* op = m_kernelOps.data() + kernel.firstOp;
     const KernelOp* const end = m_kernelOps.data() + kernel.endOp;
     try {
         for (; op != end; ++op) {
+            if constexpr (Lazy) {
+                if (op->inputCount && !readInputs(op->input, op->inputCount))
+                    return op->step;
+            }
             switch (op->kind) {
             case KernelOp::fromHost:
                 registers[op->result] = storeDouble(op->value, *op->host);
                 break;
+            case KernelOp::fromAsk: {
+                // As the variable's step: the value cleared and awaiting, the host asked.
+                CZANCustomData& value = *op->value;
+                ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
+                ZANPlanAccess::markAwaiting(value);
+                CZANVarNode* node = op->asked;
+                raising = op->step;
+                if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
+                    event->onQueryVarValue(node, node->valueSource()->valueInfo());
+                checkEdits(watch);
+                if (!ZANPlanAccess::isAssigned(value))
+                    raiseNotAssigned(node);
+                raising = -1;
+                if (!ZANPlanAccess::isPlain(value))
+                    return op->step + 1;
+                registers[op->result] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
+                break;
+            }
             case KernelOp::ofOne:
                 registers[op->result] = storeDouble(op->value, op->unary(registers[op->left]));
                 break;
@@ -979,27 +1121,54 @@ int32_t ZANPlan::runKernel(const Kernel& kernel, int32_t next)
                 break;
             }
             case KernelOp::testing:
-                storeTest(op->value, op->test(registers[op->left], registers[op->right]));
+                registers[op->result] = storeTest(op->value, op->test(registers[op->left], registers[op->right]));
+                break;
+            case KernelOp::truthLeft:
+                if ((registers[op->left] != 0) == op->decisive) {
+                    registers[op->result] = storeTest(op->value, op->decisive);
+                    op = m_kernelOps.data() + op->right - 1;
+                }
+                break;
+            case KernelOp::truthRight:
+                registers[op->result] = storeTest(op->value, registers[op->left] != 0);
                 break;
             case KernelOp::testing | KernelOp::loadLeft:
-                storeTest(op->value, op->test(loadHost(*op, 0), registers[op->right]));
+                registers[op->result] = storeTest(op->value, op->test(loadHost(*op, 0), registers[op->right]));
                 break;
             case KernelOp::testing | KernelOp::loadRight:
-                storeTest(op->value, op->test(registers[op->left], loadHost(*op, 1)));
+                registers[op->result] = storeTest(op->value, op->test(registers[op->left], loadHost(*op, 1)));
                 break;
             case KernelOp::testing | KernelOp::loadLeft | KernelOp::loadRight: {
                 const double left = loadHost(*op, 0);
-                storeTest(op->value, op->test(left, loadHost(*op, 1)));
+                registers[op->result] = storeTest(op->value, op->test(left, loadHost(*op, 1)));
                 break;
             }
             }
         }
+    } catch (const ZANPlanStale&) {
+        throw;
     } catch (...) {
-        // The step of the raising body runs again, as the steps would have run it.
+        // A host's error is the variable's step's (raising says which); a raising body's step
+        // runs again, as the steps would have run it.
+        if (raising >= 0)
+            throw;
         return op->step;
     }
     return kernel.next;
 }
+
+template <class Watch>
+int32_t ZANPlan::runKernel(const Kernel& kernel, Watch& watch, int32_t& raising)
+{
+    if (kernel.asks)
+        return runOps<true>(kernel, watch, raising);
+    // Nothing in the run calls the host: the values from outside are read once, first; when
+    // one is not plain, the steps run instead.
+    if (!readInputs(kernel.firstInput, kernel.endInput - kernel.firstInput))
+        return kernel.first;
+    return runOps<false>(kernel, watch, raising);
+}
+
 
 ZANPlan::~ZANPlan() = default;
 
@@ -1138,7 +1307,9 @@ void ZANPlan::runWhole()
 
 void ZANPlan::runKernelAlone()
 {
-    const int32_t from = runKernel(m_kernels.front(), 1);
+    NoWatch watch;
+    int32_t raising = -1;
+    const int32_t from = runKernel(m_kernels.front(), watch, raising);
     if (size_t(from) != m_steps.size())
         runSteps<NoWatch>(from);
 }
@@ -1280,9 +1451,17 @@ void ZANPlan::runSteps(int32_t from)
                 storeTruth(step->value, logic.resultCode, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
                 break;
             }
-            case kKernel:
-                step = m_steps.data() + runKernel(m_kernels[size_t(step->call)], int32_t(step - m_steps.data()) + 1) - 1;
+            case kKernel: {
+                int32_t raising = -1;
+                try {
+                    step = m_steps.data() + runKernel(m_kernels[size_t(step->call)], watch, raising) - 1;
+                } catch (...) {
+                    if (raising >= 0)
+                        step = m_steps.data() + raising;
+                    throw;
+                }
                 break;
+            }
             case kCallBegin: {
                 CallState& state = m_callStates[size_t(step->call)];
                 state.nullsStop = state.count >= 1 && state.function->checkAnsiNulls();

@@ -109,8 +109,13 @@ private:
     // Fuses the runs of steps that compute from doubles alone into kernels.
     void fuse();
     bool callsNoHost() const;
-    // Runs a kernel; answers the step to go on from.
-    int32_t runKernel(const Kernel& kernel, int32_t next);
+    // Runs a kernel; answers the step to go on from. When a host call in it raises, raising is
+    // the step of the variable asked.
+    template <class Watch>
+    int32_t runKernel(const Kernel& kernel, Watch& watch, int32_t& raising);
+    template <bool Lazy, class Watch>
+    int32_t runOps(const Kernel& kernel, Watch& watch, int32_t& raising);
+    bool readInputs(int32_t from, int32_t count);
     static double loadHost(const KernelOp& op, int side);
     // After a host call: whether the plan was dropped or the host edited its tree.
     bool ownTreeEdited(EditWatch& watch) const;
