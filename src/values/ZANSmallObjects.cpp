@@ -37,11 +37,12 @@ namespace {
 // own 8-byte header, the chunk it would make for a block of any of those sizes asked for itself.
 //
 // A thread keeps up to keptBytesLimit of blocks, enough for a tree of a 100,000-term sum. When
-// it has to give blocks back it gives back all: had it kept some and given back the rest, the
-// two orders of handing blocks out, mixed over many trees, would scatter each tree across the
-// heap (with 4 MB kept that way, a 100,000-term sum parsed again and again took 20 % longer
-// than with no store, and a million-node tree built after others evaluated 2.5 times slower;
-// with 32 MB the sum takes 25 % less).
+// it has to give blocks back it gives back all, and the rest of what it frees before it makes
+// a block again: had it kept some and given back the rest, the two orders of handing blocks
+// out, mixed over many trees, would scatter each tree across the heap (with 4 MB kept that
+// way, a 100,000-term sum parsed again and again took 20 % longer than with no store, and a
+// million-node tree built after others evaluated 2.5 times slower; with 32 MB the sum takes
+// 25 % less).
 constexpr std::size_t classCount = 16;
 constexpr std::size_t keptBytesLimit = std::size_t(32) << 20;
 
@@ -67,6 +68,9 @@ struct Store {
     FreeBlock* heads[classCount];
     std::size_t keptBytes;
     StoreState state;
+    // Set when the store overflowed: until the thread makes a block again, what it frees goes
+    // straight back (the rest of a long tree, or further trees dropped one after another).
+    bool passing;
 };
 
 thread_local Store store;
@@ -131,6 +135,7 @@ void* zanAllocateSmall(std::size_t size)
     if (sizeClass >= classCount)
         return ::operator new(size);
     Store& own = store;
+    own.passing = false;
     if (FreeBlock* block = own.heads[sizeClass]) {
         own.heads[sizeClass] = block->next;
         own.keptBytes -= usableOf(sizeClass);
@@ -145,15 +150,19 @@ void zanFreeSmall(void* block, std::size_t size) noexcept
         return;
     const std::size_t sizeClass = classOf(size);
     Store& own = store;
-    if (sizeClass >= classCount || !openStore(own)) {
+    if (sizeClass >= classCount || own.passing || !openStore(own)) {
         ::operator delete(block);
         return;
     }
-    // A full store gives everything back and starts again from this block: the allocator then
-    // merges the freed trees, where keeping on with some blocks kept and the rest given back
-    // would mix the two orders of handing blocks out and scatter the trees made next.
-    if (own.keptBytes + usableOf(sizeClass) > keptBytesLimit)
+    // A full store gives everything back, and what follows until the next block is made: the
+    // allocator then merges the freed trees, where keeping some blocks and giving back the
+    // rest would mix the two orders of handing blocks out and scatter the trees made next.
+    if (own.keptBytes + usableOf(sizeClass) > keptBytesLimit) {
         giveBack(own);
+        own.passing = true;
+        ::operator delete(block);
+        return;
+    }
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = own.heads[sizeClass];
     own.heads[sizeClass] = freed;
