@@ -979,9 +979,11 @@ void ZANPlan::fuse()
                 break;
             }
         }
-        // A single computation that reads values from outside or asks the host costs less as
-        // its own step.
-        const bool worth = computations > 1 || (computations == 1 && !asks && m_kernelInputs.size() == size_t(firstInput));
+        // A single computation that reads values from outside costs less as its own step; so
+        // do fewer than five among host questions (measured: a kernel's entry costs about what
+        // it saves on four).
+        const bool worth = asks ? computations >= 5
+                                : computations > 1 || (computations == 1 && m_kernelInputs.size() == size_t(firstInput));
         if (!worth || shared) {
             // Nothing fused: what was noted for the run is dropped, its steps kept as they are.
             m_kernelOps.resize(size_t(firstOp));
