@@ -18,6 +18,11 @@ public:
     CZANCustomData& operator=(const CZANCustomData& other);
     ~CZANCustomData() override;
 
+    // Values are made and freed by the thousand: their memory is kept per thread for the
+    // next ones of the same size.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     KO_FORWARD_IUNKNOWN
     KoResult _QueryInterface(const GUID& iid, void** out) override;
 

@@ -16,6 +16,11 @@ public:
     CZANCustomNode& operator=(const CZANCustomNode&) = delete;
     ~CZANCustomNode() override;
 
+    // Nodes are made and freed by the thousand: their memory is kept per thread for the next
+    // ones of the same size.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     KO_FORWARD_IUNKNOWN
     KoResult _QueryInterface(const GUID& iid, void** out) override;
 
@@ -46,11 +51,22 @@ public:
     // assignData of a value object whose reference the caller hands over.
     void adoptData(CZANCustomData* data)
     {
+        m_pendingData = 0;
         CZANCustomData* old = m_data;
         m_data = data;
         if (old)
             old->Release();
     }
+    // A node the parser makes for an operator or function may leave its value object (of the
+    // result type) to be made when first asked for, so that binding, which mostly gives it
+    // another overload, makes one value instead of two. Every interface accessor of the value
+    // makes it first; the parser makes the rest before it hands over the tree.
+    bool hasPendingData() const { return m_pendingData != 0; }
+    // Marks the value as pending, to be made with the ANSI-nulls setting given.
+    void deferData(bool ansiNulls) { m_pendingData = ansiNulls ? 2 : 1; }
+    // Makes the pending value object now, of the result type of the node's operator or
+    // function; nothing when none is pending.
+    void settleData();
     CZANCustomNode* parentObj() const { return m_parent; }
     void setParentObj(CZANCustomNode* parent) { m_parent = parent; }
     // The pairs of parentheses written around the node: up to 65535, more than the deepest
@@ -113,6 +129,8 @@ protected:
     // The value object; raises "Node has no value" when the node has none.
     CZANCustomData* requireData() const
     {
+        if (m_pendingData)
+            const_cast<CZANCustomNode*>(this)->settleData();
         if (!m_data)
             raiseNoData();
         return m_data;
@@ -121,6 +139,8 @@ protected:
 
 private:
     uint16_t m_bracketCount = 0;
+    // 0, or 1 and 2 for a pending value with ANSI nulls off and on (beside the count).
+    uint8_t m_pendingData = 0;
     // Beside the count, in what would be padding.
     int32_t m_sourcePosition = -1;
     CZANCustomNode* m_parent = nullptr;

@@ -1,6 +1,8 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
+#include <new>
+
 KOLException::KOLException() = default;
 
 KOLException::KOLException(const KoString& message, int32_t code) : message(message), code(code) {}
@@ -30,5 +32,13 @@ void zanErrorFmt(const KoString& format, int number, int code)
 
 void zanOutOfMemory()
 {
-    zanError(getVUNi18nStr("Out of memory"));
+    // Translating the message takes memory of its own; when even that fails, the English text,
+    // which lives in static data, stands in.
+    KoString message;
+    try {
+        message = getVUNi18nStr("Out of memory");
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("Out of memory");
+    }
+    zanError(message);
 }

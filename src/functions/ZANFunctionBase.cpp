@@ -73,6 +73,11 @@ void CZANFunctionBase::setDataTypeCenterObj(IZANDataTypeCenter* center)
 {
     if (center == m_dataTypeCenter)
         return;
+    // Matching answers kept by operand types hold for the engine's own centers only.
+    if (center && typeid(*center) != typeid(CZANDataTypeCenter))
+        zanNoteForeignMatching();
+    else if (m_dataTypeCenter)
+        zanNoteRegistration();
     if (center)
         center->AddRef();
     IZANDataTypeCenter* old = m_dataTypeCenter;

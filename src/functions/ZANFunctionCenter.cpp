@@ -1,11 +1,15 @@
 #include "ZANFunctionCenter.h"
 #include "ZANFunctionList.h"
+#include "ZANRows.h"
+
+#include "values/ZANDataTypeCenter.h"
 
 #include <zan/ZANEngine.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -24,6 +28,54 @@ const CZANFunctionCenter::Kind notLookedUp;
 // Where a convertible candidate ranks: widening conversions before narrowing ones.
 enum MatchRank { rankExact, rankWidening, rankNarrowing, rankNone };
 
+// The framework's rules that look at nothing but the number of operands and their data types
+// (through the engine's own data type center), so that their answers can be kept by types.
+bool ruleMatchesByTypes(ZANRule rule)
+{
+    static const ZANRule rules[] = {
+        zanMatchDeclared, zanMatchDeclaredNotNull, zanMatchAny, zanMatchAnything,
+        zanMatchWide, zanMatchWideOrInteger, zanMatchExactFirst, zanMatchExact,
+        zanMatchAnyNull, zanMatchItemInOwnList, zanMatchItemsOrLists,
+    };
+    return std::find(std::begin(rules), std::end(rules), rule) != std::end(rules);
+}
+
+// The overloads resolved lately on this thread: an overload set (the records filed under one
+// key), the kind wanted and the operands' count and data types, with the overload chosen
+// (null for none). Kept only for sets whose every record matches by types, and valid while
+// nothing is registered or dropped anywhere (the epoch).
+struct ResolvedEntry {
+    const void* overloads;
+    uint64_t epoch;
+    uint64_t key;
+    void* chosen;
+};
+constexpr int resolvedBits = 7;
+thread_local ResolvedEntry resolvedCache[1 << resolvedBits];
+
+// The operands' count and data types, packed with the kind wanted; 0 when they cannot key a
+// kept answer (more than 4 operands, a missing one, or one without a type).
+template <class TypeAt>
+uint64_t resolvedKey(ZANFuncType wanted, int count, TypeAt typeAt)
+{
+    if (count < 0 || count > 4)
+        return 0;
+    uint64_t key = (uint64_t(wanted) + 1) << 40 | uint64_t(count) << 32;
+    for (int i = 0; i < count; ++i) {
+        const unsigned char type = typeAt(i);
+        if (type == 0)
+            return 0;
+        key |= uint64_t(type) << (8 * i);
+    }
+    return key;
+}
+
+ResolvedEntry& resolvedSlot(const void* overloads, uint64_t key)
+{
+    const uint64_t mixed = (reinterpret_cast<uintptr_t>(overloads) >> 3 ^ key) * 0x9E3779B97F4A7C15ull;
+    return resolvedCache[mixed >> (64 - resolvedBits)];
+}
+
 } // namespace
 
 CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuiltinFactoryTable& builtins)
@@ -39,7 +91,7 @@ CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuil
             // Held across Register, so that a refused object is freed.
             KoComPtr<IZANCustomFunction> function(row.factory->createFunction());
             if (function)
-                Register(function);
+                registerObj(function, true);
         }
     } catch (...) {
         releaseAll();
@@ -54,6 +106,7 @@ CZANFunctionCenter::~CZANFunctionCenter()
 
 void CZANFunctionCenter::releaseAll()
 {
+    zanNoteRegistration();
     const QHash<KoString, Filed> names = m_names;
     m_names.clear();
     m_aliases.clear();
@@ -76,6 +129,23 @@ KoResult CZANFunctionCenter::_QueryInterface(const GUID& iid, void** out)
 }
 
 void CZANFunctionCenter::Register(IZANCustomFunction* function)
+{
+    registerObj(function, false);
+}
+
+void CZANFunctionCenter::noteFiledByTypes(const KoString& key)
+{
+    const auto filed = m_filedKinds.constFind(key);
+    if (filed == m_filedKinds.constEnd())
+        return;
+    bool all = true;
+    for (const Kind* kind : *filed)
+        all = all && kind->byTypes;
+    for (const Kind* kind : *filed)
+        m_kinds[kind->object].allByTypes = all;
+}
+
+void CZANFunctionCenter::registerObj(IZANCustomFunction* function, bool builtIn)
 {
     const std::lock_guard<std::mutex> guard(m_registering);
     CZANFunctionBase* own = CZANFunctionBase::fromInterface(function);
@@ -104,14 +174,20 @@ void CZANFunctionCenter::Register(IZANCustomFunction* function)
     kind.binary = CZANCustomBinaryOperator::fromInterface(interfaceOf<IZANBinaryOperator>(own).get());
     kind.function = CZANCustomFunction::fromInterface(interfaceOf<IZANFunction>(own).get());
     kind.key = key;
+    if (builtIn) {
+        const auto* row = dynamic_cast<const ZANRowHolder*>(own);
+        kind.byTypes = row && ruleMatchesByTypes(row->planRow().rule);
+    }
 
     own->AddRef();
     ++m_generation;
+    zanNoteRegistration();
     const auto stored = m_kinds.insert(own, kind);
     QVector<const Kind*>& overloads = m_filedKinds[key];
     overloads.append(&stored.value());
     stored.value().overloads = &overloads;
     m_names[key].append(own);
+    noteFiledByTypes(key);
     forgetChar(key);
     const KoString alias = own->aliasName().toLower();
     if (!alias.isEmpty()) {
@@ -139,6 +215,7 @@ void CZANFunctionCenter::unregister(IZANCustomFunction* function)
     if (!drop(m_names, key))
         return;
     ++m_generation;
+    zanNoteRegistration();
     const auto filed = m_filedKinds.find(key);
     if (filed != m_filedKinds.end()) {
         filed->removeAll(kindOf(own));
@@ -146,6 +223,7 @@ void CZANFunctionCenter::unregister(IZANCustomFunction* function)
             m_filedKinds.erase(filed);
     }
     m_kinds.remove(own);
+    noteFiledByTypes(key);
     forgetChar(keyOf(own->name()));
     const KoString alias = own->aliasName().toLower();
     if (!alias.isEmpty()) {
@@ -194,6 +272,8 @@ int CZANFunctionCenter::charMaskSlot(unsigned char funcTypes)
         return 2;
     case 1u << ftBinaryOperator:
         return 3;
+    case 1u << ftFunction:
+        return 4;
     default:
         return -1;
     }
@@ -243,10 +323,19 @@ const CZANFunctionCenter::Kind* CZANFunctionCenter::kindOf(const CZANFunctionBas
 }
 
 template <class Object, class Pick, class Match>
-Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match)
+Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match,
+                                       uint64_t key)
 {
-    if (!overloads)
+    if (!overloads || overloads->isEmpty())
         return nullptr;
+    ResolvedEntry* kept = nullptr;
+    uint64_t epoch = 0;
+    if (key && overloads->front()->allByTypes && zanMatchingFromTable()) {
+        epoch = zanRegistrationEpoch();
+        kept = &resolvedSlot(overloads, key);
+        if (kept->overloads == overloads && kept->key == key && kept->epoch == epoch)
+            return static_cast<Object*>(kept->chosen);
+    }
     Object* best = nullptr;
     MatchRank bestRank = rankNone;
     for (const Kind* kind : *overloads) {
@@ -257,8 +346,10 @@ Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZA
         const ZANDataMatchType answer = match(candidate);
         // An exact answer ends the search unless it took a narrowing conversion (a GUID passed
         // where Int64 is declared); such an answer ranks with the narrowing ones.
-        if (answer == dmtExact && !record.narrowed())
-            return candidate;
+        if (answer == dmtExact && !record.narrowed()) {
+            best = candidate;
+            break;
+        }
         if (answer == dmtNoMatch)
             continue;
         const MatchRank rank = record.narrowed() ? rankNarrowing : rankWidening;
@@ -267,6 +358,8 @@ Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZA
             bestRank = rank;
         }
     }
+    if (kept)
+        *kept = ResolvedEntry{overloads, epoch, key, best};
     return best;
 }
 
@@ -279,26 +372,45 @@ const QVector<const CZANFunctionCenter::Kind*>* CZANFunctionCenter::overloadsUnd
 CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
                                                              IZANNode* param)
 {
+    const ZANFuncType wanted = leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator;
+    const uint64_t key = param ? resolvedKey(wanted, 1, [param](int) { return param->dataType(); }) : 0;
     return resolveObj<CZANCustomUnaryOperator>(
-        overloads, leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator,
-        [](const Kind& kind) { return kind.unary; },
-        [param](CZANCustomUnaryOperator* candidate) { return candidate->matchParam(param); });
+        overloads, wanted, [](const Kind& kind) { return kind.unary; },
+        [param](CZANCustomUnaryOperator* candidate) { return candidate->matchParam(param); }, key);
 }
 
 CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
                                                                IZANNode* right)
 {
+    const uint64_t key = left && right ? resolvedKey(ftBinaryOperator, 2, [left, right](int i) {
+        return (i == 0 ? left : right)->dataType();
+    }) : 0;
     return resolveObj<CZANCustomBinaryOperator>(
         overloads, ftBinaryOperator, [](const Kind& kind) { return kind.binary; },
-        [left, right](CZANCustomBinaryOperator* candidate) { return candidate->matchParam(left, right); });
+        [left, right](CZANCustomBinaryOperator* candidate) { return candidate->matchParam(left, right); }, key);
 }
 
 CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
                                                            IZANNodeList* params)
 {
+    if (!overloads)
+        return nullptr;
+    uint64_t key = 0;
+    if (params && paramCount >= 0 && paramCount <= 4) {
+        const CZANNodeList* list = typeid(*params) == typeid(CZANNodeList) ? static_cast<CZANNodeList*>(params)
+                                                                            : CZANNodeList::fromInterface(params);
+        if (list && paramCount <= list->size()) {
+            key = resolvedKey(ftFunction, paramCount, [list](int i) {
+                CZANCustomNode* item = list->itemObjs(i);
+                return item ? item->dataType() : ZANDataTypes::Unknown;
+            });
+        }
+    } else if (!params && paramCount == 0) {
+        key = resolvedKey(ftFunction, 0, [](int) { return ZANDataTypes::Unknown; });
+    }
     return resolveObj<CZANCustomFunction>(
         overloads, ftFunction, [](const Kind& kind) { return kind.function; },
-        [paramCount, params](CZANCustomFunction* candidate) { return candidate->matchParam(paramCount, params); });
+        [paramCount, params](CZANCustomFunction* candidate) { return candidate->matchParam(paramCount, params); }, key);
 }
 
 IZANCustomFunction* CZANFunctionCenter::find(const KoString& name, unsigned char funcTypes, unsigned char resultDataType)

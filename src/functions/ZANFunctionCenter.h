@@ -61,6 +61,10 @@ public:
         KoString key;
         // The records of everything filed under key, in registration order.
         const QVector<const Kind*>* overloads = nullptr;
+        // Whether the object is a built-in whose matching looks at nothing but the number and
+        // data types of the operands; and whether every record filed under key is such.
+        bool byTypes = false;
+        bool allByTypes = false;
     };
     // The lookups of the parser and binder, which hand out the center's own objects (no
     // reference added) instead of interfaces to be cast back:
@@ -93,16 +97,22 @@ private:
     static CZANFunctionBase* firstFiled(const QHash<KoString, Filed>& table, const KoString& name, Accept accept);
     // The overloads of kind wanted that are of the class Pick takes, ranked by match (exact;
     // then convertible by widening; then by narrowing; earliest first among equals).
+    // key: the operands' count and data types when the answer may be kept by them, else 0.
     template <class Object, class Pick, class Match>
-    static Object* resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match);
+    static Object* resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match,
+                              uint64_t key);
     // The answers of findObj for one-character ASCII names under the masks the parser asks
     // with, filled on first use (any thread may fill a slot; all fill it alike) and reset for
     // a character whenever something is filed under it or taken away.
-    static constexpr int charMasks = 4;
+    static constexpr int charMasks = 5;
     static int charMaskSlot(unsigned char funcTypes);
     void forgetChar(const KoString& key);
     // Drops every registration (destruction, or a failed construction).
     void releaseAll();
+    // Register; builtIn for the objects the center makes from its table.
+    void registerObj(IZANCustomFunction* function, bool builtIn);
+    // Sets allByTypes of every record filed under key.
+    void noteFiledByTypes(const KoString& key);
 
     KoComPtr<IZANDataTypeCenter> m_dataTypeCenter;
     QHash<KoString, Filed> m_names;

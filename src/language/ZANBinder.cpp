@@ -150,4 +150,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
     default:
         break;
     }
+    // A node the parser made whose overload stays as it was makes its value now.
+    if (node->hasPendingData())
+        node->settleData();
 }

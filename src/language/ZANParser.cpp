@@ -2,6 +2,7 @@
 
 #include "functions/ZANFunctionCenter.h"
 #include "tree/ZANPlan.h"
+#include "tree/ZANTreeEdits.h"
 #include "tree/ZANTreeWalk.h"
 #include "tree/ZANOperatorNodes.h"
 #include "values/ZANDataTypeCenter.h"
@@ -34,6 +35,27 @@ bool ZANParsedNodes::contains(CZANCustomNode* node) const
 int ZANParsedNodes::value(CZANCustomNode* node, int fallback) const
 {
     return node && contains(node) ? node->sourcePosition() : fallback;
+}
+
+void ZANParsedNodes::settleData()
+{
+    for (const KoComPtr<CZANCustomNode>& node : m_nodes) {
+        if (node->hasPendingData())
+            node->settleData();
+    }
+}
+
+void ZANParsedNodes::settleData(std::nothrow_t)
+{
+    for (const KoComPtr<CZANCustomNode>& node : m_nodes) {
+        if (!node->hasPendingData())
+            continue;
+        try {
+            node->settleData();
+        } catch (...) {
+            // Left without a value: the error under way is what the host hears of.
+        }
+    }
 }
 
 void ZANParsedNodes::clear()
@@ -140,15 +162,34 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
     m_root.Release();
     m_depth = 0;
     m_positions.clear();
+    // The spine storage of a long right-leaning text is not kept (none is in use unless a host
+    // call sets an expression while one is parsed).
+    if (m_spineNodes.empty() && m_spineNodes.capacity() > 4096)
+        std::vector<CZANCustomNode*>().swap(m_spineNodes);
     zanGuard([&] {
-        m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
-        // Blanks and comments alone leave no tree; a host would otherwise find a null result.
-        if (!m_root)
-            zanError(getZANEnginei18nStr("Expression is empty"));
-        if (varDataTypeEvent) {
-            bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
-            m_bound = true;
+        // Nodes leave their values pending only when binding follows, which makes them in its
+        // walk. However it ends, no node of the text is left with its value pending: after an
+        // error a value that cannot be made is left out, the error standing; after binding,
+        // only a host's edit of a tree can have taken a node out of the walk.
+        m_deferValues = varDataTypeEvent != nullptr;
+        const uint64_t edits = zanTreeEdits();
+        try {
+            m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
+            m_deferValues = false;
+            // Blanks and comments alone leave no tree; a host would otherwise find a null result.
+            if (!m_root)
+                zanError(getZANEnginei18nStr("Expression is empty"));
+            if (varDataTypeEvent) {
+                bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
+                m_bound = true;
+            }
+        } catch (...) {
+            m_deferValues = false;
+            m_positions.settleData(std::nothrow);
+            throw;
         }
+        if (varDataTypeEvent && zanTreeEdits() != edits)
+            m_positions.settleData();
     });
 }
 

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     bool contains(CZANCustomNode* node) const;
     // node's position, or fallback for a node not of the text.
     int value(CZANCustomNode* node, int fallback) const;
+    // Makes every value object still pending (CZANCustomNode::deferData); the second form
+    // leaves out any it cannot make.
+    void settleData();
+    void settleData(std::nothrow_t);
     void clear();
 
 private:
@@ -141,6 +146,7 @@ public:
     CZANFunctionCenter* functionCenter() const { return m_functions.get(); }
 
 private:
+    class Spine;
     struct ParseState;
 
     // The compiled evaluation of the bound tree when the plan use calls for one, compiled anew
@@ -212,6 +218,10 @@ private:
     ZANParsedNodes m_positions;
     // The walk stack binding reuses.
     std::vector<ZANWalkEntry> m_bindStack;
+    // Whether the nodes being made may leave their values pending (binding follows).
+    bool m_deferValues = false;
+    // The right spines of the texts being parsed (ParseState).
+    std::vector<CZANCustomNode*> m_spineNodes;
 
     // The innermost node whose evaluation raised in the last evaluate, held; null when it
     // ended well.

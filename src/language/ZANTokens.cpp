@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -74,28 +75,35 @@ bool isDigitOrDot(QChar c)
 }
 
 // text[start, end) without the characters up to code 32 at either end, as trim does.
-QStringView trimmedView(const KoString& text, int start, int end)
+inline QStringView trimmedView(const KoString& text, int start, int end)
 {
-    while (start < end && text.at(start).unicode() <= 32)
+    const QChar* const data = text.constData();
+    while (start < end && data[start].unicode() <= 32)
         ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
+    while (end > start && data[end - 1].unicode() <= 32)
         --end;
-    return QStringView(text).mid(start, end - start);
+    return QStringView(data + start, end - start);
 }
 
+// The strings of the 128 ASCII characters as static data, as QStringLiteral makes them: a copy
+// or a drop of one counts no reference (tokens are copied into nodes and handed to hosts).
+template <size_t... Codes>
+constexpr std::array<QStaticStringData<1>, sizeof...(Codes)> asciiStrings(std::index_sequence<Codes...>)
+{
+    return {{{Q_STATIC_STRING_DATA_HEADER_INITIALIZER(1), {static_cast<qunicodechar>(Codes), 0}}...}};
+}
+
+constexpr std::array<QStaticStringData<1>, 128> asciiStringData = asciiStrings(std::make_index_sequence<128>());
+
 // The token text[start, end) trimmed as trim does, copied once; a token of one ASCII
-// character shares a string made once for the process instead.
+// character is a static string instead.
 KoString tokenText(const KoString& text, int start, int end)
 {
-    static const std::array<KoString, 128> ascii = [] {
-        std::array<KoString, 128> strings;
-        for (int i = 0; i < 128; ++i)
-            strings[i] = KoString(QChar(static_cast<char16_t>(i)));
-        return strings;
-    }();
     const QStringView token = trimmedView(text, start, end);
-    if (token.size() == 1 && token.front().unicode() < 128)
-        return ascii[token.front().unicode()];
+    if (token.size() == 1 && token.front().unicode() < 128) {
+        QStringDataPtr data = {asciiStringData[token.front().unicode()].data_ptr()};
+        return KoString(data);
+    }
     return token.toString();
 }
 
@@ -114,7 +122,10 @@ bool isSymbolName(const KoString& name)
 // (folded as part of its pair).
 char16_t foldedFirst(QChar c)
 {
-    return c.isSurrogate() ? 0 : QChar::toCaseFolded(c.unicode());
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    return c.isSurrogate() ? 0 : QChar::toCaseFolded(u);
 }
 
 } // namespace
@@ -357,7 +368,8 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
     } else if (first == QLatin1Char(')')) {
         zanError(getVUNi18nStr("Parenthesis does not match"), tokStart + offset - 1);
     } else {
-        const SymbolNames& symbols = symbolNames();
+        // Asked only when a run of symbol characters is met.
+        const SymbolNames* symbols = nullptr;
         while (tokEnd < size) {
             const QChar c = text.at(tokEnd);
             if (isFixDelimiter(c) || (!m_commentPrefix.isNull() && c == m_commentPrefix))
@@ -387,10 +399,12 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
             const int s = tokEnd;
             int e = s;
             bool found = false;
-            const int limit = std::min(size, s + symbols.longest);
+            if (!symbols && !isFixBoundary(text.at(s)))
+                symbols = &symbolNames();
+            const int limit = symbols ? std::min(size, s + symbols->longest) : s;
             while (e < limit && !isFixBoundary(text.at(e))) {
                 ++e;
-                if (symbols.contains(trimmedView(text, s, e))) {
+                if (symbols->contains(trimmedView(text, s, e))) {
                     if (s != tokStart)
                         return tokenText(text, tokStart, s);
                     tokEnd = e;

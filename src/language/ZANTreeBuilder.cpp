@@ -10,15 +10,45 @@
 #include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
+#include <algorithm>
+
 // The state of one text being parsed. The spine holds the right spine of the tree, root
 // first: the nodes a new operator may take the place of. Keeping it makes each insertion
 // amortised constant time, so long chains parse in linear time.
+//
+// The spines of the texts being parsed (a group's text is parsed while its enclosing one is
+// under way) share the parser's one vector, each above the one it is nested in, so that
+// parsing a text allocates no spine of its own.
+class CZANParser::Spine {
+public:
+    explicit Spine(std::vector<CZANCustomNode*>& nodes) : m_nodes(nodes), m_base(nodes.size()) {}
+    ~Spine() { m_nodes.resize(m_base); }
+    Spine(const Spine&) = delete;
+    Spine& operator=(const Spine&) = delete;
+
+    bool empty() const { return m_nodes.size() == m_base; }
+    CZANCustomNode* back() const { return m_nodes.back(); }
+    void pop_back() { m_nodes.pop_back(); }
+    void push_back(CZANCustomNode* node) { m_nodes.push_back(node); }
+    // The spine of a tree of node alone.
+    void reset(CZANCustomNode* node)
+    {
+        m_nodes.resize(m_base);
+        m_nodes.push_back(node);
+    }
+
+private:
+    std::vector<CZANCustomNode*>& m_nodes;
+    size_t m_base;
+};
+
 struct CZANParser::ParseState {
+    explicit ParseState(std::vector<CZANCustomNode*>& spineNodes) : spine(spineNodes) {}
     KoComPtr<CZANCustomNode> root;
     CZANCustomNode* last = nullptr;
     CZANCustomNode* stop = nullptr;
     ZANTokenKind prev = tkNone;
-    std::vector<CZANCustomNode*> spine;
+    Spine spine;
     IZANQueryConstValueEvent* constValueEvent = nullptr;
     IZANQueryFunctionEvent* queryFunctionEvent = nullptr;
     IZANNodeMapInfos* nodeMapInfos = nullptr;
@@ -75,10 +105,12 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
                                                IZANQueryFunctionEvent* queryFunctionEvent, int offset,
                                                IZANNodeMapInfos* nodeMapInfos, void* info)
 {
-    if (trim(text).isEmpty())
+    // Nothing but characters up to code 32 (what trim drops) is no tree.
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    if (std::all_of(begin, end, [](QChar c) { return c.unicode() <= 32; }))
         return {};
-    ParseState state;
-    state.spine.reserve(16);
+    ParseState state(m_spineNodes);
     state.constValueEvent = constValueEvent;
     state.queryFunctionEvent = queryFunctionEvent;
     state.nodeMapInfos = nodeMapInfos;
@@ -95,10 +127,14 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
         } else if (!m_commentPrefix.isNull() && token.at(0) == m_commentPrefix) {
             // A comment: nothing to place.
         } else {
-            int after = tokEnd;
-            while (after < text.size() && text.at(after).unicode() <= 32)
-                ++after;
-            const bool followedByParen = after < text.size() && text.at(after) == QLatin1Char('(');
+            // Whether a group follows matters only where an operand is expected.
+            bool followedByParen = false;
+            if (!isOperandKind(state.prev)) {
+                int after = tokEnd;
+                while (after < text.size() && text.at(after).unicode() <= 32)
+                    ++after;
+                followedByParen = after < text.size() && text.at(after) == QLatin1Char('(');
+            }
             const int position = tokStart + offset - 1;
             KoComPtr<CZANCustomNode> node = resolveToken(token, state.prev, followedByParen, constValueEvent,
                                                          queryFunctionEvent, position, info);
@@ -181,18 +217,20 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
         node = createConstNode(token, position);
         if (!node)
             node = createOperatorNode(token, 1u << ftRightParamUnaryOperator, queryFunctionEvent, info);
-        if (!node) {
-            // A function without parameters needs no parentheses: Now, Pi.
+        // A function without parameters needs no parentheses: Now, Pi. (No function is filed
+        // under a one-character name that the center's table of them, which answers without a
+        // lookup, finds nothing under.)
+        if (!node && (token.size() != 1 || functionCenter()->findObj(token, 1u << ftFunction, 0))) {
             if (CZANCustomFunction* own =
                     CZANFunctionCenter::resolveFunctionObj(
                         functionCenter()->overloadsUnder(CZANFunctionCenter::keyOf(token)), 0, nullptr))
-                node = KoComPtr<CZANCustomNode>(new CZANFuncNode(own));
+                node = KoComPtr<CZANCustomNode>(new CZANFuncNode(own, m_deferValues));
         }
         if (!node) {
             KoString value = token;
             if (constValueEvent)
                 constValueEvent->onQueryConstValue(token, &value, info);
-            if (value.compare(token, Qt::CaseInsensitive) != 0)
+            if (constValueEvent && value.compare(token, Qt::CaseInsensitive) != 0)
                 node = createConstNode(value, position);
             else
                 node = KoComPtr<CZANCustomNode>(new CZANVarNode(token, this));
@@ -206,26 +244,27 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
 namespace {
 
 // The node for an operator or function object of kind type; null when the object is not of
-// the class its kind needs.
+// the class its kind needs. With defer, its value is left pending: binding, which follows,
+// gives most nodes another overload.
 KoComPtr<CZANCustomNode> nodeFor(ZANFuncType type, CZANCustomUnaryOperator* unary, CZANCustomBinaryOperator* binary,
-                                 CZANCustomFunction* function)
+                                 CZANCustomFunction* function, bool defer)
 {
     switch (type) {
     case ftLeftParamUnaryOperator:
         if (unary)
-            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(unary));
+            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(unary, defer));
         break;
     case ftRightParamUnaryOperator:
         if (unary)
-            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(unary));
+            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(unary, defer));
         break;
     case ftBinaryOperator:
         if (binary)
-            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(binary));
+            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(binary, defer));
         break;
     case ftFunction:
         if (function)
-            return KoComPtr<CZANCustomNode>(new CZANFuncNode(function));
+            return KoComPtr<CZANCustomNode>(new CZANFuncNode(function, defer));
         break;
     }
     return {};
@@ -239,7 +278,7 @@ KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, u
     // The center's own objects come with their kind; only a function the host supplies is
     // looked at through its classes.
     if (const CZANFunctionCenter::Kind* kind = functionCenter()->findObj(token, mask, 0))
-        return nodeFor(kind->type, kind->unary, kind->binary, kind->function);
+        return nodeFor(kind->type, kind->unary, kind->binary, kind->function, m_deferValues);
     if (!(mask & (1u << ftFunction)) || !queryFunctionEvent)
         return {};
     IZANCustomFunction* supplied = nullptr;
@@ -250,7 +289,8 @@ KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, u
     if (!function)
         return {};
     return nodeFor(function->funcType(), dynamic_cast<CZANCustomUnaryOperator*>(function),
-                   dynamic_cast<CZANCustomBinaryOperator*>(function), dynamic_cast<CZANCustomFunction*>(function));
+                   dynamic_cast<CZANCustomBinaryOperator*>(function), dynamic_cast<CZANCustomFunction*>(function),
+                   m_deferValues);
 }
 
 bool CZANParser::percentIsRemainder(const KoString& token, const KoString& text, int after, int offset)
@@ -297,10 +337,10 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
 {
     if (!node)
         zanError(getVUNi18nStr("Illegal expression"), -1);
-    std::vector<CZANCustomNode*>& spine = state.spine;
+    Spine& spine = state.spine;
     if (!state.root) {
         state.root = node;
-        spine.assign(1, node);
+        spine.reset(node);
         return;
     }
     CZANOperatorNode* op = node->operatorNodeObj();

@@ -25,8 +25,21 @@ KoString CZANConstNode::token()
 
 // CZANVarNode
 
+namespace {
+
+// text as trim leaves it; shared without a copy when there is nothing to drop (the parser's
+// tokens come trimmed).
+KoString trimmedName(const KoString& text)
+{
+    if (!text.isEmpty() && text.front().unicode() > 32 && text.back().unicode() > 32)
+        return text;
+    return trim(text);
+}
+
+} // namespace
+
 CZANVarNode::CZANVarNode(const KoString& varCode, ZANVarValueSource* source)
-    : m_varCode(trim(varCode)), m_source(source)
+    : m_varCode(trimmedName(varCode)), m_source(source)
 {
 }
 

@@ -1,10 +1,23 @@
 #include "ZANTreeEdits.h"
+#include "ZANOperatorNodes.h"
 #include "ZANTreeWalk.h"
+
+#include "values/ZANSmallObjects.h"
 
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
 CZANCustomNode::CZANCustomNode() = default;
+
+void* CZANCustomNode::operator new(std::size_t size)
+{
+    return zanAllocateSmall(size);
+}
+
+void CZANCustomNode::operator delete(void* block, std::size_t size) noexcept
+{
+    zanFreeSmall(block, size);
+}
 
 CZANCustomNode::~CZANCustomNode()
 {
@@ -68,8 +81,30 @@ CZANFuncNode* CZANCustomNode::funcNodeObj()
     return nullptr;
 }
 
+void CZANCustomNode::settleData()
+{
+    if (!m_pendingData)
+        return;
+    const bool ansiNulls = m_pendingData == 2;
+    m_pendingData = 0;
+    CZANFunctionBase* function = nullptr;
+    if (CZANOperatorNode* op = operatorNodeObj())
+        function = op->functionBaseObj();
+    else if (CZANFuncNode* call = funcNodeObj())
+        function = call->functionObj();
+    if (!function)
+        return;
+    // As the node's constructor would have made it (which checked that the type can be made).
+    KoComPtr<CZANCustomData> value = function->createResultData();
+    if (value)
+        value->setAnsiNulls(ansiNulls);
+    adoptData(value.Detach());
+}
+
 void CZANCustomNode::setData(CZANCustomData* data)
 {
+    if (m_pendingData)
+        settleData();
     if (data != m_data)
         zanNoteTreeEdit(this);
     assignData(data);
@@ -77,6 +112,7 @@ void CZANCustomNode::setData(CZANCustomData* data)
 
 void CZANCustomNode::assignData(CZANCustomData* data)
 {
+    m_pendingData = 0;
     if (data == m_data)
         return;
     if (data)
@@ -150,6 +186,8 @@ void CZANCustomNode::setRightChild(IZANNode*) {}
 
 IZANData* CZANCustomNode::data()
 {
+    if (m_pendingData)
+        settleData();
     if (!m_data)
         return nullptr;
     IZANData* result = m_data;
@@ -174,6 +212,8 @@ void CZANCustomNode::setTag(int64_t value)
 
 unsigned char CZANCustomNode::dataType()
 {
+    if (m_pendingData)
+        settleData();
     return m_data ? m_data->dataType() : ZANDataTypes::Unknown;
 }
 

@@ -2,9 +2,13 @@
 #include "ZANOperatorNodes.h"
 #include "ZANTreeWalk.h"
 
+#include "values/ZANDataTypeCenter.h"
+
 #include <zan/ZANException.h>
 #include <zan/ZANLexical.h>
 #include <zan/common/KoI18n.h>
+
+#include <typeinfo>
 
 namespace {
 
@@ -79,6 +83,20 @@ void renewResultData(CZANCustomNode* node, CZANFunctionBase* function)
     node->adoptData(function->createResultData().Detach());
 }
 
+// Holds function in held and leaves node's value pending when the engine's own data type
+// center can make a value of its result type later; else holds it as setter does.
+template <class Object, class Setter>
+void holdDeferred(CZANCustomNode* node, Object*& held, Object* function, Setter setter)
+{
+    IZANDataTypeCenter* center = function ? function->dataTypeCenterObj() : nullptr;
+    if (center && typeid(*center) == typeid(CZANDataTypeCenter) && center->exists(function->resultDataType())) {
+        holdObject(held, function);
+        node->deferData(static_cast<CZANDataTypeCenter*>(center)->ansiNulls());
+        return;
+    }
+    setter(function);
+}
+
 } // namespace
 
 // CZANOperatorNode
@@ -110,12 +128,15 @@ CZANCustomNode* CZANOperatorNode::clone()
 
 // CZANBinaryOperatorNode
 
-CZANBinaryOperatorNode::CZANBinaryOperatorNode(CZANCustomBinaryOperator* op)
+CZANBinaryOperatorNode::CZANBinaryOperatorNode(CZANCustomBinaryOperator* op, bool deferResult)
 {
     // A result type nobody registered makes the value creation raise: let go of the operator,
     // since no destructor runs for a constructor that raises.
     try {
-        setOperatorObj(op);
+        if (deferResult)
+            holdDeferred(this, m_operator, op, [this](CZANCustomBinaryOperator* o) { setOperatorObj(o); });
+        else
+            setOperatorObj(op);
     } catch (...) {
         releaseObject(m_operator);
         throw;
@@ -177,6 +198,9 @@ void CZANBinaryOperatorNode::excludeStep()
 
 void CZANBinaryOperatorNode::setOperatorObj(CZANCustomBinaryOperator* op)
 {
+    // Dropping the operator keeps the value it gave, as when that value was made at once.
+    if (!op)
+        settleData();
     holdObject(m_operator, op);
     if (op)
         renewResultData(this, op);
@@ -241,10 +265,13 @@ IZANNode* CZANBinaryOperatorNode::rightParam()
 
 // CZANUnaryOperatorNode
 
-CZANUnaryOperatorNode::CZANUnaryOperatorNode(CZANCustomUnaryOperator* op)
+CZANUnaryOperatorNode::CZANUnaryOperatorNode(CZANCustomUnaryOperator* op, bool deferResult)
 {
     try {
-        setOperatorObj(op);
+        if (deferResult)
+            holdDeferred(this, m_operator, op, [this](CZANCustomUnaryOperator* o) { setOperatorObj(o); });
+        else
+            setOperatorObj(op);
     } catch (...) {
         releaseObject(m_operator);
         throw;
@@ -283,6 +310,9 @@ void CZANUnaryOperatorNode::excludeStep()
 
 void CZANUnaryOperatorNode::setOperatorObj(CZANCustomUnaryOperator* op)
 {
+    // Dropping the operator keeps the value it gave, as when that value was made at once.
+    if (!op)
+        settleData();
     holdObject(m_operator, op);
     if (op)
         renewResultData(this, op);
@@ -394,11 +424,14 @@ void CZANRightParamUnaryOperatorNode::setRightChild(IZANNode* node)
 
 // CZANFuncNode
 
-CZANFuncNode::CZANFuncNode(CZANCustomFunction* function) : m_params(new CZANNodeList())
+CZANFuncNode::CZANFuncNode(CZANCustomFunction* function, bool deferResult) : m_params(new CZANNodeList())
 {
     m_params->AddRef();
     try {
-        setFunctionObj(function);
+        if (deferResult)
+            holdDeferred(this, m_function, function, [this](CZANCustomFunction* f) { setFunctionObj(f); });
+        else
+            setFunctionObj(function);
     } catch (...) {
         releaseObject(m_function);
         releaseObject(m_params);
@@ -440,6 +473,8 @@ void CZANFuncNode::setFunctionObj(CZANCustomFunction* function)
 {
     if (function == m_function)
         return;
+    if (!function)
+        settleData();
     holdObject(m_function, function);
     if (function)
         renewResultData(this, function);

@@ -26,6 +26,8 @@ public:
     virtual void attachRight(CZANCustomNode* node) = 0;
 
     CZANOperatorNode* operatorNodeObj() override { return this; }
+    // The operator held, as its function base (null when none).
+    virtual CZANFunctionBase* functionBaseObj() const = 0;
     // The subtree walked children first (zanEvaluateTree).
     void evaluate() override;
     // The whole subtree copied (zanCloneTree).
@@ -34,7 +36,9 @@ public:
 
 class CZANBinaryOperatorNode : public CZANOperatorNode, public IZANBinaryOperatorNode {
 public:
-    explicit CZANBinaryOperatorNode(CZANCustomBinaryOperator* op);
+    // With deferResult, the value object is left pending where it can be made later (see
+    // CZANCustomNode::deferData).
+    explicit CZANBinaryOperatorNode(CZANCustomBinaryOperator* op, bool deferResult = false);
     // Frees the right subtree, then the left one, then releases the operator.
     ~CZANBinaryOperatorNode() override;
 
@@ -56,6 +60,7 @@ public:
     void excludeStep() override;
 
     CZANCustomBinaryOperator* operatorObj() const { return m_operator; }
+    CZANFunctionBase* functionBaseObj() const override { return m_operator; }
     // Holds op and gives the node a new value object of op's result type.
     void setOperatorObj(CZANCustomBinaryOperator* op);
 
@@ -84,7 +89,7 @@ private:
 // Common base of the postfix and prefix operator nodes: one operand.
 class CZANUnaryOperatorNode : public CZANOperatorNode, public IZANUnaryOperatorNode {
 public:
-    explicit CZANUnaryOperatorNode(CZANCustomUnaryOperator* op);
+    explicit CZANUnaryOperatorNode(CZANCustomUnaryOperator* op, bool deferResult = false);
     ~CZANUnaryOperatorNode() override;
 
     KO_FORWARD_IUNKNOWN
@@ -97,6 +102,7 @@ public:
     void attachRight(CZANCustomNode*) override {}
 
     CZANCustomUnaryOperator* operatorObj() const { return m_operator; }
+    CZANFunctionBase* functionBaseObj() const override { return m_operator; }
     // Whether the token is set apart from the operand by a space: when the operator's name
     // ends in a letter, digit or underscore (Not x, but -x and 50%).
     bool spacedToken();
@@ -156,7 +162,7 @@ public:
 // A function call: the bound function and the parameter nodes.
 class CZANFuncNode : public CZANCustomNode, public IZANFunctionNode {
 public:
-    explicit CZANFuncNode(CZANCustomFunction* function);
+    explicit CZANFuncNode(CZANCustomFunction* function, bool deferResult = false);
     ~CZANFuncNode() override;
 
     KO_FORWARD_IUNKNOWN

@@ -1,3 +1,4 @@
+#include "ZANSmallObjects.h"
 #include "ZANValueFlags.h"
 
 #include <zan/ZANCustomData.h>
@@ -28,6 +29,16 @@ CZANCustomData& CZANCustomData::operator=(const CZANCustomData& other)
 }
 
 CZANCustomData::~CZANCustomData() = default;
+
+void* CZANCustomData::operator new(std::size_t size)
+{
+    return zanAllocateSmall(size);
+}
+
+void CZANCustomData::operator delete(void* block, std::size_t size) noexcept
+{
+    zanFreeSmall(block, size);
+}
 
 KoResult CZANCustomData::_QueryInterface(const GUID& iid, void** out)
 {

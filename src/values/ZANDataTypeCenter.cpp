@@ -4,6 +4,36 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<uint64_t> registrationEpoch{0};
+std::atomic<bool> foreignMatching{false};
+
+} // namespace
+
+uint64_t zanRegistrationEpoch()
+{
+    return registrationEpoch.load(std::memory_order_acquire);
+}
+
+void zanNoteRegistration()
+{
+    registrationEpoch.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool zanMatchingFromTable()
+{
+    return !foreignMatching.load(std::memory_order_relaxed);
+}
+
+void zanNoteForeignMatching()
+{
+    foreignMatching.store(true, std::memory_order_relaxed);
+    zanNoteRegistration();
+}
+
 CZANDataTypeCenter::CZANDataTypeCenter()
 {
     const ZANFactoryClassRegistry& registry = ZANFactoryClassRegistry::instance();
@@ -52,12 +82,14 @@ void CZANDataTypeCenter::Register(IZANDataFactory* factory)
         zanErrorFmt(getVUNi18nStr("Number of floating points is out of bounds"), int(id));
     own->AddRef();
     m_dataFactories[id] = own;
+    zanNoteForeignMatching();
 }
 
 void CZANDataTypeCenter::unregister(unsigned char dataType)
 {
     CZANCustomDataFactory* factory = registeredFactory(dataType);
     m_dataFactories[dataType] = nullptr;
+    zanNoteRegistration();
     factory->Release();
 }
 

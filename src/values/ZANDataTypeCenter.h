@@ -3,6 +3,20 @@
 
 #include <zan/ZANDataFactory.h>
 
+#include <cstdint>
+
+// Changes whenever any data type center or function center of the process registers or drops
+// something (and when a center is made or freed), so that what was derived from how operands
+// match overloads can be kept until then.
+uint64_t zanRegistrationEpoch();
+void zanNoteRegistration();
+// Whether every data type match asked so far in the process is answered by the compatibility
+// table alone: false from the first data factory a host registers, or the first function
+// given a data type center other than the engine's own kind, on (their answers may depend on
+// anything).
+bool zanMatchingFromTable();
+void zanNoteForeignMatching();
+
 class CZANDataTypeCenter : public KoInterfaceObject, public IZANDataTypeCenter {
 public:
     static constexpr int slotCount = 256;

@@ -210,8 +210,10 @@ TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
         return kind ? kind->base : nullptr;
     };
     // Asked before anything is filed under the character: the answer must not stick.
+    const unsigned char functionsOnly = 1u << ftFunction;
     EXPECT_EQ(objectOf("~", afterOperand), nullptr);
     EXPECT_EQ(objectOf("T", beforeGroup), nullptr);
+    EXPECT_EQ(objectOf("t", functionsOnly), nullptr);
 
     KoComPtr<TestBinaryOperator> first = registered(new TestBinaryOperator("~", dt::Integer, dt::Integer));
     KoComPtr<TestBinaryOperator> second = registered(new TestBinaryOperator("~", dt::Int64, dt::Int64));
@@ -222,6 +224,7 @@ TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
     // Names are matched ignoring case, whichever case was asked before.
     EXPECT_EQ(objectOf("T", beforeGroup), letter.get());
     EXPECT_EQ(objectOf("t", beforeGroup), letter.get());
+    EXPECT_EQ(objectOf("T", functionsOnly), letter.get());
 
     // Binding ranks the overloads filed under the same name.
     const CZANFunctionCenter::Kind* kind = center->kindOf(first.get());
@@ -236,7 +239,42 @@ TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
     center->unregister(custom(letter.get()));
     EXPECT_EQ(objectOf("~", afterOperand), nullptr);
     EXPECT_EQ(objectOf("t", beforeGroup), nullptr);
+    EXPECT_EQ(objectOf("t", functionsOnly), nullptr);
     EXPECT_EQ(center->kindOf(first.get()), nullptr);
+}
+
+// Binding keeps the overload it chose for a set and operand types; what it kept must give way
+// when the set changes, and a host's overload in the set is asked every time.
+TEST_F(FunctionCenterTest, ResolutionsFollowRegistrationsOfBuiltInSets)
+{
+    const QVector<const CZANFunctionCenter::Kind*>* plus = center->overloadsUnder("+");
+    ASSERT_NE(plus, nullptr);
+    CZANCustomBinaryOperator* floats = center->resolveBinaryObj(plus, node(dt::Float), node(dt::Float));
+    ASSERT_NE(floats, nullptr);
+    EXPECT_EQ(floats->resultDataType(), dt::Float);
+    EXPECT_EQ(center->resolveBinaryObj(plus, node(dt::Float), node(dt::Float)), floats);
+    EXPECT_EQ(found(center->findBinaryOperator("+", node(dt::Float), node(dt::Float))), floats);
+    // Other operand types are not answered from the Float one.
+    CZANCustomBinaryOperator* integers = center->resolveBinaryObj(plus, node(dt::Integer), node(dt::Integer));
+    ASSERT_NE(integers, nullptr);
+    EXPECT_NE(integers, floats);
+    EXPECT_EQ(integers->resultDataType(), dt::Integer);
+
+    // Dropped: never answered again (it would be freed once the center lets go of it).
+    KoComPtr<CZANCustomBinaryOperator> held(floats);
+    center->unregister(custom(floats));
+    plus = center->overloadsUnder("+");
+    CZANCustomBinaryOperator* instead = center->resolveBinaryObj(plus, node(dt::Float), node(dt::Float));
+    EXPECT_NE(instead, floats);
+
+    // A host's overload joins the set: its own matching decides, each time it is asked.
+    KoComPtr<TestBinaryOperator> own = registered(new TestBinaryOperator("+", dt::Float, dt::Float));
+    plus = center->overloadsUnder("+");
+    EXPECT_EQ(center->resolveBinaryObj(plus, node(dt::Float), node(dt::Float)), own.get());
+    center->unregister(custom(own.get()));
+    center->Register(custom(held.get()));
+    plus = center->overloadsUnder("+");
+    EXPECT_EQ(center->resolveBinaryObj(plus, node(dt::Float), node(dt::Float)), floats);
 }
 
 TEST_F(FunctionCenterTest, FunctionsIsASnapshotOfFunctionsOnly)

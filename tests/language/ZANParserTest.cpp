@@ -372,6 +372,66 @@ TEST_F(ParserCases, NodeMapInfosNameTheCharacterWritten)
     }
 }
 
+// Before binding, an operator or function node holds a value of its first overload's result
+// type, whether the host looks at it while the text is parsed (the node map), while it is bound
+// (the parent of a variable it is asked about) or after a parse without binding; after binding,
+// of the bound overload's.
+TEST_F(ParserCases, OperatorValuesBeforeAndAfterBinding)
+{
+    CZANFunctionCenter* functions = engine->functionCenterObj();
+    const unsigned char afterOperand = (1u << ftLeftParamUnaryOperator) | (1u << ftBinaryOperator);
+    auto firstType = [&](const char* name, unsigned char mask) {
+        return functions->findObj(QString::fromLatin1(name), mask, 0)->object->resultDataType();
+    };
+    const unsigned char plus = firstType("+", afterOperand);
+    const unsigned char times = firstType("*", afterOperand);
+    const unsigned char absolute = firstType("Abs", 1u << ftFunction);
+    ASSERT_NE(plus, dt::Float);
+    ASSERT_NE(times, dt::Float);
+
+    struct Watcher : TestNodeMap, IZANQueryVarDataTypeEvent {
+        KO_FORWARD_IUNKNOWN
+        KoResult _QueryInterface(const GUID& iid, void** out) override { return TestNodeMap::_QueryInterface(iid, out); }
+        void add(IZANNode* node, int32_t position) override
+        {
+            TestNodeMap::add(node, position);
+            seen << QStringLiteral("%1:%2").arg(node->token()).arg(node->dataType());
+        }
+        void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*) override
+        {
+            KoComPtr<IZANNode> parent(node->parent(), true);
+            KoComPtr<IZANData> value(parent->data(), true);
+            seen << QStringLiteral("%1^%2").arg(node->varCode()).arg(value ? value->dataType() : 0);
+            *dataType = dt::Float;
+        }
+        QStringList seen;
+    } watcher;
+    parser->setExpression(QStringLiteral("a * b + Abs(c)"), &watcher, nullptr, nullptr, &watcher, nullptr);
+    EXPECT_EQ(watcher.seen.join(QLatin1Char(' ')),
+              QStringLiteral("a:0 *:%1 b:0 +:%2 Abs:%3 c:0 a^%1 b^%1 c^%3").arg(times).arg(plus).arg(absolute));
+    CZANCustomNode* root = parser->rootObj();
+    for (CZANCustomNode* node : {root, root->leftChildObj(), root->rightChildObj()}) {
+        ASSERT_NE(node->dataObj(), nullptr);
+        EXPECT_EQ(node->dataObj()->dataType(), dt::Float) << qPrintable(node->token());
+    }
+
+    parser->setExpression(QStringLiteral("1.5 * 2 + Abs(1)"), nullptr, nullptr, nullptr, nullptr, nullptr);
+    root = parser->rootObj();
+    ASSERT_NE(root->dataObj(), nullptr);
+    ASSERT_NE(root->leftChildObj()->dataObj(), nullptr);
+    ASSERT_NE(root->rightChildObj()->dataObj(), nullptr);
+    EXPECT_EQ(root->dataObj()->dataType(), plus);
+    EXPECT_EQ(root->leftChildObj()->dataObj()->dataType(), times);
+    EXPECT_EQ(root->rightChildObj()->dataObj()->dataType(), absolute);
+    // An error while binding leaves no node without its value.
+    variables.set("x", dt::String, "s");
+    EXPECT_EQ(run("-x * 2"), QStringLiteral("error: Function [-] parameter does not match @0"));
+    root = parser->rootObj();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->dataObj(), nullptr);
+    EXPECT_NE(root->leftChildObj()->dataObj(), nullptr);
+}
+
 TEST_F(ParserCases, HostConstantsAndFunctions)
 {
     struct Constants : KoNoRefInterfaceObject, IZANQueryConstValueEvent {
