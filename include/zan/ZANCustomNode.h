@@ -62,8 +62,13 @@ public:
     // another overload, makes one value instead of two. Every interface accessor of the value
     // makes it first; the parser makes the rest before it hands over the tree.
     bool hasPendingData() const { return m_pendingData != 0; }
-    // Marks the value as pending, to be made with the ANSI-nulls setting given.
-    void deferData(bool ansiNulls) { m_pendingData = ansiNulls ? 2 : 1; }
+    // Marks the value as pending, to be made with the ANSI-nulls setting given (a node with a
+    // pending value holds none).
+    void deferData(bool ansiNulls)
+    {
+        adoptData(nullptr);
+        m_pendingData = ansiNulls ? 2 : 1;
+    }
     // Makes the pending value object now, of the result type of the node's operator or
     // function; nothing when none is pending.
     void settleData();
@@ -129,13 +134,15 @@ protected:
     // The value object; raises "Node has no value" when the node has none.
     CZANCustomData* requireData() const
     {
-        if (m_pendingData)
-            const_cast<CZANCustomNode*>(this)->settleData();
-        if (!m_data)
-            raiseNoData();
+        // A pending value is a missing one until made.
+        if (__builtin_expect(!m_data, 0))
+            return settledData();
         return m_data;
     }
     [[noreturn]] static void raiseNoData();
+    // requireData's rare case, out of line so that the common one needs no frame: a pending
+    // value made, or no value.
+    CZANCustomData* settledData() const;
 
 private:
     uint16_t m_bracketCount = 0;

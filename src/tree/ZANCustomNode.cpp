@@ -154,6 +154,14 @@ void CZANCustomNode::raiseNoData()
     zanError(getVUNi18nStr("Node has no value"));
 }
 
+__attribute__((noinline)) CZANCustomData* CZANCustomNode::settledData() const
+{
+    const_cast<CZANCustomNode*>(this)->settleData();
+    if (!m_data)
+        raiseNoData();
+    return m_data;
+}
+
 void CZANCustomNode::evaluate() {}
 
 ZANNodeType CZANCustomNode::nodeType()
@@ -212,7 +220,7 @@ void CZANCustomNode::setTag(int64_t value)
 
 unsigned char CZANCustomNode::dataType()
 {
-    if (m_pendingData)
+    if (!m_data && m_pendingData)
         settleData();
     return m_data ? m_data->dataType() : ZANDataTypes::Unknown;
 }
