@@ -16,8 +16,12 @@ thread_local CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-
 // most releases drop a node or two, and a tree's nodes each drop their children in turn. Plain
 // thread-local pointers, so that a release made while the thread's objects are destroyed
 // (after the owner's end) finds none instead of a destroyed vector.
-thread_local std::vector<CZANCustomNode*>* t_spareQueue = nullptr;
-thread_local bool t_spareQueueMade = false;
+// Initial-exec, as the raising node: reached at every release.
+thread_local std::vector<CZANCustomNode*>* t_spareQueue __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local bool t_spareQueueMade __attribute__((tls_model("initial-exec"))) = false;
+// While a release loop runs on this thread, the releases that destructors make land in its
+// queue; only the outermost call drains.
+thread_local std::vector<CZANCustomNode*>* t_pendingReleases __attribute__((tls_model("initial-exec"))) = nullptr;
 
 struct SpareQueueOwner {
     std::vector<CZANCustomNode*> queue;
@@ -48,9 +52,7 @@ CZANCustomNode* zanTakeRaisingNode()
 
 void zanReleaseNode(CZANCustomNode* node)
 {
-    // While a release loop runs on this thread, the releases that destructors make land in its
-    // queue; only the outermost call drains.
-    thread_local std::vector<CZANCustomNode*>* pending = nullptr;
+    std::vector<CZANCustomNode*>*& pending = t_pendingReleases;
     if (!node)
         return;
     // A node still held elsewhere only loses a reference: nothing to queue. (Should another

@@ -60,10 +60,10 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-enum class StoreState : unsigned char { fresh, kept, closed };
+enum class StoreState : unsigned char { kept, closed };
 
-// The thread's store: trivially made and destroyed (nothing to register per thread until the
-// first block is kept); a key's destructor frees what is kept when the thread ends.
+// A thread's store, made when the thread first frees a block; a key's destructor frees what is
+// kept and the store when the thread ends.
 struct Store {
     FreeBlock* heads[classCount];
     std::size_t keptBytes;
@@ -73,7 +73,14 @@ struct Store {
     bool passing;
 };
 
-thread_local Store store;
+// What a thread has once its store is gone, or could not be made: nothing is kept (never
+// written, so one serves every thread).
+Store closedStore = {{}, 0, StoreState::closed, false};
+
+// The thread's store, or null before its first free. One pointer, initial-exec: reached at every
+// allocation and release, and it fits the static storage that the loader keeps for libraries
+// opened later.
+thread_local Store* t_store __attribute__((tls_model("initial-exec"))) = nullptr;
 
 pthread_key_t storeKey;
 std::atomic<bool> storeKeyMade{false};
@@ -93,10 +100,11 @@ void giveBack(Store& own)
 
 void freeKept(void* kept)
 {
-    Store& own = *static_cast<Store*>(kept);
+    Store* own = static_cast<Store*>(kept);
     // Blocks freed from here on (by later destructors of the ending thread) are not kept.
-    own.state = StoreState::closed;
-    giveBack(own);
+    t_store = &closedStore;
+    giveBack(*own);
+    delete own;
 }
 
 void makeStoreKey()
@@ -114,17 +122,21 @@ struct StoreKeyOwner {
     }
 } storeKeyOwner;
 
-// Whether the thread's store may keep blocks, registering it for its thread's end first.
-bool openStore(Store& own)
+// The thread's store, made and registered for its thread's end on first use; closedStore when
+// it cannot be.
+Store* openStore()
 {
-    if (own.state == StoreState::kept)
-        return true;
-    if (own.state == StoreState::closed)
-        return false;
+    if (Store* own = t_store)
+        return own;
     static pthread_once_t once = PTHREAD_ONCE_INIT;
     pthread_once(&once, makeStoreKey);
-    own.state = storeKeyMade && pthread_setspecific(storeKey, &own) == 0 ? StoreState::kept : StoreState::closed;
-    return own.state == StoreState::kept;
+    Store* own = storeKeyMade ? new (std::nothrow) Store{{}, 0, StoreState::kept, false} : nullptr;
+    if (own && pthread_setspecific(storeKey, own) != 0) {
+        delete own;
+        own = nullptr;
+    }
+    t_store = own ? own : &closedStore;
+    return t_store;
 }
 
 } // namespace
@@ -134,12 +146,14 @@ void* zanAllocateSmall(std::size_t size)
     const std::size_t sizeClass = classOf(size);
     if (sizeClass >= classCount)
         return ::operator new(size);
-    Store& own = store;
-    own.passing = false;
-    if (FreeBlock* block = own.heads[sizeClass]) {
-        own.heads[sizeClass] = block->next;
-        own.keptBytes -= usableOf(sizeClass);
-        return block;
+    Store* own = t_store;
+    if (own && own->state == StoreState::kept) {
+        own->passing = false;
+        if (FreeBlock* block = own->heads[sizeClass]) {
+            own->heads[sizeClass] = block->next;
+            own->keptBytes -= usableOf(sizeClass);
+            return block;
+        }
     }
     return ::operator new(usableOf(sizeClass));
 }
@@ -149,8 +163,12 @@ void zanFreeSmall(void* block, std::size_t size) noexcept
     if (!block)
         return;
     const std::size_t sizeClass = classOf(size);
-    Store& own = store;
-    if (sizeClass >= classCount || own.passing || !openStore(own)) {
+    if (sizeClass >= classCount) {
+        ::operator delete(block);
+        return;
+    }
+    Store& own = *openStore();
+    if (own.state != StoreState::kept || own.passing) {
         ::operator delete(block);
         return;
     }
