@@ -232,6 +232,15 @@ void assignUtf8(QString& into, const std::string& text)
     into = QString::fromStdString(text);
 }
 
+// The operands a typed body's call reads.
+int operandCount(const ZANPlanCall& call)
+{
+    int count = 0;
+    while (count < zanMaxParams && call.operands[count])
+        ++count;
+    return count;
+}
+
 [[noreturn]] void raiseNotAssigned(CZANCustomNode* node)
 {
     zanErrorFmt(getVUNi18nStr("Variable [%s] is not assigned a value"),
@@ -625,7 +634,7 @@ bool ZANPlan::callsNoHost() const
     const auto ownCall = [](const ZANPlanCall& call) {
         if (call.resultCode == zrcVirtual)
             return false;
-        for (int i = 0; i < zanMaxParams && call.operands[i]; ++i) {
+        for (int i = 0, count = operandCount(call); i < count; ++i) {
             if (call.reads[i] == zrcVirtual)
                 return false;
         }
@@ -735,6 +744,21 @@ void ZANPlan::fuse()
             fits[i] = 0;
             spoiled = open.size();
         };
+        // The last step i of the innermost open call or And/Or: the group fits whole when
+        // nothing in it spoiled it and its own computation fits, or not at all.
+        const auto close = [&](size_t i, bool computes) {
+            const Group group = std::move(open.back());
+            open.pop_back();
+            const bool whole = spoiled <= open.size() && computes;
+            spoiled = std::min(spoiled, open.size());
+            fits[group.begin] = whole;
+            for (size_t part : group.params)
+                fits[part] = whole;
+            if (whole)
+                fits[i] = 1;
+            else
+                reject(i);
+        };
         for (size_t i = 0; i < count; ++i) {
             const Step& step = m_steps[i];
             switch (step.kind) {
@@ -750,10 +774,7 @@ void ZANPlan::fuse()
             case kTyped:
             case kTypedLoading: {
                 const ZANPlanCall& call = m_calls[size_t(step.call)];
-                int operands = 0;
-                while (operands < zanMaxParams && call.operands[operands])
-                    ++operands;
-                if (doubleForm(call, operands).fits)
+                if (doubleForm(call, operandCount(call)).fits)
                     fits[i] = 1;
                 else
                     reject(i);
@@ -776,37 +797,15 @@ void ZANPlan::fuse()
                                       && computesTruth(m_steps[i - 1], left ? logic.left : logic.right);
                 if (!computed)
                     spoiled = open.size();
-                if (left) {
+                if (left)
                     open.back().params.push_back(i);
-                    break;
-                }
-                const Group group = std::move(open.back());
-                open.pop_back();
-                const bool whole = spoiled <= open.size();
-                spoiled = std::min(spoiled, open.size());
-                fits[group.begin] = whole;
-                for (size_t part : group.params)
-                    fits[part] = whole;
-                if (whole)
-                    fits[i] = 1;
                 else
-                    reject(i);
+                    close(i, true);
                 break;
             }
             case kCallBody: {
-                const Group group = std::move(open.back());
-                open.pop_back();
                 const CallState& state = m_callStates[size_t(step.call)];
-                const bool whole = spoiled <= open.size()
-                                   && doubleForm(m_calls[size_t(state.call)], state.count).fits;
-                spoiled = std::min(spoiled, open.size());
-                fits[group.begin] = whole;
-                for (size_t param : group.params)
-                    fits[param] = whole;
-                if (whole)
-                    fits[i] = 1;
-                else
-                    reject(i);
+                close(i, doubleForm(m_calls[size_t(state.call)], state.count).fits);
                 break;
             }
             default:
@@ -929,7 +928,7 @@ void ZANPlan::fuse()
             case kTyped:
             case kTypedLoading: {
                 const ZANPlanCall& call = m_calls[size_t(step.call)];
-                compute(call, call.operands[1] ? 2 : 1, step.node, at);
+                compute(call, operandCount(call), step.node, at);
                 ++computations;
                 break;
             }
@@ -1045,7 +1044,9 @@ inline double ZANPlan::loadHost(const KernelOp& op, int side)
     return storeDouble(op.variables[side], *op.hosts[side]);
 }
 
-// Reads values from outside the run into their registers; false when one is not plain.
+// Reads values from outside the run into their registers; false when one is not plain. The
+// numeric cases of PlanRead<double> without its guard, which plainness makes needless (through
+// the reader itself, an evaluation costs 15 to 20 instructions more).
 inline bool ZANPlan::readInputs(int32_t from, int32_t count)
 {
     double* const registers = m_registers.data();
