@@ -59,6 +59,18 @@ private:
     mutable std::vector<CZANCustomNode*> m_sorted;
 };
 
+// False for a word that opens with a letter or underscore other than the first letters of
+// the keywords (True, False, Null and the typed nulls): the names of variables and functions,
+// which no literal test needs to look at.
+inline bool zanMayBeLiteral(const KoString& token)
+{
+    if (token.isEmpty())
+        return true;
+    const char16_t first = token.constData()->unicode();
+    const char16_t lower = first | 0x20;
+    return !((first == u'_' || (lower >= u'a' && lower <= u'z')) && lower != u'n' && lower != u't' && lower != u'f');
+}
+
 class CZANParser : public KoInterfaceObject, public IZANParser, public ZANVarValueSource {
 public:
     // Parentheses and argument lists nest at most this deep; deeper text raises
@@ -115,7 +127,8 @@ public:
     int calcCommentLength(const KoString& text, int pos, int offset);
     int calcIgnoreCodeLength(const KoString& text, int pos, int offset);
 
-    // Literals: the token's value or node, null when the token is not a literal.
+    // Literals: the token's value or node, null when the token is not a literal (always so
+    // when zanMayBeLiteral says no).
     KoComPtr<CZANCustomData> createConstData(const KoString& token, int position);
     KoComPtr<CZANCustomNode> createConstNode(const KoString& token, int position);
     unsigned char listItemDataType(const KoString& item);

@@ -564,14 +564,8 @@ bool readLiteral(const KoString& token, Test test, Store store, CZANDataTypeCent
 
 KoComPtr<CZANCustomData> CZANParser::createConstData(const KoString& token, int position)
 {
-    // A word that opens with a letter or underscore is a literal only as a keyword (True,
-    // False, Null and the typed nulls): the names of variables and functions stop here.
-    if (!token.isEmpty()) {
-        const char16_t first = token.at(0).unicode();
-        const char16_t lower = first | 0x20;
-        if ((first == u'_' || (lower >= u'a' && lower <= u'z')) && lower != u'n' && lower != u't' && lower != u'f')
-            return {};
-    }
+    if (!zanMayBeLiteral(token))
+        return {};
     CZANDataTypeCenter* center = dataTypeCenter();
     // Up to nine ASCII digits read as the Integer they spell, whatever the tests below make
     // of them, without Qt's general conversion.

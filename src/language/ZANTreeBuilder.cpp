@@ -211,10 +211,11 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
         node = createOperatorNode(token, (1u << ftRightParamUnaryOperator) | (1u << ftFunction), queryFunctionEvent, info);
         // A literal before a group is an operand the group cannot follow: "Illegal expression"
         // then names the real fault, where an unknown name stays an invalid identifier.
-        if (!node)
+        if (!node && zanMayBeLiteral(token))
             node = createConstNode(token, position);
     } else {
-        node = createConstNode(token, position);
+        if (zanMayBeLiteral(token))
+            node = createConstNode(token, position);
         if (!node)
             node = createOperatorNode(token, 1u << ftRightParamUnaryOperator, queryFunctionEvent, info);
         // A function without parameters needs no parentheses: Now, Pi. (No function is filed
