@@ -35,19 +35,31 @@ void checkNotBlank(QChar prefix, QChar suffix)
         zanError(getVUNi18nStr("Separator suffix cannot be blank character"), -1);
 }
 
-// CFixDelimiters::contains and CFixBoundaryChars::contains, inline: ( ) space and CR delimit,
-// and so do letters, digits and the underscore at the edge of a run of symbol characters.
-inline bool isFixDelimiter(QChar c)
+// The classes of the ASCII characters the scanner tells apart: ( ) space and CR delimit
+// (CFixDelimiters), letters, digits and the underscore make words, and both delimit a run of
+// symbol characters (CFixBoundaryChars). Every other character, any above 127 included, is a
+// symbol character.
+enum : unsigned char { ccDelimiter = 1, ccWord = 2 };
+
+constexpr std::array<unsigned char, 128> charClasses = [] {
+    std::array<unsigned char, 128> classes{};
+    for (char16_t c = 0; c < 128; ++c) {
+        if (c == u'(' || c == u')' || c == u' ' || c == u'\r')
+            classes[c] = ccDelimiter;
+        else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_')
+            classes[c] = ccWord;
+    }
+    return classes;
+}();
+
+inline unsigned char classOf(char16_t c)
 {
-    const char16_t u = c.unicode();
-    return u == u'(' || u == u')' || u == u' ' || u == u'\r';
+    return c < 128 ? charClasses[c] : 0;
 }
 
 inline bool isFixBoundary(QChar c)
 {
-    const char16_t u = c.unicode();
-    const char16_t lower = u | 0x20;
-    return isFixDelimiter(c) || (lower >= u'a' && lower <= u'z') || (u >= u'0' && u <= u'9') || u == u'_';
+    return classOf(c.unicode()) != 0;
 }
 
 // name equals text ignoring case; plain ASCII folding when both are ASCII.
@@ -95,15 +107,20 @@ constexpr std::array<QStaticStringData<1>, sizeof...(Codes)> asciiStrings(std::i
 
 constexpr std::array<QStaticStringData<1>, 128> asciiStringData = asciiStrings(std::make_index_sequence<128>());
 
+// The static string of the ASCII character c.
+inline KoString asciiString(char16_t c)
+{
+    QStringDataPtr data = {asciiStringData[c].data_ptr()};
+    return KoString(data);
+}
+
 // The token text[start, end) trimmed as trim does, copied once; a token of one ASCII
 // character is a static string instead.
 KoString tokenText(const KoString& text, int start, int end)
 {
     const QStringView token = trimmedView(text, start, end);
-    if (token.size() == 1 && token.front().unicode() < 128) {
-        QStringDataPtr data = {asciiStringData[token.front().unicode()].data_ptr()};
-        return KoString(data);
-    }
+    if (token.size() == 1 && token.front().unicode() < 128)
+        return asciiString(token.front().unicode());
     return token.toString();
 }
 
@@ -347,14 +364,16 @@ KoString CZANParser::readParam(const KoString& text, int start, int& end, int of
 KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev)
 {
     const int size = text.size();
-    tokStart = start < 0 ? 0 : start;
-    while (tokStart < size && text.at(tokStart).unicode() <= 32)
-        ++tokStart;
-    tokEnd = tokStart;
-    if (tokStart >= size)
+    const QChar* const data = text.constData();
+    int i = start < 0 ? 0 : start;
+    while (i < size && data[i].unicode() <= 32)
+        ++i;
+    tokStart = i;
+    tokEnd = i;
+    if (i >= size)
         return KoString();
 
-    const QChar first = text.at(tokStart);
+    const QChar first = data[i];
     if (first == zanStringQuote) {
         tokEnd += calcQuoteStrLength(text, tokEnd, offset) + 2;
     } else if (first == zanListOpen) {
@@ -368,46 +387,62 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
     } else if (first == QLatin1Char(')')) {
         zanError(getVUNi18nStr("Parenthesis does not match"), tokStart + offset - 1);
     } else {
+        const bool comments = !m_commentPrefix.isNull();
+        const bool ignores = !m_ignoreCodeDelimiters.empty();
         // Asked only when a run of symbol characters is met.
         const SymbolNames* symbols = nullptr;
-        while (tokEnd < size) {
-            const QChar c = text.at(tokEnd);
-            if (isFixDelimiter(c) || (!m_commentPrefix.isNull() && c == m_commentPrefix))
+        int end = i;
+        while (end < size) {
+            const QChar c = data[end];
+            const unsigned char cls = classOf(c.unicode());
+            if ((cls & ccDelimiter) || (comments && c == m_commentPrefix))
                 break;
-            if (!m_ignoreCodeDelimiters.empty() && isIgnorePrefix(c)) {
-                tokEnd += calcIgnoreCodeLength(text, tokEnd, offset) + 2;
+            if (ignores && isIgnorePrefix(c)) {
+                end += calcIgnoreCodeLength(text, end, offset) + 2;
+                continue;
+            }
+            if (cls & ccWord) {
+                ++end;
                 continue;
             }
             const bool sign = c == QLatin1Char('+') || c == QLatin1Char('-');
             // An exponent's sign belongs to the numeral: 1e-5.
-            if (sign && tokEnd - tokStart >= 2) {
-                const QChar before = text.at(tokEnd - 1);
+            if (sign && end - tokStart >= 2) {
+                const QChar before = data[end - 1];
                 if ((before == QLatin1Char('e') || before == QLatin1Char('E'))
-                    && isNumeric(text.mid(tokStart, tokEnd - 1 - tokStart))) {
-                    ++tokEnd;
+                    && isNumeric(text.mid(tokStart, end - 1 - tokStart))) {
+                    ++end;
                     continue;
                 }
             }
             // A sign where an operand is expected, before a digit or '.', starts a numeral.
-            if (sign && tokEnd == tokStart && (prev == tkNone || prev == tkPrefixOperator || prev == tkBinaryOperator)
-                && tokEnd + 1 < size && isDigitOrDot(text.at(tokEnd + 1))) {
-                ++tokEnd;
+            if (sign && end == tokStart && (prev == tkNone || prev == tkPrefixOperator || prev == tkBinaryOperator)
+                && end + 1 < size && isDigitOrDot(data[end + 1])) {
+                ++end;
                 continue;
             }
             // The longest run of symbol characters that names an operator. No name is longer
             // than the longest symbol name, so no longer run is tried, and nothing is copied.
-            const int s = tokEnd;
+            if (!symbols)
+                symbols = &symbolNames();
+            const int s = end;
+            const int limit = std::min(size, s + symbols->longest);
+            // One printable ASCII character (no letter: letters make words) is answered by the
+            // table of one-character names.
+            const char16_t u = c.unicode();
+            const bool oneByTable = u > 32 && u < 128 && symbols->unfolded.empty();
             int e = s;
             bool found = false;
-            if (!symbols && !isFixBoundary(text.at(s)))
-                symbols = &symbolNames();
-            const int limit = symbols ? std::min(size, s + symbols->longest) : s;
-            while (e < limit && !isFixBoundary(text.at(e))) {
+            while (e < limit && !isFixBoundary(data[e])) {
                 ++e;
-                if (symbols->contains(trimmedView(text, s, e))) {
-                    if (s != tokStart)
+                const bool named =
+                    e == s + 1 && oneByTable ? symbols->single[u] : symbols->contains(trimmedView(text, s, e));
+                if (named) {
+                    if (s != tokStart) {
+                        tokEnd = s;
                         return tokenText(text, tokStart, s);
-                    tokEnd = e;
+                    }
+                    end = e;
                     found = true;
                 } else if (found) {
                     break;
@@ -415,9 +450,13 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
             }
             if (found)
                 break;
-            tokEnd = s + 1;
+            end = s + 1;
         }
+        tokEnd = end;
     }
+    // The token starts after the blanks: one ASCII character needs no trimming.
+    if (tokEnd == tokStart + 1 && first.unicode() < 128)
+        return asciiString(first.unicode());
     return tokenText(text, tokStart, tokEnd);
 }
 
