@@ -193,7 +193,9 @@ private:
         // Whether text is one of the names, ignoring case.
         bool contains(QStringView text) const;
     };
+    // m_symbolNames, read again first when the registrations changed (only the scanner asks).
     const SymbolNames& symbolNames();
+    void readSymbolNames();
 
     bool isIgnorePrefix(QChar c) const;
     QChar ignoreSuffixOf(QChar prefix) const;

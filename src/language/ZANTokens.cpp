@@ -178,34 +178,38 @@ bool CZANParser::SymbolNames::contains(QStringView text) const
     return false;
 }
 
-const CZANParser::SymbolNames& CZANParser::symbolNames()
+void CZANParser::readSymbolNames()
 {
     CZANFunctionCenter* functions = functionCenter();
-    if (m_symbolNames.generation != functions->generation()) {
-        m_symbolNames.generation = functions->generation();
-        m_symbolNames.names.clear();
-        m_symbolNames.firsts.clear();
-        m_symbolNames.unfolded.clear();
-        for (std::vector<uint32_t>& filed : m_symbolNames.byFirst)
-            filed.clear();
-        std::fill(std::begin(m_symbolNames.single), std::end(m_symbolNames.single), false);
-        m_symbolNames.longest = 0;
-        for (const KoString& name : functions->registeredNames()) {
-            if (!isSymbolName(name))
-                continue;
-            const char16_t first = foldedFirst(name.front());
-            const auto index = static_cast<uint32_t>(m_symbolNames.names.size());
-            if (!first)
-                m_symbolNames.unfolded.push_back(index);
-            else if (first < 128)
-                m_symbolNames.byFirst[first].push_back(index);
-            if (first && first < 128 && name.size() == 1)
-                m_symbolNames.single[first] = true;
-            m_symbolNames.names.push_back(name);
-            m_symbolNames.firsts.push_back(first);
-            m_symbolNames.longest = std::max(m_symbolNames.longest, int(name.size()));
-        }
+    m_symbolNames.generation = functions->generation();
+    m_symbolNames.names.clear();
+    m_symbolNames.firsts.clear();
+    m_symbolNames.unfolded.clear();
+    for (std::vector<uint32_t>& filed : m_symbolNames.byFirst)
+        filed.clear();
+    std::fill(std::begin(m_symbolNames.single), std::end(m_symbolNames.single), false);
+    m_symbolNames.longest = 0;
+    for (const KoString& name : functions->registeredNames()) {
+        if (!isSymbolName(name))
+            continue;
+        const char16_t first = foldedFirst(name.front());
+        const auto index = static_cast<uint32_t>(m_symbolNames.names.size());
+        if (!first)
+            m_symbolNames.unfolded.push_back(index);
+        else if (first < 128)
+            m_symbolNames.byFirst[first].push_back(index);
+        if (first && first < 128 && name.size() == 1)
+            m_symbolNames.single[first] = true;
+        m_symbolNames.names.push_back(name);
+        m_symbolNames.firsts.push_back(first);
+        m_symbolNames.longest = std::max(m_symbolNames.longest, int(name.size()));
     }
+}
+
+inline const CZANParser::SymbolNames& CZANParser::symbolNames()
+{
+    if (m_symbolNames.generation != functionCenter()->generation())
+        readSymbolNames();
     return m_symbolNames;
 }
 
@@ -438,12 +442,11 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
                 const bool named =
                     e == s + 1 && oneByTable ? symbols->single[u] : symbols->contains(trimmedView(text, s, e));
                 if (named) {
-                    if (s != tokStart) {
-                        tokEnd = s;
-                        return tokenText(text, tokStart, s);
-                    }
-                    end = e;
+                    // A name after other characters ends the token before it.
+                    end = s != tokStart ? s : e;
                     found = true;
+                    if (s != tokStart)
+                        break;
                 } else if (found) {
                     break;
                 }
