@@ -22,8 +22,6 @@ KoComPtr<Interface> interfaceOf(CZANFunctionBase* function)
     return KoComPtr<Interface>(static_cast<Interface*>(out), true);
 }
 
-// What a slot of the one-character table holds before its first lookup.
-const CZANFunctionCenter::Kind notLookedUp;
 
 // Where a convertible candidate ranks: widening conversions before narrowing ones.
 enum MatchRank { rankExact, rankWidening, rankNarrowing, rankNone };
@@ -83,7 +81,7 @@ CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuil
 {
     for (auto& row : m_charObjs)
         for (auto& slot : row)
-            slot.store(&notLookedUp, std::memory_order_relaxed);
+            slot.store(&s_notLookedUp, std::memory_order_relaxed);
     try {
         for (const ZANBuiltinFactory& row : builtins) {
             if (!row.factory)
@@ -114,7 +112,7 @@ void CZANFunctionCenter::releaseAll()
     m_filedKinds.clear();
     for (auto& row : m_charObjs)
         for (auto& slot : row)
-            slot.store(&notLookedUp, std::memory_order_relaxed);
+            slot.store(&s_notLookedUp, std::memory_order_relaxed);
     for (const Filed& filed : names) {
         for (CZANFunctionBase* function : filed)
             function->Release();
@@ -261,23 +259,7 @@ CZANFunctionBase* CZANFunctionCenter::firstFiled(const QHash<KoString, Filed>& t
     return nullptr;
 }
 
-int CZANFunctionCenter::charMaskSlot(unsigned char funcTypes)
-{
-    switch (funcTypes) {
-    case (1u << ftLeftParamUnaryOperator) | (1u << ftBinaryOperator):
-        return 0;
-    case (1u << ftRightParamUnaryOperator) | (1u << ftFunction):
-        return 1;
-    case 1u << ftRightParamUnaryOperator:
-        return 2;
-    case 1u << ftBinaryOperator:
-        return 3;
-    case 1u << ftFunction:
-        return 4;
-    default:
-        return -1;
-    }
-}
+const CZANFunctionCenter::Kind CZANFunctionCenter::s_notLookedUp;
 
 void CZANFunctionCenter::forgetChar(const KoString& key)
 {
@@ -288,19 +270,15 @@ void CZANFunctionCenter::forgetChar(const KoString& key)
     const char16_t cases[] = {c, c >= u'a' && c <= u'z' ? char16_t(c - 32) : c};
     for (const char16_t each : cases)
         for (auto& slot : m_charObjs[each])
-            slot.store(&notLookedUp, std::memory_order_release);
+            slot.store(&s_notLookedUp, std::memory_order_release);
 }
 
-const CZANFunctionCenter::Kind* CZANFunctionCenter::findObj(const KoString& name, unsigned char funcTypes,
-                                                             unsigned char resultDataType) const
+const CZANFunctionCenter::Kind* CZANFunctionCenter::findFiledObj(const KoString& name, unsigned char funcTypes,
+                                                                  unsigned char resultDataType) const
 {
+    // findObj found the slot of a one-character name empty: the answer fills it.
     const int maskSlot = resultDataType == 0 && name.size() == 1 && name.at(0).unicode() < 128 ? charMaskSlot(funcTypes) : -1;
     std::atomic<const Kind*>* slot = maskSlot >= 0 ? &m_charObjs[name.at(0).unicode()][maskSlot] : nullptr;
-    if (slot) {
-        const Kind* known = slot->load(std::memory_order_acquire);
-        if (known != &notLookedUp)
-            return known;
-    }
     auto accept = [funcTypes, resultDataType](CZANFunctionBase* filed) {
         const ZANFuncType type = filed->funcType();
         if (type < ftLeftParamUnaryOperator || type > ftFunction || !(funcTypes & (1u << type)))

@@ -68,8 +68,22 @@ public:
     };
     // The lookups of the parser and binder, which hand out the center's own objects (no
     // reference added) instead of interfaces to be cast back:
-    // The first object of find(name, funcTypes, resultDataType), or null.
-    const Kind* findObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const;
+    // The first object of find(name, funcTypes, resultDataType), or null. A one-character
+    // ASCII name under a mask the parser asks with is answered here from the table of them
+    // once it was looked up.
+    const Kind* findObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const
+    {
+        const int maskSlot = charMaskSlot(funcTypes);
+        if (resultDataType == 0 && maskSlot >= 0 && name.size() == 1) {
+            const char16_t c = name.constData()->unicode();
+            if (c < 128) {
+                const Kind* known = m_charObjs[c][maskSlot].load(std::memory_order_acquire);
+                if (known != &s_notLookedUp)
+                    return known;
+            }
+        }
+        return findFiledObj(name, funcTypes, resultDataType);
+    }
     // The record of a registered object, or null for one the center does not hold.
     const Kind* kindOf(const CZANFunctionBase* function) const;
     // The records filed under key (a lower-cased name, keyOf), or null when none is.
@@ -105,7 +119,27 @@ private:
     // with, filled on first use (any thread may fill a slot; all fill it alike) and reset for
     // a character whenever something is filed under it or taken away.
     static constexpr int charMasks = 5;
-    static int charMaskSlot(unsigned char funcTypes);
+    static constexpr int charMaskSlot(unsigned char funcTypes)
+    {
+        switch (funcTypes) {
+        case (1u << ftLeftParamUnaryOperator) | (1u << ftBinaryOperator):
+            return 0;
+        case (1u << ftRightParamUnaryOperator) | (1u << ftFunction):
+            return 1;
+        case 1u << ftRightParamUnaryOperator:
+            return 2;
+        case 1u << ftBinaryOperator:
+            return 3;
+        case 1u << ftFunction:
+            return 4;
+        default:
+            return -1;
+        }
+    }
+    // What a slot of the table holds before its first lookup.
+    static const Kind s_notLookedUp;
+    // findObj by the tables of names and aliases, filling the slot of a one-character name.
+    const Kind* findFiledObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const;
     void forgetChar(const KoString& key);
     // Drops every registration (destruction, or a failed construction).
     void releaseAll();
