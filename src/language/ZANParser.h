@@ -205,6 +205,9 @@ private:
                                           IZANQueryFunctionEvent* queryFunctionEvent, int position, void* info);
     KoComPtr<CZANCustomNode> createOperatorNode(const KoString& token, unsigned char mask,
                                                 IZANQueryFunctionEvent* queryFunctionEvent, void* info);
+    // The node of the function the host's queryFunctionEvent supplies for token, or null.
+    KoComPtr<CZANCustomNode> createSuppliedNode(const KoString& token, IZANQueryFunctionEvent* queryFunctionEvent,
+                                                void* info);
     bool percentIsRemainder(const KoString& token, const KoString& text, int after, int offset);
     void insertNode(ParseState& state, CZANCustomNode* node);
     void parseGroup(ParseState& state, const KoString& text, int open, int& next);

@@ -58,9 +58,9 @@ struct CZANParser::ParseState {
 
 namespace {
 
-ZANTokenKind kindOf(CZANCustomNode* node)
+ZANTokenKind kindOf(ZANNodeType type)
 {
-    switch (node->nodeType()) {
+    switch (type) {
     case ntVar:
         return tkVar;
     case ntLeftParamUnaryOperator:
@@ -101,6 +101,64 @@ private:
 
 } // namespace
 
+namespace {
+
+// The node for an operator or function object of kind type; null when the object is not of
+// the class its kind needs. With defer, its value is left pending: binding, which follows,
+// gives most nodes another overload.
+KoComPtr<CZANCustomNode> nodeFor(ZANFuncType type, CZANCustomUnaryOperator* unary, CZANCustomBinaryOperator* binary,
+                                 CZANCustomFunction* function, bool defer)
+{
+    switch (type) {
+    case ftLeftParamUnaryOperator:
+        if (unary)
+            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(unary, defer));
+        break;
+    case ftRightParamUnaryOperator:
+        if (unary)
+            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(unary, defer));
+        break;
+    case ftBinaryOperator:
+        if (binary)
+            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(binary, defer));
+        break;
+    case ftFunction:
+        if (function)
+            return KoComPtr<CZANCustomNode>(new CZANFuncNode(function, defer));
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+inline KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, unsigned char mask,
+                                                               IZANQueryFunctionEvent* queryFunctionEvent, void* info)
+{
+    // The center's own objects come with their kind; only a function the host supplies is
+    // looked at through its classes.
+    if (const CZANFunctionCenter::Kind* kind = functionCenter()->findObj(token, mask, 0))
+        return nodeFor(kind->type, kind->unary, kind->binary, kind->function, m_deferValues);
+    if (!(mask & (1u << ftFunction)) || !queryFunctionEvent)
+        return {};
+    return createSuppliedNode(token, queryFunctionEvent, info);
+}
+
+KoComPtr<CZANCustomNode> CZANParser::createSuppliedNode(const KoString& token, IZANQueryFunctionEvent* queryFunctionEvent,
+                                                        void* info)
+{
+    IZANCustomFunction* supplied = nullptr;
+    queryFunctionEvent->onQueryFunction(token, info, &supplied);
+    KoComPtr<IZANCustomFunction> found;
+    found.Attach(supplied);
+    CZANFunctionBase* function = CZANFunctionBase::fromInterface(found);
+    if (!function)
+        return {};
+    return nodeFor(function->funcType(), dynamic_cast<CZANCustomUnaryOperator*>(function),
+                   dynamic_cast<CZANCustomBinaryOperator*>(function), dynamic_cast<CZANCustomFunction*>(function),
+                   m_deferValues);
+}
+
 KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryConstValueEvent* constValueEvent,
                                                IZANQueryFunctionEvent* queryFunctionEvent, int offset,
                                                IZANNodeMapInfos* nodeMapInfos, void* info)
@@ -139,10 +197,13 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
             KoComPtr<CZANCustomNode> node = resolveToken(token, state.prev, followedByParen, constValueEvent,
                                                          queryFunctionEvent, position, info);
             // The % mend: after an operand, % followed by an operand is the remainder.
-            if (node->nodeType() == ntLeftParamUnaryOperator && percentIsRemainder(token, text, tokEnd, offset)) {
+            ZANNodeType type = node->nodeType();
+            if (type == ntLeftParamUnaryOperator && percentIsRemainder(token, text, tokEnd, offset)) {
                 KoComPtr<CZANCustomNode> remainder = createOperatorNode(token, 1u << ftBinaryOperator, nullptr, info);
-                if (remainder)
+                if (remainder) {
                     node = remainder;
+                    type = node->nodeType();
+                }
             }
             // The record of the parsed nodes takes over the reference made with the node.
             CZANCustomNode* made = node.get();
@@ -151,7 +212,7 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
                 nodeMapInfos->add(made, position);
             insertNode(state, made);
             state.last = made;
-            state.prev = kindOf(made);
+            state.prev = kindOf(type);
         }
         token = nextToken(text, next, tokStart, tokEnd, offset, state.prev);
     }
@@ -240,58 +301,6 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
     if (!node)
         zanErrorFmt(getVUNi18nStr("Invalid identifier[%s]"), token, position);
     return node;
-}
-
-namespace {
-
-// The node for an operator or function object of kind type; null when the object is not of
-// the class its kind needs. With defer, its value is left pending: binding, which follows,
-// gives most nodes another overload.
-KoComPtr<CZANCustomNode> nodeFor(ZANFuncType type, CZANCustomUnaryOperator* unary, CZANCustomBinaryOperator* binary,
-                                 CZANCustomFunction* function, bool defer)
-{
-    switch (type) {
-    case ftLeftParamUnaryOperator:
-        if (unary)
-            return KoComPtr<CZANCustomNode>(new CZANLeftParamUnaryOperatorNode(unary, defer));
-        break;
-    case ftRightParamUnaryOperator:
-        if (unary)
-            return KoComPtr<CZANCustomNode>(new CZANRightParamUnaryOperatorNode(unary, defer));
-        break;
-    case ftBinaryOperator:
-        if (binary)
-            return KoComPtr<CZANCustomNode>(new CZANBinaryOperatorNode(binary, defer));
-        break;
-    case ftFunction:
-        if (function)
-            return KoComPtr<CZANCustomNode>(new CZANFuncNode(function, defer));
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
-KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& token, unsigned char mask,
-                                                        IZANQueryFunctionEvent* queryFunctionEvent, void* info)
-{
-    // The center's own objects come with their kind; only a function the host supplies is
-    // looked at through its classes.
-    if (const CZANFunctionCenter::Kind* kind = functionCenter()->findObj(token, mask, 0))
-        return nodeFor(kind->type, kind->unary, kind->binary, kind->function, m_deferValues);
-    if (!(mask & (1u << ftFunction)) || !queryFunctionEvent)
-        return {};
-    IZANCustomFunction* supplied = nullptr;
-    queryFunctionEvent->onQueryFunction(token, info, &supplied);
-    KoComPtr<IZANCustomFunction> found;
-    found.Attach(supplied);
-    CZANFunctionBase* function = CZANFunctionBase::fromInterface(found);
-    if (!function)
-        return {};
-    return nodeFor(function->funcType(), dynamic_cast<CZANCustomUnaryOperator*>(function),
-                   dynamic_cast<CZANCustomBinaryOperator*>(function), dynamic_cast<CZANCustomFunction*>(function),
-                   m_deferValues);
 }
 
 bool CZANParser::percentIsRemainder(const KoString& token, const KoString& text, int after, int offset)
