@@ -74,6 +74,32 @@ ResolvedEntry& resolvedSlot(const void* overloads, uint64_t key)
     return resolvedCache[mixed >> (64 - resolvedBits)];
 }
 
+// The answers findObj looked up lately on this thread for names of up to 19 characters (in
+// the case they were asked in), each with its center and the kinds asked for (null for none
+// found). Valid while nothing is registered or dropped anywhere (the epoch), which also ends
+// the answers of a center that goes. 32 entries of 64 bytes.
+struct FoundEntry {
+    const void* center;
+    const void* kind;
+    uint64_t epoch;
+    unsigned char funcTypes;
+    unsigned char size;
+    char16_t name[19];
+};
+static_assert(sizeof(FoundEntry) == 64, "one cache line an entry");
+constexpr int foundBits = 5;
+constexpr int foundLongest = 19;
+thread_local FoundEntry foundCache[1 << foundBits];
+
+FoundEntry& foundSlot(const void* center, const QChar* name, int size, unsigned char funcTypes)
+{
+    uint64_t mixed = reinterpret_cast<uintptr_t>(center) >> 4 ^ uint64_t(funcTypes) << 56 ^ uint64_t(size) << 48;
+    for (int i = 0; i < size; ++i)
+        mixed = (mixed ^ name[i].unicode()) * 0x100000001B3ull;
+    mixed *= 0x9E3779B97F4A7C15ull;
+    return foundCache[mixed >> (64 - foundBits)];
+}
+
 } // namespace
 
 CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuiltinFactoryTable& builtins)
@@ -276,9 +302,20 @@ void CZANFunctionCenter::forgetChar(const KoString& key)
 const CZANFunctionCenter::Kind* CZANFunctionCenter::findFiledObj(const KoString& name, unsigned char funcTypes,
                                                                   unsigned char resultDataType) const
 {
-    // findObj found the slot of a one-character name empty: the answer fills it.
+    // findObj found the slot of a one-character name empty: the answer fills it. Other names
+    // are answered by what this thread found lately.
     const int maskSlot = resultDataType == 0 && name.size() == 1 && name.at(0).unicode() < 128 ? charMaskSlot(funcTypes) : -1;
     std::atomic<const Kind*>* slot = maskSlot >= 0 ? &m_charObjs[name.at(0).unicode()][maskSlot] : nullptr;
+    FoundEntry* kept = nullptr;
+    uint64_t epoch = 0;
+    if (!slot && resultDataType == 0 && name.size() <= foundLongest) {
+        epoch = zanRegistrationEpoch();
+        kept = &foundSlot(this, name.constData(), name.size(), funcTypes);
+        if (kept->center == this && kept->epoch == epoch && kept->funcTypes == funcTypes && kept->size == name.size()
+            && std::equal(name.constData(), name.constData() + name.size(), kept->name,
+                          [](QChar a, char16_t b) { return a.unicode() == b; }))
+            return static_cast<const Kind*>(kept->kind);
+    }
     auto accept = [funcTypes, resultDataType](CZANFunctionBase* filed) {
         const ZANFuncType type = filed->funcType();
         if (type < ftLeftParamUnaryOperator || type > ftFunction || !(funcTypes & (1u << type)))
@@ -291,6 +328,15 @@ const CZANFunctionCenter::Kind* CZANFunctionCenter::findFiledObj(const KoString&
     const Kind* kind = found ? kindOf(found) : nullptr;
     if (slot)
         slot->store(kind, std::memory_order_release);
+    if (kept) {
+        kept->center = this;
+        kept->kind = kind;
+        kept->epoch = epoch;
+        kept->funcTypes = funcTypes;
+        kept->size = static_cast<unsigned char>(name.size());
+        std::transform(name.constData(), name.constData() + name.size(), kept->name,
+                       [](QChar c) { return c.unicode(); });
+    }
     return kind;
 }
 

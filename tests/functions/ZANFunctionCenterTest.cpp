@@ -243,6 +243,38 @@ TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
     EXPECT_EQ(center->kindOf(first.get()), nullptr);
 }
 
+// Longer names are answered from what the thread found lately: an answer must give way to
+// registrations, follow the case it is asked in, and stay with its center.
+TEST_F(FunctionCenterTest, LongerNamesFollowRegistrations)
+{
+    const unsigned char beforeGroup = (1u << ftRightParamUnaryOperator) | (1u << ftFunction);
+    const unsigned char functionsOnly = 1u << ftFunction;
+    auto objectOf = [](CZANFunctionCenter* in, const char* name, unsigned char mask) {
+        const CZANFunctionCenter::Kind* kind = in->findObj(name, mask, 0);
+        return kind ? kind->base : nullptr;
+    };
+    EXPECT_EQ(objectOf(center, "tLong", beforeGroup), nullptr);
+    EXPECT_EQ(objectOf(center, "tLong", functionsOnly), nullptr);
+
+    KoComPtr<TestFunction> function = registered(new TestFunction("tlong", {dt::Integer}, "t~alias"));
+    for (const char* name : {"tLong", "TLONG", "tlong", "t~ALIAS"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(objectOf(center, name, beforeGroup), function.get());
+        EXPECT_EQ(objectOf(center, name, beforeGroup), function.get());
+        EXPECT_EQ(objectOf(center, name, 1u << ftBinaryOperator), nullptr);
+    }
+    // Another center answers for itself.
+    KoComPtr<CZANFunctionCenter> other(new CZANFunctionCenter(types, zanBuiltinFactories()));
+    EXPECT_EQ(objectOf(other, "tLong", beforeGroup), nullptr);
+    EXPECT_EQ(objectOf(center, "tLong", beforeGroup), function.get());
+
+    center->unregister(custom(function.get()));
+    EXPECT_EQ(objectOf(center, "tLong", beforeGroup), nullptr);
+    EXPECT_EQ(objectOf(center, "t~ALIAS", beforeGroup), nullptr);
+    KoComPtr<TestFunction> again = registered(new TestFunction("tLong", {dt::Integer}));
+    EXPECT_EQ(objectOf(center, "tLong", functionsOnly), again.get());
+}
+
 // Binding keeps the overload it chose for a set and operand types; what it kept must give way
 // when the set changes, and a host's overload in the set is asked every time.
 TEST_F(FunctionCenterTest, ResolutionsFollowRegistrationsOfBuiltInSets)
