@@ -39,7 +39,8 @@ void checkNotBlank(QChar prefix, QChar suffix)
 // (CFixDelimiters), letters, digits and the underscore make words, and both delimit a run of
 // symbol characters (CFixBoundaryChars). Every other character, any above 127 included, is a
 // symbol character.
-enum : unsigned char { ccDelimiter = 1, ccWord = 2 };
+// Besides, the characters a token of its own opens with: quotes, '[', '(' and ')'.
+enum : unsigned char { ccDelimiter = 1, ccWord = 2, ccOpens = 4 };
 
 constexpr std::array<unsigned char, 128> charClasses = [] {
     std::array<unsigned char, 128> classes{};
@@ -48,6 +49,8 @@ constexpr std::array<unsigned char, 128> charClasses = [] {
             classes[c] = ccDelimiter;
         else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_')
             classes[c] = ccWord;
+        if (c == zanStringQuote || c == zanListOpen || c == zanDateTimeQuote || c == u'(' || c == u')')
+            classes[c] |= ccOpens;
     }
     return classes;
 }();
@@ -378,7 +381,10 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
         return KoString();
 
     const QChar first = data[i];
-    if (first == zanStringQuote) {
+    const bool opens = (classOf(first.unicode()) & ccOpens) || (!m_commentPrefix.isNull() && first == m_commentPrefix);
+    if (!opens) {
+        // A run of word and symbol characters, scanned below.
+    } else if (first == zanStringQuote) {
         tokEnd += calcQuoteStrLength(text, tokEnd, offset) + 2;
     } else if (first == zanListOpen) {
         tokEnd += calcListConstLength(text, tokEnd, offset) + 2;
@@ -390,7 +396,8 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
         tokEnd += 1;
     } else if (first == QLatin1Char(')')) {
         zanError(getVUNi18nStr("Parenthesis does not match"), tokStart + offset - 1);
-    } else {
+    }
+    if (!opens) {
         const bool comments = !m_commentPrefix.isNull();
         const bool ignores = !m_ignoreCodeDelimiters.empty();
         // Asked only when a run of symbol characters is met.
