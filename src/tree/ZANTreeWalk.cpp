@@ -1,4 +1,5 @@
 #include "ZANTreeWalk.h"
+#include "ZANConstNode.h"
 
 #include <memory>
 #include <new>
@@ -98,11 +99,25 @@ namespace {
 // that evaluates its own operands take the place of their whole subtree. The note keeps what
 // enter found, so that leave asks the node nothing more.
 struct EvaluateStage : ZANWalkStage {
-    enum Note { leaf, walked, own };
+    // var and binary: the engine's own classes, called directly.
+    enum Note { leaf, walked, own, var, binary };
 
     bool enter(ZANWalkFrame& frame)
     {
-        CZANOperatorNode* op = frame.node->operatorNodeObj();
+        CZANCustomNode* node = frame.node;
+        switch (node->shape()) {
+        case CZANCustomNode::Shape::Var:
+            frame.note = var;
+            return false;
+        case CZANCustomNode::Shape::Binary:
+            frame.note = static_cast<CZANBinaryOperatorNode*>(node)->CZANBinaryOperatorNode::evaluatesOwnOperands()
+                ? own
+                : binary;
+            return frame.note == binary;
+        default:
+            break;
+        }
+        CZANOperatorNode* op = node->operatorNodeObj();
         frame.note = !op ? leaf : op->evaluatesOwnOperands() ? own : walked;
         return frame.note == walked;
     }
@@ -110,6 +125,12 @@ struct EvaluateStage : ZANWalkStage {
     {
         try {
             switch (frame.note) {
+            case var:
+                static_cast<CZANVarNode*>(frame.node)->CZANVarNode::evaluate();
+                break;
+            case binary:
+                static_cast<CZANBinaryOperatorNode*>(frame.node)->CZANBinaryOperatorNode::excludeStep();
+                break;
             case leaf:
                 frame.node->evaluate();
                 break;
