@@ -1,5 +1,6 @@
 #include "ZANTreeWalk.h"
 #include "ZANConstNode.h"
+#include "common/KoThreadEnd.h"
 
 #include <memory>
 #include <new>
@@ -24,17 +25,21 @@ thread_local bool t_spareQueueMade __attribute__((tls_model("initial-exec"))) = 
 // queue; only the outermost call drains.
 thread_local std::vector<CZANCustomNode*>* t_pendingReleases __attribute__((tls_model("initial-exec"))) = nullptr;
 
-struct SpareQueueOwner {
-    std::vector<CZANCustomNode*> queue;
-    SpareQueueOwner() { t_spareQueue = &queue; }
-    ~SpareQueueOwner() { t_spareQueue = nullptr; }
-};
-
+// The queue is made on the thread's first release and freed at its end; a thread that
+// cannot have one (no memory) releases with a queue of its own each time.
 std::vector<CZANCustomNode*>* spareQueue()
 {
     if (!t_spareQueueMade) {
         t_spareQueueMade = true;
-        thread_local SpareQueueOwner owner;
+        static KoThreadEnd end([](void* queue) {
+            t_spareQueue = nullptr;
+            delete static_cast<std::vector<CZANCustomNode*>*>(queue);
+        });
+        auto* queue = new (std::nothrow) std::vector<CZANCustomNode*>();
+        if (queue && end.arrange(queue))
+            t_spareQueue = queue;
+        else
+            delete queue;
     }
     return t_spareQueue;
 }
@@ -342,24 +347,26 @@ thread_local EvaluationLevels t_levels __attribute__((tls_model("initial-exec"))
     return t_levels;
 }
 
-// Owns the outermost level (and through it the others) until the thread ends.
-struct EvaluationLevelsOwner {
-    std::unique_ptr<EvaluationLevel> outermost{new EvaluationLevel()};
-    EvaluationLevelsOwner() { t_levels.outermost = outermost.get(); }
-    // One level at a time, outermost first: no chain of destructors as deep as the nesting.
-    ~EvaluationLevelsOwner()
-    {
-        t_levels = {nullptr, nullptr};
-        std::unique_ptr<EvaluationLevel> level = std::move(outermost);
-        while (level)
-            level = std::move(level->inner);
-    }
-};
+// Frees a thread's levels at its end, one at a time, outermost first: no chain of destructors
+// as deep as the nesting.
+void freeLevels(void* outermost)
+{
+    t_levels = {nullptr, nullptr};
+    std::unique_ptr<EvaluationLevel> level(static_cast<EvaluationLevel*>(outermost));
+    while (level)
+        level = std::move(level->inner);
+}
 
+// The thread's outermost level, made on its first evaluation and freed at its end. Without
+// memory for it the evaluation raises as any allocation does.
 EvaluationLevel* createOutermostLevel()
 {
-    thread_local EvaluationLevelsOwner owner;
-    return owner.outermost.get();
+    static KoThreadEnd end(freeLevels);
+    auto level = std::make_unique<EvaluationLevel>();
+    if (!end.arrange(level.get()))
+        throw std::bad_alloc();
+    t_levels.outermost = level.release();
+    return t_levels.outermost;
 }
 
 // The stack of the next level for the lifetime of the lease, emptied when it ends.
