@@ -10,6 +10,7 @@
 
 CZANConstNode::CZANConstNode(CZANCustomData* value)
 {
+    m_shape = Shape::Const;
     assignData(value);
 }
 
@@ -41,6 +42,7 @@ KoString trimmedName(const KoString& text)
 CZANVarNode::CZANVarNode(const KoString& varCode, ZANVarValueSource* source)
     : m_varCode(trimmedName(varCode)), m_source(source)
 {
+    m_shape = Shape::Var;
 }
 
 KoResult CZANVarNode::_QueryInterface(const GUID& iid, void** out)
