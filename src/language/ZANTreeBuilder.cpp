@@ -99,10 +99,6 @@ private:
     int& m_depth;
 };
 
-} // namespace
-
-namespace {
-
 // The node for an operator or function object of kind type; null when the object is not of
 // the class its kind needs. With defer, its value is left pending: binding, which follows,
 // gives most nodes another overload.
