@@ -13,13 +13,6 @@
 
 #include <algorithm>
 
-void ZANParsedNodes::insert(KoComPtr<CZANCustomNode> node, int position)
-{
-    node->setSourcePosition(position);
-    m_nodes.push_back(std::move(node));
-    m_sorted.clear();
-}
-
 bool ZANParsedNodes::contains(CZANCustomNode* node) const
 {
     if (m_sorted.size() != m_nodes.size()) {

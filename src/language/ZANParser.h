@@ -44,7 +44,12 @@ enum ZANTokenKind {
 // only errors need, sort the addresses once.
 class ZANParsedNodes {
 public:
-    void insert(KoComPtr<CZANCustomNode> node, int position);
+    // Takes over node's reference (one per node parsed: kept inline).
+    void insert(KoComPtr<CZANCustomNode>&& node, int position)
+    {
+        node->setSourcePosition(position);
+        m_nodes.push_back(std::move(node));
+    }
     bool contains(CZANCustomNode* node) const;
     // node's position, or fallback for a node not of the text.
     int value(CZANCustomNode* node, int fallback) const;
@@ -56,6 +61,8 @@ public:
 
 private:
     std::vector<KoComPtr<CZANCustomNode>> m_nodes;
+    // The addresses sorted, made again when nodes were added since (m_nodes only grows until
+    // clear empties both).
     mutable std::vector<CZANCustomNode*> m_sorted;
 };
 
