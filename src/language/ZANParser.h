@@ -202,6 +202,8 @@ private:
     };
     // m_symbolNames, read again first when the registrations changed (only the scanner asks).
     const SymbolNames& symbolNames();
+    // nextToken for every token but the common one-character ones it tells itself.
+    KoString scanToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev);
     void readSymbolNames();
 
     bool isIgnorePrefix(QChar c) const;

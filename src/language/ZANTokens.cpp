@@ -370,6 +370,47 @@ KoString CZANParser::readParam(const KoString& text, int start, int& end, int of
 
 KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev)
 {
+    // The common token of one ASCII character is told here, as scanToken would tell it: a
+    // letter, digit or underscore that a delimiter, the end or a one-character symbol name
+    // follows, or a one-character symbol name that a word character, a delimiter or the end
+    // follows (a sign that starts a numeral excepted). Comment and ignore delimiters, which
+    // any character may open, leave every token to scanToken.
+    const int size = text.size();
+    const QChar* const data = text.constData();
+    int i = start < 0 ? 0 : start;
+    while (i < size && data[i].unicode() <= 32)
+        ++i;
+    if (i < size && m_commentPrefix.isNull() && m_ignoreCodeDelimiters.empty()) {
+        const char16_t u = data[i].unicode();
+        const unsigned char cls = classOf(u);
+        if (u < 128 && !(cls & (ccDelimiter | ccOpens))) {
+            const char16_t next = i + 1 < size ? data[i + 1].unicode() : u' ';
+            const unsigned char nextCls = classOf(next);
+            bool one = false;
+            if (cls & ccWord) {
+                one = (nextCls & ccDelimiter)
+                      || (!nextCls && next > 32 && next < 128 && symbolNames().unfolded.empty()
+                          && symbolNames().single[next]);
+            } else if (u > 32 && nextCls) {
+                const bool numeral = (u == u'+' || u == u'-')
+                                     && (prev == tkNone || prev == tkPrefixOperator || prev == tkBinaryOperator)
+                                     && i + 1 < size && isDigitOrDot(data[i + 1]);
+                const SymbolNames& symbols = symbolNames();
+                one = !numeral && symbols.unfolded.empty() && symbols.single[u];
+            }
+            if (one) {
+                tokStart = i;
+                tokEnd = i + 1;
+                return asciiString(u);
+            }
+        }
+    }
+    return scanToken(text, i, tokStart, tokEnd, offset, prev);
+}
+
+Q_NEVER_INLINE KoString CZANParser::scanToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset,
+                                              ZANTokenKind prev)
+{
     const int size = text.size();
     const QChar* const data = text.constData();
     int i = start < 0 ? 0 : start;
