@@ -51,7 +51,35 @@ struct ResolvedEntry {
     void* chosen;
 };
 constexpr int resolvedBits = 7;
-thread_local ResolvedEntry resolvedCache[1 << resolvedBits];
+
+// The thread's kept choices, reached through one initial-exec pointer (every binding of an
+// operator or function looks here; the table itself, 4 KB, is too large for the static storage
+// that the loader keeps for libraries opened later). Null before the thread's first choice and
+// after its table is gone (the thread ending), when nothing is kept.
+thread_local ResolvedEntry* t_resolved __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local bool t_resolvedMade __attribute__((tls_model("initial-exec"))) = false;
+
+struct ResolvedOwner {
+    ResolvedEntry entries[1 << resolvedBits] = {};
+    ResolvedOwner() { t_resolved = entries; }
+    ~ResolvedOwner() { t_resolved = nullptr; }
+};
+
+__attribute__((noinline)) ResolvedEntry* openResolved()
+{
+    if (t_resolvedMade)
+        return nullptr;
+    t_resolvedMade = true;
+    thread_local ResolvedOwner owner;
+    return t_resolved;
+}
+
+ResolvedEntry* resolvedCache()
+{
+    if (ResolvedEntry* entries = t_resolved)
+        return entries;
+    return openResolved();
+}
 
 // The operands' count and data types, packed with the kind wanted; 0 when they cannot key a
 // kept answer (more than 4 operands, a missing one, or one without a type).
@@ -70,10 +98,14 @@ uint64_t resolvedKey(ZANFuncType wanted, int count, TypeAt typeAt)
     return key;
 }
 
-ResolvedEntry& resolvedSlot(const void* overloads, uint64_t key)
+// The slot of the thread's table for overloads and key, or null when the thread keeps none.
+ResolvedEntry* resolvedSlot(const void* overloads, uint64_t key)
 {
+    ResolvedEntry* entries = resolvedCache();
+    if (!entries)
+        return nullptr;
     const uint64_t mixed = (reinterpret_cast<uintptr_t>(overloads) >> 3 ^ key) * 0x9E3779B97F4A7C15ull;
-    return resolvedCache[mixed >> (64 - resolvedBits)];
+    return &entries[mixed >> (64 - resolvedBits)];
 }
 
 } // namespace
@@ -332,8 +364,8 @@ Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZA
     uint64_t epoch = 0;
     if (key && overloads->front()->allByTypes && zanMatchingFromTable()) {
         epoch = zanRegistrationEpoch();
-        kept = &resolvedSlot(overloads, key);
-        if (kept->overloads == overloads && kept->key == key && kept->epoch == epoch)
+        kept = resolvedSlot(overloads, key);
+        if (kept && kept->overloads == overloads && kept->key == key && kept->epoch == epoch)
             return static_cast<Object*>(kept->chosen);
     }
     Object* best = nullptr;
