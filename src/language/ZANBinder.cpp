@@ -84,7 +84,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
                 zanErrorFmt(getVUNi18nStr("Invalid date/time constant[%1]"), code, position());
             zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), code, position());
         }
-        node->assignData(dataTypeCenter()->createDataObj(type));
+        node->adoptData(dataTypeCenter()->newDataObj(type));
         break;
     }
     case ntLeftParamUnaryOperator:

@@ -43,12 +43,39 @@ public:
 
     // createData without the caller's reference: the new value has a count of zero, and the
     // caller adds its own. Null for a type that has no values (id 0).
-    CZANCustomData* createDataObj(unsigned char dataType);
+    CZANCustomData* createDataObj(unsigned char dataType)
+    {
+        if (Maker make = m_makers[dataType])
+            return make(m_ansiNulls);
+        return createFactoryData(dataType);
+    }
+    // createDataObj with one reference held for the caller.
+    CZANCustomData* newDataObj(unsigned char dataType)
+    {
+        if (Maker make = m_makers[dataType]) {
+            CZANCustomData* data = make(m_ansiNulls);
+            // The engine's value classes keep the object base's count as it is.
+            data->KoInterfaceObject::_AddRef();
+            return data;
+        }
+        CZANCustomData* data = createFactoryData(dataType);
+        if (data)
+            data->AddRef();
+        return data;
+    }
 
 private:
+    using Maker = CZANCustomData* (*)(bool ansiNulls);
+    // createDataObj through the factory's virtual call.
+    CZANCustomData* createFactoryData(unsigned char dataType);
+    // Files factory under id, with its maker when it is one of the engine's own.
+    void file(unsigned char id, CZANCustomDataFactory* factory);
+
     // The factory of dataType; raises "Data type [%d] has not been registered" when none.
     CZANCustomDataFactory* registeredFactory(unsigned char dataType) const;
 
     CZANCustomDataFactory* m_dataFactories[slotCount] = {};
+    // How the engine's own factories among them make a value (null for any other factory).
+    Maker m_makers[slotCount] = {};
     bool m_ansiNulls = false;
 };
