@@ -94,10 +94,11 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         if (!unary || !unary->operatorObj())
             break;
         const bool leftParam = node->nodeType() == ntLeftParamUnaryOperator;
-        CZANCustomUnaryOperator* op = nullptr;
-        if (const CZANFunctionCenter::Kind* kind = functions->kindOf(unary->operatorObj())) {
-            op = functions->resolveUnaryObj(kind->overloads, leftParam, unary->paramObj());
-        } else {
+        // A held operator that is not the center's (a host's edit) is looked up by its name.
+        bool registered = false;
+        CZANCustomUnaryOperator* op =
+            functions->chooseUnaryObj(unary->operatorObj(), leftParam, unary->paramObj(), &registered);
+        if (!registered) {
             KoComPtr<IZANUnaryOperator> found(
                 functions->findUnaryOperator(unary->operatorObj()->name(), leftParam, unary->paramObj()), true);
             op = CZANCustomUnaryOperator::fromInterface(found);
@@ -112,10 +113,10 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         auto* binary = nodeAs<CZANBinaryOperatorNode, CZANBinaryOperatorNode>(node);
         if (!binary || !binary->operatorObj())
             break;
-        CZANCustomBinaryOperator* op = nullptr;
-        if (const CZANFunctionCenter::Kind* kind = functions->kindOf(binary->operatorObj())) {
-            op = functions->resolveBinaryObj(kind->overloads, binary->leftChildObj(), binary->rightChildObj());
-        } else {
+        bool registered = false;
+        CZANCustomBinaryOperator* op =
+            functions->chooseBinaryObj(binary->operatorObj(), binary->leftChildObj(), binary->rightChildObj(), &registered);
+        if (!registered) {
             KoComPtr<IZANBinaryOperator> found(functions->findBinaryOperator(
                                                    binary->operatorObj()->name(), binary->leftChildObj(), binary->rightChildObj()),
                                                true);
@@ -131,10 +132,10 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         CZANFuncNode* function = node->funcNodeObj();
         if (!function || !function->functionObj())
             break;
-        CZANCustomFunction* chosen = nullptr;
-        if (const CZANFunctionCenter::Kind* kind = functions->kindOf(function->functionObj())) {
-            chosen = functions->resolveFunctionObj(kind->overloads, function->paramCount(), function->paramsObj());
-        } else {
+        bool registered = false;
+        CZANCustomFunction* chosen =
+            functions->chooseFunctionObj(function->functionObj(), function->paramCount(), function->paramsObj(), &registered);
+        if (!registered) {
             const KoString name = function->functionObj()->name();
             // A function the host supplied while parsing is not one of the center's: keep it.
             if (!KoComPtr<IZANCustomFunction>(functions->find(name, 1u << ftFunction, 0), true))

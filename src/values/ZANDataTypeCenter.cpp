@@ -6,31 +6,17 @@
 
 #include <atomic>
 
-namespace {
-
-std::atomic<uint64_t> registrationEpoch{0};
-std::atomic<bool> foreignMatching{false};
-
-} // namespace
-
-uint64_t zanRegistrationEpoch()
-{
-    return registrationEpoch.load(std::memory_order_acquire);
-}
+std::atomic<uint64_t> zanRegistrationEpochValue{0};
+std::atomic<bool> zanForeignMatchingValue{false};
 
 void zanNoteRegistration()
 {
-    registrationEpoch.fetch_add(1, std::memory_order_acq_rel);
-}
-
-bool zanMatchingFromTable()
-{
-    return !foreignMatching.load(std::memory_order_relaxed);
+    zanRegistrationEpochValue.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void zanNoteForeignMatching()
 {
-    foreignMatching.store(true, std::memory_order_relaxed);
+    zanForeignMatchingValue.store(true, std::memory_order_relaxed);
     zanNoteRegistration();
 }
 

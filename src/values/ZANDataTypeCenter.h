@@ -3,18 +3,28 @@
 
 #include <zan/ZANDataFactory.h>
 
+#include <atomic>
 #include <cstdint>
 
 // Changes whenever any data type center or function center of the process registers or drops
 // something (and when a center is made or freed), so that what was derived from how operands
 // match overloads can be kept until then.
-uint64_t zanRegistrationEpoch();
+// (Read inline: binding reads it for every operator and function node.)
+extern std::atomic<uint64_t> zanRegistrationEpochValue;
+inline uint64_t zanRegistrationEpoch()
+{
+    return zanRegistrationEpochValue.load(std::memory_order_acquire);
+}
 void zanNoteRegistration();
 // Whether every data type match asked so far in the process is answered by the compatibility
 // table alone: false from the first data factory a host registers, or the first function
 // given a data type center other than the engine's own kind, on (their answers may depend on
 // anything).
-bool zanMatchingFromTable();
+extern std::atomic<bool> zanForeignMatchingValue;
+inline bool zanMatchingFromTable()
+{
+    return !zanForeignMatchingValue.load(std::memory_order_relaxed);
+}
 void zanNoteForeignMatching();
 
 class CZANDataTypeCenter : public KoInterfaceObject, public IZANDataTypeCenter {
