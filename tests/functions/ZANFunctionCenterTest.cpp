@@ -291,34 +291,34 @@ TEST_F(FunctionCenterTest, ChoicesForAHeldOperatorFollowRegistrations)
             held = kind->binary;
     }
     ASSERT_NE(held, nullptr);
-    auto choose = [&](CZANFunctionCenter* in, unsigned char type, bool* registered) {
-        return in->chooseBinaryObj(held, node(type), node(type), registered);
-    };
     bool registered = false;
+    auto choose = [&](CZANFunctionCenter* in, unsigned char type) {
+        return in->chooseBinaryObj(held, node(type), node(type), &registered);
+    };
     for (int twice = 0; twice < 2; ++twice) {
-        EXPECT_EQ(choose(center.get(), dt::Float, &registered), floats);
+        EXPECT_EQ(choose(center.get(), dt::Float), floats);
         EXPECT_TRUE(registered);
-        CZANCustomBinaryOperator* integers = choose(center.get(), dt::Integer, &registered);
+        CZANCustomBinaryOperator* integers = choose(center.get(), dt::Integer);
         ASSERT_NE(integers, nullptr);
         EXPECT_EQ(integers->resultDataType(), dt::Integer);
     }
     KoComPtr<CZANFunctionCenter> other(new CZANFunctionCenter(types, zanBuiltinFactories()));
-    EXPECT_EQ(choose(other.get(), dt::Float, &registered), nullptr);
+    EXPECT_EQ(choose(other.get(), dt::Float), nullptr);
     EXPECT_FALSE(registered) << "another center's object";
-    EXPECT_EQ(choose(center.get(), dt::Float, &registered), floats);
+    EXPECT_EQ(choose(center.get(), dt::Float), floats);
 
     // Dropped: never answered again; a host's overload joins and decides; back again.
     KoComPtr<CZANCustomBinaryOperator> keptFloats(floats);
     center->unregister(custom(floats));
-    EXPECT_NE(choose(center.get(), dt::Float, &registered), floats);
+    EXPECT_NE(choose(center.get(), dt::Float), floats);
     KoComPtr<TestBinaryOperator> own = this->registered(new TestBinaryOperator("+", dt::Float, dt::Float));
-    EXPECT_EQ(choose(center.get(), dt::Float, &registered), own.get());
+    EXPECT_EQ(choose(center.get(), dt::Float), own.get());
     center->unregister(custom(own.get()));
     center->Register(custom(floats));
-    EXPECT_EQ(choose(center.get(), dt::Float, &registered), floats);
+    EXPECT_EQ(choose(center.get(), dt::Float), floats);
     KoComPtr<CZANCustomBinaryOperator> keptHeld(held);
     center->unregister(custom(held));
-    EXPECT_EQ(choose(center.get(), dt::Float, &registered), nullptr);
+    EXPECT_EQ(choose(center.get(), dt::Float), nullptr);
     EXPECT_FALSE(registered) << "a dropped object is the center's no more";
 }
 
