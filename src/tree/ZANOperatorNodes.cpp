@@ -80,6 +80,12 @@ void requireOperands(CZANFunctionBase* op, CZANCustomNode* left, CZANCustomNode*
 // function was registered with (none before registration).
 void renewResultData(CZANCustomNode* node, CZANFunctionBase* function)
 {
+    // createResultData's common case inline: the engine's own center, told apart by its class.
+    IZANDataTypeCenter* center = function->dataTypeCenterObj();
+    if (center && typeid(*center) == typeid(CZANDataTypeCenter)) {
+        node->adoptData(static_cast<CZANDataTypeCenter*>(center)->newDataObj(function->resultDataType()));
+        return;
+    }
     node->adoptData(function->createResultData().Detach());
 }
 

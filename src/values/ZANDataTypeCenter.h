@@ -62,20 +62,33 @@ public:
     // createDataObj with one reference held for the caller.
     CZANCustomData* newDataObj(unsigned char dataType)
     {
-        if (Maker make = m_makers[dataType]) {
-            CZANCustomData* data = make(m_ansiNulls);
-            // The engine's value classes keep the object base's count as it is.
-            data->KoInterfaceObject::_AddRef();
-            return data;
-        }
+        if (Maker make = m_makers[dataType])
+            return counted(make(m_ansiNulls));
         CZANCustomData* data = createFactoryData(dataType);
         if (data)
             data->AddRef();
         return data;
     }
+    // newDataObj, then the value's ANSI-nulls setting set to ansiNulls.
+    CZANCustomData* newDataObj(unsigned char dataType, bool ansiNulls)
+    {
+        if (Maker make = m_makers[dataType])
+            return counted(make(ansiNulls));
+        CZANCustomData* data = newDataObj(dataType);
+        if (data)
+            data->setAnsiNulls(ansiNulls);
+        return data;
+    }
 
 private:
     using Maker = CZANCustomData* (*)(bool ansiNulls);
+    // A value a maker made, with its first reference: the engine's value classes keep the
+    // object base's count as it is.
+    static CZANCustomData* counted(CZANCustomData* data)
+    {
+        data->KoInterfaceObject::_AddRef();
+        return data;
+    }
     // createDataObj through the factory's virtual call.
     CZANCustomData* createFactoryData(unsigned char dataType);
     // Files factory under id, with its maker when it is one of the engine's own.
