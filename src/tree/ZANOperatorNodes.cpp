@@ -95,10 +95,13 @@ template <class Object, class Setter>
 void holdDeferred(CZANCustomNode* node, Object*& held, Object* function, Setter setter)
 {
     IZANDataTypeCenter* center = function ? function->dataTypeCenterObj() : nullptr;
-    if (center && typeid(*center) == typeid(CZANDataTypeCenter) && center->exists(function->resultDataType())) {
-        holdObject(held, function);
-        node->deferData(static_cast<CZANDataTypeCenter*>(center)->ansiNulls());
-        return;
+    if (center && typeid(*center) == typeid(CZANDataTypeCenter)) {
+        auto* own = static_cast<CZANDataTypeCenter*>(center);
+        if (own->hasFactory(function->resultDataType())) {
+            holdObject(held, function);
+            node->deferData(own->ansiNullsValue());
+            return;
+        }
     }
     setter(function);
 }

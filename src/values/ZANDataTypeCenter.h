@@ -59,6 +59,9 @@ public:
             return make(m_ansiNulls);
         return createFactoryData(dataType);
     }
+    // exists and ansiNulls without the virtual calls.
+    bool hasFactory(unsigned char dataType) const { return m_dataFactories[dataType] != nullptr; }
+    bool ansiNullsValue() const { return m_ansiNulls; }
     // createDataObj with one reference held for the caller.
     CZANCustomData* newDataObj(unsigned char dataType)
     {
