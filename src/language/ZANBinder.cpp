@@ -51,23 +51,44 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
         m_bindStack = std::move(stack);
 }
 
+namespace {
+
+// Where an error about node is reported: the parser's own positions first, then the host's
+// node map (for a node the host placed in the tree itself), else -1.
+int errorPosition(const CZANParser& parser, CZANCustomNode* node, IZANNodeMapInfos* nodeMapInfos)
+{
+    const int own = parser.positionOf(node);
+    if (own >= 0 || !nodeMapInfos)
+        return own;
+    const int32_t mapped = nodeMapInfos->offset(node);
+    return mapped >= 0 ? mapped : -1;
+}
+
+// The errors are out of line, so that binding a node sets up nothing for them.
+[[noreturn]] __attribute__((noinline, cold)) void raiseNoMatch(const CZANParser& parser, CZANCustomNode* node,
+                                                              IZANNodeMapInfos* nodeMapInfos, const KoString& name)
+{
+    zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name,
+                errorPosition(parser, node, nodeMapInfos));
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void raiseUndefined(const CZANParser& parser, CZANVarNode* variable,
+                                                                IZANNodeMapInfos* nodeMapInfos)
+{
+    // A quoted token is a variable only when the host knows it; else it was meant as a
+    // date-time and is not a valid one ("2024-02-30").
+    const KoString code = variable->varCode();
+    if (code.size() >= 2 && code.startsWith(QLatin1Char('"')) && code.endsWith(QLatin1Char('"')))
+        zanErrorFmt(getVUNi18nStr("Invalid date/time constant[%1]"), code, errorPosition(parser, variable, nodeMapInfos));
+    zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), code, errorPosition(parser, variable, nodeMapInfos));
+}
+
+} // namespace
+
 void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                           IZANNodeMapInfos* nodeMapInfos)
 {
     CZANFunctionCenter* functions = functionCenter();
-    // Asked only for an error: the parser's own positions first, then the host's node map
-    // (for a node the host placed in the tree itself), else -1.
-    auto position = [this, node, nodeMapInfos] {
-        const int own = positionOf(node);
-        if (own >= 0 || !nodeMapInfos)
-            return own;
-        const int32_t mapped = nodeMapInfos->offset(node);
-        return mapped >= 0 ? mapped : -1;
-    };
-    auto noMatch = [&position](const KoString& name) {
-        zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name, position());
-    };
-
     switch (node->nodeType()) {
     case ntVar: {
         auto* variable = nodeAs<CZANVarNode, CZANVarNode>(node);
@@ -76,14 +97,8 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         unsigned char type = 0;
         if (varDataTypeEvent)
             varDataTypeEvent->onQueryVarDataType(variable, &type, info);
-        if (type == 0) {
-            // A quoted token is a variable only when the host knows it; else it was meant as
-            // a date-time and is not a valid one ("2024-02-30").
-            const KoString code = variable->varCode();
-            if (code.size() >= 2 && code.startsWith(QLatin1Char('"')) && code.endsWith(QLatin1Char('"')))
-                zanErrorFmt(getVUNi18nStr("Invalid date/time constant[%1]"), code, position());
-            zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), code, position());
-        }
+        if (type == 0)
+            raiseUndefined(*this, variable, nodeMapInfos);
         node->adoptData(dataTypeCenter()->newDataObj(type));
         break;
     }
@@ -104,7 +119,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
             op = CZANCustomUnaryOperator::fromInterface(found);
         }
         if (!op)
-            noMatch(unary->operatorObj()->name());
+            raiseNoMatch(*this, node, nodeMapInfos, unary->operatorObj()->name());
         if (op != unary->operatorObj())
             unary->setOperatorObj(op);
         break;
@@ -123,7 +138,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
             op = CZANCustomBinaryOperator::fromInterface(found);
         }
         if (!op)
-            noMatch(binary->operatorObj()->name());
+            raiseNoMatch(*this, node, nodeMapInfos, binary->operatorObj()->name());
         if (op != binary->operatorObj())
             binary->setOperatorObj(op);
         break;
@@ -144,7 +159,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
             chosen = CZANCustomFunction::fromInterface(found);
         }
         if (!chosen)
-            noMatch(function->functionObj()->name());
+            raiseNoMatch(*this, node, nodeMapInfos, function->functionObj()->name());
         function->setFunctionObj(chosen);
         break;
     }
