@@ -39,6 +39,13 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
             : parser(p), event(e), info(i), nodeMapInfos(m)
         {
         }
+        // A node without operands (a variable, a constant) is bound at once instead of going on
+        // the stack to find its two operands missing; the stage does nothing for a missing one.
+        bool enter(const ZANWalkFrame& frame)
+        {
+            CZANCustomNode* node = frame.node;
+            return node->leftChildObj() || node->rightChildObj() || node->funcNodeObj();
+        }
         void leave(const ZANWalkFrame& frame) { parser.bindNode(frame.node, event, info, nodeMapInfos); }
     } stage(*this, varDataTypeEvent, info, nodeMapInfos);
     // The stack of the last binding is reused, up to a modest size; a binding started from
