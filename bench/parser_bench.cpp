@@ -66,6 +66,30 @@ void BM_ParseBindEvaluateOnce(benchmark::State& state)
 }
 BENCHMARK(BM_ParseBindEvaluateOnce);
 
+// The same on several threads at once with one engine, each with a parser of its own: what the
+// threads share (the engine's function objects) must not slow each of them down.
+void BM_ParseBindEvaluateOnceThreads(benchmark::State& state)
+{
+    static KoComPtr<IZANEngine> engine = [] {
+        IZANEngine* raw = nullptr;
+        OleCheck(_GetZANEngine(&raw));
+        return KoComPtr<IZANEngine>(raw, true);
+    }();
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    FloatHost host;
+    parser->setOnQueryVarValue(&host);
+    const KoString text = QStringLiteral("a*b + c");
+    double sum = 0;
+    for (auto _ : state) {
+        parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
+        parser->evaluate(nullptr, nullptr, nullptr);
+        KoComPtr<IZANData> result(parser->result(), true);
+        sum += result->asFloat();
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_ParseBindEvaluateOnceThreads)->Threads(1)->Threads(4)->UseRealTime();
+
 // Bytes of heap in use, as the allocator counts them (its own chunk overhead included), the
 // blocks it maps on their own (large vectors) included.
 size_t heapInUse()

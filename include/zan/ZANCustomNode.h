@@ -79,6 +79,11 @@ public:
     int bracketCount() const { return m_bracketCount; }
     // Adds n, stopping at 65535.
     void addBracketCount(int n) { m_bracketCount = static_cast<uint16_t>(qBound(0, m_bracketCount + n, 65535)); }
+    // How the engine's own node classes hold their operands, which its tree walks read without
+    // virtual calls. Every other class (a host's) is Other and is asked through its virtual
+    // operations.
+    enum class Shape : uint8_t { Other, Var, Const, Binary, LeftParam, RightParam, Function };
+    Shape shape() const { return m_shape; }
     // Where the parser that made the node found it in its text (0-based), or -1.
     int32_t sourcePosition() const { return m_sourcePosition; }
     void setSourcePosition(int32_t position) { m_sourcePosition = position; }
@@ -145,9 +150,19 @@ protected:
     CZANCustomData* settledData() const;
 
 private:
+    // The classes that set their shape.
+    friend class CZANVarNode;
+    friend class CZANConstNode;
+    friend class CZANBinaryOperatorNode;
+    friend class CZANLeftParamUnaryOperatorNode;
+    friend class CZANRightParamUnaryOperatorNode;
+    friend class CZANFuncNode;
+
     uint16_t m_bracketCount = 0;
     // 0, or 1 and 2 for a pending value with ANSI nulls off and on (beside the count).
     uint8_t m_pendingData = 0;
+    // In what would be padding.
+    Shape m_shape = Shape::Other;
     // Beside the count, in what would be padding.
     int32_t m_sourcePosition = -1;
     CZANCustomNode* m_parent = nullptr;

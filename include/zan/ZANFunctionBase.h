@@ -4,6 +4,8 @@
 
 #include "ZANCustomData.h"
 
+#include <atomic>
+
 class CZANNodeList;
 
 // What every operator and function object has: its metadata defaults and the data type center
@@ -43,6 +45,12 @@ public:
     KO_FORWARD_IUNKNOWN
     // Answers IZANCustomFunction with this base's own sub-object.
     KoResult _QueryInterface(const GUID& iid, void** out) override;
+    // A function object is held by every node bound to it, on whichever threads parse: its
+    // count lives on a cache line of its own, so that taking and dropping references does not
+    // slow down the threads reading the object (its table, its row) meanwhile.
+    uint32_t _AddRef() override;
+    uint32_t _Release() override;
+    uint32_t refCount() const { return m_references.count.load(std::memory_order_relaxed); }
 
     // Own operation (slot 7): the data type center's ANSI-nulls setting (false without a
     // center). Families that must see their null operands answer false.
@@ -83,6 +91,11 @@ public:
 private:
     KoString m_className;
     IZANDataTypeCenter* m_dataTypeCenter = nullptr;
+    // A line of its own: nothing before or after it shares its 64 bytes.
+    struct alignas(64) References {
+        std::atomic<uint32_t> count{0};
+    };
+    References m_references;
 };
 
 // The derived bases inherit IZANCustomFunction a second time through their own interface;

@@ -39,11 +39,25 @@ KoResult KoInterfaceObject::_QueryInterface(const GUID& iid, void** out)
 
 uint32_t KoInterfaceObject::_AddRef()
 {
+    // Nor does the first: an object nobody holds yet is known to its creator alone (who hands
+    // it on only once holding it).
+    if (m_refCount.load(std::memory_order_relaxed) == 0) {
+        m_refCount.store(1, std::memory_order_relaxed);
+        return 1;
+    }
     return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 uint32_t KoInterfaceObject::_Release()
 {
+    // The last reference needs no read-modify-write: its holder is the only one, so no other
+    // thread can add or drop one meanwhile. The acquiring load sees what every earlier holder
+    // wrote before its release.
+    if (m_refCount.load(std::memory_order_acquire) == 1) {
+        m_refCount.store(0, std::memory_order_relaxed);
+        delete this;
+        return 0;
+    }
     const uint32_t count = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (count == 0)
         delete this;

@@ -1,7 +1,11 @@
 #include <zan/KoPlatform.h>
 #include <zan/ZANException.h>
 
+#include "KoThreadEnd.h"
+
 #include <QByteArray>
+
+#include <new>
 
 namespace {
 
@@ -10,37 +14,55 @@ struct ThreadErrorInfo {
     bool present = false;
 };
 
-ThreadErrorInfo& threadErrorInfo()
+// Made on the thread's first use and freed at its end. A plain pointer: nothing to register
+// with the runtime before the first use.
+thread_local ThreadErrorInfo* t_errorInfo = nullptr;
+
+// The thread's record, or null when there is no memory for one (the description is then
+// lost, and the caller's own text stands).
+ThreadErrorInfo* threadErrorInfo()
 {
-    thread_local ThreadErrorInfo info;
-    return info;
+    if (!t_errorInfo) {
+        static KoThreadEnd end([](void* info) {
+            t_errorInfo = nullptr;
+            delete static_cast<ThreadErrorInfo*>(info);
+        });
+        auto* info = new (std::nothrow) ThreadErrorInfo();
+        if (info && end.arrange(info))
+            t_errorInfo = info;
+        else
+            delete info;
+    }
+    return t_errorInfo;
 }
 
 } // namespace
 
 void koSetErrorInfo(const KoString& description)
 {
-    ThreadErrorInfo& info = threadErrorInfo();
-    info.description = description;
-    info.present = true;
+    if (ThreadErrorInfo* info = threadErrorInfo()) {
+        info->description = description;
+        info->present = true;
+    }
 }
 
 void koClearErrorInfo()
 {
-    ThreadErrorInfo& info = threadErrorInfo();
-    info.description.clear();
-    info.present = false;
+    if (ThreadErrorInfo* info = t_errorInfo) {
+        info->description.clear();
+        info->present = false;
+    }
 }
 
 bool koTakeErrorInfo(KoString* description)
 {
-    ThreadErrorInfo& info = threadErrorInfo();
-    if (!info.present)
+    ThreadErrorInfo* info = t_errorInfo;
+    if (!info || !info->present)
         return false;
     if (description)
-        *description = info.description;
-    info.description.clear();
-    info.present = false;
+        *description = info->description;
+    info->description.clear();
+    info->present = false;
     return true;
 }
 

@@ -52,6 +52,19 @@ CZANFunctionBase::~CZANFunctionBase()
     setDataTypeCenterObj(nullptr);
 }
 
+uint32_t CZANFunctionBase::_AddRef()
+{
+    return m_references.count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t CZANFunctionBase::_Release()
+{
+    const uint32_t count = m_references.count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
 KoResult CZANFunctionBase::_QueryInterface(const GUID& iid, void** out)
 {
     if (iid == IID_IZANCustomFunction)

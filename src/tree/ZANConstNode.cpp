@@ -1,5 +1,6 @@
 #include "ZANTreeEdits.h"
 #include "ZANConstNode.h"
+#include "values/ZANPlanAccess.h"
 
 #include <zan/ZANException.h>
 #include <zan/ZANLexical.h>
@@ -10,6 +11,7 @@
 
 CZANConstNode::CZANConstNode(CZANCustomData* value)
 {
+    m_shape = Shape::Const;
     assignData(value);
 }
 
@@ -41,6 +43,7 @@ KoString trimmedName(const KoString& text)
 CZANVarNode::CZANVarNode(const KoString& varCode, ZANVarValueSource* source)
     : m_varCode(trimmedName(varCode)), m_source(source)
 {
+    m_shape = Shape::Var;
 }
 
 KoResult CZANVarNode::_QueryInterface(const GUID& iid, void** out)
@@ -60,15 +63,21 @@ void CZANVarNode::evaluate()
     CZANCustomData* value = dataObj();
     if (!value)
         zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), m_varCode, -1);
-    value->clearData();
-    value->setIsNull(false);
-    value->setIsInvalid(false);
-    value->setIsAssigned(false);
+    // The engine's own value classes are reset directly, any other through its accessors.
+    const ZANReadCode code = zanReadCodeOf(value);
+    if (code != zrcVirtual) {
+        zanAwaitValue(*value, code);
+    } else {
+        value->clearData();
+        value->setIsNull(false);
+        value->setIsInvalid(false);
+        value->setIsAssigned(false);
+    }
     if (m_source) {
         if (IZANQueryVarValueEvent* event = m_source->valueEvent())
             event->onQueryVarValue(this, m_source->valueInfo());
     }
-    if (!value->isAssigned())
+    if (code != zrcVirtual ? !ZANPlanAccess::isAssigned(*value) : !value->isAssigned())
         zanErrorFmt(getVUNi18nStr("Variable [%s] is not assigned a value"), m_varCode, -1);
 }
 

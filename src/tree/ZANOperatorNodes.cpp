@@ -139,6 +139,7 @@ CZANCustomNode* CZANOperatorNode::clone()
 
 CZANBinaryOperatorNode::CZANBinaryOperatorNode(CZANCustomBinaryOperator* op, bool deferResult)
 {
+    m_shape = Shape::Binary;
     // A result type nobody registered makes the value creation raise: let go of the operator,
     // since no destructor runs for a constructor that raises.
     try {
@@ -435,6 +436,7 @@ void CZANRightParamUnaryOperatorNode::setRightChild(IZANNode* node)
 
 CZANFuncNode::CZANFuncNode(CZANCustomFunction* function, bool deferResult) : m_params(new CZANNodeList())
 {
+    m_shape = Shape::Function;
     m_params->AddRef();
     try {
         if (deferResult)

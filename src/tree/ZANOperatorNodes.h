@@ -130,7 +130,11 @@ protected:
 // Postfix operator (50%): the operand is the left child.
 class CZANLeftParamUnaryOperatorNode : public CZANUnaryOperatorNode {
 public:
-    using CZANUnaryOperatorNode::CZANUnaryOperatorNode;
+    explicit CZANLeftParamUnaryOperatorNode(CZANCustomUnaryOperator* op, bool deferResult = false)
+        : CZANUnaryOperatorNode(op, deferResult)
+    {
+        m_shape = Shape::LeftParam;
+    }
 
     CZANCustomNode* leftChildObj() override { return m_param; }
     void setLeftChildObj(CZANCustomNode* node) override { m_param = node; }
@@ -146,7 +150,11 @@ public:
 // Prefix operator (-x, Not x): the operand is the right child.
 class CZANRightParamUnaryOperatorNode : public CZANUnaryOperatorNode {
 public:
-    using CZANUnaryOperatorNode::CZANUnaryOperatorNode;
+    explicit CZANRightParamUnaryOperatorNode(CZANCustomUnaryOperator* op, bool deferResult = false)
+        : CZANUnaryOperatorNode(op, deferResult)
+    {
+        m_shape = Shape::RightParam;
+    }
 
     CZANCustomNode* rightChildObj() override { return m_param; }
     void setRightChildObj(CZANCustomNode* node) override { m_param = node; }

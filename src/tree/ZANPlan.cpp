@@ -181,38 +181,6 @@ struct ZANPlan::KernelInput {
 
 namespace {
 
-// The value a variable node holds while it waits for the host: the stored value cleared, not
-// null, valid, not assigned (what CZANVarNode::evaluate leaves before it asks).
-void awaitValue(CZANCustomData& value, uint8_t code)
-{
-    switch (code) {
-    case zrcFloat:
-        ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
-        break;
-    case zrcInteger:
-        ZANPlanAccess::stored(static_cast<CZANIntegerData&>(value)) = 0;
-        break;
-    case zrcInt64:
-        ZANPlanAccess::stored(static_cast<CZANInt64Data&>(value)) = 0;
-        break;
-    case zrcDateTime:
-        ZANPlanAccess::stored(static_cast<CZANDateTimeData&>(value)) = 0.0;
-        break;
-    case zrcUInt64:
-        ZANPlanAccess::stored(static_cast<CZANUInt64Data&>(value)) = 0;
-        break;
-    case zrcBoolean:
-        ZANPlanAccess::stored(static_cast<CZANBooleanData&>(value)) = false;
-        break;
-    case zrcString:
-        ZANPlanAccess::stored(static_cast<CZANStringData&>(value)).clear();
-        break;
-    default:
-        break;
-    }
-    ZANPlanAccess::markAwaiting(value);
-}
-
 // text as QString::fromStdString makes it, into into's own storage when that is unshared and
 // large enough and the text is ASCII (no allocation from one evaluation to the next).
 void assignUtf8(QString& into, const std::string& text)
@@ -1357,7 +1325,7 @@ void ZANPlan::runSteps(int32_t from)
                     ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
                     ZANPlanAccess::markAwaiting(value);
                 } else {
-                    awaitValue(value, step->code);
+                    zanAwaitValue(value, step->code);
                 }
                 auto* node = static_cast<CZANVarNode*>(step->node);
                 if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())

@@ -1,4 +1,6 @@
 #include "ZANTreeWalk.h"
+#include "ZANConstNode.h"
+#include "common/KoThreadEnd.h"
 
 #include <memory>
 #include <new>
@@ -23,17 +25,21 @@ thread_local bool t_spareQueueMade __attribute__((tls_model("initial-exec"))) = 
 // queue; only the outermost call drains.
 thread_local std::vector<CZANCustomNode*>* t_pendingReleases __attribute__((tls_model("initial-exec"))) = nullptr;
 
-struct SpareQueueOwner {
-    std::vector<CZANCustomNode*> queue;
-    SpareQueueOwner() { t_spareQueue = &queue; }
-    ~SpareQueueOwner() { t_spareQueue = nullptr; }
-};
-
+// The queue is made on the thread's first release and freed at its end; a thread that
+// cannot have one (no memory) releases with a queue of its own each time.
 std::vector<CZANCustomNode*>* spareQueue()
 {
     if (!t_spareQueueMade) {
         t_spareQueueMade = true;
-        thread_local SpareQueueOwner owner;
+        static KoThreadEnd end([](void* queue) {
+            t_spareQueue = nullptr;
+            delete static_cast<std::vector<CZANCustomNode*>*>(queue);
+        });
+        auto* queue = new (std::nothrow) std::vector<CZANCustomNode*>();
+        if (queue && end.arrange(queue))
+            t_spareQueue = queue;
+        else
+            delete queue;
     }
     return t_spareQueue;
 }
@@ -98,11 +104,25 @@ namespace {
 // that evaluates its own operands take the place of their whole subtree. The note keeps what
 // enter found, so that leave asks the node nothing more.
 struct EvaluateStage : ZANWalkStage {
-    enum Note { leaf, walked, own };
+    // var and binary: the engine's own classes, called directly.
+    enum Note { leaf, walked, own, var, binary };
 
     bool enter(ZANWalkFrame& frame)
     {
-        CZANOperatorNode* op = frame.node->operatorNodeObj();
+        CZANCustomNode* node = frame.node;
+        switch (node->shape()) {
+        case CZANCustomNode::Shape::Var:
+            frame.note = var;
+            return false;
+        case CZANCustomNode::Shape::Binary:
+            frame.note = static_cast<CZANBinaryOperatorNode*>(node)->CZANBinaryOperatorNode::evaluatesOwnOperands()
+                ? own
+                : binary;
+            return frame.note == binary;
+        default:
+            break;
+        }
+        CZANOperatorNode* op = node->operatorNodeObj();
         frame.note = !op ? leaf : op->evaluatesOwnOperands() ? own : walked;
         return frame.note == walked;
     }
@@ -110,6 +130,12 @@ struct EvaluateStage : ZANWalkStage {
     {
         try {
             switch (frame.note) {
+            case var:
+                static_cast<CZANVarNode*>(frame.node)->CZANVarNode::evaluate();
+                break;
+            case binary:
+                static_cast<CZANBinaryOperatorNode*>(frame.node)->CZANBinaryOperatorNode::excludeStep();
+                break;
             case leaf:
                 frame.node->evaluate();
                 break;
@@ -321,24 +347,26 @@ thread_local EvaluationLevels t_levels __attribute__((tls_model("initial-exec"))
     return t_levels;
 }
 
-// Owns the outermost level (and through it the others) until the thread ends.
-struct EvaluationLevelsOwner {
-    std::unique_ptr<EvaluationLevel> outermost{new EvaluationLevel()};
-    EvaluationLevelsOwner() { t_levels.outermost = outermost.get(); }
-    // One level at a time, outermost first: no chain of destructors as deep as the nesting.
-    ~EvaluationLevelsOwner()
-    {
-        t_levels = {nullptr, nullptr};
-        std::unique_ptr<EvaluationLevel> level = std::move(outermost);
-        while (level)
-            level = std::move(level->inner);
-    }
-};
+// Frees a thread's levels at its end, one at a time, outermost first: no chain of destructors
+// as deep as the nesting.
+void freeLevels(void* outermost)
+{
+    t_levels = {nullptr, nullptr};
+    std::unique_ptr<EvaluationLevel> level(static_cast<EvaluationLevel*>(outermost));
+    while (level)
+        level = std::move(level->inner);
+}
 
+// The thread's outermost level, made on its first evaluation and freed at its end. Without
+// memory for it the evaluation raises as any allocation does.
 EvaluationLevel* createOutermostLevel()
 {
-    thread_local EvaluationLevelsOwner owner;
-    return owner.outermost.get();
+    static KoThreadEnd end(freeLevels);
+    auto level = std::make_unique<EvaluationLevel>();
+    if (!end.arrange(level.get()))
+        throw std::bad_alloc();
+    t_levels.outermost = level.release();
+    return t_levels.outermost;
 }
 
 // The stack of the next level for the lifetime of the lease, emptied when it ends.

@@ -7,15 +7,43 @@
 #include <vector>
 
 // The operands of a node as the walks see them: a function's parameters, else its left and
-// right children (a missing one is null).
+// right children (a missing one is null). The engine's own classes are read directly, by
+// their shape; any other class through its virtual operations.
 inline int zanOperandCount(CZANCustomNode* node)
 {
-    CZANFuncNode* function = node->funcNodeObj();
-    return function ? function->paramsObj()->size() : 2;
+    switch (node->shape()) {
+    case CZANCustomNode::Shape::Function:
+        return static_cast<CZANFuncNode*>(node)->paramsObj()->size();
+    case CZANCustomNode::Shape::Other:
+        if (CZANFuncNode* function = node->funcNodeObj())
+            return function->paramsObj()->size();
+        return 2;
+    default:
+        return 2;
+    }
 }
 
 inline CZANCustomNode* zanOperandAt(CZANCustomNode* node, int index)
 {
+    using Shape = CZANCustomNode::Shape;
+    switch (node->shape()) {
+    case Shape::Var:
+    case Shape::Const:
+        return nullptr;
+    case Shape::Binary: {
+        auto* binary = static_cast<CZANBinaryOperatorNode*>(node);
+        return index == 0 ? binary->CZANBinaryOperatorNode::leftChildObj()
+                          : binary->CZANBinaryOperatorNode::rightChildObj();
+    }
+    case Shape::LeftParam:
+        return index == 0 ? static_cast<CZANUnaryOperatorNode*>(node)->paramObj() : nullptr;
+    case Shape::RightParam:
+        return index == 1 ? static_cast<CZANUnaryOperatorNode*>(node)->paramObj() : nullptr;
+    case Shape::Function:
+        return static_cast<CZANFuncNode*>(node)->paramsObj()->itemObjs(index);
+    case Shape::Other:
+        break;
+    }
     if (CZANFuncNode* function = node->funcNodeObj())
         return function->paramsObj()->itemObjs(index);
     return index == 0 ? node->leftChildObj() : node->rightChildObj();
@@ -64,7 +92,8 @@ struct ZANWalkEntry {
 template <class Stage>
 void zanWalk(CZANCustomNode* root, Stage& stage, std::vector<ZANWalkEntry>& stack)
 {
-    auto visit = [&stack, &stage](CZANCustomNode* node, CZANCustomNode* parent, int slot) {
+    // Inlined at both uses: a call per node costs more than the copy.
+    auto visit = [&stack, &stage](CZANCustomNode* node, CZANCustomNode* parent, int slot) __attribute__((always_inline)) {
         ZANWalkFrame at{node, parent, slot};
         KoComPtr<CZANCustomNode> held;
         if constexpr (Stage::holdsNodes)

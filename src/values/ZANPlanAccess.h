@@ -43,3 +43,35 @@ inline ZANReadCode zanReadCodeOf(CZANCustomData* value)
         return zrcString;
     return zrcVirtual;
 }
+
+// The value a variable node holds while it waits for the host: the stored value cleared, not
+// null, valid, not assigned (what CZANVarNode::evaluate leaves before it asks).
+inline void zanAwaitValue(CZANCustomData& value, uint8_t code)
+{
+    switch (code) {
+    case zrcFloat:
+        ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
+        break;
+    case zrcInteger:
+        ZANPlanAccess::stored(static_cast<CZANIntegerData&>(value)) = 0;
+        break;
+    case zrcInt64:
+        ZANPlanAccess::stored(static_cast<CZANInt64Data&>(value)) = 0;
+        break;
+    case zrcDateTime:
+        ZANPlanAccess::stored(static_cast<CZANDateTimeData&>(value)) = 0.0;
+        break;
+    case zrcUInt64:
+        ZANPlanAccess::stored(static_cast<CZANUInt64Data&>(value)) = 0;
+        break;
+    case zrcBoolean:
+        ZANPlanAccess::stored(static_cast<CZANBooleanData&>(value)) = false;
+        break;
+    case zrcString:
+        ZANPlanAccess::stored(static_cast<CZANStringData&>(value)).clear();
+        break;
+    default:
+        break;
+    }
+    ZANPlanAccess::markAwaiting(value);
+}

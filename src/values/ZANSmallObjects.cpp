@@ -139,30 +139,22 @@ Store* openStore()
     return t_store;
 }
 
-} // namespace
-
-void* zanAllocateSmall(std::size_t size)
+inline void keep(Store& own, void* block, std::size_t sizeClass)
 {
-    const std::size_t sizeClass = classOf(size);
-    if (sizeClass >= classCount)
-        return ::operator new(size);
-    Store* own = t_store;
-    if (own && own->state == StoreState::kept) {
-        own->passing = false;
-        if (FreeBlock* block = own->heads[sizeClass]) {
-            own->heads[sizeClass] = block->next;
-            own->keptBytes -= usableOf(sizeClass);
-            return block;
-        }
-    }
-    return ::operator new(usableOf(sizeClass));
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = own.heads[sizeClass];
+    own.heads[sizeClass] = freed;
+    own.keptBytes += usableOf(sizeClass);
 }
 
-void zanFreeSmall(void* block, std::size_t size) noexcept
+// The rare paths, out of line so that the common ones need no frame of their own.
+[[gnu::noinline]] void* allocateUnkept(std::size_t sizeClass, std::size_t size)
 {
-    if (!block)
-        return;
-    const std::size_t sizeClass = classOf(size);
+    return ::operator new(sizeClass >= classCount ? size : usableOf(sizeClass));
+}
+
+[[gnu::noinline]] void freeUnkept(void* block, std::size_t sizeClass) noexcept
+{
     if (sizeClass >= classCount) {
         ::operator delete(block);
         return;
@@ -181,10 +173,40 @@ void zanFreeSmall(void* block, std::size_t size) noexcept
         ::operator delete(block);
         return;
     }
-    auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = own.heads[sizeClass];
-    own.heads[sizeClass] = freed;
-    own.keptBytes += usableOf(sizeClass);
+    // The thread's first free: its store was made just now.
+    keep(own, block, sizeClass);
+}
+
+} // namespace
+
+void* zanAllocateSmall(std::size_t size)
+{
+    const std::size_t sizeClass = classOf(size);
+    Store* own = t_store;
+    if (sizeClass < classCount && own && own->state == StoreState::kept) {
+        own->passing = false;
+        if (FreeBlock* block = own->heads[sizeClass]) {
+            own->heads[sizeClass] = block->next;
+            own->keptBytes -= usableOf(sizeClass);
+            return block;
+        }
+    }
+    return allocateUnkept(sizeClass, size);
+}
+
+void zanFreeSmall(void* block, std::size_t size) noexcept
+{
+    if (!block)
+        return;
+    const std::size_t sizeClass = classOf(size);
+    Store* own = t_store;
+    // The common case: a store that keeps blocks and has room for this one.
+    if (sizeClass < classCount && own && own->state == StoreState::kept && !own->passing
+        && own->keptBytes + usableOf(sizeClass) <= keptBytesLimit) {
+        keep(*own, block, sizeClass);
+        return;
+    }
+    freeUnkept(block, sizeClass);
 }
 
 #endif

@@ -279,6 +279,9 @@ TEST_F(ArithmeticTest, EdgesOfTheArithmetic)
         {"+", B, nullptr, B, nullptr, "Blob null"},
         {"^", F, "2", F, "0.5", "Float 1.4142135623730951"},
         {"^", I, "0", I, "0", "Float 1"},
+        // A square is the correctly rounded product, where pow gives 7.612080999999999.
+        {"^", F, "2.759", F, "2", "Float 7.612081"},
+        {"^", F, "-1e200", I, "2", "Float inf"},
         // An invalid operand raises through its accessor.
         {"+", I, "1", I, invalidOperand, "Data value invalid"},
     };

@@ -3,7 +3,11 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
+#include "common/KoThreadEnd.h"
+
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -176,16 +180,30 @@ bool ZANLikePattern::matches(const KoString& text) const
 
 namespace {
 
+struct CompiledEntry {
+    KoString text;
+    ZANLikePattern pattern;
+};
+using CompiledCache = std::vector<CompiledEntry>;
+
 // The patterns this thread compiled last, newest first: each evaluation of a bound Like with a
-// constant pattern finds it here.
+// constant pattern finds it here. Made on the thread's first use and freed at its end.
+thread_local CompiledCache* t_compiled = nullptr;
+
 const ZANLikePattern& compiled(const KoString& pattern)
 {
-    struct Entry {
-        KoString text;
-        ZANLikePattern pattern;
-    };
     constexpr size_t kept = 8;
-    thread_local std::vector<Entry> cache;
+    if (!t_compiled) {
+        static KoThreadEnd end([](void* cache) {
+            t_compiled = nullptr;
+            delete static_cast<CompiledCache*>(cache);
+        });
+        auto made = std::make_unique<CompiledCache>();
+        if (!end.arrange(made.get()))
+            throw std::bad_alloc();
+        t_compiled = made.release();
+    }
+    CompiledCache& cache = *t_compiled;
     for (size_t i = 0; i < cache.size(); ++i) {
         if (cache[i].text == pattern) {
             if (i > 0)
@@ -196,7 +214,7 @@ const ZANLikePattern& compiled(const KoString& pattern)
     ZANLikePattern made(pattern);
     if (cache.size() == kept)
         cache.pop_back();
-    cache.insert(cache.begin(), Entry{pattern, std::move(made)});
+    cache.insert(cache.begin(), CompiledEntry{pattern, std::move(made)});
     return cache[0].pattern;
 }
 
