@@ -2,6 +2,7 @@
 #include "ZANFunctionList.h"
 #include "ZANRows.h"
 
+#include "common/KoThreadEnd.h"
 #include "values/ZANDataTypeCenter.h"
 
 #include <zan/ZANEngine.h>
@@ -9,6 +10,7 @@
 #include <zan/common/KoI18n.h>
 
 #include <algorithm>
+#include <new>
 #include <typeinfo>
 
 namespace {
@@ -71,25 +73,29 @@ struct ResolvedTables {
 };
 
 // The thread's kept choices, reached through one initial-exec pointer (every binding of an
-// operator or function looks here; the tables themselves, 7 KB, are too large for the static
-// storage that the loader keeps for libraries opened later). Null before the thread's first
-// choice and after its tables are gone (the thread ending), when nothing is kept.
+// operator or function looks here; the tables themselves, 16 KB, are too large for the static
+// storage that the loader keeps for libraries opened later). Made on the thread's first
+// choice and freed at its end; null before, and after the thread's end or when they could not
+// be made, when nothing is kept.
 thread_local ResolvedTables* t_resolved __attribute__((tls_model("initial-exec"))) = nullptr;
 thread_local bool t_resolvedMade __attribute__((tls_model("initial-exec"))) = false;
-
-struct ResolvedOwner {
-    ResolvedTables tables = {};
-    ResolvedOwner() { t_resolved = &tables; }
-    ~ResolvedOwner() { t_resolved = nullptr; }
-};
 
 __attribute__((noinline)) ResolvedTables* openResolved()
 {
     if (t_resolvedMade)
         return nullptr;
     t_resolvedMade = true;
-    thread_local ResolvedOwner owner;
-    return t_resolved;
+    static KoThreadEnd end([](void* tables) {
+        t_resolved = nullptr;
+        delete static_cast<ResolvedTables*>(tables);
+    });
+    auto* made = new (std::nothrow) ResolvedTables{};
+    if (made && !end.arrange(made)) {
+        delete made;
+        made = nullptr;
+    }
+    t_resolved = made;
+    return made;
 }
 
 ResolvedTables* resolvedTables()

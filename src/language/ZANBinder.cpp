@@ -44,7 +44,15 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
         bool enter(const ZANWalkFrame& frame)
         {
             CZANCustomNode* node = frame.node;
-            return node->leftChildObj() || node->rightChildObj() || node->funcNodeObj();
+            switch (node->shape()) {
+            case CZANCustomNode::Shape::Var:
+            case CZANCustomNode::Shape::Const:
+                return false;
+            case CZANCustomNode::Shape::Other:
+                return node->leftChildObj() || node->rightChildObj() || node->funcNodeObj();
+            default:
+                return true;
+            }
         }
         void leave(const ZANWalkFrame& frame) { parser.bindNode(frame.node, event, info, nodeMapInfos); }
     } stage(*this, varDataTypeEvent, info, nodeMapInfos);
