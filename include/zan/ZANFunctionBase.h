@@ -51,6 +51,11 @@ public:
     uint32_t _AddRef() override;
     uint32_t _Release() override;
     uint32_t refCount() const { return m_references.count.load(std::memory_order_relaxed); }
+    // From now on the object lives as long as the process and its count is no longer kept:
+    // AddRef and Release answer it as it stands and change nothing, so that threads holding
+    // the object share no writes. For the built-in objects of the process's engine, which
+    // lives as long as the library; called before the object is handed to other threads.
+    void makePermanent() { m_references.permanent = true; }
 
     // Own operation (slot 7): the data type center's ANSI-nulls setting (false without a
     // center). Families that must see their null operands answer false.
@@ -94,6 +99,7 @@ private:
     // A line of its own: nothing before or after it shares its 64 bytes.
     struct alignas(64) References {
         std::atomic<uint32_t> count{0};
+        bool permanent = false;
     };
     References m_references;
 };

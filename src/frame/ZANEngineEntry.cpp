@@ -1,5 +1,6 @@
 // The exported entry point that hands out the process's engine.
 #include "ZANEngine.h"
+#include "functions/ZANFunctionCenter.h"
 
 #include <zan/ZANEngineEntry.h>
 #include <zan/ZANException.h>
@@ -16,6 +17,9 @@ CZANEngine* processEngine()
     static CZANEngine* const engine = [] {
         auto* created = new CZANEngine();
         created->AddRef();
+        // Its built-in objects live as long as it does: the nodes that hold them, on any
+        // thread, need not count their references.
+        created->functionCenterObj()->makeBuiltinsPermanent();
         return created;
     }();
     return engine;

@@ -54,11 +54,15 @@ CZANFunctionBase::~CZANFunctionBase()
 
 uint32_t CZANFunctionBase::_AddRef()
 {
+    if (m_references.permanent)
+        return m_references.count.load(std::memory_order_relaxed);
     return m_references.count.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 uint32_t CZANFunctionBase::_Release()
 {
+    if (m_references.permanent)
+        return m_references.count.load(std::memory_order_relaxed);
     const uint32_t count = m_references.count.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (count == 0)
         delete this;

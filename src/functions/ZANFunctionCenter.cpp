@@ -156,8 +156,10 @@ CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuil
                 continue;
             // Held across Register, so that a refused object is freed.
             KoComPtr<IZANCustomFunction> function(row.factory->createFunction());
-            if (function)
+            if (function) {
                 registerObj(function, true);
+                m_builtins.push_back(CZANFunctionBase::fromInterface(function.get()));
+            }
         }
     } catch (...) {
         releaseAll();
@@ -168,6 +170,12 @@ CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuil
 CZANFunctionCenter::~CZANFunctionCenter()
 {
     releaseAll();
+}
+
+void CZANFunctionCenter::makeBuiltinsPermanent()
+{
+    for (CZANFunctionBase* function : m_builtins)
+        function->makePermanent();
 }
 
 void CZANFunctionCenter::releaseAll()

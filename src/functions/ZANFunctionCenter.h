@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 // Files every registered object under its lower-cased name and, when it has one, its
 // lower-cased alias, in registration order. Each registered object is held by one reference
@@ -96,6 +97,11 @@ public:
     // name lower-cased, shared without a copy when it has no upper-case letter.
     static KoString keyOf(const KoString& name);
 
+    // Makes the built-in objects made by the constructor live as long as the process, their
+    // counts no longer kept (CZANFunctionBase::makePermanent), for the engine that does. The
+    // center keeps them reachable, unregistered or not.
+    void makeBuiltinsPermanent();
+
     // Changes whenever a registration or unregistration changes what is filed, so that what a
     // caller derived from the names can be kept until then.
     uint64_t generation() const { return m_generation; }
@@ -155,4 +161,6 @@ private:
     uint64_t m_generation = 0;
     // Serialises registrations and unregistrations (plug-ins loaded from several threads).
     std::mutex m_registering;
+    // The objects the constructor made from the built-in factories, in their order.
+    std::vector<CZANFunctionBase*> m_builtins;
 };

@@ -33,6 +33,32 @@ TEST(ZANEngineEntry, EveryCallSharesOneEngineAndAddsAReference)
     EXPECT_EQ(_GetZANEngine(nullptr), koEPointer);
 }
 
+// The process's engine lives as long as the library, and so do its built-in objects: their
+// counts are not kept, so that nodes on many threads share no writes to them. An object
+// registered later (a host's, a plug-in's) is counted as ever; another engine's built-ins too.
+TEST(ZANEngineEntry, TheProcessEnginesBuiltInsAreNotCounted)
+{
+    IZANEngine* raw = nullptr;
+    ASSERT_EQ(_GetZANEngine(&raw), koSOk);
+    KoComPtr<IZANEngine> engine(raw, true);
+    auto countChange = [](CZANFunctionCenter* functions, const char* name) {
+        KoComPtr<IZANCustomFunction> found(functions->find(QString::fromLatin1(name), 0xFF, 0), true);
+        CZANFunctionBase* function = CZANFunctionBase::fromInterface(found.get());
+        const uint32_t before = function->refCount();
+        function->AddRef();
+        const uint32_t held = function->refCount();
+        function->Release();
+        EXPECT_EQ(function->refCount(), before);
+        return int(held) - int(before);
+    };
+    CZANFunctionCenter* processFunctions = static_cast<CZANEngine*>(engine.get())->functionCenterObj();
+    EXPECT_EQ(countChange(processFunctions, "+"), 0);
+    EXPECT_EQ(countChange(processFunctions, "Sqrt"), 0);
+
+    KoComPtr<CZANEngine> other(new CZANEngine());
+    EXPECT_EQ(countChange(other->functionCenterObj(), "+"), 1);
+}
+
 TEST(ZANEngine, SetAnsiNullsReachesBothCenters)
 {
     KoComPtr<CZANEngine> engine(new CZANEngine());
