@@ -24,50 +24,6 @@ T* nodeAs(CZANCustomNode* node)
     return dynamic_cast<T*>(node);
 }
 
-} // namespace
-
-void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
-                          IZANNodeMapInfos* nodeMapInfos)
-{
-    // Children before parents, left before right; a function's parameters are its children.
-    struct BindStage : ZANWalkStage {
-        CZANParser& parser;
-        IZANQueryVarDataTypeEvent* event;
-        void* info;
-        IZANNodeMapInfos* nodeMapInfos;
-        BindStage(CZANParser& p, IZANQueryVarDataTypeEvent* e, void* i, IZANNodeMapInfos* m)
-            : parser(p), event(e), info(i), nodeMapInfos(m)
-        {
-        }
-        // A node without operands (a variable, a constant) is bound at once instead of going on
-        // the stack to find its two operands missing; the stage does nothing for a missing one.
-        bool enter(const ZANWalkFrame& frame)
-        {
-            CZANCustomNode* node = frame.node;
-            switch (node->shape()) {
-            case CZANCustomNode::Shape::Var:
-            case CZANCustomNode::Shape::Const:
-                return false;
-            case CZANCustomNode::Shape::Other:
-                return node->leftChildObj() || node->rightChildObj() || node->funcNodeObj();
-            default:
-                return true;
-            }
-        }
-        void leave(const ZANWalkFrame& frame) { parser.bindNode(frame.node, event, info, nodeMapInfos); }
-    } stage(*this, varDataTypeEvent, info, nodeMapInfos);
-    // The stack of the last binding is reused, up to a modest size; a binding started from
-    // inside this one (by a host callback) finds none and makes its own.
-    constexpr size_t keptEntries = 1024;
-    std::vector<ZANWalkEntry> stack = std::move(m_bindStack);
-    stack.clear();
-    zanWalk(root, stage, stack);
-    if (stack.capacity() <= keptEntries)
-        m_bindStack = std::move(stack);
-}
-
-namespace {
-
 // Where an error about node is reported: the parser's own positions first, then the host's
 // node map (for a node the host placed in the tree itself), else -1.
 int errorPosition(const CZANParser& parser, CZANCustomNode* node, IZANNodeMapInfos* nodeMapInfos)
@@ -98,7 +54,67 @@ int errorPosition(const CZANParser& parser, CZANCustomNode* node, IZANNodeMapInf
     zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), code, errorPosition(parser, variable, nodeMapInfos));
 }
 
+// A variable gets its data type from the host and a value object of that type.
+void bindVariable(CZANParser& parser, CZANVarNode* variable, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
+                  IZANNodeMapInfos* nodeMapInfos)
+{
+    unsigned char type = 0;
+    if (varDataTypeEvent)
+        varDataTypeEvent->onQueryVarDataType(variable, &type, info);
+    if (type == 0)
+        raiseUndefined(parser, variable, nodeMapInfos);
+    variable->adoptData(parser.dataTypeCenter()->newDataObj(type));
+}
+
 } // namespace
+
+void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
+                          IZANNodeMapInfos* nodeMapInfos)
+{
+    // Children before parents, left before right; a function's parameters are its children.
+    struct BindStage : ZANWalkStage {
+        CZANParser& parser;
+        IZANQueryVarDataTypeEvent* event;
+        void* info;
+        IZANNodeMapInfos* nodeMapInfos;
+        BindStage(CZANParser& p, IZANQueryVarDataTypeEvent* e, void* i, IZANNodeMapInfos* m)
+            : parser(p), event(e), info(i), nodeMapInfos(m)
+        {
+        }
+        // A node without operands (a variable, a constant) is bound at once instead of going on
+        // the stack to find its two operands missing; the stage does nothing for a missing one.
+        bool enter(const ZANWalkFrame& frame)
+        {
+            CZANCustomNode* node = frame.node;
+            switch (node->shape()) {
+            case CZANCustomNode::Shape::Var:
+            case CZANCustomNode::Shape::Const:
+                return false;
+            case CZANCustomNode::Shape::Other:
+                return node->leftChildObj() || node->rightChildObj() || node->funcNodeObj();
+            default:
+                return true;
+            }
+        }
+        void leave(const ZANWalkFrame& frame)
+        {
+            // A node of the Var shape is exactly the engine's variable class (none derives from it).
+            if (frame.node->shape() == CZANCustomNode::Shape::Var)
+                bindVariable(parser, static_cast<CZANVarNode*>(frame.node), event, info, nodeMapInfos);
+            else
+                parser.bindNode(frame.node, event, info, nodeMapInfos);
+        }
+    } stage(*this, varDataTypeEvent, info, nodeMapInfos);
+    // The stack of the last binding is reused, up to a modest size; a binding started from
+    // inside this one (by a host callback) finds none and makes its own.
+    constexpr size_t keptEntries = 1024;
+    std::vector<ZANWalkEntry> stack = std::move(m_bindStack);
+    stack.clear();
+    zanWalk(root, stage, stack);
+    if (stack.capacity() <= keptEntries)
+        m_bindStack = std::move(stack);
+}
+
 
 void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                           IZANNodeMapInfos* nodeMapInfos)
@@ -109,12 +125,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         auto* variable = nodeAs<CZANVarNode, CZANVarNode>(node);
         if (!variable)
             break;
-        unsigned char type = 0;
-        if (varDataTypeEvent)
-            varDataTypeEvent->onQueryVarDataType(variable, &type, info);
-        if (type == 0)
-            raiseUndefined(*this, variable, nodeMapInfos);
-        node->adoptData(dataTypeCenter()->newDataObj(type));
+        bindVariable(*this, variable, varDataTypeEvent, info, nodeMapInfos);
         break;
     }
     case ntLeftParamUnaryOperator:
