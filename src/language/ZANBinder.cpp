@@ -66,6 +66,27 @@ void bindVariable(CZANParser& parser, CZANVarNode* variable, IZANQueryVarDataTyp
     variable->adoptData(parser.dataTypeCenter()->newDataObj(type));
 }
 
+// A binary operator node gets the overload that fits its operands' types.
+void bindBinary(CZANParser& parser, CZANBinaryOperatorNode* binary, IZANNodeMapInfos* nodeMapInfos)
+{
+    if (!binary->operatorObj())
+        return;
+    CZANFunctionCenter* functions = parser.functionCenter();
+    bool registered = false;
+    CZANCustomBinaryOperator* op =
+        functions->chooseBinaryObj(binary->operatorObj(), binary->leftChildObj(), binary->rightChildObj(), &registered);
+    if (!registered) {
+        KoComPtr<IZANBinaryOperator> found(functions->findBinaryOperator(binary->operatorObj()->name(),
+                                                                         binary->leftChildObj(), binary->rightChildObj()),
+                                           true);
+        op = CZANCustomBinaryOperator::fromInterface(found);
+    }
+    if (!op)
+        raiseNoMatch(parser, binary, nodeMapInfos, binary->operatorObj()->name());
+    if (op != binary->operatorObj())
+        binary->setOperatorObj(op);
+}
+
 } // namespace
 
 void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
@@ -98,11 +119,23 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
         }
         void leave(const ZANWalkFrame& frame)
         {
-            // A node of the Var shape is exactly the engine's variable class (none derives from it).
-            if (frame.node->shape() == CZANCustomNode::Shape::Var)
-                bindVariable(parser, static_cast<CZANVarNode*>(frame.node), event, info, nodeMapInfos);
-            else
-                parser.bindNode(frame.node, event, info, nodeMapInfos);
+            // Nodes of the Var and Binary shapes are exactly the engine's classes of them (none
+            // derives from those).
+            CZANCustomNode* node = frame.node;
+            switch (node->shape()) {
+            case CZANCustomNode::Shape::Var:
+                bindVariable(parser, static_cast<CZANVarNode*>(node), event, info, nodeMapInfos);
+                break;
+            case CZANCustomNode::Shape::Binary:
+                bindBinary(parser, static_cast<CZANBinaryOperatorNode*>(node), nodeMapInfos);
+                // A node the parser made whose overload stays as it was makes its value now.
+                if (node->hasPendingData())
+                    node->settleData();
+                break;
+            default:
+                parser.bindNode(node, event, info, nodeMapInfos);
+                break;
+            }
         }
     } stage(*this, varDataTypeEvent, info, nodeMapInfos);
     // The stack of the last binding is reused, up to a modest size; a binding started from
@@ -152,21 +185,8 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
     }
     case ntBinaryOperator: {
         auto* binary = nodeAs<CZANBinaryOperatorNode, CZANBinaryOperatorNode>(node);
-        if (!binary || !binary->operatorObj())
-            break;
-        bool registered = false;
-        CZANCustomBinaryOperator* op =
-            functions->chooseBinaryObj(binary->operatorObj(), binary->leftChildObj(), binary->rightChildObj(), &registered);
-        if (!registered) {
-            KoComPtr<IZANBinaryOperator> found(functions->findBinaryOperator(
-                                                   binary->operatorObj()->name(), binary->leftChildObj(), binary->rightChildObj()),
-                                               true);
-            op = CZANCustomBinaryOperator::fromInterface(found);
-        }
-        if (!op)
-            raiseNoMatch(*this, node, nodeMapInfos, binary->operatorObj()->name());
-        if (op != binary->operatorObj())
-            binary->setOperatorObj(op);
+        if (binary)
+            bindBinary(*this, binary, nodeMapInfos);
         break;
     }
     case ntFunction: {
