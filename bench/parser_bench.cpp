@@ -45,8 +45,8 @@ struct FloatHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryV
 };
 
 // What a host pays for an expression it evaluates once: parse, bind and one evaluation,
-// through the public interfaces only.
-void BM_ParseBindEvaluateOnce(benchmark::State& state)
+// through the public interfaces only, with a parser of the process's engine.
+void parseBindEvaluateOnce(benchmark::State& state)
 {
     IZANEngine* raw = nullptr;
     OleCheck(_GetZANEngine(&raw));
@@ -64,29 +64,18 @@ void BM_ParseBindEvaluateOnce(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sum);
 }
+
+void BM_ParseBindEvaluateOnce(benchmark::State& state)
+{
+    parseBindEvaluateOnce(state);
+}
 BENCHMARK(BM_ParseBindEvaluateOnce);
 
-// The same on several threads at once with one engine, each with a parser of its own: what the
-// threads share (the engine's function objects) must not slow each of them down.
+// The same on several threads at once, each with a parser of its own: what the threads share
+// (the engine's function objects) must not slow each of them down.
 void BM_ParseBindEvaluateOnceThreads(benchmark::State& state)
 {
-    static KoComPtr<IZANEngine> engine = [] {
-        IZANEngine* raw = nullptr;
-        OleCheck(_GetZANEngine(&raw));
-        return KoComPtr<IZANEngine>(raw, true);
-    }();
-    KoComPtr<IZANParser> parser(engine->createParser(), true);
-    FloatHost host;
-    parser->setOnQueryVarValue(&host);
-    const KoString text = QStringLiteral("a*b + c");
-    double sum = 0;
-    for (auto _ : state) {
-        parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
-        parser->evaluate(nullptr, nullptr, nullptr);
-        KoComPtr<IZANData> result(parser->result(), true);
-        sum += result->asFloat();
-    }
-    benchmark::DoNotOptimize(sum);
+    parseBindEvaluateOnce(state);
 }
 BENCHMARK(BM_ParseBindEvaluateOnceThreads)->Threads(1)->Threads(4)->UseRealTime();
 
