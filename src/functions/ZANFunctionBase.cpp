@@ -110,9 +110,9 @@ KoComPtr<CZANCustomData> CZANFunctionBase::createResultData()
     const unsigned char type = resultDataType();
     // The engine's own center, told apart by its exact class without a dynamic_cast.
     if (typeid(*m_dataTypeCenter) == typeid(CZANDataTypeCenter))
-        return KoComPtr<CZANCustomData>(static_cast<CZANDataTypeCenter*>(m_dataTypeCenter)->createDataObj(type));
+        return KoComPtr<CZANCustomData>(static_cast<CZANDataTypeCenter*>(m_dataTypeCenter)->newDataObj(type), true);
     if (auto* own = dynamic_cast<CZANDataTypeCenter*>(m_dataTypeCenter))
-        return KoComPtr<CZANCustomData>(own->createDataObj(type));
+        return KoComPtr<CZANCustomData>(own->newDataObj(type), true);
     // A host's center hands out a reference of its own, which the holder takes over.
     KoComPtr<IZANData> data(m_dataTypeCenter->createData(type), true);
     return KoComPtr<CZANCustomData>(CZANCustomData::fromInterface(data));

@@ -2,6 +2,7 @@
 #include "ZANFunctionList.h"
 #include "ZANRows.h"
 
+#include "common/KoThreadEnd.h"
 #include "values/ZANDataTypeCenter.h"
 
 #include <zan/ZANEngine.h>
@@ -9,6 +10,7 @@
 #include <zan/common/KoI18n.h>
 
 #include <algorithm>
+#include <new>
 #include <typeinfo>
 
 namespace {
@@ -49,7 +51,67 @@ struct ResolvedEntry {
     void* chosen;
 };
 constexpr int resolvedBits = 7;
-thread_local ResolvedEntry resolvedCache[1 << resolvedBits];
+
+// What binding learnt lately on this thread about an object a node held (chooseObj): the
+// center's record of it, and the overload chosen for it by the operands' key (0 for none
+// yet), valid while the epoch stands.
+struct HeldEntry {
+    const void* held;
+    const void* center;
+    uint64_t epoch;
+    const void* kind;
+    uint64_t key;
+    void* chosen;
+};
+constexpr int heldBits = 8;
+
+struct ResolvedTables {
+    ResolvedEntry entries[1 << resolvedBits];
+    HeldEntry held[1 << heldBits];
+};
+
+// The thread's kept choices, reached through one initial-exec pointer (every binding of an
+// operator or function looks here; the tables themselves, 16 KB, are too large for the static
+// storage that the loader keeps for libraries opened later). Made on the thread's first
+// choice and freed at its end; null before, and after the thread's end or when they could not
+// be made, when nothing is kept.
+thread_local ResolvedTables* t_resolved __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local bool t_resolvedMade __attribute__((tls_model("initial-exec"))) = false;
+
+__attribute__((noinline)) ResolvedTables* openResolved()
+{
+    if (t_resolvedMade)
+        return nullptr;
+    t_resolvedMade = true;
+    static KoThreadEnd end([](void* tables) {
+        t_resolved = nullptr;
+        delete static_cast<ResolvedTables*>(tables);
+    });
+    auto* made = new (std::nothrow) ResolvedTables{};
+    if (made && !end.arrange(made)) {
+        delete made;
+        made = nullptr;
+    }
+    t_resolved = made;
+    return made;
+}
+
+ResolvedTables* resolvedTables()
+{
+    if (ResolvedTables* tables = t_resolved)
+        return tables;
+    return openResolved();
+}
+
+// The slot of the thread's table of held objects for held, or null when the thread keeps none.
+HeldEntry* heldSlot(const void* held)
+{
+    ResolvedTables* tables = resolvedTables();
+    if (!tables)
+        return nullptr;
+    const uint64_t mixed = (reinterpret_cast<uintptr_t>(held) >> 3) * 0x9E3779B97F4A7C15ull;
+    return &tables->held[mixed >> (64 - heldBits)];
+}
 
 // The operands' count and data types, packed with the kind wanted; 0 when they cannot key a
 // kept answer (more than 4 operands, a missing one, or one without a type).
@@ -68,10 +130,14 @@ uint64_t resolvedKey(ZANFuncType wanted, int count, TypeAt typeAt)
     return key;
 }
 
-ResolvedEntry& resolvedSlot(const void* overloads, uint64_t key)
+// The slot of the thread's table for overloads and key, or null when the thread keeps none.
+ResolvedEntry* resolvedSlot(const void* overloads, uint64_t key)
 {
+    ResolvedTables* tables = resolvedTables();
+    if (!tables)
+        return nullptr;
     const uint64_t mixed = (reinterpret_cast<uintptr_t>(overloads) >> 3 ^ key) * 0x9E3779B97F4A7C15ull;
-    return resolvedCache[mixed >> (64 - resolvedBits)];
+    return &tables->entries[mixed >> (64 - resolvedBits)];
 }
 
 // The answers findObj looked up lately on this thread for names of up to 19 characters (in
@@ -364,8 +430,8 @@ Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZA
     uint64_t epoch = 0;
     if (key && overloads->front()->allByTypes && zanMatchingFromTable()) {
         epoch = zanRegistrationEpoch();
-        kept = &resolvedSlot(overloads, key);
-        if (kept->overloads == overloads && kept->key == key && kept->epoch == epoch)
+        kept = resolvedSlot(overloads, key);
+        if (kept && kept->overloads == overloads && kept->key == key && kept->epoch == epoch)
             return static_cast<Object*>(kept->chosen);
     }
     Object* best = nullptr;
@@ -395,17 +461,104 @@ Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZA
     return best;
 }
 
+template <class Object, class KeyOf, class Resolve>
+Object* CZANFunctionCenter::chooseObj(const CZANFunctionBase* held, bool* registered, KeyOf keyOf,
+                                      Resolve resolve) const
+{
+    // While the epoch stands, nothing was registered or dropped anywhere since the entry was
+    // kept: held is still this center's, its record where it was, filed with the same records,
+    // and matching answers from the table as it did.
+    const uint64_t epoch = zanRegistrationEpoch();
+    HeldEntry* slot = heldSlot(held);
+    const Kind* kind = nullptr;
+    uint64_t keptKey = 0;
+    void* keptChoice = nullptr;
+    if (slot && slot->held == held && slot->center == this && slot->epoch == epoch) {
+        kind = static_cast<const Kind*>(slot->kind);
+        keptKey = slot->key;
+        keptChoice = slot->chosen;
+    } else {
+        kind = kindOf(held);
+        if (slot && kind)
+            *slot = HeldEntry{held, this, epoch, kind, 0, nullptr};
+    }
+    *registered = kind != nullptr;
+    if (!kind)
+        return nullptr;
+    // The operands are asked for their types once it is known that held is the center's, as
+    // resolving its overloads would; a host's node asked may have registered something.
+    const uint64_t key = keyOf();
+    if (key && key == keptKey && zanRegistrationEpoch() == epoch)
+        return static_cast<Object*>(keptChoice);
+    Object* chosen = resolve(kind->overloads, key);
+    // (The slot may have been taken meanwhile by a binding that a host's node started.)
+    if (slot && key && kind->allByTypes && zanMatchingFromTable() && zanRegistrationEpoch() == epoch
+        && slot->held == held && slot->center == this && slot->epoch == epoch) {
+        slot->key = key;
+        slot->chosen = chosen;
+    }
+    return chosen;
+}
+
+CZANCustomUnaryOperator* CZANFunctionCenter::chooseUnaryObj(CZANCustomUnaryOperator* held, bool leftParam,
+                                                            IZANNode* param, bool* registered) const
+{
+    return chooseObj<CZANCustomUnaryOperator>(
+        held, registered, [=] { return unaryKey(leftParam, param); },
+        [=](const QVector<const Kind*>* overloads, uint64_t key) {
+            return resolveUnaryObj(overloads, leftParam, param, key);
+        });
+}
+
+CZANCustomBinaryOperator* CZANFunctionCenter::chooseBinaryObj(CZANCustomBinaryOperator* held, IZANNode* left,
+                                                              IZANNode* right, bool* registered) const
+{
+    return chooseObj<CZANCustomBinaryOperator>(
+        held, registered, [=] { return binaryKey(left, right); },
+        [=](const QVector<const Kind*>* overloads, uint64_t key) {
+            return resolveBinaryObj(overloads, left, right, key);
+        });
+}
+
+CZANCustomFunction* CZANFunctionCenter::chooseFunctionObj(CZANCustomFunction* held, int32_t paramCount,
+                                                          IZANNodeList* params, bool* registered) const
+{
+    return chooseObj<CZANCustomFunction>(
+        held, registered, [=] { return functionKey(paramCount, params); },
+        [=](const QVector<const Kind*>* overloads, uint64_t key) {
+            return resolveFunctionObj(overloads, paramCount, params, key);
+        });
+}
+
 const QVector<const CZANFunctionCenter::Kind*>* CZANFunctionCenter::overloadsUnder(const KoString& key) const
 {
     const auto filed = m_filedKinds.constFind(key);
     return filed == m_filedKinds.constEnd() ? nullptr : &filed.value();
 }
 
+inline uint64_t CZANFunctionCenter::unaryKey(bool leftParam, IZANNode* param)
+{
+    const ZANFuncType wanted = leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator;
+    return param ? resolvedKey(wanted, 1, [param](int) { return param->dataType(); }) : 0;
+}
+
+inline uint64_t CZANFunctionCenter::binaryKey(IZANNode* left, IZANNode* right)
+{
+    return left && right ? resolvedKey(ftBinaryOperator, 2, [left, right](int i) {
+        return (i == 0 ? left : right)->dataType();
+    }) : 0;
+}
+
 CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
                                                              IZANNode* param)
 {
+    return resolveUnaryObj(overloads, leftParam, param, unaryKey(leftParam, param));
+}
+
+CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
+                                                             IZANNode* param, uint64_t key)
+{
     const ZANFuncType wanted = leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator;
-    const uint64_t key = param ? resolvedKey(wanted, 1, [param](int) { return param->dataType(); }) : 0;
     return resolveObj<CZANCustomUnaryOperator>(
         overloads, wanted, [](const Kind& kind) { return kind.unary; },
         [param](CZANCustomUnaryOperator* candidate) { return candidate->matchParam(param); }, key);
@@ -414,9 +567,12 @@ CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const QVector<const
 CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
                                                                IZANNode* right)
 {
-    const uint64_t key = left && right ? resolvedKey(ftBinaryOperator, 2, [left, right](int i) {
-        return (i == 0 ? left : right)->dataType();
-    }) : 0;
+    return resolveBinaryObj(overloads, left, right, binaryKey(left, right));
+}
+
+CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
+                                                               IZANNode* right, uint64_t key)
+{
     return resolveObj<CZANCustomBinaryOperator>(
         overloads, ftBinaryOperator, [](const Kind& kind) { return kind.binary; },
         [left, right](CZANCustomBinaryOperator* candidate) { return candidate->matchParam(left, right); }, key);
@@ -425,8 +581,14 @@ CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const QVector<con
 CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
                                                            IZANNodeList* params)
 {
+    // No overloads: nothing asked of the operands.
     if (!overloads)
         return nullptr;
+    return resolveFunctionObj(overloads, paramCount, params, functionKey(paramCount, params));
+}
+
+uint64_t CZANFunctionCenter::functionKey(int32_t paramCount, IZANNodeList* params)
+{
     uint64_t key = 0;
     if (params && paramCount >= 0 && paramCount <= 4) {
         const CZANNodeList* list = typeid(*params) == typeid(CZANNodeList) ? static_cast<CZANNodeList*>(params)
@@ -440,6 +602,12 @@ CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const QVector<const K
     } else if (!params && paramCount == 0) {
         key = resolvedKey(ftFunction, 0, [](int) { return ZANDataTypes::Unknown; });
     }
+    return key;
+}
+
+CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
+                                                           IZANNodeList* params, uint64_t key)
+{
     return resolveObj<CZANCustomFunction>(
         overloads, ftFunction, [](const Kind& kind) { return kind.function; },
         [paramCount, params](CZANCustomFunction* candidate) { return candidate->matchParam(paramCount, params); }, key);

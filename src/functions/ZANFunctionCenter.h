@@ -97,6 +97,17 @@ public:
                                                       IZANNode* right);
     static CZANCustomFunction* resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
                                                   IZANNodeList* params);
+    // What binding asks for a node that holds held, one of this center's objects or not: the
+    // overload among those filed with held that fits the operands (resolve*Obj of
+    // kindOf(held)->overloads), with what this thread learnt about held kept while nothing is
+    // registered anywhere. *registered tells whether held is one of this center's; when it is
+    // not, null is answered and the operands are not asked anything.
+    CZANCustomUnaryOperator* chooseUnaryObj(CZANCustomUnaryOperator* held, bool leftParam, IZANNode* param,
+                                            bool* registered) const;
+    CZANCustomBinaryOperator* chooseBinaryObj(CZANCustomBinaryOperator* held, IZANNode* left, IZANNode* right,
+                                              bool* registered) const;
+    CZANCustomFunction* chooseFunctionObj(CZANCustomFunction* held, int32_t paramCount, IZANNodeList* params,
+                                          bool* registered) const;
     // name lower-cased, shared without a copy when it has no upper-case letter.
     static KoString keyOf(const KoString& name);
 
@@ -112,6 +123,19 @@ public:
 private:
     using Filed = QVector<CZANFunctionBase*>;
 
+    // The same with the operands' key given (unaryKey, binaryKey, functionKey).
+    static CZANCustomUnaryOperator* resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
+                                                    IZANNode* param, uint64_t key);
+    static CZANCustomBinaryOperator* resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
+                                                      IZANNode* right, uint64_t key);
+    static CZANCustomFunction* resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
+                                                  IZANNodeList* params, uint64_t key);
+    // The operands' count and data types, packed with the kind wanted, by which a choice may be
+    // kept; 0 when none may. Each asks every operand for its data type once.
+    static uint64_t unaryKey(bool leftParam, IZANNode* param);
+    static uint64_t binaryKey(IZANNode* left, IZANNode* right);
+    static uint64_t functionKey(int32_t paramCount, IZANNodeList* params);
+
     // The first object filed under name in table that accepts.
     template <class Accept>
     static CZANFunctionBase* firstFiled(const QHash<KoString, Filed>& table, const KoString& name, Accept accept);
@@ -121,6 +145,11 @@ private:
     template <class Object, class Pick, class Match>
     static Object* resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match,
                               uint64_t key);
+    // The choose*Obj around keyOf (the operands' key) and resolve (of overloads and that key):
+    // held's record, and the choice for the key when every record filed with held matches by
+    // types, from the thread's entry for held; else kindOf and resolve, kept in that entry.
+    template <class Object, class KeyOf, class Resolve>
+    Object* chooseObj(const CZANFunctionBase* held, bool* registered, KeyOf keyOf, Resolve resolve) const;
     // The answers of findObj for one-character ASCII names under the masks the parser asks
     // with, filled on first use (any thread may fill a slot; all fill it alike) and reset for
     // a character whenever something is filed under it or taken away.

@@ -24,6 +24,69 @@ T* nodeAs(CZANCustomNode* node)
     return dynamic_cast<T*>(node);
 }
 
+// Where an error about node is reported: the parser's own positions first, then the host's
+// node map (for a node the host placed in the tree itself), else -1.
+int errorPosition(const CZANParser& parser, CZANCustomNode* node, IZANNodeMapInfos* nodeMapInfos)
+{
+    const int own = parser.positionOf(node);
+    if (own >= 0 || !nodeMapInfos)
+        return own;
+    const int32_t mapped = nodeMapInfos->offset(node);
+    return mapped >= 0 ? mapped : -1;
+}
+
+// The errors are out of line, so that binding a node sets up nothing for them.
+[[noreturn]] __attribute__((noinline, cold)) void raiseNoMatch(const CZANParser& parser, CZANCustomNode* node,
+                                                              IZANNodeMapInfos* nodeMapInfos, const KoString& name)
+{
+    zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name,
+                errorPosition(parser, node, nodeMapInfos));
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void raiseUndefined(const CZANParser& parser, CZANVarNode* variable,
+                                                                IZANNodeMapInfos* nodeMapInfos)
+{
+    // A quoted token is a variable only when the host knows it; else it was meant as a
+    // date-time and is not a valid one ("2024-02-30").
+    const KoString code = variable->varCode();
+    if (code.size() >= 2 && code.startsWith(QLatin1Char('"')) && code.endsWith(QLatin1Char('"')))
+        zanErrorFmt(getVUNi18nStr("Invalid date/time constant[%1]"), code, errorPosition(parser, variable, nodeMapInfos));
+    zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), code, errorPosition(parser, variable, nodeMapInfos));
+}
+
+// A variable gets its data type from the host and a value object of that type.
+void bindVariable(CZANParser& parser, CZANVarNode* variable, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
+                  IZANNodeMapInfos* nodeMapInfos)
+{
+    unsigned char type = 0;
+    if (varDataTypeEvent)
+        varDataTypeEvent->onQueryVarDataType(variable, &type, info);
+    if (type == 0)
+        raiseUndefined(parser, variable, nodeMapInfos);
+    variable->adoptData(parser.dataTypeCenter()->newDataObj(type));
+}
+
+// A binary operator node gets the overload that fits its operands' types.
+void bindBinary(CZANParser& parser, CZANBinaryOperatorNode* binary, IZANNodeMapInfos* nodeMapInfos)
+{
+    if (!binary->operatorObj())
+        return;
+    CZANFunctionCenter* functions = parser.functionCenter();
+    bool registered = false;
+    CZANCustomBinaryOperator* op =
+        functions->chooseBinaryObj(binary->operatorObj(), binary->leftChildObj(), binary->rightChildObj(), &registered);
+    if (!registered) {
+        KoComPtr<IZANBinaryOperator> found(functions->findBinaryOperator(binary->operatorObj()->name(),
+                                                                         binary->leftChildObj(), binary->rightChildObj()),
+                                           true);
+        op = CZANCustomBinaryOperator::fromInterface(found);
+    }
+    if (!op)
+        raiseNoMatch(parser, binary, nodeMapInfos, binary->operatorObj()->name());
+    if (op != binary->operatorObj())
+        binary->setOperatorObj(op);
+}
+
 } // namespace
 
 void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
@@ -39,7 +102,41 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
             : parser(p), event(e), info(i), nodeMapInfos(m)
         {
         }
-        void leave(const ZANWalkFrame& frame) { parser.bindNode(frame.node, event, info, nodeMapInfos); }
+        // A node without operands (a variable, a constant) is bound at once instead of going on
+        // the stack to find its two operands missing; the stage does nothing for a missing one.
+        bool enter(const ZANWalkFrame& frame)
+        {
+            CZANCustomNode* node = frame.node;
+            switch (node->shape()) {
+            case CZANCustomNode::Shape::Var:
+            case CZANCustomNode::Shape::Const:
+                return false;
+            case CZANCustomNode::Shape::Other:
+                return node->leftChildObj() || node->rightChildObj() || node->funcNodeObj();
+            default:
+                return true;
+            }
+        }
+        void leave(const ZANWalkFrame& frame)
+        {
+            // Nodes of the Var and Binary shapes are exactly the engine's classes of them (none
+            // derives from those).
+            CZANCustomNode* node = frame.node;
+            switch (node->shape()) {
+            case CZANCustomNode::Shape::Var:
+                bindVariable(parser, static_cast<CZANVarNode*>(node), event, info, nodeMapInfos);
+                break;
+            case CZANCustomNode::Shape::Binary:
+                bindBinary(parser, static_cast<CZANBinaryOperatorNode*>(node), nodeMapInfos);
+                // A node the parser made whose overload stays as it was makes its value now.
+                if (node->hasPendingData())
+                    node->settleData();
+                break;
+            default:
+                parser.bindNode(node, event, info, nodeMapInfos);
+                break;
+            }
+        }
     } stage(*this, varDataTypeEvent, info, nodeMapInfos);
     // The stack of the last binding is reused, up to a modest size; a binding started from
     // inside this one (by a host callback) finds none and makes its own.
@@ -51,40 +148,17 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
         m_bindStack = std::move(stack);
 }
 
+
 void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                           IZANNodeMapInfos* nodeMapInfos)
 {
     CZANFunctionCenter* functions = functionCenter();
-    // Asked only for an error: the parser's own positions first, then the host's node map
-    // (for a node the host placed in the tree itself), else -1.
-    auto position = [this, node, nodeMapInfos] {
-        const int own = positionOf(node);
-        if (own >= 0 || !nodeMapInfos)
-            return own;
-        const int32_t mapped = nodeMapInfos->offset(node);
-        return mapped >= 0 ? mapped : -1;
-    };
-    auto noMatch = [&position](const KoString& name) {
-        zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name, position());
-    };
-
     switch (node->nodeType()) {
     case ntVar: {
         auto* variable = nodeAs<CZANVarNode, CZANVarNode>(node);
         if (!variable)
             break;
-        unsigned char type = 0;
-        if (varDataTypeEvent)
-            varDataTypeEvent->onQueryVarDataType(variable, &type, info);
-        if (type == 0) {
-            // A quoted token is a variable only when the host knows it; else it was meant as
-            // a date-time and is not a valid one ("2024-02-30").
-            const KoString code = variable->varCode();
-            if (code.size() >= 2 && code.startsWith(QLatin1Char('"')) && code.endsWith(QLatin1Char('"')))
-                zanErrorFmt(getVUNi18nStr("Invalid date/time constant[%1]"), code, position());
-            zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), code, position());
-        }
-        node->assignData(dataTypeCenter()->createDataObj(type));
+        bindVariable(*this, variable, varDataTypeEvent, info, nodeMapInfos);
         break;
     }
     case ntLeftParamUnaryOperator:
@@ -94,47 +168,35 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         if (!unary || !unary->operatorObj())
             break;
         const bool leftParam = node->nodeType() == ntLeftParamUnaryOperator;
-        CZANCustomUnaryOperator* op = nullptr;
-        if (const CZANFunctionCenter::Kind* kind = functions->kindOf(unary->operatorObj())) {
-            op = functions->resolveUnaryObj(kind->overloads, leftParam, unary->paramObj());
-        } else {
+        // A held operator that is not the center's (a host's edit) is looked up by its name.
+        bool registered = false;
+        CZANCustomUnaryOperator* op =
+            functions->chooseUnaryObj(unary->operatorObj(), leftParam, unary->paramObj(), &registered);
+        if (!registered) {
             KoComPtr<IZANUnaryOperator> found(
                 functions->findUnaryOperator(unary->operatorObj()->name(), leftParam, unary->paramObj()), true);
             op = CZANCustomUnaryOperator::fromInterface(found);
         }
         if (!op)
-            noMatch(unary->operatorObj()->name());
+            raiseNoMatch(*this, node, nodeMapInfos, unary->operatorObj()->name());
         if (op != unary->operatorObj())
             unary->setOperatorObj(op);
         break;
     }
     case ntBinaryOperator: {
         auto* binary = nodeAs<CZANBinaryOperatorNode, CZANBinaryOperatorNode>(node);
-        if (!binary || !binary->operatorObj())
-            break;
-        CZANCustomBinaryOperator* op = nullptr;
-        if (const CZANFunctionCenter::Kind* kind = functions->kindOf(binary->operatorObj())) {
-            op = functions->resolveBinaryObj(kind->overloads, binary->leftChildObj(), binary->rightChildObj());
-        } else {
-            KoComPtr<IZANBinaryOperator> found(functions->findBinaryOperator(
-                                                   binary->operatorObj()->name(), binary->leftChildObj(), binary->rightChildObj()),
-                                               true);
-            op = CZANCustomBinaryOperator::fromInterface(found);
-        }
-        if (!op)
-            noMatch(binary->operatorObj()->name());
-        if (op != binary->operatorObj())
-            binary->setOperatorObj(op);
+        if (binary)
+            bindBinary(*this, binary, nodeMapInfos);
         break;
     }
     case ntFunction: {
         CZANFuncNode* function = node->funcNodeObj();
         if (!function || !function->functionObj())
             break;
-        CZANCustomFunction* chosen = nullptr;
-        if (const CZANFunctionCenter::Kind* kind = functions->kindOf(function->functionObj())) {
-            chosen = functions->resolveFunctionObj(kind->overloads, function->paramCount(), function->paramsObj());
-        } else {
+        bool registered = false;
+        CZANCustomFunction* chosen =
+            functions->chooseFunctionObj(function->functionObj(), function->paramCount(), function->paramsObj(), &registered);
+        if (!registered) {
             const KoString name = function->functionObj()->name();
             // A function the host supplied while parsing is not one of the center's: keep it.
             if (!KoComPtr<IZANCustomFunction>(functions->find(name, 1u << ftFunction, 0), true))
@@ -143,7 +205,7 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
             chosen = CZANCustomFunction::fromInterface(found);
         }
         if (!chosen)
-            noMatch(function->functionObj()->name());
+            raiseNoMatch(*this, node, nodeMapInfos, function->functionObj()->name());
         function->setFunctionObj(chosen);
         break;
     }

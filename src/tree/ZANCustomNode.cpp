@@ -2,10 +2,13 @@
 #include "ZANOperatorNodes.h"
 #include "ZANTreeWalk.h"
 
+#include "values/ZANDataTypeCenter.h"
 #include "values/ZANSmallObjects.h"
 
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
+
+#include <typeinfo>
 
 CZANCustomNode::CZANCustomNode() = default;
 
@@ -94,7 +97,13 @@ void CZANCustomNode::settleData()
         function = call->functionObj();
     if (!function)
         return;
-    // As the node's constructor would have made it (which checked that the type can be made).
+    // As the node's constructor would have made it (which checked that the type can be made);
+    // createResultData's common case inline, the engine's own center told apart by its class.
+    IZANDataTypeCenter* center = function->dataTypeCenterObj();
+    if (center && typeid(*center) == typeid(CZANDataTypeCenter)) {
+        adoptData(static_cast<CZANDataTypeCenter*>(center)->newDataObj(function->resultDataType(), ansiNulls));
+        return;
+    }
     KoComPtr<CZANCustomData> value = function->createResultData();
     if (value)
         value->setAnsiNulls(ansiNulls);

@@ -80,6 +80,12 @@ void requireOperands(CZANFunctionBase* op, CZANCustomNode* left, CZANCustomNode*
 // function was registered with (none before registration).
 void renewResultData(CZANCustomNode* node, CZANFunctionBase* function)
 {
+    // createResultData's common case inline: the engine's own center, told apart by its class.
+    IZANDataTypeCenter* center = function->dataTypeCenterObj();
+    if (center && typeid(*center) == typeid(CZANDataTypeCenter)) {
+        node->adoptData(static_cast<CZANDataTypeCenter*>(center)->newDataObj(function->resultDataType()));
+        return;
+    }
     node->adoptData(function->createResultData().Detach());
 }
 
@@ -89,10 +95,13 @@ template <class Object, class Setter>
 void holdDeferred(CZANCustomNode* node, Object*& held, Object* function, Setter setter)
 {
     IZANDataTypeCenter* center = function ? function->dataTypeCenterObj() : nullptr;
-    if (center && typeid(*center) == typeid(CZANDataTypeCenter) && center->exists(function->resultDataType())) {
-        holdObject(held, function);
-        node->deferData(static_cast<CZANDataTypeCenter*>(center)->ansiNulls());
-        return;
+    if (center && typeid(*center) == typeid(CZANDataTypeCenter)) {
+        auto* own = static_cast<CZANDataTypeCenter*>(center);
+        if (own->hasFactory(function->resultDataType())) {
+            holdObject(held, function);
+            node->deferData(own->ansiNullsValue());
+            return;
+        }
     }
     setter(function);
 }

@@ -4,8 +4,11 @@
 
 #include "ZANListData.h"
 #include "ZANScalarData.h"
+#include "ZANValueFlags.h"
 
 #include <zan/ZANDataFactory.h>
+
+#include <typeinfo>
 
 // The compatibility of data types: how a value of type from matches a parameter declared as
 // to. Every pair the table does not list is dmtNoMatch.
@@ -17,13 +20,36 @@ ZANDataMatchType zanMatchDataType(unsigned char from, unsigned char to);
 // compatibility table calls it exact.
 bool zanIsNarrowing(unsigned char from, unsigned char to);
 
+// A factory of the engine's own value classes, which also hands the data type center a plain
+// function that makes its values, so that making one takes no virtual call (null when the
+// center must call createDataObj).
+class CZANOwnDataFactory : public CZANCustomDataFactory {
+public:
+    // createDataObj, the value's ANSI-nulls setting set to ansiNulls.
+    using Maker = CZANCustomData* (*)(bool ansiNulls);
+    virtual Maker maker() const = 0;
+};
+
+template <class DataClass>
+CZANCustomData* zanMakeOwnData(bool ansiNulls)
+{
+    DataClass* data = new DataClass();
+    ZANPlanAccess::setAnsiNulls(*data, ansiNulls);
+    return data;
+}
+
 // The factory of DataClass, serving TypeId.
 template <class DataClass, unsigned char TypeId>
-class CZANDataFactoryT : public CZANCustomDataFactory {
+class CZANDataFactoryT : public CZANOwnDataFactory {
 public:
     static constexpr unsigned char typeId = TypeId;
     unsigned char dataType() override { return TypeId; }
     CZANCustomData* createDataObj() override { return new DataClass(); }
+    // None for a class derived from this one, which may make its values otherwise.
+    Maker maker() const override
+    {
+        return typeid(*this) == typeid(CZANDataFactoryT) ? &zanMakeOwnData<DataClass> : nullptr;
+    }
     ZANDataMatchType matchDataType(unsigned char toType) override { return zanMatchDataType(TypeId, toType); }
 };
 

@@ -6,31 +6,17 @@
 
 #include <atomic>
 
-namespace {
-
-std::atomic<uint64_t> registrationEpoch{0};
-std::atomic<bool> foreignMatching{false};
-
-} // namespace
-
-uint64_t zanRegistrationEpoch()
-{
-    return registrationEpoch.load(std::memory_order_acquire);
-}
+std::atomic<uint64_t> zanRegistrationEpochValue{0};
+std::atomic<bool> zanForeignMatchingValue{false};
 
 void zanNoteRegistration()
 {
-    registrationEpoch.fetch_add(1, std::memory_order_acq_rel);
-}
-
-bool zanMatchingFromTable()
-{
-    return !foreignMatching.load(std::memory_order_relaxed);
+    zanRegistrationEpochValue.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void zanNoteForeignMatching()
 {
-    foreignMatching.store(true, std::memory_order_relaxed);
+    zanForeignMatchingValue.store(true, std::memory_order_relaxed);
     zanNoteRegistration();
 }
 
@@ -41,7 +27,7 @@ CZANDataTypeCenter::CZANDataTypeCenter()
         if (IZANDataFactoryClass* factoryClass = registry.factoryClass(static_cast<unsigned char>(id))) {
             CZANCustomDataFactory* factory = factoryClass->createDataFactory();
             factory->AddRef();
-            m_dataFactories[id] = factory;
+            file(static_cast<unsigned char>(id), factory);
         }
     }
 }
@@ -81,7 +67,7 @@ void CZANDataTypeCenter::Register(IZANDataFactory* factory)
     if (m_dataFactories[id])
         zanErrorFmt(getVUNi18nStr("Number of floating points is out of bounds"), int(id));
     own->AddRef();
-    m_dataFactories[id] = own;
+    file(id, own);
     zanNoteForeignMatching();
 }
 
@@ -89,6 +75,7 @@ void CZANDataTypeCenter::unregister(unsigned char dataType)
 {
     CZANCustomDataFactory* factory = registeredFactory(dataType);
     m_dataFactories[dataType] = nullptr;
+    m_makers[dataType] = nullptr;
     zanNoteRegistration();
     factory->Release();
 }
@@ -98,7 +85,14 @@ bool CZANDataTypeCenter::exists(unsigned char dataType)
     return m_dataFactories[dataType] != nullptr;
 }
 
-CZANCustomData* CZANDataTypeCenter::createDataObj(unsigned char dataType)
+void CZANDataTypeCenter::file(unsigned char id, CZANCustomDataFactory* factory)
+{
+    m_dataFactories[id] = factory;
+    auto* own = dynamic_cast<CZANOwnDataFactory*>(factory);
+    m_makers[id] = own ? own->maker() : nullptr;
+}
+
+CZANCustomData* CZANDataTypeCenter::createFactoryData(unsigned char dataType)
 {
     CZANCustomData* data = registeredFactory(dataType)->createDataObj();
     if (data)

@@ -31,6 +31,7 @@ struct ZANPlanAccess {
     static bool isInvalid(const CZANCustomData& value) { return value.m_isInvalid; }
     static bool isAssigned(const CZANCustomData& value) { return value.m_isAssigned; }
     static bool ansiNulls(const CZANCustomData& value) { return value.m_ansiNulls; }
+    static void setAnsiNulls(CZANCustomData& value, bool on) { value.m_ansiNulls = on; }
 
     // The flags of a typed setter's end: valid, assigned, not null.
     static void markSet(CZANCustomData& value)

@@ -309,6 +309,51 @@ TEST_F(FunctionCenterTest, ResolutionsFollowRegistrationsOfBuiltInSets)
     EXPECT_EQ(center->resolveBinaryObj(plus, node(dt::Float), node(dt::Float)), floats);
 }
 
+// What binding asks for a node's operator is kept per held object while nothing is registered
+// anywhere; an object the center does not hold is answered as such.
+TEST_F(FunctionCenterTest, ChoicesForAHeldOperatorFollowRegistrations)
+{
+    const QVector<const CZANFunctionCenter::Kind*>* plus = center->overloadsUnder("+");
+    ASSERT_NE(plus, nullptr);
+    // Held: an overload of "+" other than the Float one, as the parser's first pick would be.
+    CZANCustomBinaryOperator* floats = center->resolveBinaryObj(plus, node(dt::Float), node(dt::Float));
+    CZANCustomBinaryOperator* held = nullptr;
+    for (const CZANFunctionCenter::Kind* kind : *plus) {
+        if (!held && kind->binary && kind->binary != floats)
+            held = kind->binary;
+    }
+    ASSERT_NE(held, nullptr);
+    bool registered = false;
+    auto choose = [&](CZANFunctionCenter* in, unsigned char type) {
+        return in->chooseBinaryObj(held, node(type), node(type), &registered);
+    };
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(choose(center.get(), dt::Float), floats);
+        EXPECT_TRUE(registered);
+        CZANCustomBinaryOperator* integers = choose(center.get(), dt::Integer);
+        ASSERT_NE(integers, nullptr);
+        EXPECT_EQ(integers->resultDataType(), dt::Integer);
+    }
+    KoComPtr<CZANFunctionCenter> other(new CZANFunctionCenter(types, zanBuiltinFactories()));
+    EXPECT_EQ(choose(other.get(), dt::Float), nullptr);
+    EXPECT_FALSE(registered) << "another center's object";
+    EXPECT_EQ(choose(center.get(), dt::Float), floats);
+
+    // Dropped: never answered again; a host's overload joins and decides; back again.
+    KoComPtr<CZANCustomBinaryOperator> keptFloats(floats);
+    center->unregister(custom(floats));
+    EXPECT_NE(choose(center.get(), dt::Float), floats);
+    KoComPtr<TestBinaryOperator> own = this->registered(new TestBinaryOperator("+", dt::Float, dt::Float));
+    EXPECT_EQ(choose(center.get(), dt::Float), own.get());
+    center->unregister(custom(own.get()));
+    center->Register(custom(floats));
+    EXPECT_EQ(choose(center.get(), dt::Float), floats);
+    KoComPtr<CZANCustomBinaryOperator> keptHeld(held);
+    center->unregister(custom(held));
+    EXPECT_EQ(choose(center.get(), dt::Float), nullptr);
+    EXPECT_FALSE(registered) << "a dropped object is the center's no more";
+}
+
 TEST_F(FunctionCenterTest, FunctionsIsASnapshotOfFunctionsOnly)
 {
     KoComPtr<TestFunction> f = registered(new TestFunction("tListed", {}));

@@ -151,6 +151,33 @@ TEST_F(DataTypeCenterTest, RegisterAndUnregister)
     EXPECT_NE(raisedMessage([&] { other.Register(nullptr); }), QStringLiteral("<no exception>"));
 }
 
+// A factory derived from one of the engine's that makes its values itself is asked for every
+// value the center makes of its type, stamped with the center's ANSI-nulls setting.
+class MarkingStringFactory : public CZANStringDataFactory {
+public:
+    CZANCustomData* createDataObj() override
+    {
+        CZANCustomData* data = CZANStringDataFactory::createDataObj();
+        data->setAsString(QStringLiteral("made"));
+        return data;
+    }
+};
+
+TEST_F(DataTypeCenterTest, DerivedFactoryMakesItsOwnValues)
+{
+    center->unregister(dt::String);
+    center->Register(KoComPtr<IZANDataFactory>(new MarkingStringFactory()));
+    center->setAnsiNulls(true);
+    KoComPtr<CZANCustomData> counted(center->newDataObj(dt::String), true);
+    for (CZANCustomData* value : {center->createDataObj(dt::String), counted.get()}) {
+        KoComPtr<CZANCustomData> held(value);
+        EXPECT_EQ(value->asString(), QStringLiteral("made"));
+        EXPECT_TRUE(value->ansiNulls());
+    }
+    EXPECT_EQ(counted->refCount(), 1u);
+    EXPECT_EQ(make(dt::String)->asString(), QStringLiteral("made"));
+}
+
 TEST(FactoryClassRegistry, RefusesATakenSlot)
 {
     ZANFactoryClassRegistry registry;
