@@ -202,6 +202,10 @@ private:
     };
     // m_symbolNames, read again first when the registrations changed (only the scanner asks).
     const SymbolNames& symbolNames();
+    // The symbol names of functions as its registrations stand, shared by the parsers of every
+    // center: made once for each state of the registrations rather than once for each parser
+    // (about 37,000 instructions with the built-ins).
+    static std::shared_ptr<const SymbolNames> sharedSymbolNames(CZANFunctionCenter* functions);
     // nextToken for every token but the common one-character ones it tells itself.
     KoString scanToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev);
     void readSymbolNames();
@@ -236,7 +240,11 @@ private:
     int m_planRuns = 0;
     // Evaluations of the bound tree by the walk since it was bound or last changed.
     int m_walks = 0;
-    SymbolNames m_symbolNames;
+    std::shared_ptr<const SymbolNames> m_symbolNames;
+    // m_symbolNames' names and the center's generation they were made at, read by the scanner
+    // without going through the shared pointer.
+    const SymbolNames* m_symbols = nullptr;
+    uint64_t m_symbolsGeneration = ~uint64_t(0);
     // Nesting of the group or argument list being parsed.
     int m_depth = 0;
     // Where each node of the text last parsed starts, kept whether or not the host passes a

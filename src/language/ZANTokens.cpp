@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -181,39 +183,54 @@ bool CZANParser::SymbolNames::contains(QStringView text) const
     return false;
 }
 
-void CZANParser::readSymbolNames()
+std::shared_ptr<const CZANParser::SymbolNames> CZANParser::sharedSymbolNames(CZANFunctionCenter* functions)
 {
-    CZANFunctionCenter* functions = functionCenter();
-    m_symbolNames.generation = functions->generation();
-    m_symbolNames.names.clear();
-    m_symbolNames.firsts.clear();
-    m_symbolNames.unfolded.clear();
-    for (std::vector<uint32_t>& filed : m_symbolNames.byFirst)
-        filed.clear();
-    std::fill(std::begin(m_symbolNames.single), std::end(m_symbolNames.single), false);
-    m_symbolNames.longest = 0;
+    // The last names made, for the center and the registration epoch they were made at (the
+    // epoch moves with every registration anywhere and with every center dropped, so a center
+    // made later at the same address cannot take another's names).
+    static std::mutex lock;
+    static const CZANFunctionCenter* madeFor = nullptr;
+    static uint64_t madeAt = 0;
+    static std::shared_ptr<const SymbolNames> made;
+    const std::lock_guard<std::mutex> guard(lock);
+    const uint64_t epoch = zanRegistrationEpoch();
+    if (made && madeFor == functions && madeAt == epoch && made->generation == functions->generation())
+        return made;
+    auto names = std::make_shared<SymbolNames>();
+    names->generation = functions->generation();
     for (const KoString& name : functions->registeredNames()) {
         if (!isSymbolName(name))
             continue;
         const char16_t first = foldedFirst(name.front());
-        const auto index = static_cast<uint32_t>(m_symbolNames.names.size());
+        const auto index = static_cast<uint32_t>(names->names.size());
         if (!first)
-            m_symbolNames.unfolded.push_back(index);
+            names->unfolded.push_back(index);
         else if (first < 128)
-            m_symbolNames.byFirst[first].push_back(index);
+            names->byFirst[first].push_back(index);
         if (first && first < 128 && name.size() == 1)
-            m_symbolNames.single[first] = true;
-        m_symbolNames.names.push_back(name);
-        m_symbolNames.firsts.push_back(first);
-        m_symbolNames.longest = std::max(m_symbolNames.longest, int(name.size()));
+            names->single[first] = true;
+        names->names.push_back(name);
+        names->firsts.push_back(first);
+        names->longest = std::max(names->longest, int(name.size()));
     }
+    made = names;
+    madeFor = functions;
+    madeAt = epoch;
+    return made;
+}
+
+void CZANParser::readSymbolNames()
+{
+    m_symbolNames = sharedSymbolNames(functionCenter());
+    m_symbols = m_symbolNames.get();
+    m_symbolsGeneration = m_symbols->generation;
 }
 
 inline const CZANParser::SymbolNames& CZANParser::symbolNames()
 {
-    if (m_symbolNames.generation != functionCenter()->generation())
+    if (m_symbolsGeneration != functionCenter()->generation())
         readSymbolNames();
-    return m_symbolNames;
+    return *m_symbols;
 }
 
 // Delimiter registration

@@ -517,6 +517,37 @@ TEST_F(ParserCases, LongSymbolRunsAreOneToken)
     EXPECT_EQ(run(QStringLiteral("1<>2")), QStringLiteral("Boolean True"));
 }
 
+// The symbol names are shared by the parsers of a center and follow its registrations: an
+// operator registered later is found by a parser made before, and one engine's operator is
+// not found by another engine's parser.
+TEST_F(ParserCases, SymbolOperatorsFollowEachCentersRegistrations)
+{
+    KoComPtr<CZANEngine> other(new CZANEngine());
+    KoComPtr<IZANParser> otherParser(other->createParser(), true);
+    auto outcome = [](IZANParser* p, const char* text) {
+        try {
+            p->setExpression(QString::fromLatin1(text), nullptr, nullptr, nullptr, nullptr, nullptr);
+            p->evaluate(nullptr, nullptr, nullptr);
+            KoComPtr<IZANData> result(p->result(), true);
+            return result->asString();
+        } catch (const KOLException& e) {
+            return QStringLiteral("error: %1").arg(e.message);
+        }
+    };
+    const QString before = outcome(parser.get(), "5 ~~ 2");
+    EXPECT_TRUE(before.startsWith(QLatin1String("error:"))) << before.toStdString();
+
+    KoComPtr<CZANCustomBinaryOperator> op(new TestIntOperator("~~", 50, [](int64_t a, int64_t b) { return a * 10 + b; }));
+    engine->functionCenterObj()->Register(static_cast<CZANFunctionBase*>(op.get()));
+    EXPECT_EQ(outcome(parser.get(), "5 ~~ 2"), QStringLiteral("52"));
+    KoComPtr<IZANParser> later(engine->createParser(), true);
+    EXPECT_EQ(outcome(later.get(), "5~~2"), QStringLiteral("52"));
+    EXPECT_EQ(outcome(otherParser.get(), "5 ~~ 2"), before);
+
+    engine->functionCenterObj()->unregister(static_cast<CZANFunctionBase*>(op.get()));
+    EXPECT_EQ(outcome(later.get(), "5 ~~ 2"), before);
+}
+
 // Positions inside a list constant count every character, whatever its code.
 TEST_F(ParserCases, ListErrorsNameTheCharacterAfterWideCharacters)
 {
