@@ -90,6 +90,10 @@ ZANPlanUse defaultPlanUse()
 CZANParser::CZANParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions)
     : m_engine(engine), m_dataTypes(dataTypes), m_functions(functions), m_planUse(defaultPlanUse())
 {
+    // Room for a short expression's nodes and spine, so that a parser made for one expression
+    // does not grow them step by step.
+    m_positions.reserve(16);
+    m_spineNodes.reserve(16);
 }
 
 CZANParser::~CZANParser()

@@ -50,6 +50,7 @@ public:
         node->setSourcePosition(position);
         m_nodes.push_back(std::move(node));
     }
+    void reserve(size_t count) { m_nodes.reserve(count); }
     bool contains(CZANCustomNode* node) const;
     // node's position, or fallback for a node not of the text.
     int value(CZANCustomNode* node, int fallback) const;
