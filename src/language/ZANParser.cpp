@@ -54,7 +54,17 @@ void ZANParsedNodes::settleData(std::nothrow_t)
 void ZANParsedNodes::clear()
 {
     // Latest first: an operator mostly holds operands made before it, so most nodes go at their
-    // turn, right after the node that held them, in one pass over the nodes.
+    // turn, right after the node that held them, in one pass over the nodes. A long tree is
+    // mostly out of the cache by now: the nodes a few places ahead are fetched, and the values
+    // of those nearer, while the current one goes.
+    constexpr size_t nodesAhead = 8;
+    constexpr size_t valuesAhead = 4;
+    while (m_nodes.size() > nodesAhead) {
+        const size_t last = m_nodes.size() - 1;
+        __builtin_prefetch(m_nodes[last - nodesAhead].get(), 1);
+        __builtin_prefetch(m_nodes[last - valuesAhead]->dataObj(), 1);
+        m_nodes.pop_back();
+    }
     while (!m_nodes.empty())
         m_nodes.pop_back();
     m_sorted.clear();

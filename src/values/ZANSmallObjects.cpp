@@ -186,8 +186,13 @@ void* zanAllocateSmall(std::size_t size)
     if (sizeClass < classCount && own && own->state == StoreState::kept) {
         own->passing = false;
         if (FreeBlock* block = own->heads[sizeClass]) {
-            own->heads[sizeClass] = block->next;
+            FreeBlock* next = block->next;
+            own->heads[sizeClass] = next;
             own->keptBytes -= usableOf(sizeClass);
+            // The list runs through freed memory that is mostly out of the cache by now (the
+            // last tree's): fetch the next block while this one is being built, rather than
+            // wait for it when the next block is asked for.
+            __builtin_prefetch(next, 1);
             return block;
         }
     }
