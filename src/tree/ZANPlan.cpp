@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <new>
 #include <typeinfo>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -34,6 +33,82 @@ struct EditLog {
     bool lost; // an edit could not be noted (no memory): it may have been of any tree
 };
 thread_local EditLog t_editLog __attribute__((tls_model("initial-exec"))) = {nullptr, 0, 0, 0, false};
+
+// A table from non-null pointers to values, for fusing: open addressing in one vector, no
+// allocation per entry, and emptied at once (its slots stamped with the current round), so
+// that the many short runs of a long plan cost what they hold, not what the longest held.
+template <class Value>
+class PointerTable {
+public:
+    // key's value, or null.
+    Value* find(const void* key)
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t i = indexOf(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.stamp != m_stamp)
+                return nullptr;
+            if (slot.key == key)
+                return &slot.value;
+        }
+    }
+    // Sets key's value; true when key was not there.
+    bool set(const void* key, Value value)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        for (size_t i = indexOf(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.stamp != m_stamp) {
+                slot = {key, value, m_stamp};
+                ++m_count;
+                return true;
+            }
+            if (slot.key == key) {
+                slot.value = value;
+                return false;
+            }
+        }
+    }
+    void clear()
+    {
+        m_count = 0;
+        if (++m_stamp == 0) {
+            // The stamps went round: every slot is emptied for real once.
+            for (Slot& slot : m_slots)
+                slot.stamp = 0;
+            m_stamp = 1;
+        }
+    }
+
+private:
+    struct Slot {
+        const void* key;
+        Value value;
+        uint32_t stamp;
+    };
+    size_t indexOf(const void* key) const
+    {
+        const uint64_t mixed = (reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull;
+        return size_t(mixed >> 32) & (m_slots.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(16, m_slots.size() * 2), Slot{nullptr, Value(), 0});
+        old.swap(m_slots);
+        const uint32_t stamp = m_stamp;
+        m_count = 0;
+        for (const Slot& slot : old) {
+            if (slot.stamp == stamp)
+                set(slot.key, slot.value);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+    uint32_t m_stamp = 1;
+};
 
 } // namespace
 
@@ -235,7 +310,14 @@ ZANVariableTable* plainTable(IZANQueryVarValueEvent* event)
 // operands), or by its own evaluate (the root, an operand of an And or Or).
 class ZANPlan::Compiler : public ZANWalkStage {
 public:
-    Compiler(ZANPlan& plan, ZANVarValueSource* source) : m_plan(plan), m_source(source) {}
+    Compiler(ZANPlan& plan, ZANVarValueSource* source) : m_plan(plan), m_source(source)
+    {
+        // Room for a short expression's plan, so that it is not grown step by step.
+        m_plan.m_steps.reserve(16);
+        m_plan.m_calls.reserve(8);
+        m_plan.m_frames.reserve(8);
+        m_open.reserve(8);
+    }
 
     enum Note { leaf = 0, walked = 1, logic = 2, call = 3 };
     enum Reach { byEvaluate = 0, byWalk = 1 };
@@ -373,7 +455,7 @@ private:
 
     // Whether the plan takes the call's steps itself: an overload with a typed body, as many
     // parameters as the body reads, every one there with its value.
-    static bool typedCall(CZANFuncNode* function)
+    bool typedCall(CZANFuncNode* function)
     {
         CZANCustomFunction* overload = function->functionObj();
         const ZANRow* row = overload ? typedRow(overload) : nullptr;
@@ -439,35 +521,60 @@ private:
         return call;
     }
 
-    // The row of an overload whose execution is its row's typed body, or null.
-    static const ZANRow* typedRow(CZANFunctionBase* function)
+    // The row of a built-in overload, or null for another object. Looked up once for each
+    // object a compilation meets (a long chain holds the same few thousands of times), since
+    // finding the row behind an object takes a dynamic_cast.
+    const ZANRow* rowOf(CZANFunctionBase* function)
     {
+        if (const ZANRow* const* known = m_rows.find(function))
+            return *known;
         auto* holder = dynamic_cast<ZANRowHolder*>(function);
-        if (!holder)
-            return nullptr;
-        const ZANRow& row = holder->planRow();
-        return row.body.plan && !row.body.ownsEvaluation ? &row : nullptr;
+        const ZANRow* row = holder ? &holder->planRow() : nullptr;
+        m_rows.set(function, row);
+        return row;
+    }
+
+    // The row of an overload whose execution is its row's typed body, or null.
+    const ZANRow* typedRow(CZANFunctionBase* function)
+    {
+        const ZANRow* row = rowOf(function);
+        return row && row->body.plan && !row->body.ownsEvaluation ? row : nullptr;
+    }
+
+    // The node as the engine's binary or unary operator node, or null: by its shape for the
+    // engine's own classes, which set it, else as the class says.
+    static CZANBinaryOperatorNode* binaryOf(CZANCustomNode* node)
+    {
+        if (node->shape() == CZANCustomNode::Shape::Binary)
+            return static_cast<CZANBinaryOperatorNode*>(node);
+        return node->shape() == CZANCustomNode::Shape::Other ? dynamic_cast<CZANBinaryOperatorNode*>(node) : nullptr;
+    }
+    static CZANUnaryOperatorNode* unaryOf(CZANCustomNode* node)
+    {
+        const CZANCustomNode::Shape shape = node->shape();
+        if (shape == CZANCustomNode::Shape::LeftParam || shape == CZANCustomNode::Shape::RightParam)
+            return static_cast<CZANUnaryOperatorNode*>(node);
+        return shape == CZANCustomNode::Shape::Other ? dynamic_cast<CZANUnaryOperatorNode*>(node) : nullptr;
     }
 
     // The overload of an And or Or node that the plan takes as jumps: both operands and all
     // three values there, and the right operand not a link of a chain of the same operator
     // (which the operator's own step evaluates); else null.
-    static CZANFunctionBase* singleLogic(CZANOperatorNode* op, const ZANRow*& row)
+    CZANFunctionBase* singleLogic(CZANOperatorNode* op, const ZANRow*& row)
     {
-        auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(op);
+        CZANBinaryOperatorNode* binary = binaryOf(op);
         if (!binary || !binary->operatorObj() || !binary->dataObj())
             return nullptr;
-        auto* holder = dynamic_cast<ZANRowHolder*>(binary->operatorObj());
-        if (!holder || !holder->planRow().body.shortCircuit)
+        const ZANRow* own = rowOf(binary->operatorObj());
+        if (!own || !own->body.shortCircuit)
             return nullptr;
         CZANCustomNode* left = binary->leftChildObj();
         CZANCustomNode* right = binary->rightChildObj();
         if (!left || !right || !left->dataObj() || !right->dataObj())
             return nullptr;
-        if (auto* link = dynamic_cast<CZANBinaryOperatorNode*>(right);
-            link && link->operatorObj() == binary->operatorObj())
+        if (CZANBinaryOperatorNode* link = binaryOf(right); link && link->operatorObj() == binary->operatorObj())
             return nullptr;
-        row = &holder->planRow();
+        row = own;
         return binary->operatorObj();
     }
 
@@ -476,12 +583,12 @@ private:
         CZANFunctionBase* function = nullptr;
         CZANCustomNode* operands[2] = {nullptr, nullptr};
         int count = 0;
-        if (auto* binary = dynamic_cast<CZANBinaryOperatorNode*>(op)) {
+        if (CZANBinaryOperatorNode* binary = binaryOf(op)) {
             function = binary->operatorObj();
             operands[0] = binary->leftChildObj();
             operands[1] = binary->rightChildObj();
             count = 2;
-        } else if (auto* unary = dynamic_cast<CZANUnaryOperatorNode*>(op)) {
+        } else if (CZANUnaryOperatorNode* unary = unaryOf(op)) {
             function = unary->operatorObj();
             operands[0] = unary->paramObj();
             count = 1;
@@ -567,6 +674,8 @@ private:
     ZANPlan& m_plan;
     ZANVarValueSource* m_source;
     std::vector<Open> m_open;
+    // rowOf's answers so far.
+    PointerTable<const ZANRow*> m_rows;
     int32_t m_frame = -1;
 };
 
@@ -785,12 +894,14 @@ void ZANPlan::fuse()
 
     std::vector<Step> steps;
     steps.reserve(count);
+    m_kernelOps.reserve(8);
+    m_kernelInputs.reserve(8);
     // The new index of each step (a kernel's for the first step of its run), and of the end.
     std::vector<int32_t> moved(count + 1, 0);
-    std::unordered_map<const CZANCustomNode*, int32_t> registers; // of the run's Float results
-    std::unordered_map<const CZANCustomData*, int32_t> truths;    // of its tests, Ands and Ors
+    PointerTable<int32_t> registers; // of the run's Float results, by node
+    PointerTable<int32_t> truths;    // of its tests, Ands and Ors, by value object
     std::vector<size_t> logicOps; // the truthLeft ops of the Ands and Ors open in the run
-    std::unordered_set<const CZANCustomData*> values;             // read or written by the run
+    PointerTable<bool> values;       // the value objects read or written by the run
     std::vector<int32_t> begins; // the first steps of the calls open in the run
     int32_t registerCount = 0;
 
@@ -818,15 +929,15 @@ void ZANPlan::fuse()
                     op.hosts[k] = call.loads[k];
                     op.variables[k] = call.operands[k];
                     operands[k] = registerCount++;
-                    shared = shared || !values.insert(call.operands[k]).second;
-                } else if (auto found = registers.find(call.nodes[k]);
-                           found != registers.end() && call.reads[k] == zrcFloat) {
-                    operands[k] = found->second;
+                    shared = shared || !values.set(call.operands[k], true);
+                } else if (const int32_t* found = registers.find(call.nodes[k]);
+                           found && call.reads[k] == zrcFloat) {
+                    operands[k] = *found;
                 } else {
                     operands[k] = registerCount++;
                     m_kernelInputs.push_back({call.operands[k], operands[k], call.reads[k]});
                     ++op.inputCount;
-                    shared = shared || !values.insert(call.operands[k]).second;
+                    shared = shared || !values.set(call.operands[k], true);
                 }
             }
             op.left = operands[0];
@@ -855,10 +966,10 @@ void ZANPlan::fuse()
                 break;
             }
             if (form.kind != KernelOp::testing)
-                registers[node] = op.result;
+                registers.set(node, op.result);
             else
-                truths[call.result] = op.result;
-            shared = shared || !values.insert(call.result).second;
+                truths.set(call.result, op.result);
+            shared = shared || !values.set(call.result, true);
             m_kernelOps.push_back(op);
         };
         int computations = 0;
@@ -875,8 +986,8 @@ void ZANPlan::fuse()
                 op.step = at;
                 op.value = step.value;
                 op.host = static_cast<const double*>(step.storage);
-                registers[step.node] = op.result;
-                shared = shared || !values.insert(step.value).second;
+                registers.set(step.node, op.result);
+                shared = shared || !values.set(step.value, true);
                 m_kernelOps.push_back(op);
                 break;
             }
@@ -888,8 +999,8 @@ void ZANPlan::fuse()
                 op.step = at;
                 op.value = step.value;
                 op.asked = static_cast<CZANVarNode*>(step.node);
-                registers[step.node] = op.result;
-                shared = shared || !values.insert(step.value).second;
+                registers.set(step.node, op.result);
+                shared = shared || !values.set(step.value, true);
                 m_kernelOps.push_back(op);
                 break;
             }
@@ -908,15 +1019,15 @@ void ZANPlan::fuse()
             case kLogicRight: {
                 const Logic& logic = m_logic[size_t(step.call)];
                 const bool left = step.kind == kLogicLeft;
-                const auto operand = truths.find(left ? logic.left : logic.right);
-                if (operand == truths.end()) {
+                const int32_t* operand = truths.find(left ? logic.left : logic.right);
+                if (!operand) {
                     shared = true; // not as the fits said: left as it is
                     break;
                 }
                 KernelOp op{};
                 op.kind = left ? KernelOp::truthLeft : KernelOp::truthRight;
                 op.decisive = logic.decisive;
-                op.left = operand->second;
+                op.left = *operand;
                 op.result = registerCount++;
                 op.step = begins.front();
                 op.value = step.value;
@@ -929,8 +1040,8 @@ void ZANPlan::fuse()
                 m_kernelOps[logicOps.back()].right = int32_t(m_kernelOps.size());
                 m_kernelOps[logicOps.back()].result = op.result;
                 logicOps.pop_back();
-                truths[step.value] = op.result;
-                shared = shared || !values.insert(step.value).second;
+                truths.set(step.value, op.result);
+                shared = shared || !values.set(step.value, true);
                 begins.pop_back();
                 ++computations;
                 break;
@@ -979,8 +1090,12 @@ void ZANPlan::fuse()
         }
         i = end;
     }
-    if (m_kernels.empty())
+    if (m_kernels.empty()) {
+        // Nothing fused: the room made for kernels goes.
+        std::vector<KernelOp>().swap(m_kernelOps);
+        std::vector<KernelInput>().swap(m_kernelInputs);
         return;
+    }
     moved[count] = int32_t(steps.size());
     for (Step& step : steps) {
         if (step.kind != kKernel && step.jump >= 0)
