@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 
-#include <new>
 
 namespace {
 
@@ -27,11 +26,7 @@ ThreadErrorInfo* threadErrorInfo()
             t_errorInfo = nullptr;
             delete static_cast<ThreadErrorInfo*>(info);
         });
-        auto* info = new (std::nothrow) ThreadErrorInfo();
-        if (info && end.arrange(info))
-            t_errorInfo = info;
-        else
-            delete info;
+        t_errorInfo = end.make<ThreadErrorInfo>();
     }
     return t_errorInfo;
 }

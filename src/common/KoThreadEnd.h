@@ -5,6 +5,8 @@
 
 #include <pthread.h>
 
+#include <new>
+
 class KoThreadEnd {
 public:
     // cleanup(object) runs at the end of each thread that arranged it for a non-null object.
@@ -18,6 +20,18 @@ public:
     // Arranges cleanup(object) at the calling thread's end, in place of any object arranged
     // before; false when that cannot be done (no key, or no memory for the thread's entry).
     bool arrange(void* object) noexcept;
+    // A new, value-initialised T whose cleanup is arranged, or null when there is no memory for
+    // it or for the thread's entry.
+    template <class T>
+    T* make()
+    {
+        T* made = new (std::nothrow) T();
+        if (made && !arrange(made)) {
+            delete made;
+            return nullptr;
+        }
+        return made;
+    }
 
 private:
     pthread_key_t m_key{};

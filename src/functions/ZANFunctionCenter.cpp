@@ -87,13 +87,8 @@ __attribute__((noinline)) ResolvedTables* openResolved()
         t_resolved = nullptr;
         delete static_cast<ResolvedTables*>(tables);
     });
-    auto* made = new (std::nothrow) ResolvedTables{};
-    if (made && !end.arrange(made)) {
-        delete made;
-        made = nullptr;
-    }
-    t_resolved = made;
-    return made;
+    t_resolved = end.make<ResolvedTables>();
+    return t_resolved;
 }
 
 ResolvedTables* resolvedTables()

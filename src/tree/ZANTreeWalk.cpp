@@ -35,11 +35,7 @@ std::vector<CZANCustomNode*>* spareQueue()
             t_spareQueue = nullptr;
             delete static_cast<std::vector<CZANCustomNode*>*>(queue);
         });
-        auto* queue = new (std::nothrow) std::vector<CZANCustomNode*>();
-        if (queue && end.arrange(queue))
-            t_spareQueue = queue;
-        else
-            delete queue;
+        t_spareQueue = end.make<std::vector<CZANCustomNode*>>();
     }
     return t_spareQueue;
 }
@@ -362,11 +358,11 @@ void freeLevels(void* outermost)
 EvaluationLevel* createOutermostLevel()
 {
     static KoThreadEnd end(freeLevels);
-    auto level = std::make_unique<EvaluationLevel>();
-    if (!end.arrange(level.get()))
+    EvaluationLevel* level = end.make<EvaluationLevel>();
+    if (!level)
         throw std::bad_alloc();
-    t_levels.outermost = level.release();
-    return t_levels.outermost;
+    t_levels.outermost = level;
+    return level;
 }
 
 // The stack of the next level for the lifetime of the lease, emptied when it ends.

@@ -6,7 +6,6 @@
 #include "common/KoThreadEnd.h"
 
 #include <algorithm>
-#include <memory>
 #include <new>
 
 namespace {
@@ -198,10 +197,9 @@ const ZANLikePattern& compiled(const KoString& pattern)
             t_compiled = nullptr;
             delete static_cast<CompiledCache*>(cache);
         });
-        auto made = std::make_unique<CompiledCache>();
-        if (!end.arrange(made.get()))
+        t_compiled = end.make<CompiledCache>();
+        if (!t_compiled)
             throw std::bad_alloc();
-        t_compiled = made.release();
     }
     CompiledCache& cache = *t_compiled;
     for (size_t i = 0; i < cache.size(); ++i) {
