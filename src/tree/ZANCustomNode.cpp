@@ -95,19 +95,9 @@ void CZANCustomNode::settleData()
         function = op->functionBaseObj();
     else if (CZANFuncNode* call = funcNodeObj())
         function = call->functionObj();
-    if (!function)
-        return;
-    // As the node's constructor would have made it (which checked that the type can be made);
-    // createResultData's common case inline, the engine's own center told apart by its class.
-    IZANDataTypeCenter* center = function->dataTypeCenterObj();
-    if (center && typeid(*center) == typeid(CZANDataTypeCenter)) {
-        adoptData(static_cast<CZANDataTypeCenter*>(center)->newDataObj(function->resultDataType(), ansiNulls));
-        return;
-    }
-    KoComPtr<CZANCustomData> value = function->createResultData();
-    if (value)
-        value->setAnsiNulls(ansiNulls);
-    adoptData(value.Detach());
+    // As the node's constructor would have made it (which checked that the type can be made).
+    if (function)
+        adoptData(zanNewResultData(function, ansiNulls));
 }
 
 void CZANCustomNode::setData(CZANCustomData* data)

@@ -80,13 +80,7 @@ void requireOperands(CZANFunctionBase* op, CZANCustomNode* left, CZANCustomNode*
 // function was registered with (none before registration).
 void renewResultData(CZANCustomNode* node, CZANFunctionBase* function)
 {
-    // createResultData's common case inline: the engine's own center, told apart by its class.
-    IZANDataTypeCenter* center = function->dataTypeCenterObj();
-    if (center && typeid(*center) == typeid(CZANDataTypeCenter)) {
-        node->adoptData(static_cast<CZANDataTypeCenter*>(center)->newDataObj(function->resultDataType()));
-        return;
-    }
-    node->adoptData(function->createResultData().Detach());
+    node->adoptData(zanNewResultData(function));
 }
 
 // Holds function in held and leaves node's value pending when the engine's own data type

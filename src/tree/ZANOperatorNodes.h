@@ -1,8 +1,12 @@
 // Inner nodes: binary, postfix and prefix operator nodes, and function call nodes.
 #pragma once
 
+#include "values/ZANDataTypeCenter.h"
+
 #include <zan/ZANFunctionBase.h>
 #include <zan/ZANNodeList.h>
+
+#include <typeinfo>
 
 // Base of the operator nodes: the priority that shapes the tree while parsing, and the two
 // steps of evaluation that the tree walk applies.
@@ -213,3 +217,26 @@ private:
     CZANNodeList* m_params = nullptr;
     bool m_showResultOnly = false;
 };
+
+// A new value of function's result type for an operator or function node, its reference handed
+// to the caller (null as createResultData gives none). The common case inline: the engine's
+// own data type center, told apart by its class.
+inline CZANCustomData* zanNewResultData(CZANFunctionBase* function)
+{
+    IZANDataTypeCenter* center = function->dataTypeCenterObj();
+    if (center && typeid(*center) == typeid(CZANDataTypeCenter))
+        return static_cast<CZANDataTypeCenter*>(center)->newDataObj(function->resultDataType());
+    return function->createResultData().Detach();
+}
+
+// The same with the value's ANSI-nulls setting set to ansiNulls.
+inline CZANCustomData* zanNewResultData(CZANFunctionBase* function, bool ansiNulls)
+{
+    IZANDataTypeCenter* center = function->dataTypeCenterObj();
+    if (center && typeid(*center) == typeid(CZANDataTypeCenter))
+        return static_cast<CZANDataTypeCenter*>(center)->newDataObj(function->resultDataType(), ansiNulls);
+    CZANCustomData* value = function->createResultData().Detach();
+    if (value)
+        value->setAnsiNulls(ansiNulls);
+    return value;
+}
