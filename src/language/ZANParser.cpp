@@ -209,12 +209,54 @@ KoString CZANParser::expression(IZANTransTokenEvent* event, void* info)
 
 void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
-    // The common case first: a compiled tree evaluated again, nothing to bind or compile.
-    if (!varDataTypeEvent && m_plan && m_plan->isCurrent(m_valueEvent, m_valueInfo)) {
-        zanGuard([&] { runTree(m_plan.get()); });
+    // The commonest case first, with nothing else in this frame: a compiled tree that calls
+    // nothing of the host's evaluated again, nothing to bind or compile, no error of an
+    // earlier evaluation held. What runTree does, without the steps that cannot apply.
+    ZANPlan* const plan = m_plan.get();
+    if (__builtin_expect(!varDataTypeEvent && plan && plan->isCurrent(m_valueEvent, m_valueInfo), 1)) {
+        if (__builtin_expect(!plan->hostFree() || m_raisingNode, 0)) {
+            runCurrent(plan);
+            return;
+        }
+        zanTakeRaisingNode();
+        try {
+            plan->run();
+        } catch (...) {
+            raiseFromRun();
+        }
         return;
     }
+    evaluateOther(varDataTypeEvent, info, nodeMapInfos);
+}
+
+void CZANParser::runCurrent(ZANPlan* plan)
+{
+    zanGuard([&] { runTree(plan); });
+}
+
+void CZANParser::raiseFromRun()
+{
+    noteRunError();
+    zanGuard([] { throw; });
+    __builtin_unreachable(); // the work rethrows, and zanGuard lets nothing return
+}
+
+void CZANParser::evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
+{
     zanGuard([&] { evaluateTree(varDataTypeEvent, info, nodeMapInfos); });
+}
+
+// What an evaluation that raised leaves: the root's value invalid, and the raising node
+// recorded when it is one of the parsed text's.
+void CZANParser::noteRunError()
+{
+    if (m_root && m_root->dataObj())
+        static_cast<IZANNode*>(m_root.get())->setIsInvalid(true);
+    // Only a node of the parsed text, which the parser holds: the record may be older than
+    // this tree when an error was caught on the way (simplification catches some).
+    CZANCustomNode* raising = zanTakeRaisingNode();
+    if (m_positions.contains(raising))
+        m_raisingNode = KoComPtr<CZANCustomNode>(raising);
 }
 
 void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
@@ -245,13 +287,7 @@ __attribute__((always_inline)) inline void CZANParser::runTree(ZANPlan* plan)
             static_cast<IZANNode*>(m_root.get())->setIsInvalid(false);
         static_cast<IZANNode*>(m_root.get())->evaluate();
     } catch (...) {
-        if (m_root && m_root->dataObj())
-            static_cast<IZANNode*>(m_root.get())->setIsInvalid(true);
-        // Only a node of the parsed text, which the parser holds: the record may be older
-        // than this tree when an error was caught on the way (simplification catches some).
-        CZANCustomNode* raising = zanTakeRaisingNode();
-        if (m_positions.contains(raising))
-            m_raisingNode = KoComPtr<CZANCustomNode>(raising);
+        noteRunError();
         throw;
     }
 }

@@ -180,6 +180,16 @@ private:
     void runTree(ZANPlan* plan);
     // Runs plan; false when it stopped because the host edited its tree or dropped it.
     bool runPlan(ZANPlan* plan);
+    // After an evaluation raised: the root's value invalid, the raising node recorded.
+    void noteRunError();
+    // The same, inside the handler of what the run raised, which then leaves as zanGuard
+    // lets it.
+    [[noreturn]] __attribute__((noinline)) void raiseFromRun();
+    // A current plan run again that may call the host, or after an error.
+    __attribute__((noinline)) void runCurrent(ZANPlan* plan);
+    // evaluate's cases other than a current plan run again: binding, compiling, the walk.
+    __attribute__((noinline)) void evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
+                                                 IZANNodeMapInfos* nodeMapInfos);
     // evaluate's work: binds when asked or needed, then evaluates the root.
     void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
 

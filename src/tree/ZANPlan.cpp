@@ -696,8 +696,9 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     zanWalk(root, compiler);
     plan->fuse();
     plan->m_hostFree = plan->callsNoHost();
+    plan->m_stepCount = int32_t(plan->m_steps.size());
     plan->m_kernelAlone = plan->m_hostFree && plan->m_steps.front().kind == kKernel
-                          && size_t(plan->m_kernels.front().next) == plan->m_steps.size();
+                          && plan->m_kernels.front().next == plan->m_stepCount;
     return plan;
 }
 
@@ -1393,11 +1394,18 @@ void ZANPlan::runWhole()
 
 void ZANPlan::runKernelAlone()
 {
-    NoWatch watch;
-    int32_t raising = -1;
-    const int32_t from = runKernel(m_kernels.front(), watch, raising);
-    if (size_t(from) != m_steps.size())
-        runSteps<NoWatch>(from);
+    // The kernel asks nothing of the host (the plan calls nothing of it): its outside values
+    // are read first, and the steps take over only when one is not plain or a body raises.
+    const Kernel& kernel = m_kernels.front();
+    int32_t from = kernel.first;
+    if (readInputs(kernel.firstInput, kernel.endInput - kernel.firstInput)) {
+        NoWatch watch;
+        int32_t raising = -1;
+        from = runOps<false>(kernel, watch, raising);
+        if (__builtin_expect(from == m_stepCount, 1))
+            return;
+    }
+    runSteps<NoWatch>(from);
 }
 
 template <class Watch>

@@ -157,6 +157,7 @@ private:
     bool m_dropped = false;
     bool m_hostFree = false;
     bool m_kernelAlone = false;
+    int32_t m_stepCount = 0;
     // The nodes and parameter lists of the tree, gathered when a host call first edits
     // something while the plan runs.
     mutable std::unordered_set<const void*> m_members;

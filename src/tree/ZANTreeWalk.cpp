@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
 // The innermost node whose evaluation step raised on this thread since the last clear.
 // Initial-exec: read at every evaluation, and one pointer fits the static storage that the
 // loader keeps for libraries opened later.
-thread_local CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec"))) = nullptr;
+
+namespace {
 
 // The storage of the release queue, kept for the thread's next release up to a modest size:
 // most releases drop a node or two, and a tree's nodes each drop their children in turn. Plain
@@ -43,14 +43,6 @@ std::vector<CZANCustomNode*>* spareQueue()
 constexpr size_t keptReleaseEntries = 4096;
 
 } // namespace
-
-CZANCustomNode* zanTakeRaisingNode()
-{
-    CZANCustomNode* node = t_zanRaisingNode;
-    if (node)
-        t_zanRaisingNode = nullptr;
-    return node;
-}
 
 void zanReleaseNode(CZANCustomNode* node)
 {

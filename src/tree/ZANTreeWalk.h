@@ -148,9 +148,6 @@ void zanReleaseNode(CZANCustomNode* node);
 // the error propagates.
 void zanEvaluateTree(CZANCustomNode* start);
 
-// The innermost node whose evaluation step raised on this thread since the last call, or
-// null; clears it. No reference is added: the caller holds the tree.
-CZANCustomNode* zanTakeRaisingNode();
 // Records node as the innermost raising node unless one is recorded already (what the
 // evaluation walk does for a node whose step raised).
 void zanNoteRaisingNode(CZANCustomNode* node);
@@ -160,3 +157,17 @@ KoString zanWriteTree(CZANCustomNode* root, IZANTransTokenEvent* event, void* in
 
 // A copy of the subtree (no reference added to the result).
 CZANCustomNode* zanCloneTree(CZANCustomNode* root);
+
+// The record behind zanTakeRaisingNode and zanNoteRaisingNode: one pointer, initial-exec, read
+// at the start of every evaluation (__thread: constant-initialised, so no wrapper call).
+extern __thread CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec")));
+
+// The innermost node whose evaluation step raised on this thread since the last call, or
+// null; clears it. No reference is added: the caller holds the tree.
+inline CZANCustomNode* zanTakeRaisingNode()
+{
+    CZANCustomNode* node = t_zanRaisingNode;
+    if (node)
+        t_zanRaisingNode = nullptr;
+    return node;
+}

@@ -18,9 +18,9 @@ struct ZANPlanAccess {
     // whether a value is held.
     static bool guard(CZANCustomData& value)
     {
-        if (value.m_isInvalid || !value.m_isAssigned)
-            return zanGuardOwnFlags(value);
-        return !value.m_isNull;
+        if (__builtin_expect(isPlain(value), 1))
+            return true;
+        return zanGuardOwnFlags(value);
     }
     static bool isNull(const CZANCustomData& value) { return value.m_isNull; }
     // Valid, assigned and not null.
