@@ -268,8 +268,8 @@ void CZANFunctionCenter::registerObj(IZANCustomFunction* function, bool builtIn)
     kind.function = CZANCustomFunction::fromInterface(interfaceOf<IZANFunction>(own).get());
     kind.key = key;
     if (builtIn) {
-        const auto* row = dynamic_cast<const ZANRowHolder*>(own);
-        kind.byTypes = row && ruleMatchesByTypes(row->planRow().rule);
+        const ZANRow* row = zanRowBehind(own);
+        kind.byTypes = row && ruleMatchesByTypes(row->rule);
     }
 
     own->AddRef();

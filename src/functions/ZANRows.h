@@ -820,11 +820,26 @@ protected:
     ~ZANRowHolder() = default;
 };
 
+// Asked of an object's _QueryInterface, a row adapter answers its ZANRowHolder (with a reference
+// added to the object): the engine finds the row behind an object without a dynamic_cast across
+// its bases. The engine's own identity, not an interface of the public headers.
+inline constexpr GUID zanRowHolderIID = {0x5A1B7C3E, 0x2D48, 0x4F96, {0xA1, 0x0E, 0x63, 0xB5, 0xC8, 0x27, 0xD4, 0x9F}};
+
 // The metadata of a row, answered by any of the framework's bases (or a family base below one).
 template <class Base>
 class CZANRowMetaT : public Base, public ZANRowHolder {
 public:
     explicit CZANRowMetaT(const ZANRow& row) : m_row(row) {}
+
+    KoResult _QueryInterface(const GUID& iid, void** out) override
+    {
+        if (iid == zanRowHolderIID && out) {
+            this->_AddRef();
+            *out = static_cast<ZANRowHolder*>(this);
+            return koSOk;
+        }
+        return Base::_QueryInterface(iid, out);
+    }
     // The row of an overload enumerator, through the family's zanRowOf(Which).
     template <class Which, std::enable_if_t<std::is_enum_v<Which>, int> = 0>
     explicit CZANRowMetaT(Which which) : m_row(zanRowOf(which))
@@ -845,6 +860,17 @@ public:
 protected:
     const ZANRow& m_row;
 };
+
+// The row behind a function object, or null when it is not a row adapter's.
+inline const ZANRow* zanRowBehind(CZANFunctionBase* function)
+{
+    void* holder = nullptr;
+    if (!function || function->_QueryInterface(zanRowHolderIID, &holder) != koSOk)
+        return nullptr;
+    const ZANRow* row = &static_cast<ZANRowHolder*>(holder)->planRow();
+    function->_Release(); // the caller holds the object
+    return row;
+}
 
 // The framework base an adapter derives from: 3 function, 2 binary operator, 1 unary operator.
 template <class Base>

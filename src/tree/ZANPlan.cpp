@@ -71,6 +71,15 @@ public:
             }
         }
     }
+    // Room for count keys without growing.
+    void reserve(size_t count)
+    {
+        size_t size = 16;
+        while (size < 2 * (count + 1))
+            size *= 2;
+        if (size > m_slots.size())
+            grow(size);
+    }
     void clear()
     {
         m_count = 0;
@@ -93,9 +102,10 @@ private:
         const uint64_t mixed = (reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull;
         return size_t(mixed >> 32) & (m_slots.size() - 1);
     }
-    void grow()
+    void grow() { grow(std::max<size_t>(16, m_slots.size() * 2)); }
+    void grow(size_t size)
     {
-        std::vector<Slot> old(std::max<size_t>(16, m_slots.size() * 2), Slot{nullptr, Value(), 0});
+        std::vector<Slot> old(size, Slot{nullptr, Value(), 0});
         old.swap(m_slots);
         const uint32_t stamp = m_stamp;
         m_count = 0;
@@ -522,14 +532,12 @@ private:
     }
 
     // The row of a built-in overload, or null for another object. Looked up once for each
-    // object a compilation meets (a long chain holds the same few thousands of times), since
-    // finding the row behind an object takes a dynamic_cast.
+    // object a compilation meets (a long chain holds the same few thousands of times).
     const ZANRow* rowOf(CZANFunctionBase* function)
     {
         if (const ZANRow* const* known = m_rows.find(function))
             return *known;
-        auto* holder = dynamic_cast<ZANRowHolder*>(function);
-        const ZANRow* row = holder ? &holder->planRow() : nullptr;
+        const ZANRow* row = zanRowBehind(function);
         m_rows.set(function, row);
         return row;
     }
@@ -905,6 +913,10 @@ void ZANPlan::fuse()
     PointerTable<bool> values;       // the value objects read or written by the run
     std::vector<int32_t> begins; // the first steps of the calls open in the run
     int32_t registerCount = 0;
+    // Room for the runs of a short expression at once; a longer run grows the tables.
+    const size_t expected = std::min<size_t>(count, 64);
+    registers.reserve(expected);
+    values.reserve(expected);
 
     size_t i = 0;
     while (i < count) {
