@@ -143,7 +143,7 @@ ZANPlan* CZANParser::currentPlan()
     // A tree evaluated once is not worth compiling: the first evaluation walks it.
     if (m_planUse == ZANPlanUse::Tiered && m_walks++ == 0)
         return nullptr;
-    m_plan = ZANPlan::compile(m_root.get(), this, m_valueEvent, m_valueInfo);
+    m_plan = ZANPlan::compile(m_root.get(), this, m_valueEvent, m_valueInfo, m_positions.size());
     return m_plan.get();
 }
 

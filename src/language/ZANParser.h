@@ -51,6 +51,7 @@ public:
         m_nodes.push_back(std::move(node));
     }
     void reserve(size_t count) { m_nodes.reserve(count); }
+    size_t size() const { return m_nodes.size(); }
     bool contains(CZANCustomNode* node) const;
     // node's position, or fallback for a node not of the text.
     int value(CZANCustomNode* node, int fallback) const;

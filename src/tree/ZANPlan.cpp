@@ -320,11 +320,14 @@ ZANVariableTable* plainTable(IZANQueryVarValueEvent* event)
 // operands), or by its own evaluate (the root, an operand of an And or Or).
 class ZANPlan::Compiler : public ZANWalkStage {
 public:
-    Compiler(ZANPlan& plan, ZANVarValueSource* source) : m_plan(plan), m_source(source)
+    Compiler(ZANPlan& plan, ZANVarValueSource* source, size_t nodes) : m_plan(plan), m_source(source)
     {
-        // Room for a short expression's plan, so that it is not grown step by step.
-        m_plan.m_steps.reserve(16);
-        m_plan.m_calls.reserve(8);
+        // Room for a short expression's plan, or about a node's step for each node of a
+        // longer one (up to a bound: a long tree grows its plan as it goes), so that it is not
+        // grown step by step.
+        const size_t expected = std::min<size_t>(nodes, 4096);
+        m_plan.m_steps.reserve(std::max<size_t>(16, expected + 2));
+        m_plan.m_calls.reserve(std::max<size_t>(8, expected / 2 + 1));
         m_plan.m_frames.reserve(8);
         m_open.reserve(8);
     }
@@ -688,7 +691,7 @@ private:
 };
 
 std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSource* source,
-                                          IZANQueryVarValueEvent* event, void* info)
+                                          IZANQueryVarValueEvent* event, void* info, size_t nodes)
 {
     std::unique_ptr<ZANPlan> plan(new ZANPlan());
     plan->m_edits = zanTreeEdits();
@@ -700,7 +703,7 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     plan->m_root = root;
     plan->m_rootValue = root->dataObj();
     plan->m_rootCode = zanReadCodeOf(plan->m_rootValue);
-    Compiler compiler(*plan, source);
+    Compiler compiler(*plan, source, nodes);
     zanWalk(root, compiler);
     plan->fuse();
     plan->m_hostFree = plan->callsNoHost();
@@ -903,7 +906,8 @@ void ZANPlan::fuse()
 
     std::vector<Step> steps;
     steps.reserve(count);
-    m_kernelOps.reserve(8);
+    // At most an op for each step; room for a short expression's at once.
+    m_kernelOps.reserve(std::min<size_t>(count, 64));
     m_kernelInputs.reserve(8);
     // The new index of each step (a kernel's for the first step of its run), and of the end.
     std::vector<int32_t> moved(count + 1, 0);

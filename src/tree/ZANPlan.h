@@ -33,8 +33,9 @@ public:
     // (with info) for their values; when event is a variable table, the variables bound to host
     // storage are read from it directly. The plan holds no references: it is run only while
     // no tree has been edited since it was compiled.
+    // nodes: about how many nodes the tree has (0 when not known), for the room made at once.
     static std::unique_ptr<ZANPlan> compile(CZANCustomNode* root, ZANVarValueSource* source,
-                                            IZANQueryVarValueEvent* event, void* info);
+                                            IZANQueryVarValueEvent* event, void* info, size_t nodes = 0);
     ~ZANPlan();
 
     // Whether the plan still describes the tree and its host: no tree was edited, the value
