@@ -214,16 +214,36 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
     // earlier evaluation held. What runTree does, without the steps that cannot apply.
     ZANPlan* const plan = m_plan.get();
     if (__builtin_expect(!varDataTypeEvent && plan && plan->isCurrent(m_valueEvent, m_valueInfo), 1)) {
-        if (__builtin_expect(!plan->hostFree() || m_raisingNode, 0)) {
+        if (__builtin_expect(m_raisingNode != nullptr, 0)) {
             runCurrent(plan);
             return;
         }
         zanTakeRaisingNode();
+        if (plan->hostFree()) {
+            try {
+                plan->run();
+            } catch (...) {
+                raiseFromRun();
+            }
+            return;
+        }
+        // A plan that asks the host, which may drop it meanwhile (a host call that sets
+        // another expression, say): it is kept until the outermost run of this parser ends.
+        ++m_planRuns;
         try {
             plan->run();
+        } catch (const ZANPlanStale&) {
+            // A host call edited the tree: the walk takes it from the start.
+            forgetPlan();
+            endPlanRun();
+            walkAfterStalePlan();
+            return;
         } catch (...) {
+            endPlanRun();
             raiseFromRun();
         }
+        if (--m_planRuns == 0 && __builtin_expect(!m_droppedPlans.empty(), 0))
+            clearDroppedPlans();
         return;
     }
     evaluateOther(varDataTypeEvent, info, nodeMapInfos);
@@ -232,6 +252,22 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
 void CZANParser::runCurrent(ZANPlan* plan)
 {
     zanGuard([&] { runTree(plan); });
+}
+
+void CZANParser::endPlanRun()
+{
+    if (--m_planRuns == 0 && !m_droppedPlans.empty())
+        clearDroppedPlans();
+}
+
+void CZANParser::clearDroppedPlans()
+{
+    m_droppedPlans.clear();
+}
+
+void CZANParser::walkAfterStalePlan()
+{
+    zanGuard([&] { runTree(nullptr); });
 }
 
 void CZANParser::raiseFromRun()

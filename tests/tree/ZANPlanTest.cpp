@@ -10,6 +10,7 @@
 #include "../support/TestSupport.h"
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -163,6 +164,49 @@ TEST_F(PlanTest, AnEditOfAnotherTreeLeavesThePlanRunning)
         EXPECT_EQ(host.asked, 4) << round;
     }
     EXPECT_NE(parser->plan(), nullptr);
+}
+
+// A host answer that sets another expression on the parser drops the running plan and the
+// tree under it: the evaluation goes on with the new tree. One that evaluates the parser again
+// runs the plan inside its own run. Either way the plans are freed once, after the outer run.
+TEST_F(PlanTest, AnAnswerThatSetsAnotherExpressionOrEvaluatesAgain)
+{
+    KoComPtr<CZANParser> parser = newParser(ZANPlanUse::Always);
+    parser->setExpression(QStringLiteral("(a + b) * (c - a)"), &host, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(evaluate(parser.get()), 6.0);
+    bool done = false;
+    host.onValue = [&] {
+        if (!std::exchange(done, true))
+            parser->setExpression(QStringLiteral("c - b"), &host, nullptr, nullptr, nullptr, nullptr);
+    };
+    EXPECT_EQ(evaluate(parser.get()), 1.0);
+    host.onValue = nullptr;
+    EXPECT_EQ(evaluate(parser.get()), 1.0);
+    EXPECT_NE(parser->plan(), nullptr);
+
+    double inner = 0;
+    done = false;
+    host.onValue = [&] {
+        if (!std::exchange(done, true))
+            inner = evaluate(parser.get());
+    };
+    host.values[2] = 7;
+    host.asked = 0;
+    EXPECT_EQ(evaluate(parser.get()), 5.0);
+    EXPECT_EQ(inner, 5.0);
+    EXPECT_EQ(host.asked, 4); // c, then c and b inside, then b
+    // An error raised inside the inner run reaches the host there; the outer run goes on.
+    done = false;
+    host.onValue = [&] {
+        if (std::exchange(done, true))
+            return;
+        parser->setExpression(QStringLiteral("c / (b - 2)"), &host, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(raisedMessage([&] { parser->evaluate(nullptr, nullptr, nullptr); }), QStringLiteral("Divide by Zero"));
+    };
+    EXPECT_EQ(raisedMessage([&] { parser->evaluate(nullptr, nullptr, nullptr); }), QStringLiteral("Divide by Zero"));
+    host.onValue = nullptr;
+    host.values[1] = 4;
+    EXPECT_EQ(evaluate(parser.get()), 3.5);
 }
 
 TEST_F(PlanTest, BoundStorageFollowsTheTable)
