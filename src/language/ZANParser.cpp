@@ -215,7 +215,7 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
     ZANPlan* const plan = m_plan.get();
     if (__builtin_expect(!varDataTypeEvent && plan && plan->isCurrent(m_valueEvent, m_valueInfo), 1)) {
         if (__builtin_expect(m_raisingNode != nullptr, 0)) {
-            runCurrent(plan);
+            runGuarded(plan);
             return;
         }
         zanTakeRaisingNode();
@@ -236,38 +236,26 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
             // A host call edited the tree: the walk takes it from the start.
             forgetPlan();
             endPlanRun();
-            walkAfterStalePlan();
+            runGuarded(nullptr);
             return;
         } catch (...) {
             endPlanRun();
             raiseFromRun();
         }
-        if (--m_planRuns == 0 && __builtin_expect(!m_droppedPlans.empty(), 0))
-            clearDroppedPlans();
+        endPlanRun();
         return;
     }
     evaluateOther(varDataTypeEvent, info, nodeMapInfos);
 }
 
-void CZANParser::runCurrent(ZANPlan* plan)
+void CZANParser::runGuarded(ZANPlan* plan)
 {
     zanGuard([&] { runTree(plan); });
-}
-
-void CZANParser::endPlanRun()
-{
-    if (--m_planRuns == 0 && !m_droppedPlans.empty())
-        clearDroppedPlans();
 }
 
 void CZANParser::clearDroppedPlans()
 {
     m_droppedPlans.clear();
-}
-
-void CZANParser::walkAfterStalePlan()
-{
-    zanGuard([&] { runTree(nullptr); });
 }
 
 void CZANParser::raiseFromRun()
@@ -338,11 +326,7 @@ __attribute__((always_inline)) inline bool CZANParser::runPlan(ZANPlan* plan)
     struct Running {
         CZANParser& parser;
         explicit Running(CZANParser& p) : parser(p) { ++parser.m_planRuns; }
-        ~Running()
-        {
-            if (--parser.m_planRuns == 0 && !parser.m_droppedPlans.empty())
-                parser.m_droppedPlans.clear();
-        }
+        ~Running() { parser.endPlanRun(); }
     } running(*this);
     try {
         plan->run();

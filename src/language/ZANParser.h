@@ -186,14 +186,18 @@ private:
     // The same, inside the handler of what the run raised, which then leaves as zanGuard
     // lets it.
     [[noreturn]] __attribute__((noinline)) void raiseFromRun();
-    // A current plan run again after an error.
-    __attribute__((noinline)) void runCurrent(ZANPlan* plan);
+    // runTree under the guard, out of evaluate's frame: a current plan run again after an
+    // error of the last evaluation, or (plan null) the walk of the whole tree after a host
+    // call edited it while its plan ran.
+    __attribute__((noinline)) void runGuarded(ZANPlan* plan);
     // The end of a run of a plan that asks the host: the plans dropped meanwhile go with the
     // outermost one.
-    __attribute__((noinline)) void endPlanRun();
+    void endPlanRun()
+    {
+        if (--m_planRuns == 0 && __builtin_expect(!m_droppedPlans.empty(), 0))
+            clearDroppedPlans();
+    }
     __attribute__((noinline)) void clearDroppedPlans();
-    // The walk of the whole tree after a host call edited it while its plan ran.
-    __attribute__((noinline)) void walkAfterStalePlan();
     // evaluate's cases other than a current plan run again: binding, compiling, the walk.
     __attribute__((noinline)) void evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                                                  IZANNodeMapInfos* nodeMapInfos);
