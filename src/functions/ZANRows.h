@@ -25,6 +25,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -349,6 +350,32 @@ void callTyped(const ZANCall& call, std::index_sequence<I...>)
 } // namespace zan_detail
 
 struct ZANBody;
+struct ZANColumnCall;
+
+// A body's column form: the same computation over the rows of a chunk (ZANColumns.h).
+using ZANColumnBody = void (*)(const ZANColumnCall& call);
+
+// Fills a body's column form when every parameter and the result of Body have a column lane
+// (ZANColumns.h).
+template <auto Body>
+constexpr void zanDeclareColumn(ZANBody& body);
+
+// How a batch evaluation takes an overload whose step it does not call row by row
+// (src/batch/): with its own row selection, or as a conversion of its operand.
+enum class ZANBatchRole : uint8_t {
+    none = 0,
+    // IIF: conditions in order, only the value chosen evaluated (ZANConditionalFunctions.h).
+    choice,
+    // Case: the value, candidates in order up to the first that matches, the value chosen.
+    caseChoice,
+    // A type cast of one operand as zanCopyAs copies it, null when the operand is null.
+    typeCast,
+    // A cast of one non-null operand through the result type's accessors, null for null.
+    nullSkippingCast,
+    // IsNull and IsInvalid of one operand.
+    isNull,
+    isInvalid,
+};
 
 // What a typed body's step in a compiled evaluation sees: the operands' value objects with how
 // each is read (zanReadCodeOf), the result value with its read code, and the overload.
@@ -663,6 +690,16 @@ struct ZANBody {
     double (*doubleUnary)(double) = nullptr;
     double (*doubleBinary)(double, double) = nullptr;
     bool (*doubleTest)(double, double) = nullptr;
+    // The column form (ZANColumns.h): for a typed body whose parameter and result types have
+    // column lanes, or given by the family. It computes what the step computes, row by row,
+    // from operands that are already evaluated; the lanes (ZANLane) say how it reads each
+    // operand and writes its result.
+    ZANColumnBody column = nullptr;
+    uint8_t columnReads[zanMaxParams] = {};
+    uint8_t columnWrites = 0;
+    // The column form also reads text operands in the UTF-8 layout (ZANColumnCall::utf8).
+    bool columnUtf8 = false;
+    ZANBatchRole batchRole = ZANBatchRole::none;
 };
 
 // The body of a typed function: reads the operands as its parameters say, writes its result.
@@ -704,6 +741,7 @@ constexpr ZANBody zanTyped()
     static_assert(zan_detail::countOperands<Params>(std::make_index_sequence<Traits::arity>()) <= zanMaxParams,
                   "too many typed parameters");
     zan_detail::declareOperands<Params>(body.params, body.paramCount, std::make_index_sequence<Traits::arity>());
+    zanDeclareColumn<Body>(body);
     return body;
 }
 
@@ -732,6 +770,30 @@ constexpr ZANBody zanTypedWithPlan(ZANBody typed, ZANPlanBody plan)
     typed.plan = plan;
     typed.planDirect = plan;
     return typed;
+}
+
+// A body with a column form of the family's own, which must compute what the body computes
+// (a form that takes constant operands or text in the UTF-8 layout, say); reads gives each
+// operand's lane (ZANLane), writes the result's.
+constexpr ZANBody zanWithColumn(ZANBody body, ZANColumnBody column, std::initializer_list<uint8_t> reads, uint8_t writes,
+                                bool utf8 = false)
+{
+    body.column = column;
+    int i = 0;
+    for (uint8_t lane : reads)
+        body.columnReads[i++] = lane;
+    for (; i < zanMaxParams; ++i)
+        body.columnReads[i] = 0;
+    body.columnWrites = writes;
+    body.columnUtf8 = utf8;
+    return body;
+}
+
+// A body that a batch evaluation takes in a way of its own (ZANBatchRole).
+constexpr ZANBody zanInBatchAs(ZANBody body, ZANBatchRole role)
+{
+    body.batchRole = role;
+    return body;
 }
 
 // A step that evaluates the operands itself.
@@ -978,3 +1040,5 @@ public:
     static constexpr auto which = Which;
     CZANOverloadT() : Family(Which) {}
 };
+
+#include "ZANColumns.h"

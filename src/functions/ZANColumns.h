@@ -1,0 +1,330 @@
+// The column form of a body: the same computation over the rows of a chunk, for the batch
+// evaluation of one bound expression over many rows (src/batch/).
+//
+// A chunk holds each operand's rows in one array of the storage its lane names (below): the
+// values as the operand's value object would answer the lane's accessor, the zero of the
+// storage for a null row, and a null flag a row. The column form of a typed body reads the
+// rows as the body's parameters, calls the body on each row to compute (or every row when no
+// mask is given) and writes the result rows and their null flags as the body's result would
+// be written into the result value. A row whose body raises is handed to the call's raised
+// callback, inside the handler, and the rows after it go on.
+#pragma once
+
+#include "ZANRows.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+// A body's column form computes all rows of the call that its mask lets through.
+struct ZANColumnCall {
+    int32_t rows = 0;
+    // Each operand's rows in its lane's storage, and its null flags (1: null).
+    const void* values[zanMaxParams] = {};
+    const uint8_t* nulls[zanMaxParams] = {};
+    // Each operand's data type (the type of its value objects).
+    unsigned char types[zanMaxParams] = {};
+    // For an operand whose value is the same on every row (a constant), its value object.
+    CZANCustomData* constants[zanMaxParams] = {};
+    // Text operands also in the UTF-8 layout, for a column form that reads it
+    // (ZANBody::columnUtf8): null where the rows are only given as text.
+    const struct ZANUtf8Rows* utf8[zanMaxParams] = {};
+    // The rows to compute (1: compute); null: every row.
+    const uint8_t* active = nullptr;
+    // The result rows in the result lane's storage, and their null flags.
+    void* result = nullptr;
+    uint8_t* resultNulls = nullptr;
+    // The overload's ANSI-nulls answer (what a ZANAnsiNulls parameter reads).
+    bool ansiNulls = false;
+    // For a text result: whether the empty text is null (the result value's ANSI-nulls flag is
+    // off, as CZANStringData::setAsString decides).
+    bool textNulls = true;
+    CZANFunctionBase* function = nullptr;
+    // Called inside the handler of what row raised.
+    void (*raised)(const ZANColumnCall& call, int32_t row) = nullptr;
+    void* context = nullptr;
+};
+
+// Text rows in the UTF-8 layout of a column: row i is bytes[offset(i), offset(i + 1)).
+struct ZANUtf8Rows {
+    const char* bytes = nullptr;
+    // One of the two: 32-bit or 64-bit offsets, rows + 1 of them.
+    const int32_t* offsets32 = nullptr;
+    const int64_t* offsets64 = nullptr;
+
+    int64_t offset(int32_t i) const { return offsets32 ? offsets32[i] : offsets64[i]; }
+};
+
+// How a column form reads an operand (as the accessor of a value object reads it) and writes
+// its result (as a setter writes it); the storage of each lane's rows.
+enum ZANLane : uint8_t {
+    zlNone = 0,
+    // asInteger: the 64-bit rows of an Integer, Int64 or UInt64 (int64_t), their low 32 bits.
+    zlInt32,
+    // asInt64: the rows of an Integer or Int64 (int64_t).
+    zlInt64,
+    // asUInt64: the rows of an UInt64 or Int64 (uint64_t); an Integer is converted first.
+    zlUInt64,
+    // A signed or unsigned 64-bit operand as its number: the rows of an Integer, Int64 or
+    // UInt64 (uint64_t) read by the operand's type.
+    zlWide,
+    // asFloat: the rows of a Float or DateTime (double); integers are converted first.
+    zlFloat,
+    // asBoolean (uint8_t, 0 or 1).
+    zlBoolean,
+    // asString (KoString).
+    zlText,
+    // The operand must be a constant; its value object is read (ZANColumnCall::constants).
+    zlConstant,
+};
+
+// The lane of a C++ parameter or result type of a typed body; types without one give bodies
+// without a column form.
+template <class T>
+struct ZANColumnLane {
+    static constexpr uint8_t lane = zlNone;
+};
+
+template <>
+struct ZANColumnLane<int32_t> {
+    static constexpr uint8_t lane = zlInt32;
+    using Storage = int64_t;
+    static int32_t read(const Storage* rows, int32_t i, unsigned char) { return static_cast<int32_t>(static_cast<uint32_t>(rows[i])); }
+    // setAsInteger: sign-extended into the 64-bit field.
+    static Storage stored(int32_t value) { return value; }
+};
+
+template <>
+struct ZANColumnLane<int64_t> {
+    static constexpr uint8_t lane = zlInt64;
+    using Storage = int64_t;
+    static int64_t read(const Storage* rows, int32_t i, unsigned char) { return rows[i]; }
+    static Storage stored(int64_t value) { return value; }
+};
+
+template <>
+struct ZANColumnLane<uint64_t> {
+    static constexpr uint8_t lane = zlUInt64;
+    using Storage = uint64_t;
+    static uint64_t read(const Storage* rows, int32_t i, unsigned char) { return rows[i]; }
+    static Storage stored(uint64_t value) { return value; }
+};
+
+template <>
+struct ZANColumnLane<double> {
+    static constexpr uint8_t lane = zlFloat;
+    using Storage = double;
+    static double read(const Storage* rows, int32_t i, unsigned char) { return rows[i]; }
+    static Storage stored(double value) { return value; }
+};
+
+template <>
+struct ZANColumnLane<ZANDateTime> {
+    static constexpr uint8_t lane = zlFloat;
+    using Storage = double;
+    static ZANDateTime read(const Storage* rows, int32_t i, unsigned char) { return {rows[i]}; }
+    static Storage stored(ZANDateTime value) { return value.days; }
+};
+
+template <>
+struct ZANColumnLane<bool> {
+    static constexpr uint8_t lane = zlBoolean;
+    using Storage = uint8_t;
+    static bool read(const Storage* rows, int32_t i, unsigned char) { return rows[i] != 0; }
+    static Storage stored(bool value) { return value ? 1 : 0; }
+};
+
+template <>
+struct ZANColumnLane<KoString> {
+    static constexpr uint8_t lane = zlText;
+    using Storage = KoString;
+    static const KoString& read(const Storage* rows, int32_t i, unsigned char) { return rows[i]; }
+};
+
+namespace zan_detail {
+
+template <class T>
+constexpr bool hasColumnLane = ZANColumnLane<T>::lane != zlNone;
+
+// A lane's storage; a placeholder for a type without a lane (whose body gets no column form).
+template <class Lane, class = void>
+struct LaneStorage {
+    using type = unsigned char;
+};
+template <class Lane>
+struct LaneStorage<Lane, std::void_t<typename Lane::Storage>> {
+    using type = typename Lane::Storage;
+};
+
+template <class T>
+struct ColumnParam {
+    using Lane = ZANColumnLane<T>;
+    static constexpr bool isOperand = true;
+    static constexpr bool fits = hasColumnLane<T>;
+    static constexpr uint8_t lane = Lane::lane;
+    using Storage = typename LaneStorage<Lane>::type;
+    struct Source {
+        const Storage* rows;
+        unsigned char type;
+    };
+    static Source source(const ZANColumnCall& call, int k)
+    {
+        return {static_cast<const Storage*>(call.values[k]), call.types[k]};
+    }
+    static decltype(auto) read(const Source& s, int32_t i) { return Lane::read(s.rows, i, s.type); }
+};
+
+template <class T>
+struct ColumnParam<ZANArg<T>> {
+    using Lane = ZANColumnLane<T>;
+    static constexpr bool isOperand = true;
+    static constexpr bool fits = hasColumnLane<T>;
+    static constexpr uint8_t lane = Lane::lane;
+    using Storage = typename LaneStorage<Lane>::type;
+    struct Source {
+        const Storage* rows;
+        const uint8_t* nulls;
+        unsigned char type;
+    };
+    static Source source(const ZANColumnCall& call, int k)
+    {
+        return {static_cast<const Storage*>(call.values[k]), call.nulls[k], call.types[k]};
+    }
+    static ZANArg<T> read(const Source& s, int32_t i) { return {Lane::read(s.rows, i, s.type), s.nulls[i] != 0}; }
+};
+
+template <>
+struct ColumnParam<ZANAnsiNulls> {
+    static constexpr bool isOperand = false;
+    static constexpr bool fits = true;
+    static constexpr uint8_t lane = zlNone;
+    using Source = bool;
+    static Source source(const ZANColumnCall& call, int) { return call.ansiNulls; }
+    static ZANAnsiNulls read(Source on, int32_t) { return {on}; }
+};
+
+// Where a result row goes: the value as ResultOf writes it into a value object of the lane's
+// own class, the zero of the storage for a null result.
+template <class R>
+struct ColumnResult {
+    using Lane = ZANColumnLane<R>;
+    static constexpr bool fits = hasColumnLane<R>;
+    static constexpr uint8_t lane = Lane::lane;
+    using Storage = typename LaneStorage<Lane>::type;
+    static void write(const ZANColumnCall&, Storage* rows, uint8_t* nulls, int32_t i, R value)
+    {
+        rows[i] = Lane::stored(value);
+        nulls[i] = 0;
+    }
+};
+
+template <>
+struct ColumnResult<KoString> {
+    static constexpr bool fits = true;
+    static constexpr uint8_t lane = zlText;
+    using Storage = KoString;
+    static void write(const ZANColumnCall& call, Storage* rows, uint8_t* nulls, int32_t i, KoString value)
+    {
+        const bool isNull = call.textNulls && value.isEmpty();
+        rows[i] = std::move(value);
+        nulls[i] = isNull;
+    }
+};
+
+template <class R>
+struct ColumnResult<std::optional<R>> {
+    using Inner = ColumnResult<R>;
+    static constexpr bool fits = Inner::fits;
+    static constexpr uint8_t lane = Inner::lane;
+    using Storage = typename Inner::Storage;
+    static void write(const ZANColumnCall& call, Storage* rows, uint8_t* nulls, int32_t i, std::optional<R> value)
+    {
+        if (value) {
+            Inner::write(call, rows, nulls, i, std::move(*value));
+        } else {
+            rows[i] = Storage();
+            nulls[i] = 1;
+        }
+    }
+};
+
+template <class Params, size_t... I>
+constexpr bool paramsFit(std::index_sequence<I...>)
+{
+    return (true && ... && ColumnParam<std::tuple_element_t<I, Params>>::fits);
+}
+
+template <class Params, size_t... I>
+constexpr void columnLanes(uint8_t* lanes, std::index_sequence<I...>)
+{
+    int count = 0;
+    ((ColumnParam<std::tuple_element_t<I, Params>>::isOperand
+          ? void(lanes[count++] = ColumnParam<std::tuple_element_t<I, Params>>::lane)
+          : void()),
+     ...);
+}
+
+// The rows from row on: each one the mask lets through (Masked), else every one.
+template <auto Body, bool Masked, size_t... I>
+void columnRows(const ZANColumnCall& call, int32_t& row, std::index_sequence<I...>)
+{
+    using Traits = BodyTraits<decltype(Body)>;
+    using Params = typename Traits::Params;
+    using Result = ColumnResult<typename Traits::Result>;
+    const std::tuple<typename ColumnParam<std::tuple_element_t<I, Params>>::Source...> sources{
+        ColumnParam<std::tuple_element_t<I, Params>>::source(call, operandIndex<Params, I>())...};
+    auto* const out = static_cast<typename Result::Storage*>(call.result);
+    uint8_t* const nulls = call.resultNulls;
+    const uint8_t* const active = call.active;
+    const int32_t rows = call.rows;
+    for (int32_t i = row; i < rows; ++i) {
+        if constexpr (Masked) {
+            if (!active[i])
+                continue;
+        }
+        // The row reached is kept where the handler can see it: a body that raises stops here.
+        row = i;
+        Result::write(call, out, nulls, i,
+                      Body(ColumnParam<std::tuple_element_t<I, Params>>::read(std::get<I>(sources), i)...));
+    }
+    row = rows;
+}
+
+} // namespace zan_detail
+
+// The column form of a typed body.
+template <auto Body>
+void zanTypedColumn(const ZANColumnCall& call)
+{
+    using Traits = zan_detail::BodyTraits<decltype(Body)>;
+    int32_t row = 0;
+    while (row < call.rows) {
+        try {
+            if (call.active)
+                zan_detail::columnRows<Body, true>(call, row, std::make_index_sequence<Traits::arity>());
+            else
+                zan_detail::columnRows<Body, false>(call, row, std::make_index_sequence<Traits::arity>());
+        } catch (...) {
+            call.raised(call, row);
+            ++row;
+        }
+    }
+}
+
+// Fills body's column form and lanes when every parameter and the result of Body have one.
+template <auto Body>
+constexpr void zanDeclareColumn(ZANBody& body)
+{
+    using Traits = zan_detail::BodyTraits<decltype(Body)>;
+    using Params = typename Traits::Params;
+    if constexpr (zan_detail::paramsFit<Params>(std::make_index_sequence<Traits::arity>())
+                  && zan_detail::ColumnResult<typename Traits::Result>::fits) {
+        body.column = &zanTypedColumn<Body>;
+        zan_detail::columnLanes<Params>(body.columnReads, std::make_index_sequence<Traits::arity>());
+        body.columnWrites = zan_detail::ColumnResult<typename Traits::Result>::lane;
+    }
+}
