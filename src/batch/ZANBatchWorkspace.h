@@ -1,0 +1,136 @@
+// What one evaluation of a batch program writes: the registers of a chunk, the scopes, the
+// copy of the tree its row-by-row subtrees run on, the errors. A workspace is used by one
+// thread at a time; a program keeps the idle ones for the next evaluation. Its memory grows
+// with the program (registers of chunkRows rows), never with the rows evaluated.
+#pragma once
+
+#include "ZANBatchConvert.h"
+
+#include "tree/ZANConstNode.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace zanbatch {
+
+// The rows of a result (ZANBatchResult).
+class ResultRows {
+public:
+    ResultRows(unsigned char dataType, int64_t rows);
+
+    unsigned char dataType;
+    int64_t rows;
+    Storage storage;
+    // One value a row for the types with a fixed size (int32_t for Integer), else empty.
+    std::vector<unsigned char> values;
+    std::vector<KoString> texts;
+    // The rows of a type without registers (lists, blobs): a value object a row.
+    std::vector<KoComPtr<IZANData>> objects;
+    std::vector<uint8_t> validity;
+    std::vector<uint8_t> invalid;
+
+    // Sets bits [from, from + count) of bits from flags (one byte a row); the bytes at the two
+    // ends, which an evaluation of the rows next to these may share, are changed atomically.
+    static void writeBits(std::vector<uint8_t>& bits, int64_t from, int32_t count, const uint8_t* flags);
+
+    // Adds errors (of rows no other evaluation has), keeping the list in row order.
+    void addErrors(std::vector<ZANBatchError>&& errors);
+    QVector<ZANBatchError> errorList() const;
+
+private:
+    mutable std::mutex m_errorsLock;
+    std::vector<ZANBatchError> m_errors;
+};
+
+class Workspace : private RowErrors {
+public:
+    explicit Workspace(const Program& program);
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // Rows [first, first + count) of columns (one for each variable) into result; with Stop,
+    // raises ZANBatchException for the first row that raises, after the rows before it.
+    void run(const ZANColumn* columns, int64_t first, int64_t count, zanbatch::ResultRows& result,
+             ZANBatchErrors errors);
+
+    // A variable node of a copied subtree asking for its value.
+    void answer(IZANVarNode* node);
+
+private:
+    void raised(int32_t row, int32_t position) override;
+
+    void prepare(const ZANColumn* columns);
+    void runChunk();
+    void load(int32_t reg);
+    // The rows of a text register as KoStrings (made from its UTF-8 the first time).
+    const KoString* textRows(int32_t reg);
+    const uint8_t* activeRows(int32_t scope) const;
+    bool isEmpty(int32_t scope) const { return m_scopeCounts[size_t(scope)] == 0; }
+
+    void runColumn(const Instruction& instruction, size_t index);
+    void runConvert(const Instruction& instruction, size_t index);
+    void runMask(const Instruction& instruction, size_t index);
+    void runLogic(const Instruction& instruction, size_t index);
+    void runChoose(const Instruction& instruction);
+    void runCaseTest(const Instruction& instruction, size_t index);
+    void runNullTest(const Instruction& instruction);
+    void runRows(const Instruction& instruction);
+    void writeResult(zanbatch::ResultRows& result, int32_t rows);
+
+    // The copy of a region's subtree that its rows instruction evaluates.
+    void copyRegions();
+
+    int32_t operand(const Instruction& instruction, int k) const
+    {
+        return m_program.operands()[size_t(instruction.first + k)];
+    }
+
+    const Program& m_program;
+    std::vector<Rows> m_rows;
+    // Each register's own rows (values and null flags), made once.
+    std::vector<void*> m_ownValues;
+    std::vector<uint8_t*> m_ownNulls;
+    std::vector<std::unique_ptr<KoString[]>> m_texts;
+    std::vector<std::vector<uint64_t>> m_blocks;
+    // Copies of the constants' value objects (read by column forms that take constants).
+    std::vector<KoComPtr<CZANCustomData>> m_constants;
+    // Scratch values for conversions through accessors, by register.
+    std::vector<KoComPtr<CZANCustomData>> m_scratch;
+    // The scope masks, chunkRows bytes each, and how many rows each holds.
+    std::vector<uint8_t> m_masks;
+    std::vector<int32_t> m_scopeCounts;
+    // Null flags of no null row.
+    std::vector<uint8_t> m_noNulls;
+    // Rows that raised (or ended invalid) in this chunk.
+    std::vector<uint8_t> m_dead;
+    bool m_anyDead = false;
+    // The overload's ANSI-nulls answer of each instruction, for this evaluation.
+    std::vector<uint8_t> m_ansi;
+    // Where each variable's rows come from in this evaluation, and the rows of those given as
+    // constants.
+    std::vector<const ZANColumn*> m_columns;
+
+    // The copied subtrees, their variable nodes and every node of them.
+    std::vector<KoComPtr<CZANCustomNode>> m_regionCopies;
+    // For each region, the values its operators and functions compute: made afresh before each
+    // row, so that no row reads what an earlier one left (a null date-time still holding its
+    // number, a null list its items).
+    std::vector<std::vector<CZANCustomData*>> m_regionValues;
+    std::unordered_map<IZANVarNode*, int32_t> m_copyVariables;
+    std::unordered_set<CZANCustomNode*> m_copyNodes;
+    class VarValues;
+    std::unique_ptr<VarValues> m_varValues;
+
+    // The chunk being evaluated: its first row in the columns, its rows, the row a copied
+    // subtree is evaluating.
+    int64_t m_chunkStart = 0;
+    int32_t m_chunkRows = 0;
+    int32_t m_row = 0;
+    std::vector<uint8_t> m_textsMade;
+    std::vector<ZANBatchError> m_errors;
+    zanbatch::ResultRows* m_result = nullptr;
+};
+
+} // namespace zanbatch
