@@ -29,7 +29,9 @@ struct ZanBoundEngine {
     return respell(c, {{"hypot", "Sqrt(a*a + b*b)"},
                        {"trig_pow", "Sin(a)*Cos(b) + a^2"},
                        {"logic", "(a > b) And (c < 3)"},
-                       {"str_eq", "(s1 + s2) = 'helloworld'"}});
+                       {"and3", "(a > b) And (b < c) And (c < 3)"},
+                       {"str_eq", "(s1 + s2) = 'helloworld'"},
+                       {"pred", "((s1 = 'MOW') Or (s2 = 'RU')) And ((a >= 1.5) Or (c < 2))"}});
   }
 
   ZANVariableTable table;

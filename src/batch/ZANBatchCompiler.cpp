@@ -146,6 +146,8 @@ struct NodeInfo {
     const ZANRow* row = nullptr;
     // The node's register, once written.
     int32_t reg = -1;
+    // Whether no row of it can raise (so it may be computed for rows that do not reach it).
+    bool pure = false;
     // The innermost node at or above it that the tree walk records when it raises, or null.
     CZANCustomNode* reporter = nullptr;
 };
@@ -290,9 +292,11 @@ private:
         switch (node->shape()) {
         case Shape::Var:
             info.kind = storageOf(type) != Storage::none ? Kind::value : Kind::rows;
+            info.pure = true;
             return;
         case Shape::Const:
             info.kind = storageOf(type) != Storage::none ? Kind::value : Kind::object;
+            info.pure = true;
             return;
         case Shape::Other:
             m_foreign = true;
@@ -324,10 +328,19 @@ private:
             }
             return true;
         };
+        auto allPure = [&] {
+            for (CZANCustomNode* operand : operands) {
+                if (!m_info[operand].pure)
+                    return false;
+            }
+            return true;
+        };
         if (body.shortCircuit && operands.size() == 2) {
             if (allValues() && typeOf(operands[0]) == dt::Boolean && typeOf(operands[1]) == dt::Boolean
-                && type == dt::Boolean)
+                && type == dt::Boolean) {
                 setValue(info, Form::logic);
+                info.pure = allPure();
+            }
             return;
         }
         switch (body.batchRole) {
@@ -346,8 +359,10 @@ private:
             return;
         case ZANBatchRole::isNull:
         case ZANBatchRole::isInvalid:
-            if (operands.size() == 1 && allValues() && type == dt::Boolean)
+            if (operands.size() == 1 && allValues() && type == dt::Boolean) {
                 setValue(info, Form::nullTest);
+                info.pure = allPure();
+            }
             return;
         case ZANBatchRole::none:
             break;
@@ -368,6 +383,12 @@ private:
         if (operands.size() < size_t(zanMaxParams) && body.columnReads[operands.size()] != zlNone)
             return;
         setValue(info, Form::column);
+        info.pure = body.columnPure && allPure();
+        for (size_t i = 0; i < operands.size() && info.pure; ++i) {
+            const uint8_t lane = body.columnReads[i];
+            info.pure = lane == zlConstant || readsDirectly(lane, typeOf(operands[i]))
+                        || convertsPlainly(typeOf(operands[i]), laneType(lane));
+        }
     }
 
     static void setValue(NodeInfo& info, Form form)
@@ -553,10 +574,14 @@ private:
     {
         Choice& choice = m_choices.back();
         const bool decisive = m_info[node].row->body.shortCircuit == 2;
-        const int32_t left = regOf(operandsOf(node)[0]);
+        const std::vector<CZANCustomNode*> operands = operandsOf(node);
+        const int32_t left = regOf(operands[0]);
         choice.operands.push_back(left);
-        m_scopes.back() = addMask(node, choice.outer, decisive ? MaskTest::undecidedOr : MaskTest::undecidedAnd,
-                                  {left}, functionOf(node));
+        // A right operand that cannot raise is computed on every row, the logic reading it
+        // only where the left one does not decide.
+        if (!m_info[operands[1]].pure)
+            m_scopes.back() = addMask(node, choice.outer, decisive ? MaskTest::undecidedOr : MaskTest::undecidedAnd,
+                                      {left}, functionOf(node));
     }
 
     void leaveLogic(CZANCustomNode* node, NodeInfo& info)

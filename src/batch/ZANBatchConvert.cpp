@@ -82,6 +82,27 @@ bool convertible(unsigned char type, unsigned char to)
     return storageOf(type) != Storage::none && storageOf(to) != Storage::none;
 }
 
+bool convertsPlainly(unsigned char type, unsigned char to)
+{
+    const bool integer = type == dt::Integer || type == dt::Int64 || type == dt::UInt64;
+    switch (to) {
+    case dt::Integer:
+    case dt::UInt64:
+        return integer;
+    case dt::Int64:
+        return type == dt::Integer || type == dt::Int64;
+    case dt::Float:
+    case dt::DateTime:
+        return integer || type == dt::Float || type == dt::DateTime;
+    case dt::Boolean:
+    case dt::GUID:
+    case dt::String:
+        return type == to;
+    default:
+        return false;
+    }
+}
+
 bool caseComparable(unsigned char compare)
 {
     switch (compare) {

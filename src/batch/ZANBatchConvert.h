@@ -31,6 +31,9 @@ bool writesInto(uint8_t lane, unsigned char type);
 // Whether the rows of type can be read through the accessors of to (a row whose accessor
 // raises raises for that row).
 bool convertible(unsigned char type, unsigned char to);
+// Whether the rows of type read as to's accessors read them without raising (and so no row's
+// conversion raises).
+bool convertsPlainly(unsigned char type, unsigned char to);
 // Case's compare types the batch takes, and the operand types each reads without raising.
 bool caseComparable(unsigned char compare);
 bool readsSafely(unsigned char type, unsigned char compare);

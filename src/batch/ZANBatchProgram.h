@@ -33,7 +33,7 @@
 namespace zanbatch {
 
 // Rows evaluated together: each register holds this many rows.
-constexpr int32_t chunkRows = 1024;
+constexpr int32_t chunkRows = 4096;
 
 // How a register stores its rows.
 enum class Storage : uint8_t {

@@ -58,10 +58,10 @@ void zanbatch::ResultRows::writeBits(std::vector<uint8_t>& bits, int64_t from, i
 {
     int64_t row = from;
     const int64_t end = from + count;
-    while (row < end) {
-        const int64_t byte = row >> 3;
-        const int64_t byteStart = byte << 3;
-        const int64_t stop = std::min(end, byteStart + 8);
+    // A byte shared with rows of another evaluation, maybe on another thread: only its bits
+    // of [row, stop) change, atomically.
+    auto partial = [&](int64_t stop) {
+        const int64_t byteStart = row & ~int64_t(7);
         uint8_t set = 0;
         uint8_t mask = 0;
         for (int64_t r = row; r < stop; ++r) {
@@ -70,15 +70,21 @@ void zanbatch::ResultRows::writeBits(std::vector<uint8_t>& bits, int64_t from, i
             if (flags[r - from])
                 set |= bit;
         }
-        if (mask == 0xFF) {
-            bits[size_t(byte)] = set;
-        } else {
-            // Shared with rows of another evaluation, maybe on another thread.
-            __atomic_fetch_and(&bits[size_t(byte)], uint8_t(~mask), __ATOMIC_RELAXED);
-            __atomic_fetch_or(&bits[size_t(byte)], set, __ATOMIC_RELAXED);
-        }
+        uint8_t& byte = bits[size_t(row >> 3)];
+        __atomic_fetch_and(&byte, uint8_t(~mask), __ATOMIC_RELAXED);
+        __atomic_fetch_or(&byte, set, __ATOMIC_RELAXED);
         row = stop;
+    };
+    if (row & 7)
+        partial(std::min(end, (row | 7) + 1));
+    // Whole bytes: the low bit of eight flags at once (each flag is 0 or 1).
+    for (; row + 8 <= end; row += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, flags + (row - from), 8);
+        bits[size_t(row >> 3)] = uint8_t(((eight & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
     }
+    if (row < end)
+        partial(end);
 }
 
 void zanbatch::ResultRows::addErrors(std::vector<ZANBatchError>&& errors)
@@ -119,6 +125,23 @@ bool validAt(const ZANColumn& column, int64_t row)
 
 // Null flags of rows [start, start + rows) from the column's validity bitmap; answers whether
 // any is null.
+// The null flags of eight rows (one byte each) from a byte of a validity bitmap.
+struct NullFlags {
+    uint64_t of[256];
+    constexpr NullFlags() : of()
+    {
+        for (int byte = 0; byte < 256; ++byte) {
+            uint64_t flags = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                if (!((byte >> bit) & 1))
+                    flags |= uint64_t(1) << (8 * bit);
+            }
+            of[byte] = flags;
+        }
+    }
+};
+constexpr NullFlags nullFlags;
+
 bool unpackValidity(const ZANColumn& column, int64_t start, int32_t rows, uint8_t* nulls)
 {
     const int64_t first = column.bitOffset + start;
@@ -126,16 +149,13 @@ bool unpackValidity(const ZANColumn& column, int64_t start, int32_t rows, uint8_
     int32_t i = 0;
     if ((first & 7) == 0) {
         const uint8_t* bytes = column.validity + (first >> 3);
+        uint8_t all = 0xFF;
         for (; i + 8 <= rows; i += 8) {
             const uint8_t byte = bytes[i >> 3];
-            if (byte == 0xFF) {
-                std::memset(nulls + i, 0, 8);
-                continue;
-            }
-            for (int b = 0; b < 8; ++b)
-                nulls[i + b] = ((byte >> b) & 1) ^ 1;
-            any = 1;
+            all &= byte;
+            std::memcpy(nulls + i, &nullFlags.of[byte], 8);
         }
+        any = all != 0xFF;
     }
     for (; i < rows; ++i) {
         nulls[i] = validAt(column, start + i) ? 0 : 1;
@@ -151,6 +171,29 @@ KoComPtr<CZANCustomData> copyOf(CZANCustomData* value)
     if (value->dataType() != dt::Null)
         copy->assign(value);
     return copy;
+}
+
+// Host rows into a register's own, a null row as the zero of its type whatever the host's
+// buffer holds there.
+template <class From, class To>
+void copyRows(const From* __restrict from, To* __restrict to, int32_t count, const uint8_t* __restrict nulls)
+{
+    if (!nulls) {
+        for (int32_t i = 0; i < count; ++i)
+            to[i] = To(from[i]);
+        return;
+    }
+    if constexpr (std::is_same_v<From, To> && (sizeof(To) == 8 || sizeof(To) == 1) && std::is_trivially_copyable_v<To>) {
+        // The bits masked: a null row's flag 1 makes the mask 0 (and the loop has no branch).
+        using Bits = std::conditional_t<sizeof(To) == 8, uint64_t, uint8_t>;
+        const auto* __restrict in = reinterpret_cast<const Bits*>(from);
+        auto* __restrict out = reinterpret_cast<Bits*>(to);
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = in[i] & Bits(Bits(nulls[i]) - 1);
+    } else {
+        for (int32_t i = 0; i < count; ++i)
+            to[i] = nulls[i] ? To() : To(from[i]);
+    }
 }
 
 struct RaiseContext {
@@ -187,16 +230,20 @@ Workspace::Workspace(const Program& program) : m_program(program)
     m_ownValues.assign(count, nullptr);
     m_ownNulls.assign(count, nullptr);
     m_texts.resize(count);
+    m_utf8Bytes.resize(count);
+    m_utf8Offsets.resize(count);
     m_constants.resize(count);
     m_textsMade.assign(count, 0);
     m_scratch.resize(256);
     m_noNulls.assign(size_t(chunkRows), 0);
     m_dead.assign(size_t(chunkRows), 0);
+    m_valid.assign(size_t(chunkRows), 0);
     for (size_t r = 0; r < count; ++r) {
         const Register& reg = registers[r];
         if (reg.storage == Storage::text) {
             m_texts[r].reset(new KoString[size_t(chunkRows)]);
             m_ownValues[r] = m_texts[r].get();
+            m_utf8Offsets[r].assign(size_t(chunkRows) + 1, 0);
         } else if (reg.storage != Storage::none) {
             m_blocks.emplace_back((size_t(chunkRows) * storageSize(reg.storage) + 7) / 8, 0);
             m_ownValues[r] = m_blocks.back().data();
@@ -228,6 +275,7 @@ Workspace::Workspace(const Program& program) : m_program(program)
     m_masks.assign(size_t(program.scopeCount()) * size_t(chunkRows), 0);
     m_scopeCounts.assign(size_t(program.scopeCount()), 0);
     m_ansi.assign(program.instructions().size(), 0);
+    foldConstants();
     if (!program.regions().empty())
         copyRegions();
 }
@@ -288,6 +336,48 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// Notes whether any row raised.
+struct AnyError final : RowErrors {
+    void raised(int32_t, int32_t) override { any = true; }
+    bool any = false;
+};
+
+} // namespace
+
+void Workspace::foldConstants()
+{
+    // A constant read as another type is converted once, unless a row of it raises (every row
+    // then raises in turn) or its nulls depend on the ANSI-nulls setting of an evaluation.
+    const std::vector<Instruction>& instructions = m_program.instructions();
+    const std::vector<Register>& registers = m_program.registers();
+    m_folded.assign(instructions.size(), 0);
+    for (size_t k = 0; k < instructions.size(); ++k) {
+        const Instruction& instruction = instructions[k];
+        if (instruction.op != Op::convert || instruction.nullRead == NullRead::unlessAnsi)
+            continue;
+        const int32_t in = operand(instruction, 0);
+        const Register& from = registers[size_t(in)];
+        // Only constants of the tree, or outputs of folded conversions.
+        if (!from.constant && !(m_constantRows.count(in)))
+            continue;
+        KoComPtr<CZANCustomData> scratch(m_program.dataTypes()->newDataObj(from.dataType, !from.textNulls), true);
+        Rows source = m_rows[size_t(in)];
+        Rows& target = m_rows[size_t(instruction.out)];
+        target.values = m_ownValues[size_t(instruction.out)];
+        target.nulls = m_ownNulls[size_t(instruction.out)];
+        AnyError errors;
+        Conversion conversion{&from, &source, &registers[size_t(instruction.out)], &target, nullptr, chunkRows,
+                              instruction.nullRead == NullRead::read, instruction.textRule, -1, &errors, scratch.get()};
+        convertRows(conversion);
+        if (errors.any)
+            continue;
+        m_folded[k] = 1;
+        m_constantRows.insert(instruction.out);
+    }
+}
 
 void Workspace::copyRegions()
 {
@@ -401,10 +491,26 @@ void Workspace::run(const ZANColumn* columns, int64_t first, int64_t count, zanb
     m_result = &result;
     m_errors.clear();
     prepare(columns);
+    const int32_t reg = m_program.resultRegister();
+    m_resultInPlace = false;
+    if (reg >= 0) {
+        const Register& info = m_program.registers()[size_t(reg)];
+        // Written by an instruction (not a variable's or constant's rows), in the result's
+        // storage.
+        m_resultInPlace = info.variable < 0 && !info.constant && info.dataType != dt::Integer
+                          && storageOf(result.dataType) == info.storage;
+        m_resultOwn = m_ownValues[size_t(reg)];
+    }
     std::vector<ZANBatchError> collected;
     for (int64_t done = 0; done < count; done += chunkRows) {
         m_chunkStart = first + done;
         m_chunkRows = int32_t(std::min<int64_t>(chunkRows, count - done));
+        placeResult(result, true);
+        struct Restore {
+            Workspace& workspace;
+            ResultRows& result;
+            ~Restore() { workspace.placeResult(result, false); }
+        } restore{*this, result};
         runChunk();
         if (errors == ZANBatchErrors::Stop && !m_errors.empty()) {
             const auto firstError = std::min_element(m_errors.begin(), m_errors.end(),
@@ -441,6 +547,8 @@ void Workspace::runChunk()
     const std::vector<Instruction>& instructions = m_program.instructions();
     for (size_t k = 0; k < instructions.size(); ++k) {
         const Instruction& instruction = instructions[k];
+        if (m_folded[k])
+            continue;
         // A function call is run for the rows that reach it even when its body runs on none
         // (they are null).
         if (isEmpty(instruction.outer >= 0 ? instruction.outer : instruction.scope)) {
@@ -494,11 +602,7 @@ void Workspace::load(int32_t reg)
     rows.utf8 = {};
     rows.utf8Only = false;
     rows.values = m_ownValues[size_t(reg)];
-    auto copyValues = [&](auto* from, auto* to) {
-        using T = std::remove_cv_t<std::remove_pointer_t<decltype(to)>>;
-        for (int32_t i = 0; i < count; ++i)
-            to[i] = anyNull && nulls[i] ? T() : T(from[i]);
-    };
+    auto copyValues = [&](const auto* from, auto* to) { copyRows(from, to, count, anyNull ? nulls : nullptr); };
     switch (column.layout) {
     case ZANColumnLayout::Values: {
         const size_t size = storageSize(info.storage);
@@ -572,7 +676,7 @@ const KoString* Workspace::textRows(int32_t reg)
     if (!rows.utf8Only)
         return static_cast<const KoString*>(rows.values);
     if (!m_textsMade[size_t(reg)]) {
-        KoString* texts = m_texts[size_t(reg)].get();
+        auto* texts = static_cast<KoString*>(m_ownValues[size_t(reg)]);
         for (int32_t i = 0; i < m_chunkRows; ++i) {
             if (rows.nulls[i]) {
                 texts[i].clear();
@@ -582,8 +686,9 @@ const KoString* Workspace::textRows(int32_t reg)
             texts[i] = KoString::fromUtf8(rows.utf8.bytes + begin, int(rows.utf8.offset(i + 1) - begin));
         }
         m_textsMade[size_t(reg)] = 1;
+        rows.values = texts;
     }
-    return m_texts[size_t(reg)].get();
+    return static_cast<const KoString*>(m_ownValues[size_t(reg)]);
 }
 
 namespace {
@@ -606,8 +711,7 @@ void Workspace::runColumn(const Instruction& instruction, size_t index)
         const int32_t r = operand(instruction, k);
         const Register& reg = registers[size_t(r)];
         call.types[k] = reg.dataType;
-        if (body.columnReads[k] == zlConstant)
-            call.constants[k] = m_constants[size_t(r)].get();
+        call.constants[k] = m_constants[size_t(r)].get();
         if (reg.storage == Storage::none)
             continue;
         Rows& rows = m_rows[size_t(r)];
@@ -618,9 +722,19 @@ void Workspace::runColumn(const Instruction& instruction, size_t index)
             call.values[k] = reg.storage == Storage::text ? textRows(r) : rows.values;
     }
     const int32_t out = instruction.out;
-    m_rows[size_t(out)].values = m_ownValues[size_t(out)];
-    m_rows[size_t(out)].nulls = m_ownNulls[size_t(out)];
-    call.active = activeRows(instruction.scope);
+    Rows& result = m_rows[size_t(out)];
+    result.values = m_ownValues[size_t(out)];
+    result.nulls = m_ownNulls[size_t(out)];
+    result.utf8 = {};
+    result.utf8Only = false;
+    ZANUtf8Out utf8;
+    if (registers[size_t(out)].storage == Storage::text && body.columnUtf8) {
+        utf8.bytes = &m_utf8Bytes[size_t(out)];
+        utf8.offsets = m_utf8Offsets[size_t(out)].data();
+        call.utf8Result = &utf8;
+    }
+    // A body that raises nothing computes every row; only those of its scope are read.
+    call.active = body.columnPure ? nullptr : activeRows(instruction.scope);
     call.result = m_ownValues[size_t(out)];
     call.resultNulls = m_ownNulls[size_t(out)];
     call.ansiNulls = m_ansi[index];
@@ -631,6 +745,12 @@ void Workspace::runColumn(const Instruction& instruction, size_t index)
     call.raised = &columnRaised;
     if (!isEmpty(instruction.scope))
         body.column(call);
+    if (utf8.written) {
+        result.utf8.bytes = m_utf8Bytes[size_t(out)].data();
+        result.utf8.offsets64 = m_utf8Offsets[size_t(out)].data();
+        result.utf8Only = true;
+        m_textsMade[size_t(out)] = 0;
+    }
     if (instruction.outer >= 0) {
         // The rows of the call its body did not run on: null.
         const uint8_t* outer = m_masks.data() + size_t(instruction.outer) * size_t(chunkRows);
@@ -642,7 +762,7 @@ void Workspace::runColumn(const Instruction& instruction, size_t index)
             m_ownNulls[size_t(out)][i] = 1;
             switch (reg.storage) {
             case Storage::text:
-                m_texts[size_t(out)][size_t(i)].clear();
+                static_cast<KoString*>(m_ownValues[size_t(out)])[i].clear();
                 break;
             default:
                 std::memset(static_cast<unsigned char*>(m_ownValues[size_t(out)]) + size_t(i) * storageSize(reg.storage),
@@ -738,29 +858,26 @@ void Workspace::runLogic(const Instruction& instruction, size_t index)
     const Rows& left = m_rows[size_t(operand(instruction, 0))];
     const Rows& right = m_rows[size_t(operand(instruction, 1))];
     const int32_t out = instruction.out;
-    auto* values = static_cast<uint8_t*>(m_ownValues[size_t(out)]);
-    uint8_t* nulls = m_ownNulls[size_t(out)];
+    auto* __restrict values = static_cast<uint8_t*>(m_ownValues[size_t(out)]);
+    uint8_t* __restrict nulls = m_ownNulls[size_t(out)];
     m_rows[size_t(out)].values = values;
     m_rows[size_t(out)].nulls = nulls;
-    const auto* leftValues = static_cast<const uint8_t*>(left.values);
-    const auto* rightValues = static_cast<const uint8_t*>(right.values);
+    const auto* __restrict leftValues = static_cast<const uint8_t*>(left.values);
+    const auto* __restrict rightValues = static_cast<const uint8_t*>(right.values);
+    const uint8_t* __restrict leftNulls = left.nulls;
+    const uint8_t* __restrict rightNulls = right.nulls;
     const uint8_t decisive = instruction.decisive ? 1 : 0;
     const uint8_t ansi = m_ansi[index] ? 1 : 0;
-    const uint8_t* active = activeRows(instruction.scope);
+    // Every row: those outside the scope are never read. The right operand's rows count only
+    // where the left one does not decide (there it was evaluated).
     for (int32_t i = 0; i < m_chunkRows; ++i) {
-        if (active && !active[i])
-            continue;
-        const uint8_t leftNull = ansi & left.nulls[i];
-        if (!leftNull && leftValues[i] == decisive) {
-            values[i] = decisive;
-            nulls[i] = 0;
-            continue;
-        }
-        // Undecided by the left operand: the right one was evaluated on this row.
-        const uint8_t rightNull = ansi & right.nulls[i];
-        const uint8_t outcome = rightValues[i] != 0;
-        const bool isNull = rightNull || (outcome != decisive && leftNull);
-        values[i] = isNull ? 0 : outcome;
+        const uint8_t leftNull = ansi & leftNulls[i];
+        const uint8_t decided = (leftNull ^ 1) & uint8_t(leftValues[i] == decisive);
+        const uint8_t outcome = rightValues[i];
+        // Undecided: null when the right operand is, or when it is not decisive and the left
+        // operand was null.
+        const uint8_t isNull = (decided ^ 1) & ((ansi & rightNulls[i]) | (leftNull & uint8_t(outcome != decisive)));
+        values[i] = decided ? decisive : uint8_t(outcome & (isNull ^ 1));
         nulls[i] = isNull;
     }
 }
@@ -790,7 +907,7 @@ void Workspace::runChoose(const Instruction& instruction)
         const Rows& rows = m_rows[size_t(from)];
         nulls[i] = rows.nulls[i];
         if (reg.storage == Storage::text)
-            m_texts[size_t(out)][size_t(i)] = textRows(from)[i];
+            static_cast<KoString*>(m_ownValues[size_t(out)])[i] = textRows(from)[i];
         else
             std::memcpy(static_cast<unsigned char*>(m_ownValues[size_t(out)]) + size_t(i) * size,
                         static_cast<const unsigned char*>(rows.values) + size_t(i) * size, size);
@@ -912,41 +1029,59 @@ void Workspace::runRows(const Instruction& instruction)
     }
 }
 
-void Workspace::writeResult(zanbatch::ResultRows& result, int32_t rows)
+void Workspace::writeResult(ResultRows& result, int32_t rows)
 {
     const int64_t start = m_chunkStart;
     if (rows <= 0)
         return;
     const int32_t reg = m_program.resultRegister();
-    std::vector<uint8_t> valid(size_t(rows), 0);
+    uint8_t* __restrict valid = m_valid.data();
+    const uint8_t* __restrict dead = m_dead.data();
     if (reg >= 0) {
         const Rows& out = m_rows[size_t(reg)];
         const Register& info = m_program.registers()[size_t(reg)];
-        for (int32_t i = 0; i < rows; ++i)
-            valid[size_t(i)] = !m_dead[size_t(i)] && !out.nulls[i];
+        const uint8_t* __restrict nulls = out.nulls;
+        uint8_t anyMissing = 0;
+        for (int32_t i = 0; i < rows; ++i) {
+            const uint8_t missing = dead[i] | nulls[i];
+            valid[i] = missing ^ 1;
+            anyMissing |= missing;
+        }
         switch (info.dataType) {
         case dt::Integer: {
             auto* to = reinterpret_cast<int32_t*>(result.values.data()) + start;
             const auto* from = static_cast<const int64_t*>(out.values);
             for (int32_t i = 0; i < rows; ++i)
-                to[i] = valid[size_t(i)] ? int32_t(uint32_t(from[i])) : 0;
+                to[i] = int32_t(uint32_t(from[i])) & -int32_t(valid[i]);
             break;
         }
         case dt::String: {
+            KoString* to = result.texts.data() + start;
             const KoString* from = textRows(reg);
-            for (int32_t i = 0; i < rows; ++i)
-                result.texts[size_t(start + i)] = valid[size_t(i)] ? from[i] : KoString();
+            if (from != to) {
+                for (int32_t i = 0; i < rows; ++i)
+                    to[i] = from[i];
+            }
+            if (anyMissing) {
+                for (int32_t i = 0; i < rows; ++i) {
+                    if (!valid[i])
+                        to[i].clear();
+                }
+            }
             break;
         }
         default: {
+            // In place already when the last instruction wrote the result's own rows.
             const size_t size = storageSize(info.storage);
             unsigned char* to = result.values.data() + size_t(start) * size;
             const auto* from = static_cast<const unsigned char*>(out.values);
-            for (int32_t i = 0; i < rows; ++i) {
-                if (valid[size_t(i)])
-                    std::memcpy(to + size_t(i) * size, from + size_t(i) * size, size);
-                else
-                    std::memset(to + size_t(i) * size, 0, size);
+            if (from != to)
+                std::memcpy(to, from, size_t(rows) * size);
+            if (anyMissing) {
+                for (int32_t i = 0; i < rows; ++i) {
+                    if (!valid[i])
+                        std::memset(to + size_t(i) * size, 0, size);
+                }
             }
             break;
         }
@@ -954,11 +1089,28 @@ void Workspace::writeResult(zanbatch::ResultRows& result, int32_t rows)
     } else {
         for (int32_t i = 0; i < rows; ++i) {
             const KoComPtr<IZANData>& value = result.objects[size_t(start + i)];
-            valid[size_t(i)] = !m_dead[size_t(i)] && value && !value->isNull();
+            valid[i] = !m_dead[size_t(i)] && value && !value->isNull();
         }
     }
-    zanbatch::ResultRows::writeBits(result.validity, start, rows, valid.data());
-    zanbatch::ResultRows::writeBits(result.invalid, start, rows, m_dead.data());
+    ResultRows::writeBits(result.validity, start, rows, valid);
+    ResultRows::writeBits(result.invalid, start, rows, m_dead.data());
+}
+
+// Where the result register's rows are written: straight into the result's rows when the last
+// instruction makes them in the result's own storage.
+void Workspace::placeResult(ResultRows& result, bool inPlace)
+{
+    const int32_t reg = m_program.resultRegister();
+    if (reg < 0 || !m_resultInPlace)
+        return;
+    if (!inPlace) {
+        m_ownValues[size_t(reg)] = m_resultOwn;
+        return;
+    }
+    if (m_program.registers()[size_t(reg)].storage == Storage::text)
+        m_ownValues[size_t(reg)] = result.texts.data() + m_chunkStart;
+    else
+        m_ownValues[size_t(reg)] = result.values.data() + size_t(m_chunkStart) * storageSize(m_program.registers()[size_t(reg)].storage);
 }
 
 } // namespace zanbatch

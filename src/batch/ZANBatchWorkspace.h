@@ -52,7 +52,7 @@ public:
 
     // Rows [first, first + count) of columns (one for each variable) into result; with Stop,
     // raises ZANBatchException for the first row that raises, after the rows before it.
-    void run(const ZANColumn* columns, int64_t first, int64_t count, zanbatch::ResultRows& result,
+    void run(const ZANColumn* columns, int64_t first, int64_t count, ResultRows& result,
              ZANBatchErrors errors);
 
     // A variable node of a copied subtree asking for its value.
@@ -77,10 +77,13 @@ private:
     void runCaseTest(const Instruction& instruction, size_t index);
     void runNullTest(const Instruction& instruction);
     void runRows(const Instruction& instruction);
-    void writeResult(zanbatch::ResultRows& result, int32_t rows);
+    void writeResult(ResultRows& result, int32_t rows);
+    void placeResult(ResultRows& result, bool inPlace);
 
     // The copy of a region's subtree that its rows instruction evaluates.
     void copyRegions();
+    // The conversions of constants, made once.
+    void foldConstants();
 
     int32_t operand(const Instruction& instruction, int k) const
     {
@@ -93,6 +96,9 @@ private:
     std::vector<void*> m_ownValues;
     std::vector<uint8_t*> m_ownNulls;
     std::vector<std::unique_ptr<KoString[]>> m_texts;
+    // Text registers' rows written in the UTF-8 layout: bytes and chunkRows + 1 offsets.
+    std::vector<std::vector<char>> m_utf8Bytes;
+    std::vector<std::vector<int64_t>> m_utf8Offsets;
     std::vector<std::vector<uint64_t>> m_blocks;
     // Copies of the constants' value objects (read by column forms that take constants).
     std::vector<KoComPtr<CZANCustomData>> m_constants;
@@ -106,6 +112,16 @@ private:
     // Rows that raised (or ended invalid) in this chunk.
     std::vector<uint8_t> m_dead;
     bool m_anyDead = false;
+    // Which rows of the chunk have a value, for the result's bitmap.
+    std::vector<uint8_t> m_valid;
+    // Whether the result register's rows are written straight into the result, and its own
+    // rows meanwhile.
+    bool m_resultInPlace = false;
+    void* m_resultOwn = nullptr;
+    // Instructions whose rows were made once (conversions of constants), and the registers
+    // they fill.
+    std::vector<uint8_t> m_folded;
+    std::unordered_set<int32_t> m_constantRows;
     // The overload's ANSI-nulls answer of each instruction, for this evaluation.
     std::vector<uint8_t> m_ansi;
     // Where each variable's rows come from in this evaluation, and the rows of those given as
@@ -130,7 +146,7 @@ private:
     int32_t m_row = 0;
     std::vector<uint8_t> m_textsMade;
     std::vector<ZANBatchError> m_errors;
-    zanbatch::ResultRows* m_result = nullptr;
+    ResultRows* m_result = nullptr;
 };
 
 } // namespace zanbatch

@@ -15,10 +15,12 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // A body's column form computes all rows of the call that its mask lets through.
 struct ZANColumnCall {
@@ -38,6 +40,9 @@ struct ZANColumnCall {
     // The result rows in the result lane's storage, and their null flags.
     void* result = nullptr;
     uint8_t* resultNulls = nullptr;
+    // For a text result, where a column form that reads UTF-8 may write its rows in that layout
+    // instead (and then sets utf8Written): bytes of its own and rows + 1 offsets.
+    struct ZANUtf8Out* utf8Result = nullptr;
     // The overload's ANSI-nulls answer (what a ZANAnsiNulls parameter reads).
     bool ansiNulls = false;
     // For a text result: whether the empty text is null (the result value's ANSI-nulls flag is
@@ -58,6 +63,93 @@ struct ZANUtf8Rows {
 
     int64_t offset(int32_t i) const { return offsets32 ? offsets32[i] : offsets64[i]; }
 };
+
+// Text rows a column form writes in the UTF-8 layout: the bytes appended to bytes, row i's
+// ending at offsets[i + 1] (offsets[0] is 0). Only rows that compute are written; the others
+// are empty.
+struct ZANUtf8Out {
+    std::vector<char>* bytes = nullptr;
+    int64_t* offsets = nullptr;
+    bool written = false;
+};
+
+// Whether bytes decode to the text they spell, one for one: well-formed UTF-8 (no overlong
+// forms, no surrogates, nothing beyond U+10FFFF) that does not open with a byte-order mark,
+// which QString::fromUtf8 drops. Two such rows are the same text exactly when their bytes are
+// the same, and the UTF-8 of such a text is such a row.
+inline bool zanUtf8Exact(const char* text, int64_t size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        return false;
+    for (int64_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length;
+        uint32_t code;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > size)
+            return false;
+        for (int k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (bytes[i + k] & 0x3F);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Whether every byte is ASCII (so each row of them is one that zanUtf8Exact holds for).
+inline bool zanAscii(const char* text, int64_t size)
+{
+    uint64_t any = 0;
+    int64_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        any |= word;
+    }
+    for (; i < size; ++i)
+        any |= uint64_t(static_cast<unsigned char>(text[i]));
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+// Whether a text's UTF-8 is a row zanUtf8Exact holds for: no lone surrogate, no leading
+// byte-order mark.
+inline bool zanUtf8RoundTrips(const KoString& text)
+{
+    if (!text.isEmpty() && text.front().unicode() == 0xFEFF)
+        return false;
+    const QChar* chars = text.constData();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        if (chars[i].isHighSurrogate()) {
+            if (i + 1 >= size || !chars[i + 1].isLowSurrogate())
+                return false;
+            ++i;
+        } else if (chars[i].isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // How a column form reads an operand (as the accessor of a value object reads it) and writes
 // its result (as a setter writes it); the storage of each lane's rows.
@@ -324,7 +416,49 @@ constexpr void zanDeclareColumn(ZANBody& body)
     if constexpr (zan_detail::paramsFit<Params>(std::make_index_sequence<Traits::arity>())
                   && zan_detail::ColumnResult<typename Traits::Result>::fits) {
         body.column = &zanTypedColumn<Body>;
+        body.columnPure = Traits::pure;
         zan_detail::columnLanes<Params>(body.columnReads, std::make_index_sequence<Traits::arity>());
         body.columnWrites = zan_detail::ColumnResult<typename Traits::Result>::lane;
     }
 }
+
+// One text operand of a column call, row by row: its UTF-8 bytes where the rows are given in
+// that layout, else its KoStrings. A null row reads as the empty text, as the typed readers
+// read it.
+class ZANTextOperand {
+public:
+    ZANTextOperand(const ZANColumnCall& call, int k)
+        : m_utf8(call.utf8[k]), m_texts(static_cast<const KoString*>(call.values[k])), m_nulls(call.nulls[k]),
+          m_constant(call.constants[k])
+    {
+    }
+
+    bool isUtf8() const { return m_utf8 != nullptr; }
+    // Whether the bytes of rows [0, rows) are all ASCII (isUtf8).
+    bool allAscii(int32_t rows) const
+    {
+        const int64_t first = m_utf8->offset(0);
+        return zanAscii(m_utf8->bytes + first, m_utf8->offset(rows) - first);
+    }
+    bool isNull(int32_t i) const { return m_nulls[i] != 0; }
+    // A constant operand's value object (the same text on every row), or null.
+    CZANCustomData* constant() const { return m_constant; }
+    // Row i in the UTF-8 layout (isUtf8): its bytes and their count.
+    const char* bytes(int32_t i) const { return m_utf8->bytes + m_utf8->offset(i); }
+    int64_t size(int32_t i) const { return isNull(i) ? 0 : m_utf8->offset(i + 1) - m_utf8->offset(i); }
+    // Row i as KoStrings (not isUtf8).
+    const KoString& text(int32_t i) const { return m_texts[i]; }
+    // Row i as a KoString, in either layout.
+    KoString decoded(int32_t i) const
+    {
+        if (!m_utf8)
+            return m_texts[i];
+        return KoString::fromUtf8(bytes(i), int(size(i)));
+    }
+
+private:
+    const ZANUtf8Rows* m_utf8;
+    const KoString* m_texts;
+    const uint8_t* m_nulls;
+    CZANCustomData* m_constant;
+};

@@ -312,6 +312,15 @@ struct BodyTraits<R (*)(A...)> {
     using Result = std::decay_t<R>;
     using Params = std::tuple<std::decay_t<A>...>;
     static constexpr int arity = sizeof...(A);
+    static constexpr bool pure = false;
+    using Plain = R (*)(A...);
+};
+
+// A body declared noexcept raises nothing and, as every typed body, depends on its operands
+// alone: it may be computed for rows whose result nobody reads.
+template <class R, class... A>
+struct BodyTraits<R (*)(A...) noexcept> : BodyTraits<R (*)(A...)> {
+    static constexpr bool pure = true;
 };
 
 template <class Params, size_t... J>
@@ -699,6 +708,9 @@ struct ZANBody {
     uint8_t columnWrites = 0;
     // The column form also reads text operands in the UTF-8 layout (ZANColumnCall::utf8).
     bool columnUtf8 = false;
+    // The column form raises nothing: it may compute every row of a chunk, those whose result
+    // nobody reads too (a typed body declared noexcept).
+    bool columnPure = false;
     ZANBatchRole batchRole = ZANBatchRole::none;
 };
 
@@ -732,11 +744,12 @@ constexpr ZANBody zanTyped()
     body.planDirect = &zanTypedPlan<Body, true>;
     zan_detail::naturalOperands<Params>(body.planReads, std::make_index_sequence<Traits::arity>());
     body.result = zan_detail::ResultOf<typename Traits::Result>::dataType;
-    if constexpr (std::is_same_v<decltype(Body), double (*)(double)>)
+    using Plain = typename Traits::Plain;
+    if constexpr (std::is_same_v<Plain, double (*)(double)>)
         body.doubleUnary = Body;
-    else if constexpr (std::is_same_v<decltype(Body), double (*)(double, double)>)
+    else if constexpr (std::is_same_v<Plain, double (*)(double, double)>)
         body.doubleBinary = Body;
-    else if constexpr (std::is_same_v<decltype(Body), bool (*)(double, double)>)
+    else if constexpr (std::is_same_v<Plain, bool (*)(double, double)>)
         body.doubleTest = Body;
     static_assert(zan_detail::countOperands<Params>(std::make_index_sequence<Traits::arity>()) <= zanMaxParams,
                   "too many typed parameters");
@@ -776,9 +789,10 @@ constexpr ZANBody zanTypedWithPlan(ZANBody typed, ZANPlanBody plan)
 // (a form that takes constant operands or text in the UTF-8 layout, say); reads gives each
 // operand's lane (ZANLane), writes the result's.
 constexpr ZANBody zanWithColumn(ZANBody body, ZANColumnBody column, std::initializer_list<uint8_t> reads, uint8_t writes,
-                                bool utf8 = false)
+                                bool utf8 = false, bool pure = false)
 {
     body.column = column;
+    body.columnPure = pure;
     int i = 0;
     for (uint8_t lane : reads)
         body.columnReads[i++] = lane;

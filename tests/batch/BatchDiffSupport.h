@@ -236,7 +236,7 @@ private:
             case dt::String:
                 c.texts.push_back(QString::fromUtf8(pick<const char*>(
                     {"", "abc", "A%b_", "12", " x ", "\xe4\xb8\xad\xe6\x96\x87", "[", "MOW", "RU", "ab", "2019-01-01",
-                     "True", "3.5", "a\xffz"})));
+                     "True", "3.5", "a\xffz", "\xef\xbb\xbf" "abc", "abc\xef\xbb\xbf"})));
                 break;
             default:
                 break;

@@ -205,3 +205,44 @@ TEST(Batch, ThreadsShareOneProgram)
 }
 
 } // namespace
+
+namespace {
+
+// What a node compiles to: its own instructions over registers, or a subtree evaluated row by
+// row ("rows") only where nothing else computes it.
+TEST(BatchProgram, NodesCompileToTheirInstructions)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    const QVector<QPair<KoString, unsigned char>> variables = {
+        {QStringLiteral("a"), dt::Float}, {QStringLiteral("i"), dt::Integer}, {QStringLiteral("s"), dt::String},
+        {QStringLiteral("b"), dt::Boolean}};
+    const struct {
+        const char* text;
+        const char* listing;
+    } cases[] = {
+        {"a * 2 + i", "convert * r4 <- r1 @s0|column * r3 <- r0 r4 @s0|convert + r6 <- r2 @s0|column + r5 <- r3 r6 @s0"},
+        {"Sqrt(a)", "mask Sqrt s1 <- r0 @s0|column Sqrt r1 <- r0 @s1"},
+        // A right operand that cannot raise is computed on every row; one that can, on the
+        // rows the left one leaves open.
+        {"b And (a > 1)", "convert > r4 <- r2 @s0|column > r3 <- r1 r4 @s0|logic And r5 <- r0 r3 @s0"},
+        {"b Or (i div 2 = 1)", "mask Or s1 <- r0 @s0|column div r4 <- r1 r2 @s1|column = r5 <- r4 r3 @s1|logic Or r6 <- r0 r5 @s0"},
+        {"IIF(b, a, i)", "mask IIF s1 <- r0 @s0|mask IIF s2 <- r0 @s0|convert IIF r4 <- r2 @s2|choose IIF r3 <- r0 r1 r4 @s0"},
+        {"Case(i, 1, 'x', 'y')", ""},
+        {"CastString(a)", "convert CastString r1 <- r0 @s0"},
+        {"IsNull(s)", "nullTest IsNull r1 <- r0 @s0"},
+        {"s + 'x' = 'yx'", "column + r3 <- r0 r1 @s0|column = r4 <- r3 r2 @s0"},
+        {"GetListItem(List(a, 2.5), 1)", "rows GetListItem r3 <- @s0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const zanbatch::Program program(engine.get(), QString::fromUtf8(c.text), variables);
+        const QString listing = program.listing().join(QLatin1Char('|'));
+        if (*c.listing) {
+            EXPECT_EQ(listing, QString::fromUtf8(c.listing));
+        } else {
+            EXPECT_FALSE(listing.contains(QLatin1String("rows"))) << listing.toStdString();
+        }
+    }
+}
+
+} // namespace

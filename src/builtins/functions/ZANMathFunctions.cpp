@@ -54,35 +54,35 @@ void requireNoPole(double degrees)
 
 // Absolute values: the sign bit cleared, or the integer negated in wrapping arithmetic (the
 // smallest value stays what it is).
-double absFloat(double x)
+double absFloat(double x) noexcept
 {
     return std::fabs(x);
 }
 
 template <class T>
-T absInteger(T x)
+T absInteger(T x) noexcept
 {
     using Bits = std::make_unsigned_t<T>;
     return x < 0 ? static_cast<T>(static_cast<Bits>(Bits(0) - static_cast<Bits>(x))) : x;
 }
 
-uint64_t absUnsigned(uint64_t x)
+uint64_t absUnsigned(uint64_t x) noexcept
 {
     return x;
 }
 
 // One-argument Float computations.
-double expOf(double x) { return std::exp(x); }
-double fracOf(double x) { return frac(x); }
-double sqrOf(double x) { return sqr(x); }
-double sinOf(double x) { return std::sin(x); }
-double cosOf(double x) { return std::cos(x); }
-double arcTanOf(double x) { return arctan(x); }
-double sindOf(double x) { return std::sin(degToRad(x)); }
-double cosdOf(double x) { return std::cos(degToRad(x)); }
-double arcTandOf(double x) { return radToDeg(arctan(x)); }
-double radToDegOf(double x) { return radToDeg(x); }
-double degToRadOf(double x) { return degToRad(x); }
+double expOf(double x) noexcept { return std::exp(x); }
+double fracOf(double x) noexcept { return frac(x); }
+double sqrOf(double x) noexcept { return sqr(x); }
+double sinOf(double x) noexcept { return std::sin(x); }
+double cosOf(double x) noexcept { return std::cos(x); }
+double arcTanOf(double x) noexcept { return arctan(x); }
+double sindOf(double x) noexcept { return std::sin(degToRad(x)); }
+double cosdOf(double x) noexcept { return std::cos(degToRad(x)); }
+double arcTandOf(double x) noexcept { return radToDeg(arctan(x)); }
+double radToDegOf(double x) noexcept { return radToDeg(x); }
+double degToRadOf(double x) noexcept { return degToRad(x); }
 
 double lnOf(double x)
 {

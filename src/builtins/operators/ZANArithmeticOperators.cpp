@@ -23,8 +23,13 @@ namespace dt = ZANDataTypes;
 // Arithmetic. Integers combine through their unsigned counterpart, so that overflow wraps
 // (modulo the width) instead of being undefined.
 
+// Numbers raise nothing here: their bodies are noexcept, which lets a batch compute them for
+// every row of a chunk.
+template <class T>
+constexpr bool numeric = std::is_arithmetic_v<T>;
+
 template <class Combine, class T>
-T wrapped(T a, T b)
+T wrapped(T a, T b) noexcept(numeric<T>)
 {
     if constexpr (std::is_integral_v<T>) {
         using Unsigned = std::make_unsigned_t<T>;
@@ -35,18 +40,18 @@ T wrapped(T a, T b)
 }
 
 template <class T>
-T identity(T a)
+T identity(T a) noexcept
 {
     return a;
 }
 
-double percent(double a)
+double percent(double a) noexcept
 {
     return a / 100.0;
 }
 
 template <class T>
-T negate(T a)
+T negate(T a) noexcept
 {
     // A Float flips its sign, so 0.0 gives -0.0.
     if constexpr (std::is_integral_v<T>)
@@ -56,19 +61,19 @@ T negate(T a)
 }
 
 template <class T>
-T add(T a, T b)
+T add(T a, T b) noexcept(numeric<T>)
 {
     return wrapped<std::plus<>>(a, b);
 }
 
 template <class T>
-T subtract(T a, T b)
+T subtract(T a, T b) noexcept(numeric<T>)
 {
     return wrapped<std::minus<>>(a, b);
 }
 
 template <class T>
-T multiply(T a, T b)
+T multiply(T a, T b) noexcept(numeric<T>)
 {
     return wrapped<std::multiplies<>>(a, b);
 }
@@ -133,7 +138,7 @@ T remainder(T a, T b)
 
 // 0 ^ 0 is 1. A square is the product, which is correctly rounded where pow is one unit in
 // the last place off for about 1 in 1,200 operands (and costs a fraction of it).
-double power(double a, double b)
+double power(double a, double b) noexcept
 {
     if (b == 2.0)
         return a * a;
