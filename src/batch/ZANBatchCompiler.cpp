@@ -376,7 +376,8 @@ private:
             if (lane == zlConstant) {
                 if (operands[i]->shape() != Shape::Const)
                     return;
-            } else if (!isValue(operands[i]) || !readable(lane, typeOf(operands[i]))) {
+            } else if (!isValue(operands[i]) || !readable(lane, typeOf(operands[i]))
+                       || (body.columnOwnTypes && typeOf(operands[i]) != row->params[i])) {
                 return;
             }
         }

@@ -196,9 +196,13 @@ void copyRows(const From* __restrict from, To* __restrict to, int32_t count, con
     }
 }
 
-struct RaiseContext {
+// What a column call's callbacks reach: the workspace, the instruction's error position and
+// its operands.
+struct ColumnContext {
+    Workspace* workspace;
     RowErrors* errors;
     int32_t position;
+    const int32_t* operands;
 };
 
 } // namespace
@@ -695,11 +699,17 @@ namespace {
 
 void columnRaised(const ZANColumnCall& call, int32_t row)
 {
-    const auto* context = static_cast<const RaiseContext*>(call.context);
+    const auto* context = static_cast<const ColumnContext*>(call.context);
     context->errors->raised(row, context->position);
 }
 
 } // namespace
+
+const KoString* Workspace::columnTexts(const ZANColumnCall& call, int k)
+{
+    const auto* context = static_cast<const ColumnContext*>(call.context);
+    return context->workspace->textRows(context->operands[k]);
+}
 
 void Workspace::runColumn(const Instruction& instruction, size_t index)
 {
@@ -740,9 +750,10 @@ void Workspace::runColumn(const Instruction& instruction, size_t index)
     call.ansiNulls = m_ansi[index];
     call.textNulls = registers[size_t(out)].textNulls;
     call.function = instruction.function;
-    RaiseContext context{this, instruction.position};
+    ColumnContext context{this, this, instruction.position, m_program.operands().data() + instruction.first};
     call.context = &context;
     call.raised = &columnRaised;
+    call.texts = &Workspace::columnTexts;
     if (!isEmpty(instruction.scope))
         body.column(call);
     if (utf8.written) {
@@ -751,7 +762,7 @@ void Workspace::runColumn(const Instruction& instruction, size_t index)
         result.utf8Only = true;
         m_textsMade[size_t(out)] = 0;
     }
-    if (instruction.outer >= 0) {
+    if (instruction.outer >= 0 && m_scopeCounts[size_t(instruction.outer)] != m_scopeCounts[size_t(instruction.scope)]) {
         // The rows of the call its body did not run on: null.
         const uint8_t* outer = m_masks.data() + size_t(instruction.outer) * size_t(chunkRows);
         const uint8_t* inner = m_masks.data() + size_t(instruction.scope) * size_t(chunkRows);
@@ -882,35 +893,78 @@ void Workspace::runLogic(const Instruction& instruction, size_t index)
     }
 }
 
+namespace {
+
+// Rows of from where take holds, into to (a branch of a choice over the rows it is chosen for).
+template <class T>
+void takeRows(const void* from, void* to, const uint8_t* __restrict take, int32_t rows)
+{
+    const T* __restrict in = static_cast<const T*>(from);
+    T* __restrict out = static_cast<T*>(to);
+    if constexpr (std::is_integral_v<T>) {
+        for (int32_t i = 0; i < rows; ++i) {
+            const T mask = T(0) - T(take[i] != 0);
+            out[i] = T((in[i] & mask) | (out[i] & ~mask));
+        }
+    } else {
+        for (int32_t i = 0; i < rows; ++i) {
+            if (take[i])
+                out[i] = in[i];
+        }
+    }
+}
+
+void takeBranch(Storage storage, const void* from, void* to, const uint8_t* take, int32_t rows)
+{
+    switch (storage) {
+    case Storage::bits64:
+    case Storage::float64:
+        return takeRows<uint64_t>(from, to, take, rows);
+    case Storage::boolean:
+        return takeRows<uint8_t>(from, to, take, rows);
+    case Storage::text:
+        return takeRows<KoString>(from, to, take, rows);
+    case Storage::guid:
+        return takeRows<GUID>(from, to, take, rows);
+    case Storage::none:
+        break;
+    }
+}
+
+} // namespace
+
 void Workspace::runChoose(const Instruction& instruction)
 {
     const int32_t out = instruction.out;
     const Register& reg = m_program.registers()[size_t(out)];
-    m_rows[size_t(out)].values = m_ownValues[size_t(out)];
-    m_rows[size_t(out)].nulls = m_ownNulls[size_t(out)];
-    uint8_t* nulls = m_ownNulls[size_t(out)];
-    const size_t size = storageSize(reg.storage);
-    const uint8_t* active = activeRows(instruction.scope);
-    const int pairs = (instruction.count - 1) / 2;
-    for (int32_t i = 0; i < m_chunkRows; ++i) {
-        if ((active && !active[i]) || m_dead[size_t(i)])
-            continue;
-        int chosen = instruction.count - 1;
-        for (int p = 0; p < pairs; ++p) {
-            const auto* tests = static_cast<const uint8_t*>(m_rows[size_t(operand(instruction, 2 * p))].values);
-            if (tests[i]) {
-                chosen = 2 * p + 1;
-                break;
-            }
-        }
-        const int32_t from = operand(instruction, chosen);
-        const Rows& rows = m_rows[size_t(from)];
-        nulls[i] = rows.nulls[i];
-        if (reg.storage == Storage::text)
-            static_cast<KoString*>(m_ownValues[size_t(out)])[i] = textRows(from)[i];
-        else
-            std::memcpy(static_cast<unsigned char*>(m_ownValues[size_t(out)]) + size_t(i) * size,
-                        static_cast<const unsigned char*>(rows.values) + size_t(i) * size, size);
+    Rows& result = m_rows[size_t(out)];
+    result.values = m_ownValues[size_t(out)];
+    result.nulls = m_ownNulls[size_t(out)];
+    const int32_t rows = m_chunkRows;
+    // The default's rows first, then each pair's from the last to the first, each over the
+    // rows its test holds for: the first that holds wins. A later test's rows where an earlier
+    // one held may hold anything (they were not evaluated); the earlier pair overwrites them.
+    auto branch = [&](int k) -> const Rows& {
+        const int32_t from = operand(instruction, k);
+        if (m_program.registers()[size_t(from)].storage == Storage::text)
+            textRows(from);
+        return m_rows[size_t(from)];
+    };
+    const Rows& fallback = branch(instruction.count - 1);
+    std::memcpy(m_ownNulls[size_t(out)], fallback.nulls, size_t(rows));
+    if (reg.storage == Storage::text) {
+        const auto* from = static_cast<const KoString*>(fallback.values);
+        auto* to = static_cast<KoString*>(m_ownValues[size_t(out)]);
+        for (int32_t i = 0; i < rows; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(m_ownValues[size_t(out)], fallback.values, size_t(rows) * storageSize(reg.storage));
+    }
+    for (int p = (instruction.count - 1) / 2 - 1; p >= 0; --p) {
+        const auto* tests = static_cast<const uint8_t*>(m_rows[size_t(operand(instruction, 2 * p))].values);
+        const Rows& chosen = branch(2 * p + 1);
+        takeBranch(reg.storage, chosen.values, m_ownValues[size_t(out)], tests, rows);
+        takeRows<uint8_t>(chosen.nulls, m_ownNulls[size_t(out)], tests, rows);
     }
 }
 

@@ -66,6 +66,8 @@ private:
     void load(int32_t reg);
     // The rows of a text register as KoStrings (made from its UTF-8 the first time).
     const KoString* textRows(int32_t reg);
+    // The same for a column call's operand k (ZANColumnCall::texts).
+    static const KoString* columnTexts(const ZANColumnCall& call, int k);
     const uint8_t* activeRows(int32_t scope) const;
     bool isEmpty(int32_t scope) const { return m_scopeCounts[size_t(scope)] == 0; }
 

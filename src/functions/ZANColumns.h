@@ -51,6 +51,9 @@ struct ZANColumnCall {
     CZANFunctionBase* function = nullptr;
     // Called inside the handler of what row raised.
     void (*raised)(const ZANColumnCall& call, int32_t row) = nullptr;
+    // A text operand's rows as KoStrings (made from its UTF-8 the first time), for a column form
+    // that reads UTF-8 but takes a chunk as texts after all.
+    const KoString* (*texts)(const ZANColumnCall& call, int k) = nullptr;
     void* context = nullptr;
 };
 
@@ -462,3 +465,55 @@ private:
     const uint8_t* m_nulls;
     CZANCustomData* m_constant;
 };
+
+// The column form of a typed body of one text operand that, on ASCII text, is a function of the
+// bytes alone: Ascii::text(bytes, size, out) appends the result text's bytes (a text result),
+// Ascii::value(bytes, size) answers the result (any other). A chunk whose rows are ASCII text in
+// the UTF-8 layout is computed from the bytes (a text result in that layout); any other by the
+// body. The body must raise nothing.
+template <auto Body, class Ascii>
+void zanAsciiTextColumn(const ZANColumnCall& call)
+{
+    using Result = typename zan_detail::BodyTraits<decltype(Body)>::Result;
+    constexpr bool textResult = std::is_same_v<Result, KoString>;
+    const ZANTextOperand text(call, 0);
+    if (text.isUtf8() && (!textResult || call.utf8Result) && text.allAscii(call.rows)) {
+        if constexpr (textResult) {
+            std::vector<char>& bytes = *call.utf8Result->bytes;
+            int64_t* offsets = call.utf8Result->offsets;
+            bytes.clear();
+            offsets[0] = 0;
+            for (int32_t i = 0; i < call.rows; ++i) {
+                if (!call.active || call.active[i]) {
+                    const size_t before = bytes.size();
+                    Ascii::text(text.bytes(i), text.size(i), bytes);
+                    call.resultNulls[i] = call.textNulls && bytes.size() == before;
+                }
+                offsets[i + 1] = int64_t(bytes.size());
+            }
+            call.utf8Result->written = true;
+        } else {
+            auto* out = static_cast<typename zan_detail::ColumnResult<Result>::Storage*>(call.result);
+            for (int32_t i = 0; i < call.rows; ++i) {
+                if (call.active && !call.active[i])
+                    continue;
+                zan_detail::ColumnResult<Result>::write(call, out, call.resultNulls, i, Ascii::value(text.bytes(i), text.size(i)));
+            }
+        }
+        return;
+    }
+    ZANColumnCall texts = call;
+    texts.values[0] = call.texts(call, 0);
+    texts.utf8[0] = nullptr;
+    zanTypedColumn<Body>(texts);
+}
+
+// A typed body of one text operand with zanAsciiTextColumn as its column form.
+template <auto Body, class Ascii>
+constexpr ZANBody zanTypedAscii()
+{
+    ZANBody body = zanTyped<Body>();
+    body.column = &zanAsciiTextColumn<Body, Ascii>;
+    body.columnUtf8 = true;
+    return body;
+}

@@ -711,6 +711,8 @@ struct ZANBody {
     // The column form raises nothing: it may compute every row of a chunk, those whose result
     // nobody reads too (a typed body declared noexcept).
     bool columnPure = false;
+    // The column form takes operands only of exactly the declared types (no conversion).
+    bool columnOwnTypes = false;
     ZANBatchRole batchRole = ZANBatchRole::none;
 };
 
@@ -800,6 +802,13 @@ constexpr ZANBody zanWithColumn(ZANBody body, ZANColumnBody column, std::initial
         body.columnReads[i] = 0;
     body.columnWrites = writes;
     body.columnUtf8 = utf8;
+    return body;
+}
+
+// A column form that takes operands only of exactly the declared types.
+constexpr ZANBody zanColumnOfOwnTypes(ZANBody body)
+{
+    body.columnOwnTypes = true;
     return body;
 }
 

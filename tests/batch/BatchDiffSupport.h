@@ -157,7 +157,8 @@ struct Column {
 // Columns of every scalar type, two of most, named by type letter and number.
 class Table {
 public:
-    Table(uint32_t seed, int64_t rows) : m_rows(rows), m_rng(seed)
+    // asciiText: only ASCII texts (which the batch may read as bytes alone).
+    Table(uint32_t seed, int64_t rows, bool asciiText = false) : m_rows(rows), m_rng(seed), m_asciiText(asciiText)
     {
         const struct {
             const char* name;
@@ -234,9 +235,13 @@ private:
                                               GUID{}, strToGUID(QStringLiteral("{00000000-0000-0000-0000-000000000001}"))}));
                 break;
             case dt::String:
-                c.texts.push_back(QString::fromUtf8(pick<const char*>(
-                    {"", "abc", "A%b_", "12", " x ", "\xe4\xb8\xad\xe6\x96\x87", "[", "MOW", "RU", "ab", "2019-01-01",
-                     "True", "3.5", "a\xffz", "\xef\xbb\xbf" "abc", "abc\xef\xbb\xbf"})));
+                if (m_asciiText)
+                    c.texts.push_back(QString::fromLatin1(pick<const char*>(
+                        {"", "abc", "A%b_", "12", " x\t", "\x01y\x01", "[", "MOW", "mow", "RU", "ab", "Ab C", "3.5"})));
+                else
+                    c.texts.push_back(QString::fromUtf8(pick<const char*>(
+                        {"", "abc", "A%b_", "12", " x ", "\xe4\xb8\xad\xe6\x96\x87", "[", "MOW", "RU", "ab",
+                         "2019-01-01", "True", "3.5", "a\xffz", "\xef\xbb\xbf" "abc", "abc\xef\xbb\xbf"})));
                 break;
             default:
                 break;
@@ -305,6 +310,7 @@ private:
 
     int64_t m_rows;
     std::mt19937 m_rng;
+    bool m_asciiText;
     std::vector<Column> m_columns;
 };
 

@@ -97,9 +97,15 @@ const char* const trickyCases[] = {
     "1 + Sqrt(f1)", "Sqrt(Sqrt(f1))", "2 * Sqrt(Sqrt(f1))", "Abs(i1 div i2) + 1", "Max(i1, i2 div i1, 3)",
     // Text.
     "s1 + s2", "(s1 + s2) = 'helloworld'", "s1 = 'MOW'", "s1 <> s2", "Length(s1)", "UpperCase(s1) Like 'M%'",
+    "UpperCase(s1) + LowerCase(s2)", "Trim(s1) + '|' + TrimLeft(s2) + '|' + TrimRight(s1)", "Length(Trim(s1 + s2))",
+    "s1 Like '%b%'", "s1 Like '[a-m]%'", "s1 Like s1", "s1 Like '['", "UpperCase(s1) = 'MOW'",
     "s1 Like s2", "s1 In ['MOW', 'RU']", "s2 In List(s1, 'RU')", "Trim(s1) = ''", "s1 < s2", "Pos('b', s1)",
     "((s1 = 'MOW') Or (s2 = 'RU')) And ((f1 >= 1.5) Or (f2 < 2))", "IsNull(s1)", "IsInvalid(i1 div i2)",
     "IsNull(i1 div i2)", "Coalesce(s1, s2, 'none')", "Coalesce(i1, i2)",
+    // Membership in constant lists, with null items and null rows.
+    "i1 In [5, NullInteger, 7]", "i1 In [0, 1]", "f1 In [2.5, NullFloat, 0.1]", "f1 In [0.0]", "w1 In [3, 9007199254740993]",
+    "b1 In [True, NullBoolean]", "d1 In [\"2019-01-01\", \"2020-02-29\"]", "s1 In ['mow', '', 'ab']", "s1 In ['MOW']",
+    "u1 In List(u1, u1)", "i1 In List(i2, 3)",
     // Leaves alone, constants alone.
     "i1", "s1", "d1", "g1", "b1", "u1", "w1", "f1", "1 + 2", "'a' + 'b'", "NullInteger", "Null", "[1, 2]",
     "List(i1, i2)", "g1 = '{6F9619FF8B86D011B42D00C04FC964FF}'", "String(g1)",
@@ -112,8 +118,9 @@ const char* const trickyCases[] = {
 TEST(BatchDiff, TrickyCases)
 {
     KoComPtr<CZANEngine> engine(new CZANEngine());
-    for (uint32_t seed : {1u, 2u, 3u}) {
-        batchdiff::Table table(seed, 41);
+    // Texts of every kind, then ASCII alone (which the batch reads as bytes).
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        batchdiff::Table table(seed, 41, seed > 3);
         for (const char* text : trickyCases) {
             const QString difference = batchdiff::compare(engine.get(), QString::fromUtf8(text), table);
             EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
