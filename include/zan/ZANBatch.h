@@ -251,6 +251,9 @@ public:
     // the first row that raised (each slice stops at its own first one).
     ZANBatchResult evaluateOnThreads(const ZANColumns& columns, int threads,
                                      ZANBatchErrors errors = ZANBatchErrors::Stop) const;
+    // The same into the rows of result (those both it and the columns have).
+    void evaluateOnThreads(const ZANColumns& columns, ZANBatchResult& result, int threads,
+                           ZANBatchErrors errors = ZANBatchErrors::Stop) const;
 
 private:
     std::shared_ptr<ZANBatchProgram> m_program;

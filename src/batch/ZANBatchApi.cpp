@@ -325,10 +325,17 @@ void ZANBatch::evaluate(const ZANColumn* columns, int32_t columnCount, int64_t f
 
 ZANBatchResult ZANBatch::evaluateOnThreads(const ZANColumns& columns, int threads, ZANBatchErrors errors) const
 {
+    ZANBatchResult result(programOf(m_program).resultType(), columns.rowCount());
+    evaluateOnThreads(columns, result, threads, errors);
+    return result;
+}
+
+void ZANBatch::evaluateOnThreads(const ZANColumns& columns, ZANBatchResult& result, int threads,
+                                 ZANBatchErrors errors) const
+{
     const zanbatch::Program& program = programOf(m_program);
     const std::vector<ZANColumn> ordered = zanGuard([&] { return columnsFor(program, columns); });
-    const int64_t rows = columns.rowCount();
-    ZANBatchResult result(program.resultType(), rows);
+    const int64_t rows = std::min(columns.rowCount(), result.rowCount());
     if (threads <= 0)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
     // Slices of whole chunks, so that no two threads share a byte of the bitmaps but at the
@@ -337,7 +344,7 @@ ZANBatchResult ZANBatch::evaluateOnThreads(const ZANColumns& columns, int thread
     threads = int(std::max<int64_t>(1, std::min<int64_t>(threads, chunks)));
     if (threads == 1) {
         evaluate(ordered.data(), int32_t(ordered.size()), 0, rows, result, errors);
-        return result;
+        return;
     }
     // With Stop each slice stops at its first row that raised; the first slice's wins.
     std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
@@ -363,7 +370,6 @@ ZANBatchResult ZANBatch::evaluateOnThreads(const ZANColumns& columns, int thread
         if (failure)
             std::rethrow_exception(failure);
     }
-    return result;
 }
 
 // ZANColumns

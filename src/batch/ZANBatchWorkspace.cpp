@@ -40,21 +40,16 @@ size_t resultSize(unsigned char type)
 } // namespace
 
 zanbatch::ResultRows::ResultRows(unsigned char type, int64_t count)
-    : dataType(type), rows(count), storage(zanbatch::storageOf(type))
+    : dataType(type), rows(std::max<int64_t>(count, 0)), storage(zanbatch::storageOf(type)),
+      values(size_t(rows) * resultSize(type)), validity(size_t((rows + 7) / 8)), invalid(size_t((rows + 7) / 8))
 {
-    if (count < 0)
-        rows = 0;
-    if (const size_t size = resultSize(type))
-        values.assign(size_t(rows) * size, 0);
-    else if (type == dt::String)
+    if (type == dt::String)
         texts.resize(size_t(rows));
-    else
+    else if (!resultSize(type))
         objects.resize(size_t(rows));
-    validity.assign(size_t((rows + 7) / 8), 0);
-    invalid.assign(size_t((rows + 7) / 8), 0);
 }
 
-void zanbatch::ResultRows::writeBits(std::vector<uint8_t>& bits, int64_t from, int32_t count, const uint8_t* flags)
+void zanbatch::ResultRows::writeBits(unsigned char* bits, int64_t from, int32_t count, const uint8_t* flags)
 {
     int64_t row = from;
     const int64_t end = from + count;
@@ -1146,8 +1141,8 @@ void Workspace::writeResult(ResultRows& result, int32_t rows)
             valid[i] = !m_dead[size_t(i)] && value && !value->isNull();
         }
     }
-    ResultRows::writeBits(result.validity, start, rows, valid);
-    ResultRows::writeBits(result.invalid, start, rows, m_dead.data());
+    ResultRows::writeBits(result.validity.data(), start, rows, valid);
+    ResultRows::writeBits(result.invalid.data(), start, rows, m_dead.data());
 }
 
 // Where the result register's rows are written: straight into the result's rows when the last

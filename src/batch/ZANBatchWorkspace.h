@@ -8,11 +8,37 @@
 
 #include "tree/ZANConstNode.h"
 
+#include <cstdlib>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace zanbatch {
+
+// Bytes that start as zeros, from calloc: a large block comes from the system already zero, so
+// that making a result for many rows costs nothing until the evaluations (on their threads)
+// write its rows.
+class ZeroedBytes {
+public:
+    explicit ZeroedBytes(size_t size = 0) : m_data(size ? static_cast<unsigned char*>(std::calloc(size, 1)) : nullptr), m_size(size)
+    {
+        if (size && !m_data)
+            throw std::bad_alloc();
+    }
+    ~ZeroedBytes() { std::free(m_data); }
+    ZeroedBytes(const ZeroedBytes&) = delete;
+    ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+
+    unsigned char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    unsigned char& operator[](size_t i) const { return m_data[i]; }
+
+private:
+    unsigned char* m_data;
+    size_t m_size;
+};
 
 // The rows of a result (ZANBatchResult).
 class ResultRows {
@@ -23,16 +49,16 @@ public:
     int64_t rows;
     Storage storage;
     // One value a row for the types with a fixed size (int32_t for Integer), else empty.
-    std::vector<unsigned char> values;
+    ZeroedBytes values;
     std::vector<KoString> texts;
     // The rows of a type without registers (lists, blobs): a value object a row.
     std::vector<KoComPtr<IZANData>> objects;
-    std::vector<uint8_t> validity;
-    std::vector<uint8_t> invalid;
+    ZeroedBytes validity;
+    ZeroedBytes invalid;
 
     // Sets bits [from, from + count) of bits from flags (one byte a row); the bytes at the two
     // ends, which an evaluation of the rows next to these may share, are changed atomically.
-    static void writeBits(std::vector<uint8_t>& bits, int64_t from, int32_t count, const uint8_t* flags);
+    static void writeBits(unsigned char* bits, int64_t from, int32_t count, const uint8_t* flags);
 
     // Adds errors (of rows no other evaluation has), keeping the list in row order.
     void addErrors(std::vector<ZANBatchError>&& errors);
