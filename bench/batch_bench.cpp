@@ -77,6 +77,9 @@ const char* const kExpressions[] = {
     "s1 In ['MOW', 'LED']",
     "s1 Like 'M%'",
     "UpperCase(s1) + Trim(s2)",
+    "(a + b) * (a - b) / 2",
+    "Sqrt(a*a + b*b)",
+    "a + b + c + a + b + c + a + b + c + a",
 };
 
 void setRate(benchmark::State& state, int64_t rows)
@@ -98,7 +101,7 @@ void BM_Batch(benchmark::State& state)
     state.SetLabel(kExpressions[state.range(0)]);
     setRate(state, t.n);
 }
-BENCHMARK(BM_Batch)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Batch)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // a*b + c over 16 million rows, on range(0) threads (pin to as many cores).
 void BM_BatchThreads(benchmark::State& state)

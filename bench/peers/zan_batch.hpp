@@ -76,22 +76,22 @@ struct ZanBatchEngine {
         }
     }
 
+    // A Float result is written straight into the harness's array; a Boolean one is read
+    // into it as 1 and 0.
     void eval_batch(double* out)
     {
+        if (batch.resultDataType() == ZANDataTypes::Float) {
+            if (target != out) {
+                target = out;
+                result = ZANBatchResult::over(ZANDataTypes::Float, rows, out);
+            }
+            batch.evaluate(columns, 0, rows, result);
+            return;
+        }
         batch.evaluate(columns, 0, rows, result);
-        switch (result.dataType()) {
-        case ZANDataTypes::Boolean: {
-            const uint8_t* values = result.booleans();
-            for (int64_t i = 0; i < rows; ++i)
-                out[i] = values[i];
-            break;
-        }
-        default: {
-            const double* values = result.floats();
-            std::copy(values, values + rows, out);
-            break;
-        }
-        }
+        const uint8_t* values = result.booleans();
+        for (int64_t i = 0; i < rows; ++i)
+            out[i] = values[i];
     }
 
 private:
@@ -109,6 +109,7 @@ private:
 
     Vars* vars = nullptr;
     std::string text;
+    double* target = nullptr;
 };
 BENCH_ENGINE(ZanBatchEngine)
 

@@ -175,6 +175,13 @@ public:
     ZANBatchResult();
     // Room for rows rows of dataType, every one null.
     ZANBatchResult(unsigned char dataType, int64_t rows);
+    // A result whose rows are written into the host's arrays: values (rows of dataType's C++
+    // type as values() answers them: double for Float, QString for String, ...) and, where
+    // given, the two bitmaps ((rows + 7) / 8 bytes each; else the result's own). The host keeps
+    // them alive while the result is used; rows no evaluation wrote hold what they held.
+    // Only the types with values() have such a result.
+    static ZANBatchResult over(unsigned char dataType, int64_t rows, void* values, uint8_t* validity = nullptr,
+                               uint8_t* invalidRows = nullptr);
     ~ZANBatchResult();
     ZANBatchResult(const ZANBatchResult&);
     ZANBatchResult& operator=(const ZANBatchResult&);

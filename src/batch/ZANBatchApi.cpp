@@ -116,6 +116,14 @@ ZANBatchResult::ZANBatchResult() = default;
 
 ZANBatchResult::ZANBatchResult(unsigned char dataType, int64_t rows) : m_data(std::make_shared<zanbatch::ResultRows>(dataType, rows)) {}
 
+ZANBatchResult ZANBatchResult::over(unsigned char dataType, int64_t rows, void* values, uint8_t* validity,
+                                    uint8_t* invalidRows)
+{
+    ZANBatchResult result;
+    result.m_data = std::make_shared<zanbatch::ResultRows>(dataType, rows, values, validity, invalidRows);
+    return result;
+}
+
 ZANBatchResult::~ZANBatchResult() = default;
 ZANBatchResult::ZANBatchResult(const ZANBatchResult&) = default;
 ZANBatchResult& ZANBatchResult::operator=(const ZANBatchResult&) = default;
@@ -135,8 +143,8 @@ const void* ZANBatchResult::values() const
     if (!m_data)
         return nullptr;
     if (m_data->dataType == dt::String)
-        return m_data->texts.data();
-    return m_data->values.empty() ? nullptr : m_data->values.data();
+        return m_data->texts;
+    return m_data->values;
 }
 
 const void* ZANBatchResult::valuesOf(unsigned char dataType) const
@@ -155,20 +163,20 @@ void ZANBatchResult::toUtf8(QByteArray& bytes, std::vector<int64_t>& offsets) co
     if (!m_data || m_data->dataType != dt::String)
         return;
     offsets.reserve(size_t(m_data->rows) + 1);
-    for (const KoString& text : m_data->texts) {
-        bytes += text.toUtf8();
+    for (int64_t row = 0; row < m_data->rows; ++row) {
+        bytes += m_data->texts[row].toUtf8();
         offsets.push_back(bytes.size());
     }
 }
 
 const uint8_t* ZANBatchResult::validity() const
 {
-    return m_data ? m_data->validity.data() : nullptr;
+    return m_data ? m_data->validity : nullptr;
 }
 
 const uint8_t* ZANBatchResult::invalidRows() const
 {
-    return m_data ? m_data->invalid.data() : nullptr;
+    return m_data ? m_data->invalid : nullptr;
 }
 
 bool ZANBatchResult::isNull(int64_t row) const
@@ -224,7 +232,7 @@ ZANData ZANBatchResult::value(int64_t row) const
         break;
     case dt::String:
         // Set as the result holds it: a text the evaluation left null is null above.
-        value.setAsString(m_data->texts[size_t(row)]);
+        value.setAsString(m_data->texts[row]);
         value.setIsNull(false);
         break;
     default:

@@ -39,14 +39,25 @@ size_t resultSize(unsigned char type)
 
 } // namespace
 
-zanbatch::ResultRows::ResultRows(unsigned char type, int64_t count)
+zanbatch::ResultRows::ResultRows(unsigned char type, int64_t count) : ResultRows(type, count, nullptr, nullptr, nullptr) {}
+
+zanbatch::ResultRows::ResultRows(unsigned char type, int64_t count, void* hostValues, uint8_t* hostValidity,
+                                 uint8_t* hostInvalid)
     : dataType(type), rows(std::max<int64_t>(count, 0)), storage(zanbatch::storageOf(type)),
-      values(size_t(rows) * resultSize(type)), validity(size_t((rows + 7) / 8)), invalid(size_t((rows + 7) / 8))
+      m_values(hostValues ? 0 : size_t(rows) * resultSize(type)), m_validity(hostValidity ? 0 : size_t((rows + 7) / 8)),
+      m_invalid(hostInvalid ? 0 : size_t((rows + 7) / 8))
 {
-    if (type == dt::String)
-        texts.resize(size_t(rows));
-    else if (!resultSize(type))
+    if (type == dt::String) {
+        if (!hostValues)
+            m_texts.resize(size_t(rows));
+        texts = hostValues ? static_cast<KoString*>(hostValues) : m_texts.data();
+    } else if (resultSize(type)) {
+        values = hostValues ? static_cast<unsigned char*>(hostValues) : m_values.data();
+    } else {
         objects.resize(size_t(rows));
+    }
+    validity = hostValidity ? hostValidity : m_validity.data();
+    invalid = hostInvalid ? hostInvalid : m_invalid.data();
 }
 
 void zanbatch::ResultRows::writeBits(unsigned char* bits, int64_t from, int32_t count, const uint8_t* flags)
@@ -200,6 +211,13 @@ struct ColumnContext {
     const int32_t* operands;
 };
 
+void columnRaised(const ZANColumnCall& call, int32_t row)
+{
+    const auto* context = static_cast<const ColumnContext*>(call.context);
+    context->errors->raised(row, context->position);
+}
+
+
 } // namespace
 
 // The value callback of the variables in the copied subtrees.
@@ -275,6 +293,7 @@ Workspace::Workspace(const Program& program) : m_program(program)
     m_scopeCounts.assign(size_t(program.scopeCount()), 0);
     m_ansi.assign(program.instructions().size(), 0);
     foldConstants();
+    findBlockRuns();
     if (!program.regions().empty())
         copyRegions();
 }
@@ -375,6 +394,121 @@ void Workspace::foldConstants()
             continue;
         m_folded[k] = 1;
         m_constantRows.insert(instruction.out);
+        // Its value as a constant's, for column forms that read constants once.
+        const Register& to = registers[size_t(instruction.out)];
+        KoComPtr<CZANCustomData> value(m_program.dataTypes()->newDataObj(to.dataType, !to.textNulls), true);
+        storeRow(value.get(), to, target, 0);
+        m_constants[size_t(instruction.out)] = value;
+    }
+}
+
+namespace {
+
+// Rows in a block of a run (a few kilobytes a register).
+constexpr int32_t blockRows = 1024;
+
+bool numeric(Storage storage)
+{
+    return storage == Storage::bits64 || storage == Storage::float64 || storage == Storage::boolean;
+}
+
+} // namespace
+
+void Workspace::findBlockRuns()
+{
+    const std::vector<Instruction>& instructions = m_program.instructions();
+    const std::vector<Register>& registers = m_program.registers();
+    auto blockable = [&](size_t k) {
+        const Instruction& instruction = instructions[k];
+        if (m_folded[k])
+            return true;
+        if (!numeric(registers[size_t(instruction.out)].storage))
+            return false;
+        for (int i = 0; i < instruction.count; ++i) {
+            const int32_t r = operand(instruction, i);
+            if (!numeric(registers[size_t(r)].storage))
+                return false;
+        }
+        if (instruction.op == Op::convert)
+            return convertsPlainly(registers[size_t(operand(instruction, 0))].dataType, registers[size_t(instruction.out)].dataType);
+        if (instruction.op != Op::column || !instruction.body->columnPure || instruction.outer >= 0)
+            return false;
+        for (int i = 0; i < instruction.count; ++i) {
+            if (instruction.body->columnReads[i] == zlConstant)
+                return false;
+        }
+        return true;
+    };
+    m_blockEnd.assign(instructions.size(), 0);
+    for (size_t k = 0; k < instructions.size();) {
+        size_t end = k;
+        while (end < instructions.size() && blockable(end))
+            ++end;
+        if (end - k >= 2)
+            m_blockEnd[k] = end;
+        k = std::max(end, k + 1);
+    }
+}
+
+void Workspace::runBlocks(size_t first, size_t end)
+{
+    const std::vector<Instruction>& instructions = m_program.instructions();
+    const std::vector<Register>& registers = m_program.registers();
+    // Each output's rows in its own storage; flags of never null results the shared zeros.
+    for (size_t k = first; k < end; ++k) {
+        if (m_folded[k])
+            continue;
+        const Instruction& instruction = instructions[k];
+        Rows& out = m_rows[size_t(instruction.out)];
+        out.values = m_ownValues[size_t(instruction.out)];
+        const bool neverNull = instruction.op == Op::column && instruction.body->columnNeverNull;
+        out.nulls = neverNull ? m_noNulls.data() : m_ownNulls[size_t(instruction.out)];
+        out.utf8 = {};
+        out.utf8Only = false;
+    }
+    auto offset = [](const void* base, Storage storage, int32_t row) {
+        return static_cast<const unsigned char*>(base) + size_t(row) * storageSize(storage);
+    };
+    for (int32_t begin = 0; begin < m_chunkRows; begin += blockRows) {
+        const int32_t rows = std::min(blockRows, m_chunkRows - begin);
+        for (size_t k = first; k < end; ++k) {
+            if (m_folded[k])
+                continue;
+            const Instruction& instruction = instructions[k];
+            const Register& outReg = registers[size_t(instruction.out)];
+            Rows& out = m_rows[size_t(instruction.out)];
+            if (instruction.op == Op::convert) {
+                const int32_t in = operand(instruction, 0);
+                Rows source;
+                source.values = const_cast<unsigned char*>(offset(m_rows[size_t(in)].values, registers[size_t(in)].storage, begin));
+                source.nulls = m_rows[size_t(in)].nulls + begin;
+                Rows target;
+                target.values = const_cast<unsigned char*>(offset(out.values, outReg.storage, begin));
+                target.nulls = out.nulls + begin;
+                Conversion conversion{&registers[size_t(in)], &source, &outReg, &target, nullptr, rows, false,
+                                      instruction.textRule, instruction.position, this, nullptr};
+                convertRows(conversion);
+                continue;
+            }
+            ZANColumnCall call;
+            call.rows = rows;
+            for (int i = 0; i < instruction.count; ++i) {
+                const int32_t r = operand(instruction, i);
+                call.types[i] = registers[size_t(r)].dataType;
+                call.constants[i] = m_constants[size_t(r)].get();
+                call.values[i] = offset(m_rows[size_t(r)].values, registers[size_t(r)].storage, begin);
+                call.nulls[i] = m_rows[size_t(r)].nulls + begin;
+            }
+            call.result = const_cast<unsigned char*>(offset(out.values, outReg.storage, begin));
+            call.resultNulls = out.nulls == m_noNulls.data() ? nullptr : const_cast<uint8_t*>(out.nulls) + begin;
+            call.ansiNulls = m_ansi[k];
+            call.function = instruction.function;
+            ColumnContext context{this, this, instruction.position, m_program.operands().data() + instruction.first};
+            call.context = &context;
+            call.raised = &columnRaised;
+            call.texts = &Workspace::columnTexts;
+            instruction.body->column(call);
+        }
     }
 }
 
@@ -546,6 +680,11 @@ void Workspace::runChunk()
     const std::vector<Instruction>& instructions = m_program.instructions();
     for (size_t k = 0; k < instructions.size(); ++k) {
         const Instruction& instruction = instructions[k];
+        if (m_blockEnd[k]) {
+            runBlocks(k, m_blockEnd[k]);
+            k = m_blockEnd[k] - 1;
+            continue;
+        }
         if (m_folded[k])
             continue;
         // A function call is run for the rows that reach it even when its body runs on none
@@ -692,11 +831,6 @@ const KoString* Workspace::textRows(int32_t reg)
 
 namespace {
 
-void columnRaised(const ZANColumnCall& call, int32_t row)
-{
-    const auto* context = static_cast<const ColumnContext*>(call.context);
-    context->errors->raised(row, context->position);
-}
 
 } // namespace
 
@@ -742,6 +876,15 @@ void Workspace::runColumn(const Instruction& instruction, size_t index)
     call.active = body.columnPure ? nullptr : activeRows(instruction.scope);
     call.result = m_ownValues[size_t(out)];
     call.resultNulls = m_ownNulls[size_t(out)];
+    // A result that is never null on every row (no row of an enclosing call nulled) writes no
+    // flags: the register's flags are the shared zeros.
+    const bool noNulls = body.columnNeverNull && !call.active
+                         && (instruction.outer < 0
+                             || m_scopeCounts[size_t(instruction.outer)] == m_scopeCounts[size_t(instruction.scope)]);
+    if (noNulls) {
+        call.resultNulls = nullptr;
+        result.nulls = m_noNulls.data();
+    }
     call.ansiNulls = m_ansi[index];
     call.textNulls = registers[size_t(out)].textNulls;
     call.function = instruction.function;
@@ -1098,14 +1241,14 @@ void Workspace::writeResult(ResultRows& result, int32_t rows)
         }
         switch (info.dataType) {
         case dt::Integer: {
-            auto* to = reinterpret_cast<int32_t*>(result.values.data()) + start;
+            auto* to = reinterpret_cast<int32_t*>(result.values) + start;
             const auto* from = static_cast<const int64_t*>(out.values);
             for (int32_t i = 0; i < rows; ++i)
                 to[i] = int32_t(uint32_t(from[i])) & -int32_t(valid[i]);
             break;
         }
         case dt::String: {
-            KoString* to = result.texts.data() + start;
+            KoString* to = result.texts + start;
             const KoString* from = textRows(reg);
             if (from != to) {
                 for (int32_t i = 0; i < rows; ++i)
@@ -1122,7 +1265,7 @@ void Workspace::writeResult(ResultRows& result, int32_t rows)
         default: {
             // In place already when the last instruction wrote the result's own rows.
             const size_t size = storageSize(info.storage);
-            unsigned char* to = result.values.data() + size_t(start) * size;
+            unsigned char* to = result.values + size_t(start) * size;
             const auto* from = static_cast<const unsigned char*>(out.values);
             if (from != to)
                 std::memcpy(to, from, size_t(rows) * size);
@@ -1141,8 +1284,8 @@ void Workspace::writeResult(ResultRows& result, int32_t rows)
             valid[i] = !m_dead[size_t(i)] && value && !value->isNull();
         }
     }
-    ResultRows::writeBits(result.validity.data(), start, rows, valid);
-    ResultRows::writeBits(result.invalid.data(), start, rows, m_dead.data());
+    ResultRows::writeBits(result.validity, start, rows, valid);
+    ResultRows::writeBits(result.invalid, start, rows, m_dead.data());
 }
 
 // Where the result register's rows are written: straight into the result's rows when the last
@@ -1157,9 +1300,9 @@ void Workspace::placeResult(ResultRows& result, bool inPlace)
         return;
     }
     if (m_program.registers()[size_t(reg)].storage == Storage::text)
-        m_ownValues[size_t(reg)] = result.texts.data() + m_chunkStart;
+        m_ownValues[size_t(reg)] = result.texts + m_chunkStart;
     else
-        m_ownValues[size_t(reg)] = result.values.data() + size_t(m_chunkStart) * storageSize(m_program.registers()[size_t(reg)].storage);
+        m_ownValues[size_t(reg)] = result.values + size_t(m_chunkStart) * storageSize(m_program.registers()[size_t(reg)].storage);
 }
 
 } // namespace zanbatch

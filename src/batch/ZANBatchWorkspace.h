@@ -40,21 +40,25 @@ private:
     size_t m_size;
 };
 
-// The rows of a result (ZANBatchResult).
+// The rows of a result (ZANBatchResult): the result's own memory, or the host's.
 class ResultRows {
 public:
     ResultRows(unsigned char dataType, int64_t rows);
+    // Over the host's arrays: values (of the type's C++ type, QString for String), and the two
+    // bitmaps where given (else the result's own).
+    ResultRows(unsigned char dataType, int64_t rows, void* values, uint8_t* validity, uint8_t* invalid);
 
     unsigned char dataType;
     int64_t rows;
     Storage storage;
-    // One value a row for the types with a fixed size (int32_t for Integer), else empty.
-    ZeroedBytes values;
-    std::vector<KoString> texts;
+    // One value a row for the types with a fixed size (int32_t for Integer), else null.
+    unsigned char* values = nullptr;
+    // One text a row for String, else null.
+    KoString* texts = nullptr;
     // The rows of a type without registers (lists, blobs): a value object a row.
     std::vector<KoComPtr<IZANData>> objects;
-    ZeroedBytes validity;
-    ZeroedBytes invalid;
+    unsigned char* validity = nullptr;
+    unsigned char* invalid = nullptr;
 
     // Sets bits [from, from + count) of bits from flags (one byte a row); the bytes at the two
     // ends, which an evaluation of the rows next to these may share, are changed atomically.
@@ -65,6 +69,10 @@ public:
     QVector<ZANBatchError> errorList() const;
 
 private:
+    ZeroedBytes m_values;
+    std::vector<KoString> m_texts;
+    ZeroedBytes m_validity;
+    ZeroedBytes m_invalid;
     mutable std::mutex m_errorsLock;
     std::vector<ZANBatchError> m_errors;
 };
@@ -112,6 +120,11 @@ private:
     void copyRegions();
     // The conversions of constants, made once.
     void foldConstants();
+    // The runs of instructions over numbers that raise nothing (pure column forms, plain
+    // conversions): run a block of rows at a time, so that their registers' rows stay in the
+    // cache from one instruction to the next.
+    void findBlockRuns();
+    void runBlocks(size_t first, size_t end);
 
     int32_t operand(const Instruction& instruction, int k) const
     {
@@ -149,6 +162,9 @@ private:
     // Instructions whose rows were made once (conversions of constants), and the registers
     // they fill.
     std::vector<uint8_t> m_folded;
+    // For an instruction that starts a run of block instructions, the instruction after it;
+    // else 0.
+    std::vector<size_t> m_blockEnd;
     std::unordered_set<int32_t> m_constantRows;
     // The overload's ANSI-nulls answer of each instruction, for this evaluation.
     std::vector<uint8_t> m_ansi;

@@ -37,7 +37,8 @@ struct ZANColumnCall {
     const struct ZANUtf8Rows* utf8[zanMaxParams] = {};
     // The rows to compute (1: compute); null: every row.
     const uint8_t* active = nullptr;
-    // The result rows in the result lane's storage, and their null flags.
+    // The result rows in the result lane's storage, and their null flags (may be null for a body
+    // whose results are never null, ZANBody::columnNeverNull, when no mask is given).
     void* result = nullptr;
     uint8_t* resultNulls = nullptr;
     // For a text result, where a column form that reads UTF-8 may write its rows in that layout
@@ -310,6 +311,8 @@ struct ColumnResult {
     static constexpr bool fits = hasColumnLane<R>;
     static constexpr uint8_t lane = Lane::lane;
     using Storage = typename LaneStorage<Lane>::type;
+    // Such a result is never null.
+    static constexpr bool neverNull = true;
     static void write(const ZANColumnCall&, Storage* rows, uint8_t* nulls, int32_t i, R value)
     {
         rows[i] = Lane::stored(value);
@@ -320,6 +323,7 @@ struct ColumnResult {
 template <>
 struct ColumnResult<KoString> {
     static constexpr bool fits = true;
+    static constexpr bool neverNull = false;
     static constexpr uint8_t lane = zlText;
     using Storage = KoString;
     static void write(const ZANColumnCall& call, Storage* rows, uint8_t* nulls, int32_t i, KoString value)
@@ -334,6 +338,7 @@ template <class R>
 struct ColumnResult<std::optional<R>> {
     using Inner = ColumnResult<R>;
     static constexpr bool fits = Inner::fits;
+    static constexpr bool neverNull = false;
     static constexpr uint8_t lane = Inner::lane;
     using Storage = typename Inner::Storage;
     static void write(const ZANColumnCall& call, Storage* rows, uint8_t* nulls, int32_t i, std::optional<R> value)
@@ -364,7 +369,9 @@ constexpr void columnLanes(uint8_t* lanes, std::index_sequence<I...>)
 }
 
 // The rows from row on: each one the mask lets through (Masked), else every one.
-template <auto Body, bool Masked, size_t... I>
+// The rows from row on: each one the mask lets through (Masked), else every one; the null flags
+// written unless NoNulls (a result that is never null, whose flags the caller does not want).
+template <auto Body, bool Masked, bool NoNulls, size_t... I>
 void columnRows(const ZANColumnCall& call, int32_t& row, std::index_sequence<I...>)
 {
     using Traits = BodyTraits<decltype(Body)>;
@@ -383,8 +390,12 @@ void columnRows(const ZANColumnCall& call, int32_t& row, std::index_sequence<I..
         }
         // The row reached is kept where the handler can see it: a body that raises stops here.
         row = i;
-        Result::write(call, out, nulls, i,
-                      Body(ColumnParam<std::tuple_element_t<I, Params>>::read(std::get<I>(sources), i)...));
+        if constexpr (NoNulls)
+            out[i] = Result::Lane::stored(
+                Body(ColumnParam<std::tuple_element_t<I, Params>>::read(std::get<I>(sources), i)...));
+        else
+            Result::write(call, out, nulls, i,
+                          Body(ColumnParam<std::tuple_element_t<I, Params>>::read(std::get<I>(sources), i)...));
     }
     row = rows;
 }
@@ -396,13 +407,17 @@ template <auto Body>
 void zanTypedColumn(const ZANColumnCall& call)
 {
     using Traits = zan_detail::BodyTraits<decltype(Body)>;
+    constexpr bool neverNull = zan_detail::ColumnResult<typename Traits::Result>::neverNull;
+    constexpr auto operands = std::make_index_sequence<Traits::arity>();
     int32_t row = 0;
     while (row < call.rows) {
         try {
             if (call.active)
-                zan_detail::columnRows<Body, true>(call, row, std::make_index_sequence<Traits::arity>());
+                zan_detail::columnRows<Body, true, false>(call, row, operands);
+            else if (neverNull && !call.resultNulls)
+                zan_detail::columnRows<Body, false, neverNull>(call, row, operands);
             else
-                zan_detail::columnRows<Body, false>(call, row, std::make_index_sequence<Traits::arity>());
+                zan_detail::columnRows<Body, false, false>(call, row, operands);
         } catch (...) {
             call.raised(call, row);
             ++row;
@@ -420,6 +435,7 @@ constexpr void zanDeclareColumn(ZANBody& body)
                   && zan_detail::ColumnResult<typename Traits::Result>::fits) {
         body.column = &zanTypedColumn<Body>;
         body.columnPure = Traits::pure;
+        body.columnNeverNull = zan_detail::ColumnResult<typename Traits::Result>::neverNull;
         zan_detail::columnLanes<Params>(body.columnReads, std::make_index_sequence<Traits::arity>());
         body.columnWrites = zan_detail::ColumnResult<typename Traits::Result>::lane;
     }
@@ -515,5 +531,6 @@ constexpr ZANBody zanTypedAscii()
     ZANBody body = zanTyped<Body>();
     body.column = &zanAsciiTextColumn<Body, Ascii>;
     body.columnUtf8 = true;
+    body.columnNeverNull = false;
     return body;
 }

@@ -713,6 +713,9 @@ struct ZANBody {
     bool columnPure = false;
     // The column form takes operands only of exactly the declared types (no conversion).
     bool columnOwnTypes = false;
+    // The column form's results are never null: it writes no null flags when a call gives it
+    // none (ZANColumnCall::resultNulls null) and every row is computed.
+    bool columnNeverNull = false;
     ZANBatchRole batchRole = ZANBatchRole::none;
 };
 
@@ -795,6 +798,8 @@ constexpr ZANBody zanWithColumn(ZANBody body, ZANColumnBody column, std::initial
 {
     body.column = column;
     body.columnPure = pure;
+    // A form of the family's own writes its null flags.
+    body.columnNeverNull = false;
     int i = 0;
     for (uint8_t lane : reads)
         body.columnReads[i++] = lane;

@@ -115,6 +115,34 @@ double sqrtOf(double x)
     return std::sqrt(x);
 }
 
+// Sqrt over a column: when no row to compute is negative, every row at once; else row by row,
+// as the body raises.
+void sqrtColumn(const ZANColumnCall& call)
+{
+    const auto* __restrict x = static_cast<const double*>(call.values[0]);
+    const uint8_t* __restrict active = call.active;
+    const int32_t rows = call.rows;
+    uint8_t anyNegative = 0;
+    if (active) {
+        for (int32_t i = 0; i < rows; ++i)
+            anyNegative |= uint8_t(x[i] < 0) & active[i];
+    } else {
+        for (int32_t i = 0; i < rows; ++i)
+            anyNegative |= uint8_t(x[i] < 0);
+    }
+    if (anyNegative) {
+        zanTypedColumn<&sqrtOf>(call);
+        return;
+    }
+    // A row outside the mask may be negative: its root is NaN, no error.
+    auto* __restrict out = static_cast<double*>(call.result);
+    uint8_t* __restrict nulls = call.resultNulls;
+    for (int32_t i = 0; i < rows; ++i) {
+        out[i] = std::sqrt(x[i]);
+        nulls[i] = 0;
+    }
+}
+
 double tanOf(double x)
 {
     requireNoPole(radToDeg(x));
@@ -261,7 +289,7 @@ constexpr ZANRow rows[] = {
              zanTyped<&integerPart<uint64_t, int64_t, &wholeRound>>()),
     floatOfX("fRound", "Get integer by Rounding real number by a specified number", zanTyped<&fRoundOf>()),
     floatOfX("Sqr", "X squared", zanTyped<&sqrOf>()),
-    floatOfX("Sqrt", "X Sqrt", zanTyped<&sqrtOf>()),
+    floatOfX("Sqrt", "X Sqrt", zanWithColumn(zanTyped<&sqrtOf>(), &sqrtColumn, {zlFloat}, zlFloat)),
     floatOfX("Trunc", "Turn the real number into integers", zanTyped<&integerPart<int32_t, int64_t, &wholeTrunc>>()),
     floatOfX("Sin", "Returns the sine of X radians", zanTyped<&sinOf>()),
     floatOfX("Cos", "Returns the cosine of X radians", zanTyped<&cosOf>()),

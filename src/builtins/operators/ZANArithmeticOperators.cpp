@@ -136,6 +136,47 @@ T remainder(T a, T b)
     return a % b;
 }
 
+// Float division over a column: when no row to compute has a divisor of zero (within the
+// tolerance), every row is divided at once; else row by row, as the body raises.
+void floatDivisionColumn(const ZANColumnCall& call)
+{
+    const auto* __restrict divisors = static_cast<const double*>(call.values[1]);
+    const uint8_t* __restrict active = call.active;
+    const int32_t rows = call.rows;
+    uint8_t anyZero = 0;
+    if (active) {
+        for (int32_t i = 0; i < rows; ++i)
+            anyZero |= uint8_t(std::fabs(divisors[i]) <= 1e-12) & active[i];
+    } else {
+        for (int32_t i = 0; i < rows; ++i)
+            anyZero |= uint8_t(std::fabs(divisors[i]) <= 1e-12);
+    }
+    if (anyZero) {
+        zanTypedColumn<&quotient<double>>(call);
+        return;
+    }
+    // Rows outside the mask may hold anything: dividing them raises no error either.
+    const auto* __restrict dividends = static_cast<const double*>(call.values[0]);
+    auto* __restrict out = static_cast<double*>(call.result);
+    uint8_t* __restrict nulls = call.resultNulls;
+    // A constant divisor that is a power of two: the product with its reciprocal is the same
+    // number (both are the exact quotient, rounded once), and far cheaper than the quotient.
+    int exponent = 0;
+    const double divisor = divisors[0];
+    if (call.constants[1] && std::fabs(std::frexp(divisor, &exponent)) == 0.5 && exponent > -1020 && exponent < 1020) {
+        const double reciprocal = 1.0 / divisor;
+        for (int32_t i = 0; i < rows; ++i) {
+            out[i] = dividends[i] * reciprocal;
+            nulls[i] = 0;
+        }
+        return;
+    }
+    for (int32_t i = 0; i < rows; ++i) {
+        out[i] = dividends[i] / divisors[i];
+        nulls[i] = 0;
+    }
+}
+
 // 0 ^ 0 is 1. A square is the product, which is correctly rounded where pow is one unit in
 // the last place off for about 1 in 1,200 operands (and costs a fraction of it).
 double power(double a, double b) noexcept
@@ -228,7 +269,8 @@ constexpr ZANRow rows[] = {
     arithmetic("div", "Frac Function", 50, zanTyped<&quotient<int32_t>>()),
     arithmetic("div", "64 bit integer division", 50, zanTyped<&quotient<int64_t>>()).matching(zanMatchWide),
     arithmetic("div", "64 bit unsigned integer division", 50, zanTyped<&quotient<uint64_t>>()).matching(zanMatchWide),
-    arithmetic("/", "Divide Function", 50, zanTyped<&quotient<double>>()),
+    arithmetic("/", "Divide Function", 50,
+               zanWithColumn(zanTyped<&quotient<double>>(), &floatDivisionColumn, {zlFloat, zlFloat}, zlFloat)),
 
     arithmetic("mod", "Mod Function", 50, zanStep(modStep))
         .aliased("%")
