@@ -1,5 +1,6 @@
 #include "ZanBatch.h"
 
+#include "ZanCsvBatch.h"
 #include "ZanOutput.h"
 
 #include <QSet>
@@ -134,6 +135,13 @@ bool ZanCsvReader::next(QVector<QString>* fields)
 int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, const ZanEvalOptions& options,
                FILE* out, FILE* err, QString* fault)
 {
+    const int batched = zanEvalCsvBatch(host, expression, csv, options, out, err, fault);
+    if (batched >= 0)
+        return batched;
+    if (options.output != ZanCsvOutput::Values) {
+        *fault = QStringLiteral("--output csv and jsonl take no list, Blob, GUID or UInt64 variables, nor --simplify");
+        return 2;
+    }
     ZanCsvReader reader(csv);
     QVector<QString> fields;
     if (!reader.next(&fields)) {

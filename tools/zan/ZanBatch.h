@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <cstdio>
@@ -12,9 +13,15 @@
 // How a result is printed: "LITERAL : TYPE", one JSON object, or the value's text alone.
 enum class ZanResultForm { Text, Json, Raw };
 
+// What eval --csv writes (--output): the results alone, as form says, or CSV or JSON lines
+// of the input columns (those keep names, all when it is empty) and the result.
+enum class ZanCsvOutput { Values, Csv, JsonLines };
+
 struct ZanEvalOptions {
     ZanResultForm form = ZanResultForm::Text;
     bool simplify = false;
+    ZanCsvOutput output = ZanCsvOutput::Values;
+    QStringList keep;
 };
 
 // The result line of value in form.
@@ -61,8 +68,9 @@ private:
 
 // Evaluates expression once for each record after the header of csv, whose fields name the
 // variables: a declared variable takes the column's values in its type, an undeclared column
-// is a String variable. One result line a record on out, errors as with zanEvalLines
-// ("row N: ..."). A header that names no usable columns answers 2 with *fault set; else 0
-// when every row was evaluated, 1 when some failed or the expression does not parse or bind.
+// the type its fields read as (ZanCsvBatch.h; a String variable where the batch cannot take
+// the variables). One result line a record on out, errors as with zanEvalLines ("row N (line
+// L): ..."). A header that names no usable columns answers 2 with *fault set; else 0 when
+// every row was evaluated, 1 when some failed or the expression does not parse or bind.
 int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, const ZanEvalOptions& options,
                FILE* out, FILE* err, QString* fault);

@@ -74,6 +74,8 @@ const QString catalogOption = QStringLiteral("catalog");
 const QString linesOption = QStringLiteral("lines");
 const QString fileOption = QStringLiteral("file");
 const QString csvOption = QStringLiteral("csv");
+const QString outputOption = QStringLiteral("output");
+const QString keepOption = QStringLiteral("keep");
 const QString langOption = QStringLiteral("lang");
 
 // The expression commands: eval, format, tree
@@ -136,10 +138,19 @@ ZanCommandDecl evalDecl()
              ZanCompletion::File);
     decl.add({csvOption,
               QStringLiteral("Evaluate EXPR once for each row of the CSV file FILE, whose header line names "
-                             "the variables; --var gives a column its type (columns are Strings otherwise). "
+                             "the variables; --var gives a column its type (else the type its fields read as: "
+                             "Integer, Int64, Float, Boolean, DateTime, or String; written on standard error). "
                              "One result line a row."),
               QStringLiteral("FILE")},
              ZanCompletion::File);
+    decl.add({outputOption,
+              QStringLiteral("With --csv: values (the results, as --json and -r say; the default), csv or jsonl "
+                             "(each row's input columns and its result, as CSV with a header line or as one "
+                             "JSON object a line)."),
+              QStringLiteral("values|csv|jsonl")});
+    decl.add({keepOption,
+              QStringLiteral("With --output csv or jsonl: write only the input columns COL,... (and the result)."),
+              QStringLiteral("COL,...")});
     addSimplify(decl, QStringLiteral("evaluating it"));
     addExpression(decl);
     return decl;
@@ -290,6 +301,20 @@ int runEvalBatch(const Command& command, const QCommandLineParser& parser, const
         return usageError(command, QStringLiteral("unexpected argument '%1'").arg(args.value(csv ? 1 : 0)));
     if (csv && args.isEmpty())
         return usageError(command, QStringLiteral("missing EXPR"));
+    ZanEvalOptions csvOptions = options;
+    if (parser.isSet(outputOption) || parser.isSet(keepOption)) {
+        const QString output = parser.value(outputOption).toLower();
+        if (!csv)
+            return usageError(command, QStringLiteral("--output and --keep go with --csv"));
+        if (parser.isSet(outputOption) && output != QLatin1String("values") && output != QLatin1String("csv")
+            && output != QLatin1String("jsonl"))
+            return usageError(command, QStringLiteral("--output takes values, csv or jsonl, not '%1'").arg(output));
+        csvOptions.output = output == QLatin1String("csv")     ? ZanCsvOutput::Csv
+                            : output == QLatin1String("jsonl") ? ZanCsvOutput::JsonLines
+                                                               : ZanCsvOutput::Values;
+        if (parser.isSet(keepOption))
+            csvOptions.keep = parser.value(keepOption).split(QLatin1Char(','));
+    }
 
     ZanHost host;
     QString fault;
@@ -305,7 +330,7 @@ int runEvalBatch(const Command& command, const QCommandLineParser& parser, const
     const QString expression = args.first();
     if (expression.trimmed().isEmpty())
         return usageError(command, QStringLiteral("EXPR is empty"));
-    const int status = zanEvalCsv(host, expression, input, options, stdout, stderr, &fault);
+    const int status = zanEvalCsv(host, expression, input, csvOptions, stdout, stderr, &fault);
     return status == 2 ? usageError(command, fault) : status;
 }
 
@@ -318,7 +343,8 @@ int runEval(const Command& command, const QCommandLineParser& parser)
     ZanEvalOptions options;
     options.form = json ? ZanResultForm::Json : raw ? ZanResultForm::Raw : ZanResultForm::Text;
     options.simplify = parser.isSet(simplifyOption);
-    if (parser.isSet(linesOption) || parser.isSet(fileOption) || parser.isSet(csvOption))
+    if (parser.isSet(linesOption) || parser.isSet(fileOption) || parser.isSet(csvOption) || parser.isSet(outputOption)
+        || parser.isSet(keepOption))
         return runEvalBatch(command, parser, options);
     return runExpression(
         command, parser,
