@@ -36,6 +36,7 @@ class ZANQueryFunctionEvent;
 class ZANParser;
 class ZANEngine;
 class ZANEngineEx;
+class ZANEngineLimits;
 
 class ZANData : public ZANValueObject<IZANData> {
 public:
@@ -372,6 +373,13 @@ public:
     using ZANValueObject::ZANValueObject;
     void* registerPlugin(const KoString& fileName) const;
     bool unRegisterPlugin(void* handle) const;
+};
+
+class ZANEngineLimits : public ZANValueObject<IZANEngineLimits> {
+public:
+    using ZANValueObject::ZANValueObject;
+    int64_t maxListItems() const;
+    void setMaxListItems(int64_t count) const;
 };
 
 inline void ZANData::assign(const ZANData& source) const
@@ -1409,4 +1417,14 @@ inline void* ZANEngineEx::registerPlugin(const KoString& fileName) const
 inline bool ZANEngineEx::unRegisterPlugin(void* handle) const
 {
     return checked()->unRegisterPlugin(handle);
+}
+
+inline int64_t ZANEngineLimits::maxListItems() const
+{
+    return checked()->maxListItems();
+}
+
+inline void ZANEngineLimits::setMaxListItems(int64_t count) const
+{
+    checked()->setMaxListItems(count);
 }

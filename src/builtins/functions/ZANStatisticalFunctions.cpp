@@ -99,17 +99,33 @@ void statStep(const ZANCall& call)
         if (node->isNull())
             continue;
         if (const KoComPtr<IZANListData> items = zanListOf(node)) {
-            const int32_t count = items->count();
-            for (int32_t j = 0; j < count; ++j) {
-                if (!items->nullValues(j))
-                    take(K::get(items, j));
-            }
+            zanReadItems<K>(items.get(), [&](const auto& in) {
+                const int32_t count = in.count();
+                for (int32_t j = 0; j < count; ++j) {
+                    if (!in.isNull(j))
+                        take(in.get(j));
+                }
+            });
         } else {
             take(K::read(node));
         }
     }
     if (taken > 0)
         Op::template finish<K>(call.result(), folded, taken);
+}
+
+// The list's items that are not null: counted in the item vector of the engine's own lists.
+uint32_t nonNullItems(IZANListData* items)
+{
+    if (CZANCustomListData* own = zanlist::ownList(items)) {
+        const KOLVector<void*>& vector = own->list();
+        return static_cast<uint32_t>(vector.size() - vector.count(nullptr));
+    }
+    uint32_t n = 0;
+    const int32_t itemCount = items->count();
+    for (int32_t j = 0; j < itemCount; ++j)
+        n += items->nullValues(j) ? 0u : 1u;
+    return n;
 }
 
 void countStep(const ZANCall& call)
@@ -133,9 +149,7 @@ void countStep(const ZANCall& call)
                 ++n;
                 continue;
             }
-            const int32_t itemCount = items->count();
-            for (int32_t j = 0; j < itemCount; ++j)
-                n += items->nullValues(j) ? 0u : 1u;
+            n += nonNullItems(items.get());
         }
     }
     call.result()->setAsInteger(static_cast<int32_t>(n));

@@ -1,6 +1,11 @@
 #include "ZANMembershipOperators.h"
+#include "ZANRangeConcatOperators.h"
+
+#include "tree/ZANTreeWalk.h"
+#include "values/ZANListData.h"
 
 #include <iterator>
+#include <typeinfo>
 
 namespace {
 
@@ -12,19 +17,80 @@ KoComPtr<IZANListData> listOf(IZANNode* node)
     return KoComPtr<IZANData>(node->data(), true).query<IZANListData>();
 }
 
+// The bounds of a right operand that is the engine's range operator with both its operands,
+// whose items In finds by arithmetic instead of making the list.
+struct Range {
+    KoComPtr<IZANNode> first;
+    KoComPtr<IZANNode> last;
+};
+
+bool rangeOperand(IZANNode* node, Range& range)
+{
+    if (node->nodeType() != ntBinaryOperator)
+        return false;
+    const KoComPtr<IZANBinaryOperatorNode> binary = KoComPtr<IZANNode>(node).query<IZANBinaryOperatorNode>();
+    if (!binary)
+        return false;
+    const KoComPtr<IZANBinaryOperator> op(binary->Operator(), true);
+    if (!op || typeid(*op.get()) != typeid(CZANToOperator))
+        return false;
+    range.first = KoComPtr<IZANNode>(binary->leftParam(), true);
+    range.last = KoComPtr<IZANNode>(binary->rightParam(), true);
+    return range.first && range.last;
+}
+
+// Whether the left operand is among the range's items, as the range's list would answer it:
+// never for a null operand (a range holds no null item) or an empty range; else the left
+// value converted as an Integer list converts what it is asked for. The range node itself is
+// not evaluated: its value stays as it was.
+bool inRange(IZANNode* left, IZANNode* rangeNode, const Range& range)
+{
+    range.first->evaluate();
+    range.last->evaluate();
+    int32_t first = 0;
+    int32_t last = 0;
+    try {
+        first = zanRangeBound(range.first.get());
+        last = zanRangeBound(range.last.get());
+    } catch (...) {
+        // The error is the range's, as when it is evaluated.
+        zanNoteRaisingNode(CZANCustomNode::fromInterface(rangeNode));
+        throw;
+    }
+    if (first > last || left->isNull())
+        return false;
+    const int64_t wanted = left->dataType() == dt::Integer ? left->asInteger()
+                                                           : zanlist::IntegerItem::fromVariant(left->asVariant());
+    return first <= wanted && wanted <= last;
+}
+
+// In evaluates its operands itself, left before right, as the walk would, except a range on
+// the right, of which only the bounds are evaluated. A constant list is asked through its
+// membership index.
 void inStep(const ZANCall& call)
 {
     IZANNode* left = call.operand(0);
     IZANNode* right = call.operand(1);
+    left->evaluate();
+    Range range;
+    if (rangeOperand(right, range)) {
+        call.result()->setAsBoolean(inRange(left, right, range));
+        return;
+    }
+    right->evaluate();
     // One reference held while the list is asked. The untyped Null on the right is no list:
     // nothing is asked and nothing is found, whatever the left operand.
     const KoComPtr<IZANListData> list = listOf(right);
+    const bool constant = right->nodeType() == ntConst;
+    const auto has = [&](const QVariant& value) {
+        return constant ? zanlist::hasValue(list.get(), value) : list->valueExisted(value);
+    };
     bool found = false;
     if (list && left->isNull()) {
-        found = list->valueExisted(QVariant());
+        found = has(QVariant());
     } else if (list && !right->isNull()) {
         list->setSorted(true);
-        found = list->valueExisted(left->asVariant());
+        found = has(left->asVariant());
     }
     call.result()->setAsBoolean(found);
 }
@@ -61,7 +127,7 @@ constexpr ZANRow membership(const char* name, const char* description, ZANBody b
 
 constexpr ZANRow in(unsigned char item, unsigned char list, ZANRule rule = zanMatchDeclared)
 {
-    return membership("In", "Determine whether the elements in the collection", zanStep(inStep))
+    return membership("In", "Determine whether the elements in the collection", zanOwnStep(inStep))
         .taking(item, list)
         .matching(rule);
 }
