@@ -232,7 +232,7 @@ template <class List, class... Others>
 bool hasValueOf(IZANListData* list, const QVariant& value)
 {
     if (List* own = List::exactly(list))
-        return own->hasValue(value);
+        return own->hasValue(value, true);
     if constexpr (sizeof...(Others) > 0)
         return hasValueOf<Others...>(list, value);
     else
@@ -241,7 +241,7 @@ bool hasValueOf(IZANListData* list, const QVariant& value)
 
 } // namespace
 
-bool hasValue(IZANListData* list, const QVariant& value)
+bool hasValueIndexed(IZANListData* list, const QVariant& value)
 {
     return hasValueOf<CZANIntegerListData, CZANStringListData, CZANFloatListData, CZANDateTimeListData,
                       CZANInt64ListData, CZANUInt64ListData, CZANBooleanListData>(list, value);

@@ -112,6 +112,8 @@ struct ItemDefaults {
     // Membership may go through a sorted copy of the items' keys (Key, indexKey, isKey): equal
     // answers whether two cells have the same key.
     static constexpr bool indexed = true;
+    // compare is a strict weak order: equal is an equivalence (no tolerance chains, no NaN).
+    static constexpr bool weakOrder = true;
 };
 
 // A list's membership index: the keys of its non-null items, sorted, and whether it holds a
@@ -295,23 +297,7 @@ public:
             appendCell(P::fromVariant(value));
     }
 
-    bool valueExisted(const QVariant& value) override
-    {
-        if (value.isNull()) {
-            if constexpr (P::findsNull)
-                return this->list().contains(nullptr);
-            else
-                return false;
-        }
-        if (!P::accepts(value))
-            return false;
-        const Cell wanted = P::fromVariant(value);
-        for (void* item : qAsConst(this->list())) {
-            if (item && P::equal(P::cell(item), wanted))
-                return true;
-        }
-        return false;
-    }
+    bool valueExisted(const QVariant& value) override { return hasValue(value, false); }
 
     int32_t integerValues(int32_t index) override
     {
@@ -388,8 +374,12 @@ public:
     }
 
     // The items in the order of the list's comparison, through the typed comparison when
-    // doSortCompare is this class's own: the same stable sort with the same outcomes, so the
-    // same order. Plain cells are sorted as values beside their item pointers.
+    // doSortCompare is this class's own, with the order a stable sort gives: items that compare
+    // equal keep their order. The cells' values are sorted beside their item pointers (a text's
+    // copy shares its characters), so that comparing reads no cell. Where the comparison is a
+    // strict weak order, equal items are told apart by their positions and any sort gives that
+    // one order; Floats compare within a tolerance, which is no such order, and take the same
+    // merge sort as the base, whose outcome then depends on the comparisons it makes.
     void sort(bool ascending) override
     {
         if (!exactly(this)) {
@@ -400,19 +390,27 @@ public:
         if (items.size() < 2)
             return;
         const CompareResult before = ascending ? crLess : crGreater;
-        if constexpr (plainCells) {
+        if constexpr (P::inBlocks) {
             struct Entry {
                 Cell value;
                 void* item;
+                int32_t position;
             };
             std::vector<Entry> entries(static_cast<size_t>(items.size()));
             for (size_t i = 0; i < entries.size(); ++i) {
                 void* item = items.at(static_cast<int>(i));
-                entries[i] = {item ? P::cell(item) : Cell{}, item};
+                entries[i] = {item ? P::cell(item) : Cell{}, item, static_cast<int32_t>(i)};
             }
-            std::stable_sort(entries.begin(), entries.end(), [before](const Entry& a, const Entry& b) {
-                return order(a.item, a.value, b.item, b.value) == before;
-            });
+            if constexpr (P::weakOrder) {
+                std::sort(entries.begin(), entries.end(), [before](const Entry& a, const Entry& b) {
+                    const CompareResult r = order(a.item, a.value, b.item, b.value);
+                    return r == crEqual ? a.position < b.position : r == before;
+                });
+            } else {
+                std::stable_sort(entries.begin(), entries.end(), [before](const Entry& a, const Entry& b) {
+                    return order(a.item, a.value, b.item, b.value) == before;
+                });
+            }
             void** out = items.data();
             for (size_t i = 0; i < entries.size(); ++i)
                 out[i] = entries[i].item;
@@ -555,27 +553,44 @@ public:
         ++m_version;
     }
 
-    // valueExisted's answer, through a sorted copy of the keys made at the first question and
-    // kept while the items stay as the list's own operations leave them (a host that writes
-    // into the item vector or into cells itself must not ask this way). Short lists are
-    // searched as valueExisted searches them.
-    bool hasValue(const QVariant& value)
+    // valueExisted's answer. With indexed, through a sorted copy of the items' keys, made at
+    // the first such question and kept while the items stay as the list's own operations leave
+    // them (a host that writes into the item vector or into cells itself must not ask this
+    // way); short lists are searched item by item all the same.
+    bool hasValue(const QVariant& value, bool indexed)
+    {
+        if (value.isNull()) {
+            if constexpr (P::findsNull) {
+                if constexpr (P::indexed) {
+                    if (indexed && this->list().size() >= indexedFrom)
+                        return currentIndex().hasNull;
+                }
+                return this->list().contains(nullptr);
+            } else {
+                return false;
+            }
+        }
+        if (!P::accepts(value))
+            return false;
+        return hasCell(P::fromVariant(value), indexed);
+    }
+
+    // Whether a non-null item equals wanted (a value as valueExisted converts it).
+    bool hasCell(const Cell& wanted, bool indexed)
     {
         if constexpr (P::indexed) {
-            if (this->list().size() < indexedFrom)
-                return valueExisted(value);
-            const auto& index = currentIndex();
-            if (value.isNull())
-                return P::findsNull && index.hasNull;
-            if (!P::accepts(value))
-                return false;
-            const Cell wanted = P::fromVariant(value);
-            if (!P::isKey(wanted))
-                return false;
-            return std::binary_search(index.keys.begin(), index.keys.end(), P::indexKey(wanted));
-        } else {
-            return valueExisted(value);
+            if (indexed && this->list().size() >= indexedFrom) {
+                if (!P::isKey(wanted))
+                    return false;
+                const auto& keys = currentIndex().keys;
+                return std::binary_search(keys.begin(), keys.end(), P::indexKey(wanted));
+            }
         }
+        for (const void* item : qAsConst(this->list())) {
+            if (item && P::equal(P::cell(item), wanted))
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -787,6 +802,8 @@ struct GUIDItem : BlockCell<GUID>, ItemDefaults {
 };
 
 struct FloatItem : NumberCell<double>, ItemDefaults {
+    // Equal within 1e-12, and a NaN is greater than anything and anything greater than it.
+    static constexpr bool weakOrder = false;
     static constexpr unsigned char typeId = ZANDataTypes::FloatList;
     static constexpr unsigned getters = answersFloat | answersString;
     static constexpr unsigned aggregates = sumsFloat;
@@ -895,6 +912,6 @@ CZANCustomListData* ownList(IZANListData* list);
 
 // valueExisted's answer for value, through the list's membership index when the list is
 // exactly one of the engine's classes that keep one (CZANTypedListData::hasValue).
-bool hasValue(IZANListData* list, const QVariant& value);
+bool hasValueIndexed(IZANListData* list, const QVariant& value);
 
 } // namespace zanlist

@@ -64,6 +64,49 @@ bool inRange(IZANNode* left, IZANNode* rangeNode, const Range& range)
     return first <= wanted && wanted <= last;
 }
 
+// Whether the list holds the value of left (not null), as valueExisted(left.asVariant()) answers
+// it: a list of the engine's own class for the operand's own type is asked for the value
+// itself, without a variant; a constant one through its membership index.
+template <class List, class T>
+bool holdsAs(IZANListData* list, T (IZANNode::*read)(), IZANNode* left, bool constant, bool& asked)
+{
+    List* own = List::exactly(list);
+    asked = own != nullptr;
+    return own && own->hasCell((left->*read)(), constant);
+}
+
+bool holds(IZANListData* list, IZANNode* left, bool constant)
+{
+    bool asked = false;
+    bool found = false;
+    switch (left->dataType()) {
+    case dt::Integer:
+        found = holdsAs<CZANIntegerListData>(list, &IZANNode::asInteger, left, constant, asked);
+        break;
+    case dt::Int64:
+        found = holdsAs<CZANInt64ListData>(list, &IZANNode::asInt64, left, constant, asked);
+        break;
+    case dt::Float:
+    case dt::DateTime:
+        found = holdsAs<CZANFloatListData>(list, &IZANNode::asFloat, left, constant, asked);
+        if (!asked)
+            found = holdsAs<CZANDateTimeListData>(list, &IZANNode::asFloat, left, constant, asked);
+        break;
+    case dt::String:
+        found = holdsAs<CZANStringListData>(list, &IZANNode::asString, left, constant, asked);
+        break;
+    case dt::Boolean:
+        found = holdsAs<CZANBooleanListData>(list, &IZANNode::asBoolean, left, constant, asked);
+        break;
+    default:
+        break;
+    }
+    if (asked)
+        return found;
+    const QVariant value = left->asVariant();
+    return constant ? zanlist::hasValueIndexed(list, value) : list->valueExisted(value);
+}
+
 // In evaluates its operands itself, left before right, as the walk would, except a range on
 // the right, of which only the bounds are evaluated. A constant list is asked through its
 // membership index.
@@ -81,16 +124,13 @@ void inStep(const ZANCall& call)
     // One reference held while the list is asked. The untyped Null on the right is no list:
     // nothing is asked and nothing is found, whatever the left operand.
     const KoComPtr<IZANListData> list = listOf(right);
-    const bool constant = right->nodeType() == ntConst;
-    const auto has = [&](const QVariant& value) {
-        return constant ? zanlist::hasValue(list.get(), value) : list->valueExisted(value);
-    };
     bool found = false;
     if (list && left->isNull()) {
-        found = has(QVariant());
+        found = right->nodeType() == ntConst ? zanlist::hasValueIndexed(list.get(), QVariant())
+                                             : list->valueExisted(QVariant());
     } else if (list && !right->isNull()) {
         list->setSorted(true);
-        found = has(left->asVariant());
+        found = holds(list.get(), left, right->nodeType() == ntConst);
     }
     call.result()->setAsBoolean(found);
 }
