@@ -500,6 +500,23 @@ public:
 
     CompareResult doSortCompare(void* item1, void* item2) override { return doSortCompareOf(item1, item2); }
 
+    // As the base's clear (the cells freed, the list made null, the vector emptied), without
+    // writing null into the positions that are dropped next.
+    void clear() override
+    {
+        if constexpr (P::inBlocks) {
+            if (exactly(this)) {
+                KOLVector<void*>& items = this->list();
+                ++m_version;
+                m_cells.giveAll(items.constData(), items.constData() + items.size());
+                this->setIsNull(true);
+                items.clear();
+                return;
+            }
+        }
+        CZANCustomListData::clear();
+    }
+
     // The typed access of the engine's own code (on an object that is exactly of this class).
 
     // Calls visit(cell) for each non-null item in order.

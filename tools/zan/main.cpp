@@ -75,14 +75,19 @@ const QString linesOption = QStringLiteral("lines");
 const QString fileOption = QStringLiteral("file");
 const QString csvOption = QStringLiteral("csv");
 const QString langOption = QStringLiteral("lang");
+const QString maxListItemsOption = QStringLiteral("max-list-items");
 
 // The expression commands: eval, format, tree
 
-void addAnsiNullsAndVar(ZanCommandDecl& decl)
+void addSettingsAndVar(ZanCommandDecl& decl)
 {
     decl.add({ansiNullsOption,
               QStringLiteral("Evaluate with ANSI nulls on: '' is an empty String rather than a null one, "
                              "and functions that follow the setting answer null for a null operand.")});
+    decl.add({maxListItemsOption,
+              QStringLiteral("The most items a list built while evaluating may hold (1 To N, List, SortList, "
+                             "...), from 0 to 2147483647; 16777216 unless given."),
+              QStringLiteral("N")});
     decl.add({varOption,
               QStringLiteral("Declare variable NAME of data type TYPE, its value read from TEXT (a list's "
                              "items may stand in brackets); without =TEXT the value is null. NAME is any "
@@ -93,10 +98,11 @@ void addAnsiNullsAndVar(ZanCommandDecl& decl)
              ZanCompletion::Variable);
 }
 
-// --ansi-nulls, --var, --function and EXPR, which every expression command reads the same way.
+// --ansi-nulls, --max-list-items, --var, --function and EXPR, which every expression command reads
+// the same way.
 void addExpression(ZanCommandDecl& decl)
 {
-    addAnsiNullsAndVar(decl);
+    addSettingsAndVar(decl);
     decl.add({functionOption,
               QStringLiteral("Declare function NAME whose calls bind to data type RESULT and take "
                              "parameters of the comma-separated data types TYPES (Any: any type; a "
@@ -191,7 +197,7 @@ ZanCommandDecl replDecl()
         QStringLiteral("Reads expressions at a prompt, with line editing and history, and prints each\n"
                        "result as eval does. :help lists the commands (:var, :ansi, :format, :tree,\n"
                        ":functions, :quit).");
-    addAnsiNullsAndVar(decl);
+    addSettingsAndVar(decl);
     return decl;
 }
 
@@ -215,11 +221,20 @@ bool readInput(const QString& path, QByteArray* bytes, QString* fault)
     return true;
 }
 
-// Declares the --var variables on host (ANSI nulls set first, so that values carry the
-// flag). On a fault answers false with *fault set.
+// Declares the --var variables on host (ANSI nulls and the list limit set first, so that values
+// carry the flag). On a fault answers false with *fault set.
 bool declareVariables(ZanHost& host, const QCommandLineParser& parser, QString* fault)
 {
     host.setAnsiNulls(parser.isSet(ansiNullsOption));
+    if (parser.isSet(maxListItemsOption)) {
+        const QString text = parser.value(maxListItemsOption);
+        bool ok = false;
+        const qlonglong count = text.toLongLong(&ok);
+        if (!ok || !host.setMaxListItems(count)) {
+            *fault = QStringLiteral("--max-list-items: '%1' is not a number of items from 0 to 2147483647").arg(text);
+            return false;
+        }
+    }
     for (const QString& declaration : parser.values(varOption)) {
         ZanVariable variable;
         if (!zanParseVariable(declaration, &variable, fault) || !host.declare(variable, fault))
