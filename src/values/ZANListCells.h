@@ -92,7 +92,11 @@ public:
             return;
         }
         cell->~T();
-        m_free.push_back(cell);
+        try {
+            m_free.push_back(cell);
+        } catch (...) {
+            // Not kept for reuse: the cell comes back when the store is emptied.
+        }
     }
 
     // Frees the cells of every non-null item pointer from first to last and takes all storage

@@ -15,7 +15,9 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <new>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -538,7 +540,7 @@ public:
     {
         if (count <= 0)
             return;
-        growVector(this->list().size() + count);
+        growVector(int64_t(this->list().size()) + count);
         if constexpr (P::inBlocks)
             m_cells.reserve(static_cast<size_t>(count));
     }
@@ -553,7 +555,7 @@ public:
             return;
         KOLVector<void*>& items = this->list();
         const int32_t start = items.size();
-        growVector(start + count);
+        growVector(int64_t(start) + count);
         Cell* run = m_cells.takeRun(static_cast<size_t>(count));
         items.resize(start + count);
         void** out = items.data() + start;
@@ -671,12 +673,15 @@ private:
     // Capacity for size items: exactly that for an empty vector (a list made in one go), else
     // at least twice the present capacity, so that runs appended one after another cost
     // linear time.
-    void growVector(int32_t size)
+    void growVector(int64_t size)
     {
         KOLVector<void*>& items = this->list();
         if (items.capacity() >= size)
             return;
-        items.reserve(items.isEmpty() ? size : std::max(size, 2 * items.capacity()));
+        if (size > INT32_MAX)
+            throw std::bad_alloc();
+        const int wanted = static_cast<int>(size);
+        items.reserve(items.isEmpty() ? wanted : std::max(wanted, static_cast<int>(std::min<int64_t>(2 * int64_t(items.capacity()), INT32_MAX))));
     }
 
     auto& currentIndex()
