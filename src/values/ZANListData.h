@@ -568,8 +568,7 @@ public:
         }
         if (used < count)
             m_cells.unused(static_cast<size_t>(count - used));
-        ZANPlanAccess::markSet(*this);
-        ++m_version;
+        markAdded();
     }
 
     // valueExisted's answer. With indexed, through a sorted copy of the items' keys, made at
@@ -666,7 +665,19 @@ private:
     void appendItem(void* item)
     {
         this->list().append(item);
-        ZANPlanAccess::markSet(*this);
+        markAdded();
+    }
+    // The flags of an add: set directly on this very class, whose flag setters are the value
+    // base's, else through the setters a derived class may have overridden.
+    void markAdded()
+    {
+        if (exactly(this)) {
+            ZANPlanAccess::markSet(*this);
+        } else {
+            this->setIsAssigned(true);
+            this->setIsNull(false);
+            this->setIsInvalid(false);
+        }
         ++m_version;
     }
 
