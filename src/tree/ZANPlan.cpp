@@ -3,6 +3,7 @@
 #include "ZANConstNode.h"
 #include "ZANTreeEdits.h"
 #include "ZANTreeWalk.h"
+#include "common/KoThreadLocal.h"
 #include "functions/ZANRows.h"
 #include "values/ZANPlanAccess.h"
 
@@ -23,8 +24,9 @@ namespace {
 
 // What was edited on this thread while compiled evaluations run on it (they may nest: a host
 // call may evaluate another parser). Kept until the outermost one ends; each checks what came
-// after what it has seen. Plain data, so that reaching it costs one read of the thread's
-// storage: the list is allocated on the first edit of a run and freed when the runs end.
+// after what it has seen. Plain data reached through one per-thread pointer, made on the
+// thread's first run that calls the host and freed at its end; the list is allocated on the
+// first edit of a run and freed when the runs end.
 struct EditLog {
     const void** edited;
     size_t size; // edits noted, or counted when lost
@@ -32,7 +34,23 @@ struct EditLog {
     int running;
     bool lost; // an edit could not be noted (no memory): it may have been of any tree
 };
-thread_local EditLog t_editLog __attribute__((tls_model("initial-exec"))) = {nullptr, 0, 0, 0, false};
+KO_THREAD_POINTER(EditLog, t_editLog) = nullptr;
+
+// The thread's log, made on first use. Without memory for it the run raises as any
+// allocation does.
+[[gnu::noinline]] EditLog& createEditLog()
+{
+    static KoThreadEnd end([](void* log) {
+        t_editLog = nullptr;
+        std::free(static_cast<EditLog*>(log)->edited);
+        delete static_cast<EditLog*>(log);
+    });
+    EditLog* log = end.make<EditLog>();
+    if (!log)
+        throw std::bad_alloc();
+    t_editLog = log;
+    return *log;
+}
 
 // A table from non-null pointers to values, for fusing: open addressing in one vector, no
 // allocation per entry, and emptied at once (its slots stamped with the current round), so
@@ -125,9 +143,10 @@ private:
 void zanNoteTreeEdit(const void* what)
 {
     g_zanTreeEdits.fetch_add(1, std::memory_order_acq_rel);
-    EditLog& log = t_editLog;
-    if (!log.running)
+    EditLog* const running = t_editLog;
+    if (!running || !running->running)
         return;
+    EditLog& log = *running;
     if (!log.lost && log.size == log.capacity) {
         const size_t capacity = log.capacity ? 2 * log.capacity : 16;
         auto* grown = static_cast<const void**>(std::realloc(log.edited, capacity * sizeof(const void*)));
@@ -1329,33 +1348,32 @@ void storeTruth(CZANCustomData* result, uint8_t code, Truth truth)
 // The edit log's part for one run: what it has checked so far.
 class ZANPlan::EditWatch {
 public:
-    EditWatch() : m_checked(t_editLog.size) { ++t_editLog.running; }
+    EditWatch() : m_log(t_editLog ? *t_editLog : createEditLog()), m_checked(m_log.size) { ++m_log.running; }
     ~EditWatch()
     {
-        EditLog& log = t_editLog;
-        if (--log.running == 0 && log.size) {
-            std::free(log.edited);
-            log = {nullptr, 0, 0, 0, false};
+        if (--m_log.running == 0 && m_log.size) {
+            std::free(m_log.edited);
+            m_log = {nullptr, 0, 0, 0, false};
         }
     }
     EditWatch(const EditWatch&) = delete;
     EditWatch& operator=(const EditWatch&) = delete;
 
-    bool unchanged() const { return t_editLog.size == m_checked; }
+    bool unchanged() const { return m_log.size == m_checked; }
     // The edits since the last look, marked as seen (a null one: not known).
     std::pair<const void* const*, size_t> take()
     {
-        const EditLog& log = t_editLog;
         const size_t from = m_checked;
-        m_checked = log.size;
-        if (log.lost) {
+        m_checked = m_log.size;
+        if (m_log.lost) {
             static const void* const unknown = nullptr;
             return {&unknown, 1};
         }
-        return {log.edited + from, log.size - from};
+        return {m_log.edited + from, m_log.size - from};
     }
 
 private:
+    EditLog& m_log;
     size_t m_checked;
 };
 

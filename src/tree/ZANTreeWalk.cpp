@@ -1,6 +1,6 @@
 #include "ZANTreeWalk.h"
 #include "ZANConstNode.h"
-#include "common/KoThreadEnd.h"
+#include "common/KoThreadLocal.h"
 
 #include <memory>
 #include <new>
@@ -8,36 +8,35 @@
 #include <vector>
 
 // The innermost node whose evaluation step raised on this thread since the last clear.
-// Initial-exec: read at every evaluation, and one pointer fits the static storage that the
-// loader keeps for libraries opened later.
-__thread CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec"))) = nullptr;
+KO_THREAD_POINTER(CZANCustomNode, t_zanRaisingNode) = nullptr;
 
 namespace {
 
 // The storage of the release queue, kept for the thread's next release up to a modest size:
 // most releases drop a node or two, and a tree's nodes each drop their children in turn. Plain
-// thread-local pointers, so that a release made while the thread's objects are destroyed
-// (after the owner's end) finds none instead of a destroyed vector.
-// Initial-exec, as the raising node: reached at every release.
-thread_local std::vector<CZANCustomNode*>* t_spareQueue __attribute__((tls_model("initial-exec"))) = nullptr;
-thread_local bool t_spareQueueMade __attribute__((tls_model("initial-exec"))) = false;
+// per-thread pointers, so that a release made while the thread's objects are destroyed (after
+// the queue's end) finds none (koThreadNone) instead of a destroyed vector. Both are reached at
+// every release.
+using ReleaseQueue = std::vector<CZANCustomNode*>;
+KO_THREAD_POINTER(ReleaseQueue, t_spareQueue) = nullptr;
 // While a release loop runs on this thread, the releases that destructors make land in its
 // queue; only the outermost call drains.
-thread_local std::vector<CZANCustomNode*>* t_pendingReleases __attribute__((tls_model("initial-exec"))) = nullptr;
+KO_THREAD_POINTER(ReleaseQueue, t_pendingReleases) = nullptr;
 
 // The queue is made on the thread's first release and freed at its end; a thread that
 // cannot have one (no memory) releases with a queue of its own each time.
-std::vector<CZANCustomNode*>* spareQueue()
+ReleaseQueue* spareQueue()
 {
-    if (!t_spareQueueMade) {
-        t_spareQueueMade = true;
-        static KoThreadEnd end([](void* queue) {
-            t_spareQueue = nullptr;
-            delete static_cast<std::vector<CZANCustomNode*>*>(queue);
-        });
-        t_spareQueue = end.make<std::vector<CZANCustomNode*>>();
-    }
-    return t_spareQueue;
+    ReleaseQueue* kept = t_spareQueue;
+    if (kept)
+        return koThreadUsable(kept) ? kept : nullptr;
+    static KoThreadEnd end([](void* queue) {
+        t_spareQueue = koThreadNone<ReleaseQueue>();
+        delete static_cast<ReleaseQueue*>(queue);
+    });
+    kept = end.make<ReleaseQueue>();
+    t_spareQueue = kept ? kept : koThreadNone<ReleaseQueue>();
+    return kept;
 }
 
 constexpr size_t keptReleaseEntries = 4096;
@@ -46,7 +45,7 @@ constexpr size_t keptReleaseEntries = 4096;
 
 void zanReleaseNode(CZANCustomNode* node)
 {
-    std::vector<CZANCustomNode*>*& pending = t_pendingReleases;
+    ReleaseQueue*& pending = t_pendingReleases;
     if (!node)
         return;
     // A node still held elsewhere only loses a reference: nothing to queue. (Should another
@@ -64,8 +63,8 @@ void zanReleaseNode(CZANCustomNode* node)
         }
         return;
     }
-    std::vector<CZANCustomNode*> queue;
-    std::vector<CZANCustomNode*>* kept = spareQueue();
+    ReleaseQueue queue;
+    ReleaseQueue* kept = spareQueue();
     if (kept)
         queue.swap(*kept);
     try {
@@ -82,7 +81,7 @@ void zanReleaseNode(CZANCustomNode* node)
     }
     pending = nullptr;
     kept = t_spareQueue;
-    if (kept && kept->capacity() == 0 && queue.capacity() <= keptReleaseEntries)
+    if (koThreadUsable(kept) && kept->capacity() == 0 && queue.capacity() <= keptReleaseEntries)
         kept->swap(queue);
 }
 
@@ -320,41 +319,43 @@ struct EvaluationLevel {
     std::unique_ptr<EvaluationLevel> inner;
 };
 
-// Where this thread's levels are: plain pointers, so that reaching them costs one lookup of
-// the thread's storage and no initialisation check.
+// This thread's levels: the outermost, kept from the thread's first evaluation to its end, and
+// the level of the innermost walk running (null when none runs).
 struct EvaluationLevels {
-    EvaluationLevel* outermost;
-    EvaluationLevel* current; // the level of the innermost walk running, null when none
+    EvaluationLevel outermost;
+    EvaluationLevel* current = nullptr;
 };
-thread_local EvaluationLevels t_levels __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr};
-
-// The thread's levels, looked up once per walk: not inlined, so that the compiler does not
-// repeat the lookup of the thread's storage at every use.
-[[gnu::noinline]] EvaluationLevels& threadLevels()
-{
-    return t_levels;
-}
+KO_THREAD_POINTER(EvaluationLevels, t_levels) = nullptr;
 
 // Frees a thread's levels at its end, one at a time, outermost first: no chain of destructors
 // as deep as the nesting.
-void freeLevels(void* outermost)
+void freeLevels(void* levels)
 {
-    t_levels = {nullptr, nullptr};
-    std::unique_ptr<EvaluationLevel> level(static_cast<EvaluationLevel*>(outermost));
+    t_levels = nullptr;
+    std::unique_ptr<EvaluationLevels> own(static_cast<EvaluationLevels*>(levels));
+    std::unique_ptr<EvaluationLevel> level = std::move(own->outermost.inner);
     while (level)
         level = std::move(level->inner);
 }
 
-// The thread's outermost level, made on its first evaluation and freed at its end. Without
-// memory for it the evaluation raises as any allocation does.
-EvaluationLevel* createOutermostLevel()
+// The thread's levels, made on its first evaluation and freed at its end. Without memory for
+// them the evaluation raises as any allocation does.
+[[gnu::noinline]] EvaluationLevels& createLevels()
 {
     static KoThreadEnd end(freeLevels);
-    EvaluationLevel* level = end.make<EvaluationLevel>();
-    if (!level)
+    EvaluationLevels* levels = end.make<EvaluationLevels>();
+    if (!levels)
         throw std::bad_alloc();
-    t_levels.outermost = level;
-    return level;
+    t_levels = levels;
+    return *levels;
+}
+
+// The thread's levels, looked up once per walk.
+EvaluationLevels& threadLevels()
+{
+    if (EvaluationLevels* levels = t_levels)
+        return *levels;
+    return createLevels();
 }
 
 // The stack of the next level for the lifetime of the lease, emptied when it ends.
@@ -364,7 +365,7 @@ public:
     {
         EvaluationLevel* outer = levels.current;
         if (!outer) {
-            m_level = levels.outermost ? levels.outermost : createOutermostLevel();
+            m_level = &levels.outermost;
         } else {
             if (!outer->inner) {
                 outer->inner.reset(new EvaluationLevel());
