@@ -3,7 +3,7 @@
 // few enough that the library's thread-local block stays a few pointers long. A library opened
 // at run time (dlopen, ctypes, a second engine file) takes that block from the small reserve
 // that the dynamic loader keeps for such libraries; the build refuses a block larger than
-// ZAN_TLS_LIMIT (cmake/CheckTls.cmake).
+// zan_tls_limit (src/CMakeLists.txt).
 //
 // What a thread keeps beyond a pointer is allocated on first use and reached through one: its
 // cleanup at the thread's end is arranged with KoThreadEnd. Records that no hot path reads need
