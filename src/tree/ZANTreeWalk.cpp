@@ -13,30 +13,37 @@ KO_THREAD_POINTER(CZANCustomNode, t_zanRaisingNode) = nullptr;
 namespace {
 
 // The storage of the release queue, kept for the thread's next release up to a modest size:
-// most releases drop a node or two, and a tree's nodes each drop their children in turn. Plain
-// per-thread pointers, so that a release made while the thread's objects are destroyed (after
-// the queue's end) finds none (koThreadNone) instead of a destroyed vector. Both are reached at
-// every release.
+// most releases drop a node or two, and a tree's nodes each drop their children in turn.
 using ReleaseQueue = std::vector<CZANCustomNode*>;
-KO_THREAD_POINTER(ReleaseQueue, t_spareQueue) = nullptr;
-// While a release loop runs on this thread, the releases that destructors make land in its
-// queue; only the outermost call drains.
-KO_THREAD_POINTER(ReleaseQueue, t_pendingReleases) = nullptr;
 
-// The queue is made on the thread's first release and freed at its end; a thread that
-// cannot have one (no memory) releases with a queue of its own each time.
-ReleaseQueue* spareQueue()
+// The thread's release state in one word, read at every release. While a release loop runs:
+// the queue it drains, tagged with the low bit (the releases that destructors make land in it;
+// only the outermost call drains). Between loops: the storage kept for the next one, or 0
+// before the thread's first, or noSpareQueue when there is none to keep (no memory, or the
+// thread's end freed it: a release made while the thread's objects are destroyed finds none
+// instead of a destroyed vector).
+KO_THREAD_WORD(t_releases) = 0;
+constexpr uint64_t draining = 1;
+constexpr uint64_t noSpareQueue = 2;
+
+// The kept storage of an idle state, made on the thread's first release and freed at its end;
+// null when the thread cannot have one (it then releases with a queue of its own each time).
+ReleaseQueue* spareQueue(uint64_t idle)
 {
-    ReleaseQueue* kept = t_spareQueue;
-    if (kept)
-        return koThreadUsable(kept) ? kept : nullptr;
+    if (idle == noSpareQueue)
+        return nullptr;
+    if (idle)
+        return reinterpret_cast<ReleaseQueue*>(uintptr_t(idle));
     static KoThreadEnd end([](void* queue) {
-        t_spareQueue = koThreadNone<ReleaseQueue>();
+        t_releases = noSpareQueue;
         delete static_cast<ReleaseQueue*>(queue);
     });
-    kept = end.make<ReleaseQueue>();
-    t_spareQueue = kept ? kept : koThreadNone<ReleaseQueue>();
-    return kept;
+    return end.make<ReleaseQueue>();
+}
+
+uint64_t idleState(ReleaseQueue* spare)
+{
+    return spare ? uint64_t(reinterpret_cast<uintptr_t>(spare)) : noSpareQueue;
 }
 
 constexpr size_t keptReleaseEntries = 4096;
@@ -45,7 +52,6 @@ constexpr size_t keptReleaseEntries = 4096;
 
 void zanReleaseNode(CZANCustomNode* node)
 {
-    ReleaseQueue*& pending = t_pendingReleases;
     if (!node)
         return;
     // A node still held elsewhere only loses a reference: nothing to queue. (Should another
@@ -54,9 +60,10 @@ void zanReleaseNode(CZANCustomNode* node)
         node->Release();
         return;
     }
-    if (pending) {
+    const uint64_t state = t_releases;
+    if (state & draining) {
         try {
-            pending->push_back(node);
+            reinterpret_cast<ReleaseQueue*>(uintptr_t(state - draining))->push_back(node);
         } catch (const std::bad_alloc&) {
             // No memory left to queue it (a destructor cannot raise): released at once.
             node->Release();
@@ -64,24 +71,24 @@ void zanReleaseNode(CZANCustomNode* node)
         return;
     }
     ReleaseQueue queue;
-    ReleaseQueue* kept = spareQueue();
+    ReleaseQueue* kept = spareQueue(state);
     if (kept)
         queue.swap(*kept);
     try {
         queue.push_back(node);
     } catch (const std::bad_alloc&) {
+        t_releases = idleState(kept);
         node->Release();
         return;
     }
-    pending = &queue;
+    t_releases = uint64_t(reinterpret_cast<uintptr_t>(&queue)) | draining;
     while (!queue.empty()) {
         CZANCustomNode* next = queue.back();
         queue.pop_back();
         next->Release();
     }
-    pending = nullptr;
-    kept = t_spareQueue;
-    if (koThreadUsable(kept) && kept->capacity() == 0 && queue.capacity() <= keptReleaseEntries)
+    t_releases = idleState(kept);
+    if (kept && kept->capacity() == 0 && queue.capacity() <= keptReleaseEntries)
         kept->swap(queue);
 }
 
