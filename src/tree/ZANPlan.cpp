@@ -25,10 +25,10 @@ namespace {
 // What was edited on this thread while compiled evaluations run on it (they may nest: a host
 // call may evaluate another parser). Kept until the outermost one ends; each checks what came
 // after what it has seen. The state is one per-thread word, so that a run looks for edits with
-// one read of the thread's storage: the runs running in its low bits, the edits noted since the
-// outermost began above them. The edits are listed in storage allocated on the first one and
-// freed when the runs end; koThreadNone in place of the list when it could not grow (no
-// memory): an edit may then have been of any tree.
+// one read of the thread's storage: the count of runs under way in its low bits, above them the
+// count of edits noted since the outermost began. The edits are listed in storage allocated on
+// the first one and freed when the runs end; koThreadNone in place of the list when it could
+// not grow (no memory): an edit may then have been of any tree.
 constexpr int runningBits = 24;
 constexpr uint64_t runningMask = (uint64_t(1) << runningBits) - 1;
 constexpr uint64_t oneEdit = uint64_t(1) << runningBits;
