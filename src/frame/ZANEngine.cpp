@@ -141,9 +141,14 @@ IZANFunction* CZANEngine::createCustomFunction(const KoString& name, const KoStr
                                                const KoString& paramDataTypes, int32_t resultDataType,
                                                bool repeatParams, const KoString& paramProposal)
 {
+    // A result type without values would leave every call without a result; binding refuses an
+    // unregistered one with this message.
+    const auto resultType = static_cast<unsigned char>(resultDataType & 0xFF);
+    if (resultType == ZANDataTypes::Unknown || !m_dataTypeCenter->exists(resultType))
+        zanErrorFmt(getVUNi18nStr("Data type [%d] has not been registered"), int(resultType));
     KoComPtr<CZANDynamicCustomFunction> function(new CZANDynamicCustomFunction(
-        name, catalog, paramProposal, CZANDynamicCustomFunction::parseDataTypes(paramDataTypes),
-        static_cast<unsigned char>(resultDataType & 0xFF), repeatParams));
+        name, catalog, paramProposal, CZANDynamicCustomFunction::parseDataTypes(paramDataTypes), resultType,
+        repeatParams));
     // The caller gets the one reference; the function is not registered.
     return static_cast<IZANFunction*>(function.Detach());
 }
