@@ -53,6 +53,19 @@ KoComPtr<IZANEngine> zanEngine()
     return KoComPtr<IZANEngine>(rawEngine, true);
 }
 
+QString zanLoadPlugin(const QString& file)
+{
+    KoComPtr<IZANEngineEx> plugins = zanEngine().query<IZANEngineEx>();
+    try {
+        if (plugins->registerPlugin(file))
+            return QString();
+    } catch (const KOLException&) {
+        // The plug-in's Register raised: the reason left names the plug-in too.
+    }
+    KoString reason;
+    return koTakeErrorInfo(&reason) ? reason : QStringLiteral("cannot load the plug-in %1").arg(file);
+}
+
 bool zanDeclareFunction(const QString& declaration, QString* error)
 {
     static const QRegularExpression form(QStringLiteral("^([^:]*):([^(]*)\\((.*)\\)\\s*$"));

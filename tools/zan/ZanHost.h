@@ -29,6 +29,10 @@ bool zanDeclareFunction(const QString& declaration, QString* error);
 // The process's engine, held.
 KoComPtr<IZANEngine> zanEngine();
 
+// Loads the plug-in library file (or the one a plug-in description names) into the process's
+// engine for the rest of the run. Answers the empty text, or why it could not be loaded.
+QString zanLoadPlugin(const QString& file);
+
 // Answers the variables' data types while the engine binds a tree and their values while it
 // evaluates, and records where in the text each node starts so that errors point at it.
 // Every variable's value is read from its text when it is declared, so that a bad value is
