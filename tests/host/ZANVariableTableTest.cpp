@@ -3,7 +3,10 @@
 
 #include "../support/TestSupport.h"
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -253,6 +256,50 @@ TEST_F(VariableTableTest, DefinedFunctions)
               QStringLiteral("Data type [0] has not been registered"));
     table.defineFunction(QStringLiteral("Odd"), 44, {}, none);
     EXPECT_EQ(run(QStringLiteral("Odd()")), QStringLiteral("error: Data type [44] has not been registered @-1"));
+}
+
+// One table serving eight threads that evaluate parsers of their own at the same time: bound
+// storage, defined values, a defined function, and an error raised through the table.
+TEST(VariableTableThreadTest, ThreadsEvaluateTheirParsersWithOneTable)
+{
+    double price = 200;
+    ZANVariableTable table;
+    table.bind(QStringLiteral("price"), price);
+    table.define(QStringLiteral("rate"), dt::Float, 0.5);
+    table.define(QStringLiteral("n"), dt::Integer, QStringLiteral("3"));
+    table.defineFunction(QStringLiteral("Tax"), dt::Float, {dt::Float, dt::Integer},
+                         [](const ZANArguments& a) { return a[0].asFloat() * (1 + a[1].asInteger() / 100.0); });
+    constexpr int threads = 8;
+    constexpr int rounds = 200;
+    // Set with the table to itself, before the threads start.
+    std::vector<ZANParser> parsers;
+    std::vector<double> expected;
+    for (int i = 0; i < threads; ++i) {
+        parsers.push_back(zanLibraryEngine().createParser());
+        const QString text = i == 0 ? QStringLiteral("price + n div (n - 3)")
+                                    : QStringLiteral("Tax(price * rate + %1, n) + n").arg(i);
+        table.setExpression(parsers.back(), text);
+        expected.push_back(i == 0 ? 0 : table.evaluate(parsers.back()).asFloat());
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([&, i] {
+            for (int round = 0; round < rounds; ++round) {
+                try {
+                    if (table.evaluate(parsers[size_t(i)]).asFloat() != expected[size_t(i)] || i == 0)
+                        ++wrong;
+                } catch (const ZANException& e) {
+                    if (i != 0 || e.position != 10)
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(expected[1], (100 + 1) * 1.03 + 3);
 }
 
 } // namespace
