@@ -194,6 +194,8 @@ TEST_F(VariableTableTest, DefinedFunctions)
     table.defineFunction(QStringLiteral("Since"), dt::DateTime, {}, [](const ZANArguments&) { return "2019-01-01"; });
     table.defineFunction(QStringLiteral("TypeOf"), dt::Integer, {0},
                          [](const ZANArguments& a) { return a[0].dataType(); });
+    table.defineFunction(QStringLiteral("IsBig"), dt::Boolean, {dt::Float},
+                         [](const ZANArguments& a) { return a[0].asFloat() > 100; });
     table.defineFunction(QStringLiteral("Nothing"), dt::String, {},
                          [](const ZANArguments&, const ZANData& result) { result.setIsNull(true); });
     table.defineFunction(QStringLiteral("Fail"), dt::Float, {dt::Float}, [](const ZANArguments& a) {
@@ -215,6 +217,7 @@ TEST_F(VariableTableTest, DefinedFunctions)
         {"Since() + 1", "14 2019-01-02"},
         {"TypeOf('a') + TypeOf(price)", "10 23"},
         {"Nothing()", "12 null"},
+        {"IsBig(price) And Not IsBig(1)", "13 True"},
         {"Fail(-1)", "error: Function [Fail] raised: negative @-1"},
         {"Fail(101)", "error: Function [Fail] raised: too large @-1"},
         {"Fail(1)", "error: Function [Fail] raised: Index [1] out of bound @-1"},
