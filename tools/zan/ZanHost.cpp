@@ -2,6 +2,7 @@
 
 #include "ZanTypes.h"
 
+#include <QLibrary>
 #include <QRegularExpression>
 
 namespace {
@@ -53,12 +54,24 @@ KoComPtr<IZANEngine> zanEngine()
     return KoComPtr<IZANEngine>(rawEngine, true);
 }
 
-QString zanLoadPlugin(const QString& file)
+ZanPlugins::~ZanPlugins()
+{
+    KoComPtr<IZANEngineEx> plugins = zanEngine().query<IZANEngineEx>();
+    for (auto it = m_handles.crbegin(); it != m_handles.crend(); ++it) {
+        // The handle is the plug-in's QLibrary; without UnRegister the library stays loaded.
+        if (!plugins->unRegisterPlugin(*it))
+            delete static_cast<QLibrary*>(*it);
+    }
+}
+
+QString ZanPlugins::load(const QString& file)
 {
     KoComPtr<IZANEngineEx> plugins = zanEngine().query<IZANEngineEx>();
     try {
-        if (plugins->registerPlugin(file))
+        if (void* handle = plugins->registerPlugin(file)) {
+            m_handles.append(handle);
             return QString();
+        }
     } catch (const KOLException&) {
         // The plug-in's Register raised: the reason left names the plug-in too.
     }

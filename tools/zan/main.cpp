@@ -544,8 +544,9 @@ int main(int argc, char* argv[])
         }
     }
 
+    ZanPlugins plugins;
     for (const QString& plugin : parser.values(pluginOption)) {
-        const QString fault = zanLoadPlugin(plugin);
+        const QString fault = plugins.load(plugin);
         if (!fault.isEmpty())
             return usageError(QStringLiteral("zan"), fault, usage);
     }
