@@ -130,9 +130,17 @@ TEST_F(LoaderTest, MissingFileFallsBackToTheEnvironment)
 
     // The environment's path is resolved too, and shown when it does not exist.
     qputenv("ZANEngine", "also-missing.so");
+    const QString alsoMissing = QDir::current().absoluteFilePath(QStringLiteral("also-missing.so"));
     EXPECT_EQ(raisedMessage([&] { zanEngine(QStringLiteral("no-such-engine.so")); }),
-              QStringLiteral("Platform engine file %1 does not exist")
-                  .arg(QDir::current().absoluteFilePath(QStringLiteral("also-missing.so"))));
+              QStringLiteral("Platform engine file %1 does not exist").arg(alsoMissing));
+
+    // An empty name leaves only the variable, which the message names.
+    EXPECT_EQ(raisedMessage([&] { zanEngine(QStringLiteral("")); }),
+              QStringLiteral("Platform engine file %1 named by the environment variable ZANEngine does not exist")
+                  .arg(alsoMissing));
+    qunsetenv("ZANEngine");
+    EXPECT_EQ(raisedMessage([&] { zanEngine(QStringLiteral("")); }),
+              QStringLiteral("Platform engine file name is empty and the environment variable ZANEngine is not set"));
 }
 
 TEST_F(LoaderTest, LibrariesThatGiveNoEngine)
