@@ -4,8 +4,9 @@
 // 1,000,000 items of four shapes, whose time should grow as n log n or better for every shape
 // (the reported complexity is fitted per function and shape).
 //
-// Each engine benchmark evaluates one bound expression again and again; a list it reads is a
-// list constant whose items the host put in once (through the list's add).
+// Each engine benchmark evaluates one bound expression again and again, after three evaluations
+// that are not timed; a list it reads is a list constant whose items the host put in once
+// (through the list's add).
 #include "frame/ZANEngine.h"
 #include "language/ZANParser.h"
 
@@ -129,6 +130,9 @@ void runEngine(benchmark::State& state, const QString& text, const std::vector<T
     Expression expression(text);
     if (items)
         expression.setItems(*items);
+    // As a bound tree runs: walked once, then compiled, and whatever it keeps made.
+    for (int i = 0; i < 3; ++i)
+        expression.evaluate(state);
     for (auto _ : state) {
         if (!expression.evaluate(state))
             break;

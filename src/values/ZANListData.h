@@ -119,12 +119,14 @@ struct ItemDefaults {
 };
 
 // A list's membership index: the keys of its non-null items, sorted, and whether it holds a
-// null item, as they were when the items had the version, storage and count recorded.
+// null item, as they were when the items had the version, storage and count recorded; or, not
+// yet built, the record that the items were asked about once in that state.
 template <class Key>
 struct MembershipIndex {
     uint64_t version = 0;
     const void* storage = nullptr;
     int32_t count = 0;
+    bool built = false;
     bool hasNull = false;
     std::vector<Key> keys;
 };
@@ -571,17 +573,18 @@ public:
         markAdded();
     }
 
-    // valueExisted's answer. With indexed, through a sorted copy of the items' keys, made at
-    // the first such question and kept while the items stay as the list's own operations leave
-    // them (a host that writes into the item vector or into cells itself must not ask this
-    // way); short lists are searched item by item all the same.
+    // valueExisted's answer. With indexed, through a sorted copy of the items' keys, made at the
+    // second such question about the same items (the first is answered by the search, which
+    // costs less than making the copy) and kept while the items stay as the list's own
+    // operations leave them (a host that writes into the item vector or into cells itself must
+    // not ask this way); short lists are searched item by item all the same.
     bool hasValue(const QVariant& value, bool indexed)
     {
         if (value.isNull()) {
             if constexpr (P::findsNull) {
                 if constexpr (P::indexed) {
-                    if (indexed && this->list().size() >= indexedFrom)
-                        return currentIndex().hasNull;
+                    if (const auto* index = indexed ? currentIndex() : nullptr)
+                        return index->hasNull;
                 }
                 return this->list().contains(nullptr);
             } else {
@@ -597,11 +600,10 @@ public:
     bool hasCell(const Cell& wanted, bool indexed)
     {
         if constexpr (P::indexed) {
-            if (indexed && this->list().size() >= indexedFrom) {
+            if (const auto* index = indexed ? currentIndex() : nullptr) {
                 if (!P::isKey(wanted))
                     return false;
-                const auto& keys = currentIndex().keys;
-                return std::binary_search(keys.begin(), keys.end(), P::indexKey(wanted));
+                return std::binary_search(index->keys.begin(), index->keys.end(), P::indexKey(wanted));
             }
         }
         for (const void* item : qAsConst(this->list())) {
@@ -695,26 +697,40 @@ private:
         items.reserve(items.isEmpty() ? wanted : std::max(wanted, static_cast<int>(std::min<int64_t>(2 * int64_t(items.capacity()), INT32_MAX))));
     }
 
-    auto& currentIndex()
+    // The index of the items as they are, made now when they were asked about once before in
+    // this state; null when they are to be searched (a short list, or a first question).
+    auto* currentIndex()
     {
+        using Index = typename zanlist::IndexOf<P>::type;
         const KOLVector<void*>& items = this->list();
-        if (m_index && m_index->version == m_version && m_index->storage == items.constData()
-            && m_index->count == items.size())
-            return *m_index;
-        auto index = std::make_unique<typename zanlist::IndexOf<P>::type>();
-        index->keys.reserve(static_cast<size_t>(items.size()));
+        if (items.size() < indexedFrom)
+            return static_cast<Index*>(nullptr);
+        const bool same = m_index && m_index->version == m_version && m_index->storage == items.constData()
+            && m_index->count == items.size();
+        if (same && m_index->built)
+            return m_index.get();
+        if (!same) {
+            auto asked = std::make_unique<Index>();
+            asked->version = m_version;
+            asked->storage = items.constData();
+            asked->count = items.size();
+            m_index = std::move(asked);
+            return static_cast<Index*>(nullptr);
+        }
+        std::vector<typename P::Key> keys;
+        keys.reserve(static_cast<size_t>(items.size()));
+        bool hasNull = false;
         for (const void* item : items) {
             if (!item)
-                index->hasNull = true;
+                hasNull = true;
             else if (P::isKey(P::cell(item)))
-                index->keys.push_back(P::indexKey(P::cell(item)));
+                keys.push_back(P::indexKey(P::cell(item)));
         }
-        std::sort(index->keys.begin(), index->keys.end());
-        index->version = m_version;
-        index->storage = items.constData();
-        index->count = items.size();
-        m_index = std::move(index);
-        return *m_index;
+        std::sort(keys.begin(), keys.end());
+        m_index->keys = std::move(keys);
+        m_index->hasNull = hasNull;
+        m_index->built = true;
+        return m_index.get();
     }
 
     // The item at index converted, or nullResult for a null item; raises for a bad index.
