@@ -45,7 +45,8 @@ void copyList(IZANData* result, IZANNode* source)
     to->clear();
     // Between two engine lists of one class (no item of which is invalid), a copy of the cells.
     CZANCustomListData* own = zanlist::ownList(to.get());
-    if (own && from && zanlist::ownList(from.get()) && typeid(*own) == typeid(*from.get())) {
+    CZANCustomListData* items = zanlist::ownList(from.get());
+    if (own && items && typeid(*own) == typeid(*items)) {
         to->copyFrom(from.get(), 0, from->count());
         return;
     }

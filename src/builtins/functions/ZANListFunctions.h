@@ -226,8 +226,6 @@ struct ZANListSource {
     int32_t count;
 };
 
-
-
 // Raises "The list of %s items is too large" when a list of count items may not be built
 // (more than the engine's limit, call.maxListItems()).
 void zanCheckListSize(const ZANCall& call, int64_t count);

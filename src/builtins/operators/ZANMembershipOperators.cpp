@@ -32,7 +32,8 @@ bool rangeOperand(IZANNode* node, Range& range)
     if (!binary)
         return false;
     const KoComPtr<IZANBinaryOperator> op(binary->Operator(), true);
-    if (!op || typeid(*op.get()) != typeid(CZANToOperator))
+    IZANBinaryOperator* bound = op.get();
+    if (!bound || typeid(*bound) != typeid(CZANToOperator))
         return false;
     range.first = KoComPtr<IZANNode>(binary->leftParam(), true);
     range.last = KoComPtr<IZANNode>(binary->rightParam(), true);
