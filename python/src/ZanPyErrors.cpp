@@ -33,6 +33,28 @@ int pythonIndex(const QString& text, int utf16Index)
     return index;
 }
 
+PythonIndexes::PythonIndexes(const QString& text) : m_size(int(text.size()))
+{
+    bool surrogates = false;
+    for (QChar c : text)
+        surrogates = surrogates || c.isSurrogate();
+    if (!surrogates)
+        return;
+    m_indexes.resize(size_t(m_size) + 1);
+    int index = 0;
+    for (int i = 0; i <= m_size; ++i) {
+        m_indexes[size_t(i)] = index;
+        if (i < m_size && !(text.at(i).isHighSurrogate() && i + 1 < m_size && text.at(i + 1).isLowSurrogate()))
+            ++index;
+    }
+}
+
+int PythonIndexes::operator()(int utf16Index) const
+{
+    utf16Index = qBound(0, utf16Index, m_size);
+    return m_indexes.empty() ? utf16Index : m_indexes[size_t(utf16Index)];
+}
+
 int utf16Index(const QString& text, int pythonIndex)
 {
     int i = 0;

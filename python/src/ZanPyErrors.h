@@ -6,6 +6,8 @@
 
 #include <Python.h>
 
+#include <vector>
+
 namespace zanpy {
 
 // The classes that zanengine/__init__.py defines, handed to the extension when it imports it.
@@ -21,6 +23,17 @@ PackageClasses& packageClasses();
 // points), and back.
 int pythonIndex(const QString& text, int utf16Index);
 int utf16Index(const QString& text, int pythonIndex);
+
+// pythonIndex for many positions of one text, each in constant time.
+class PythonIndexes {
+public:
+    explicit PythonIndexes(const QString& text);
+    int operator()(int utf16Index) const;
+
+private:
+    std::vector<int> m_indexes; // by UTF-16 index; empty when the two counts agree
+    int m_size;
+};
 
 // Sets ZanError as the pending Python exception: message, the position (a UTF-16 index into
 // text, -1 for none) and the text it points into.

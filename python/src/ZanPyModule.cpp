@@ -172,7 +172,7 @@ std::unique_ptr<Rule> simplifiedRule(Rule& rule)
 // (no recursion, whatever the depth of the tree).
 class TreeBuilder : public ZANEventAdapter<IZANVisitNodeEvent> {
 public:
-    explicit TreeBuilder(IZANNodeMapInfos* positions) : m_positions(positions) {}
+    TreeBuilder(IZANNodeMapInfos* positions, const QString& text) : m_positions(positions), m_indexes(text) {}
 
     void onVisitNode(IZANNode* node, void*) override
     {
@@ -217,7 +217,7 @@ public:
         try {
             py::object made = py::reinterpret_borrow<py::object>(packageClasses().node)(
                 pyText(kind), pyText(node->token()), dataTypeOrNone(node->dataType()),
-                position >= 0 ? py::object(py::int_(pythonIndex(m_text, position))) : py::none(),
+                position >= 0 ? py::object(py::int_(m_indexes(position))) : py::none(),
                 py::reinterpret_steal<py::object>(list));
             m_stack.push_back(std::move(made));
         } catch (py::error_already_set& error) {
@@ -226,19 +226,18 @@ public:
         }
     }
 
-    QString m_text;
     std::vector<py::object> m_stack;
     bool m_failed = false; // a Python error is pending
 
 private:
     IZANNodeMapInfos* m_positions;
+    PythonIndexes m_indexes;
 };
 
 py::object ruleTree(Rule& rule)
 {
     Evaluator& evaluator = primaryOf(rule, "tree()");
-    TreeBuilder builder(&evaluator.table());
-    builder.m_text = rule.text();
+    TreeBuilder builder(&evaluator.table(), rule.text());
     guarded(rule.text(), [&] {
         evaluator.parser()->visitNode(toPostOrder, &builder, nullptr);
         return 0;

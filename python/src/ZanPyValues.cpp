@@ -100,6 +100,7 @@ bool isIntegral(PyObject* value)
 
 constexpr qint64 oleDayZero = 2415019; // QDate(1899, 12, 30).toJulianDay()
 constexpr double microsecondsPerDay = 86400.0 * 1e6;
+constexpr double millisecondsPerDay = 86400.0 * 1e3;
 
 double oleDate(int year, int month, int day, int hour, int minute, int second, int microsecond)
 {
@@ -114,20 +115,21 @@ PyObject* pythonDateTime(double value)
     if (!std::isfinite(value) || !isDateTimeInRange(value))
         throw ValueFault{QStringLiteral("the date-time number %1 is outside 0001-01-01 to 9999-12-31")
                              .arg(floatToStr(value))};
+    // To the millisecond, the engine's own precision (a day number near year 9999 holds no finer).
     const double whole = std::trunc(value);
     qint64 day = qint64(whole);
-    qint64 microseconds = std::llround(std::fabs(value - whole) * microsecondsPerDay);
-    if (microseconds >= qint64(microsecondsPerDay)) { // rounded up to the next midnight
-        microseconds -= qint64(microsecondsPerDay);
+    qint64 milliseconds = std::llround(std::fabs(value - whole) * millisecondsPerDay);
+    if (milliseconds >= qint64(millisecondsPerDay)) { // rounded up to the next midnight
+        milliseconds -= qint64(millisecondsPerDay);
         day += 1;
     }
     const QDate date = QDate::fromJulianDay(oleDayZero + day);
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         throw ValueFault{QStringLiteral("the date-time number %1 is outside 0001-01-01 to 9999-12-31")
                              .arg(floatToStr(value))};
-    const int seconds = int(microseconds / 1000000);
+    const int seconds = int(milliseconds / 1000);
     return PyDateTime_FromDateAndTime(date.year(), date.month(), date.day(), seconds / 3600, seconds / 60 % 60,
-                                      seconds % 60, int(microseconds % 1000000));
+                                      seconds % 60, int(milliseconds % 1000) * 1000);
 }
 
 PyObject* pythonGUID(const GUID& value)
@@ -402,11 +404,9 @@ void toUtf8(PyObject* value, std::string& out)
         wrongKind(value, T::String);
     Py_ssize_t size = 0;
     const char* text = PyUnicode_AsUTF8AndSize(value, &size);
-    if (!text) // lone surrogates have no UTF-8 form: take the text the long way
-    {
+    if (!text) {
         PyErr_Clear();
-        out = toQString(value).toStdString();
-        return;
+        throw ValueFault{QStringLiteral("%1 holds a lone surrogate, which has no UTF-8 form").arg(reprOf(value))};
     }
     out.assign(text, size_t(size));
 }

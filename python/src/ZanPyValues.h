@@ -4,7 +4,8 @@
 //   Float                   float (an int is taken as a float)
 //   String                  str
 //   Boolean                 bool
-//   DateTime                datetime.datetime, datetime.date (read back as datetime.datetime)
+//   DateTime                datetime.datetime, datetime.date (read back as datetime.datetime,
+//                           to the millisecond)
 //   GUID                    uuid.UUID
 //   Blob                    bytes (bytearray and other byte buffers are taken too)
 //   the list types          list (a tuple is taken too), its items as above, None a null item
@@ -32,7 +33,7 @@ unsigned char itemTypeOf(unsigned char listType);
 // The data type's name ("Float"); the decimal id for an unassigned one.
 QString typeName(unsigned char type);
 
-// Text between Python and the engine. Any str converts (lone surrogates included).
+// Text between Python and the engine, code unit for code unit (lone surrogates included).
 QString toQString(PyObject* text);
 PyObject* fromQString(const QString& text);
 
@@ -44,7 +45,8 @@ bool toBoolean(PyObject* value);
 double toDateTime(PyObject* value);
 GUID toGUID(PyObject* value);
 QByteArray toBlob(PyObject* value);
-// UTF-8 text of a str into out (no allocation once out is large enough).
+// UTF-8 text of a str into out (no allocation once out is large enough); a str with a lone
+// surrogate, which has no UTF-8 form, is refused.
 void toUtf8(PyObject* value, std::string& out);
 
 // value (not None) as the variant IZANData::setAsVariant takes for type, any declarable type.
