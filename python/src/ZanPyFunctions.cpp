@@ -13,6 +13,17 @@ namespace zanpy {
 
 namespace {
 
+// Whether Python still runs: a function object may outlive the interpreter, or be called while
+// it ends.
+bool pythonRuns()
+{
+#if PY_VERSION_HEX >= 0x030D0000
+    return Py_IsInitialized() && !Py_IsFinalizing();
+#else
+    return Py_IsInitialized() && !_Py_IsFinalizing();
+#endif
+}
+
 // The GIL for the life of the object, from whichever thread the engine calls on.
 class GilHold {
 public:
@@ -51,7 +62,7 @@ public:
     {
         // The last tree holding the function may go on any thread, or after Python has ended
         // (then the callable is left as it is).
-        if (m_callable && Py_IsInitialized() && !_Py_IsFinalizing()) {
+        if (m_callable && pythonRuns()) {
             GilHold gil;
             Py_CLEAR(m_callable);
         }
@@ -75,7 +86,7 @@ public:
 
     void executeExcludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override
     {
-        if (!Py_IsInitialized() || _Py_IsFinalizing())
+        if (!pythonRuns())
             zanError(QStringLiteral("Function [%1] cannot be called: Python has ended").arg(m_name));
         GilHold gil;
         if (!m_callable)
