@@ -512,24 +512,11 @@ unsigned char inferType(PyObject* value)
             return T::Unknown;
         items = kind;
     }
-    switch (items) {
-    case T::Int64:
-        return T::Int64List;
-    case T::UInt64:
-        return T::UInt64List;
-    case T::Float:
-        return T::FloatList;
-    case T::String:
-        return T::StringList;
-    case T::Boolean:
-        return T::BooleanList;
-    case T::DateTime:
-        return T::DateTimeList;
-    case T::GUID:
-        return T::GUIDList;
-    default:
-        return T::Unknown;
+    for (const TypeRow& row : typeRows) {
+        if (items != T::Unknown && row.itemType == items)
+            return row.id;
     }
+    return T::Unknown;
 }
 
 PyObject* toPython(IZANData* value, unsigned char type)
