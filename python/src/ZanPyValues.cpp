@@ -63,7 +63,7 @@ QString pythonTypeName(PyObject* value)
 [[noreturn]] void wrongKind(PyObject* value, unsigned char type)
 {
     const TypeRow* row = rowOf(type);
-    throw ValueFault{QStringLiteral("a %1 value (%2) is expected, not %3")
+    throw ValueFault{QStringLiteral("%1 takes %2, not %3")
                          .arg(typeName(type), QString::fromLatin1(row ? row->accepts : "?"), pythonTypeName(value))};
 }
 
@@ -178,7 +178,7 @@ PyObject* listItem(IZANListData* list, int32_t index, unsigned char itemType)
     case T::GUID:
         return pythonGUID(list->GUIDValues(index));
     default:
-        throw ValueFault{QStringLiteral("a %1 item has no Python form").arg(typeName(itemType))};
+        throw ValueFault{QStringLiteral("%1 items have no Python form").arg(typeName(itemType))};
     }
 }
 
@@ -186,7 +186,7 @@ PyObject* pythonList(IZANData* value, unsigned char type)
 {
     KoComPtr<IZANListData> list = KoComPtr<IZANData>(value).query<IZANListData>();
     if (!list)
-        throw ValueFault{QStringLiteral("a %1 value is no list").arg(typeName(value->dataType()))};
+        throw ValueFault{QStringLiteral("the %1 value is no list").arg(typeName(value->dataType()))};
     const int32_t count = list->count();
     PyObject* answer = PyList_New(count);
     if (!answer)
@@ -437,7 +437,7 @@ KoVariant toVariant(PyObject* value, unsigned char type)
     default:
         if (itemTypeOf(type) != T::Unknown)
             return listVariant(value, type);
-        throw ValueFault{QStringLiteral("a %1 value cannot be given from Python").arg(typeName(type))};
+        throw ValueFault{QStringLiteral("%1 values have no Python form").arg(typeName(type))};
     }
 }
 
@@ -559,7 +559,7 @@ PyObject* toPython(IZANData* value, unsigned char type)
     default:
         if (itemTypeOf(type) != T::Unknown)
             return pythonList(value, type);
-        throw ValueFault{QStringLiteral("a %1 value has no Python form").arg(typeName(type))};
+        throw ValueFault{QStringLiteral("%1 values have no Python form").arg(typeName(type))};
     }
 }
 

@@ -115,8 +115,8 @@ def test_simplify_leaves_python_functions_alone():
     ("1Bad", zan.Integer, [], "can only start with alpha / underscore"),
     ("Bad-Name", zan.Integer, [], "can only contain alpha / numeric / underscore"),
     ("True", zan.Integer, [], "conflict with reserved keywords"),
-    ("PyIface", zan.Interface, [], "a Interface result cannot be given from Python"),
-    ("PyIface", zan.Integer, [zan.InterfaceList], "a InterfaceList parameter has no Python form"),
+    ("PyIface", zan.Interface, [], "Interface results have no Python form"),
+    ("PyIface", zan.Integer, [zan.InterfaceList], "InterfaceList parameters have no Python form"),
 ])
 def test_declarations_the_engine_refuses(name, result, params, message):
     with pytest.raises(zan.ZanError, match=message):
