@@ -2,8 +2,10 @@
 #pragma once
 
 #include "KoObject.h"
+#include "ZANCompletion.h"
 #include "ZANCustomData.h"
 #include "ZANDataFactory.h"
+#include "ZANDiagnostics.h"
 #include "ZANEngineEntry.h"
 #include "ZANException.h"
 #include "ZANInterfaces.h"
