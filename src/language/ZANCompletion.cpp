@@ -27,14 +27,15 @@ bool isDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
+// In alphabetical order, as they are offered.
 const struct {
     const char* word;
     unsigned char type;
 } constants[] = {
-    {"True", T::Boolean},        {"False", T::Boolean},        {"Null", T::Null},
-    {"NullString", T::String},   {"NullInteger", T::Integer},  {"NullInt64", T::Int64},
-    {"NullUInt64", T::UInt64},   {"NullGUID", T::GUID},        {"NullFloat", T::Float},
-    {"NullDateTime", T::DateTime}, {"NullBoolean", T::Boolean},
+    {"False", T::Boolean},         {"Null", T::Null},           {"NullBoolean", T::Boolean},
+    {"NullDateTime", T::DateTime}, {"NullFloat", T::Float},     {"NullGUID", T::GUID},
+    {"NullInt64", T::Int64},       {"NullInteger", T::Integer}, {"NullString", T::String},
+    {"NullUInt64", T::UInt64},     {"True", T::Boolean},
 };
 
 // The registered objects by kind, gathered once for a completion.
