@@ -1,5 +1,7 @@
 #include <zan/ZANVariableTable.h>
 
+#include <zan/ZANDiagnostics.h>
+
 #include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
@@ -99,6 +101,11 @@ const ZANVariable* ZANVariableTable::variableOf(IZANVarNode* node)
     if (known != m_nodeVariables.constEnd() && known->varCode.isSharedWith(varCode))
         return known->variable.get();
     auto it = m_variables.constFind(keyOf(varCode));
+    // A name in quotation marks that is no date-time reaches the variable of that name: the
+    // way to a variable that a function without parameters hides ("count").
+    if (it == m_variables.constEnd() && varCode.size() > 2 && varCode.startsWith(QLatin1Char('"'))
+        && varCode.endsWith(QLatin1Char('"')))
+        it = m_variables.constFind(keyOf(varCode.mid(1, varCode.size() - 2)));
     if (it == m_variables.constEnd())
         return nullptr;
     if (m_nodeVariables.size() >= maxNodeVariables)
@@ -127,7 +134,18 @@ void ZANVariableTable::setExpression(IZANParser* parser, const KoString& text)
     m_positions.clear();
     m_nodeVariables.clear();
     parser->setOnQueryVarValue(this);
-    parser->setExpression(text, this, nullptr, nullptr, this, nullptr);
+    try {
+        parser->setExpression(text, this, nullptr, nullptr, this, nullptr);
+    } catch (ZANDiagnosticException& e) {
+        // The engine knows no variables: the names near an undefined one are the table's.
+        if (e.kind == ZANDiagnosticKind::UndefinedVariable) {
+            QStringList names = e.suggestions;
+            for (const std::shared_ptr<ZANVariable>& variable : m_variables)
+                names << variable->name;
+            e.suggestions = zanNearestNames(e.name, names);
+        }
+        throw;
+    }
 }
 
 ZANData ZANVariableTable::evaluate(const ZANParser& parser)
