@@ -10,7 +10,7 @@ Keys in use:
     `const char*` parameter and hands it to a lookup (raiseKey("...")).
 
 Usage: tools/i18n-keys.py [--zan build/bin/zan] [--json]
-Exit status 1 when a catalogue lacks a key (en: every key; zh_CN: message and catalog keys).
+Exit status 1 when a catalogue lacks a key (each must hold every key).
 """
 import argparse
 import json
@@ -92,7 +92,7 @@ def main():
     catalogs, texts = function_keys(args.zan)
     catalogues = {lang: json.loads((ROOT / f"src/common/i18n/{lang}.json").read_text(encoding="utf-8"))
                   for lang in ("en", "zh_CN")}
-    wanted = {"en": set(messages) | catalogs | texts, "zh_CN": set(messages) | catalogs}
+    wanted = {lang: set(messages) | catalogs | texts for lang in catalogues}
     missing = {lang: sorted(wanted[lang] - catalogues[lang].keys()) for lang in wanted}
 
     if args.json:
