@@ -3,7 +3,7 @@
 
 Keys in use:
   * the catalog, description and parameter-proposal texts of every registered overload, as
-    `zan functions --json` prints them without --lang (untranslated, they are the keys);
+    `zan --keys functions --json` prints them (untranslated, they are the keys);
   * the string literals passed as keys to getZANEnginei18nStr / getVUNi18nStr / getKOLi18nStr /
     zanError / zanErrorFmt in the engine's sources, directly, through a file constant
     (`const char* const kName = "..."`) or through a helper of the file that takes the key as a
@@ -75,7 +75,7 @@ def source_keys():
 
 
 def function_keys(zan):
-    listed = json.loads(subprocess.run([zan, "functions", "--json"], check=True,
+    listed = json.loads(subprocess.run([zan, "--keys", "functions", "--json"], check=True,
                                        capture_output=True, text=True).stdout)
     catalogs = {e["catalog"] for e in listed if e["catalog"]}
     texts = {e[f] for e in listed for f in ("description", "parameters") if e[f]}

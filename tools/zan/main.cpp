@@ -558,7 +558,7 @@ const QList<Command>& commands()
           zanTr("Print the completions at a cursor in an expression, for editors."),
           completeDecl(),
           {{QStringLiteral("zan complete --json \"Sq\""), zanTr("the functions that begin with Sq")},
-           {QStringLiteral("zan complete \"Round(2.5, \" 10"), zanTr("the signature of the call being written")}}},
+           {QStringLiteral("zan complete \"Round(2.5, Tr\""), zanTr("the functions that begin with Tr, and the signature of the call being written")}}},
          runComplete},
     };
     return list;
@@ -658,6 +658,10 @@ ZanCommandDecl topDecl()
     QCommandLineOption man(QStringLiteral("man-page"), QStringLiteral("Print the man page (roff)."));
     man.setFlags(QCommandLineOption::HiddenFromHelp);
     decl.add(man);
+    QCommandLineOption keys(QStringLiteral("keys"),
+                            QStringLiteral("Show the engine's texts as their translation keys (for catalogue work)."));
+    keys.setFlags(QCommandLineOption::HiddenFromHelp);
+    decl.add(keys);
     QCommandLineOption completion(QStringLiteral("completion"),
                                   QStringLiteral("Print the completion script for SHELL (bash, zsh)."),
                                   QStringLiteral("SHELL"));
@@ -722,11 +726,14 @@ int main(int argc, char* argv[])
     const bool generating = arguments.contains(QStringLiteral("--man-page"))
         || std::any_of(arguments.begin(), arguments.end(),
                        [](const QString& a) { return a == QLatin1String("--completion") || a.startsWith(QLatin1String("--completion=")); });
+    // --keys leaves the engine's texts untranslated: its keys, as catalogues are keyed.
+    const bool keys = arguments.contains(QStringLiteral("--keys"));
     QString languageFault;
-    if (generating)
+    if (generating || keys)
         language = QStringLiteral("en");
     try {
-        zanSetLanguage(zanEngine(), language);
+        if (!keys)
+            zanSetLanguage(zanEngine(), language);
     } catch (const KOLException& e) {
         languageFault = e.message;
         language = QStringLiteral("en");
