@@ -762,3 +762,124 @@ TEST(ZanManual, ManPageAndCompletions)
     EXPECT_TRUE(zsh.out.startsWith(QStringLiteral("#compdef zan\n")));
     EXPECT_EQ(runZan(words({"--completion", "fish"})).status, 2);
 }
+
+// Standard input as EXPR when there is none; --lines - and # comments; -e; raw text on one line.
+TEST(ZanEval, InputsStatusesAndRawLines)
+{
+    expectRun(words({"eval"}), "2 * 3\n", 0, QStringLiteral("6 : Integer\n"), QString());
+    expectRun(words({"eval", "--lines", "-"}), "# totals\n1 + 2\n   # indented\n\n'a' + 'b'\n", 0,
+              QStringLiteral("3 : Integer\n'ab' : String\n"), QString());
+    // The status of the first line that failed; a runtime error after an expression error.
+    expectRun(words({"eval", "--lines"}), "1 div 0\n1 +\n", 5,
+              QStringLiteral("error: Divide by Zero\nerror: Invalid expression. Operand is expected\n"),
+              QStringLiteral("line 1: error: Divide by Zero\n1 div 0\n  ^\n"
+                             "line 2: error: Invalid expression. Operand is expected\n1 +\n   ^\n"));
+    const struct {
+        std::initializer_list<const char*> args;
+        QByteArray input;
+        int status;
+    } statuses[] = {
+        {{"eval", "-e", "1 > 2"}, {}, 1},
+        {{"eval", "-e", "NullInteger"}, {}, 1},
+        {{"eval", "--exit-status", "1 < 2"}, {}, 0},
+        {{"eval", "-e", "0"}, {}, 0}, // only False and null
+        {{"eval", "-e", "--lines"}, "True\nFalse\n", 1}, // the last result
+        {{"eval", "-e", "--lines"}, "False\nTrue\n", 0},
+        {{"eval", "-e", "x"}, {}, 3},
+    };
+    for (const auto& c : statuses) {
+        SCOPED_TRACE(words(c.args).join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(runZan(words(c.args), c.input).status, c.status);
+    }
+    const Printed raw[] = {
+        {{"eval", "-r", "'a' + Chr(10) + 'b'"}, "a\\nb"},
+        {{"eval", "-r", "'C:\\dir' + Chr(13)"}, "C:\\\\dir\\r"},
+        {{"eval", "-r", "List('a', 'b' + Chr(10))"}, "'a', 'b\\n'"},
+    };
+    for (const Printed& c : raw)
+        expectPrinted(c);
+}
+
+// The hints of a tree that evaluates, on standard error; --rename and quoted names reach a
+// variable that a parameterless function hides; near names include the CSV's columns.
+TEST(ZanEval, HintsAndHiddenVariables)
+{
+    Outcome run = runZan(words({"eval", "FormatDateTime('yyyy-mm-dd', 0) <> ''"}));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, QStringLiteral("True : Boolean\n"));
+    EXPECT_EQ(run.err, QStringLiteral("hint: In the pattern 'yyyy-mm-dd', mm stands for minutes; months are MM\n"));
+    expectPrinted({{"eval", "FormatDateTime('yyyy-MM-dd hh:mm', 0)"}, "'1899-12-30 00:00' : String"});
+
+    run = runZan(words({"eval", "--var", "count:Integer=3", "count + 1"}));
+    EXPECT_EQ(run.out, QStringLiteral("1 : Integer\n"));
+    EXPECT_EQ(run.err, QStringLiteral("hint: count here is the function Count(), not a variable: a function without "
+                                      "parameters wins over a variable of its name\n"
+                                      "hint: Write \"count\" for the variable count\n"));
+    expectPrinted({{"eval", "--var", "count:Integer=3", "\"count\" + 1"}, "4 : Integer"});
+    expectPrinted({{"eval", "--var", "count:Integer=3", "Count() + 1"}, "1 : Integer"});
+
+    QTemporaryDir dir;
+    const QString csv = writeFile(dir, QStringLiteral("counts.csv"), "count,max,quantity\n3,4,5\n");
+    expectRun({QStringLiteral("eval"), QStringLiteral("--rename"), QStringLiteral("COUNT=n"), QStringLiteral("--var"),
+               QStringLiteral("n:Integer"), QStringLiteral("--var"), QStringLiteral("max:Integer"), QStringLiteral("--csv"),
+               csv, QStringLiteral("n + max")},
+              {}, 0, QStringLiteral("7 : Integer\n"), QString());
+    // A --var of the old name is renamed too.
+    expectRun({QStringLiteral("eval"), QStringLiteral("--rename"), QStringLiteral("count=n"), QStringLiteral("--var"),
+               QStringLiteral("count:Integer"), QStringLiteral("--csv"), csv, QStringLiteral("n * 2")},
+              {}, 0, QStringLiteral("6 : Integer\n"), QString());
+    expectRun({QStringLiteral("eval"), QStringLiteral("--csv"), csv, QStringLiteral("quantty")}, {}, 3, QString(),
+              QStringLiteral("error: Variable [quantty] is not defined\nquantty\n^~~~~~~\nhint: Did you mean quantity?\n"));
+    EXPECT_EQ(runZan({QStringLiteral("eval"), QStringLiteral("--rename"), QStringLiteral("count"), QStringLiteral("--csv"),
+                      csv, QStringLiteral("1")})
+                  .status,
+              2);
+
+    // A date field that does not read names the forms a date-time is written in.
+    const QString dates = writeFile(dir, QStringLiteral("dates.csv"), "d\n2024-13-01\n");
+    run = runZan({QStringLiteral("eval"), QStringLiteral("--var"), QStringLiteral("d:DateTime"), QStringLiteral("--csv"),
+                  dates, QStringLiteral("d")});
+    EXPECT_EQ(run.status, 5);
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("\nhint: A date-time is written 2024-01-31, 2024/1/31 or 2024年1月31日, "
+                                                "with a time such as 12:30 or 12:30:15.250 after a blank, or as a time "
+                                                "alone: 12:30\n")))
+        << run.err.toStdString();
+}
+
+TEST(ZanComplete, CandidatesAndTheCall)
+{
+    expectPrinted({{"complete", "--var", "total:Float", "Round(tot"}, "total\tvariable\tFloat\nRound, argument 1: Round(Float)"});
+    expectPrinted({{"complete", "1 q", "3"}, ""});   // after an operand, operators: none starts with q
+    expectPrinted({{"complete", "1 mo", "4"}, "mod\tkeyword\t"});
+    const Outcome run = runZan(words({"complete", "--json", "Copy('a', 1, Tr", "15"}));
+    EXPECT_EQ(run.status, 0);
+    const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(object.value("start").toInt(), 13);
+    EXPECT_EQ(object.value("prefix").toString(), QStringLiteral("Tr"));
+    EXPECT_EQ(object.value("call").toObject().value("argument").toInt(), 2);
+    const QJsonArray items = object.value("items").toArray();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.first().toObject().value("text").toString(), QStringLiteral("Trim"));
+    EXPECT_EQ(items.first().toObject().value("signatures").toArray().first().toString(), QStringLiteral("Trim(String)"));
+    for (const auto& args : {words({"complete"}), words({"complete", "abc", "4"}), words({"complete", "abc", "x"}),
+                             words({"complete", "a", "1", "2"})}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(runZan(args).status, 2);
+    }
+}
+
+TEST(ZanUsage, HelpHasExamplesAndSeeAlso)
+{
+    const Outcome run = runZan(words({"eval", "--help"}));
+    EXPECT_EQ(run.status, 0);
+    for (const char* text : {"Examples:\n  zan eval \"1 + 2 * 3\"\n      prints 7 : Integer", "-e, --exit-status",
+                             "--rename <OLD=NEW>", "See also: the man page zan(1)"})
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text;
+    const Outcome top = runZan(words({"--help"}));
+    for (const char* text : {"Exit status: 0 done", "zan complete:", "See also:"})
+        EXPECT_TRUE(top.out.contains(QString::fromUtf8(text))) << text;
+    // In Chinese too, Qt's own texts of the parser included.
+    const Outcome chinese = runZan(words({"--lang", "zh_CN", "eval", "--help"}));
+    for (const char* text : {"用法：zan eval", "选项：", "示例：", "另见："})
+        EXPECT_TRUE(chinese.out.contains(QString::fromUtf8(text))) << text;
+}

@@ -130,7 +130,13 @@ bool ZanHost::declare(const ZanVariable& variable, QString* error)
         *error = zanTr("--var %1: %2").arg(variable.name, e.message);
         return false;
     }
-    const QString key = variable.name.toCaseFolded();
+    store(slot);
+    return true;
+}
+
+void ZanHost::store(const Slot& slot)
+{
+    const QString key = slot.variable.name.toCaseFolded();
     const auto it = m_byName.constFind(key);
     if (it != m_byName.constEnd()) {
         m_slots[it.value()] = slot;
@@ -138,7 +144,6 @@ bool ZanHost::declare(const ZanVariable& variable, QString* error)
         m_byName.insert(key, m_slots.size());
         m_slots.append(slot);
     }
-    return true;
 }
 
 bool ZanHost::declareValue(const QString& name, IZANData* value)
@@ -159,14 +164,7 @@ bool ZanHost::declareValue(const QString& name, IZANData* value)
     } catch (const KOLException&) {
         return false;
     }
-    const QString key = name.toCaseFolded();
-    const auto it = m_byName.constFind(key);
-    if (it != m_byName.constEnd()) {
-        m_slots[it.value()] = slot;
-    } else {
-        m_byName.insert(key, m_slots.size());
-        m_slots.append(slot);
-    }
+    store(slot);
     return true;
 }
 

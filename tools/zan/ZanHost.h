@@ -105,6 +105,8 @@ private:
         KoComPtr<IZANData> value;
     };
     int find(IZANVarNode* node);
+    // Puts slot in place of the variable of its name, or appends it.
+    void store(const Slot& slot);
 
     KoComPtr<IZANEngine> m_engine;
     bool m_ansiNulls = false;
