@@ -29,10 +29,11 @@ enum class ZANDiagnosticKind : int32_t {
     InvalidDateTime = 7,
 };
 
-// An error of the engine about expression text, with what a reader needs to mend it. message
-// and code are those of ZANException: the message as it has always read (the details are
-// fields, never appended to it), code the position where the Parts fix one and -1 elsewhere.
-// Caught as ZANException or KOLException like every other error.
+// An error of the engine about expression text, with what a reader needs to mend it. message,
+// code and position are those of ZANException: the message as it has always read (the details
+// are fields, never appended to it), code the position where the Parts fix one and -1
+// elsewhere, position where the fault starts in either case. Caught as ZANException or
+// KOLException like every other error.
 class ZAN_API ZANDiagnosticException : public ZANException {
 public:
     ZANDiagnosticException();
@@ -44,9 +45,8 @@ public:
     ZANDiagnosticKind kind = ZANDiagnosticKind::Other;
     // The function, operator or variable concerned, or the literal's whole text.
     KoString name;
-    // Where the fault starts in the text and how many characters it takes; known also where
-    // code is -1 ("Illegal expression"). -1 and 0 when not known.
-    int32_t position = -1;
+    // How many characters the fault takes from position (ZANException's), which a diagnostic
+    // knows also where code is -1 ("Illegal expression"); 0 when not known.
     int32_t length = 0;
     // Known names near name (functions, keywords, parameterless functions; a host adds its
     // variables with zanNearestNames), nearest first, at most five.

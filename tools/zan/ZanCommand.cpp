@@ -261,7 +261,8 @@ QString zanManPage(const ZanCommandDecl& top, const QList<ZanCommandInfo>& comma
                                   "zan \\- %2\n"
                                   ".SH SYNOPSIS\n"
                                   ".B zan\n"
-                                  "[\\fB\\-\\-lang\\fR \\fILANG\\fR] \\fICOMMAND\\fR [\\fIARGS\\fR]...\n")
+                                  "[\\fB\\-\\-lang\\fR \\fILANG\\fR] [\\fB\\-\\-plugin\\fR \\fIFILE\\fR]... "
+                                  "\\fICOMMAND\\fR [\\fIARGS\\fR]...\n")
                        .arg(roff(version), roff(top.description.left(1).toLower() + top.description.mid(1).chopped(1)));
     for (const ZanCommandInfo& command : commands)
         page += QStringLiteral(".br\n.B zan %1\n%2\n").arg(roff(command.name), roff(command.synopsis));

@@ -162,8 +162,8 @@ int zanErrorPositionOf(const KOLException& error)
 {
     if (error.code >= 0)
         return error.code;
-    const ZANDiagnosticException* diagnostic = diagnosticOf(error);
-    return diagnostic ? diagnostic->position : -1;
+    const auto* engineError = dynamic_cast<const ZANException*>(&error);
+    return engineError ? engineError->position : -1;
 }
 
 int zanErrorLengthOf(const KOLException& error)
@@ -176,7 +176,7 @@ QStringList zanErrorHints(const KOLException& error, const QString& expression, 
 {
     QStringList lines;
     const ZANDiagnosticException* diagnostic = diagnosticOf(error);
-    const bool located = error.code >= 0 || (diagnostic && diagnostic->position >= 0);
+    const bool located = zanErrorPositionOf(error) >= 0;
     if (diagnostic) {
         QStringList suggestions = diagnostic->suggestions;
         const QStringList variables = context.host ? context.host->names() : QStringList();

@@ -456,7 +456,8 @@ QString zanCaretLines(const QString& text, int position, int length)
 QByteArray zanErrorJson(const KOLException& error, int line)
 {
     const auto* diagnostic = dynamic_cast<const ZANDiagnosticException*>(&error);
-    const int position = error.code >= 0 ? error.code : diagnostic ? diagnostic->position : -1;
+    const auto* engineError = dynamic_cast<const ZANException*>(&error);
+    const int position = error.code >= 0 ? error.code : engineError ? engineError->position : -1;
     JsonObjectLine object;
     object.add("error", jsonText(error.message)).add("position", QByteArray::number(position));
     if (line >= 0)

@@ -84,6 +84,7 @@ const QString linesOption = QStringLiteral("lines");
 const QString fileOption = QStringLiteral("file");
 const QString csvOption = QStringLiteral("csv");
 const QString langOption = QStringLiteral("lang");
+const QString pluginOption = QStringLiteral("plugin");
 
 // The expression commands: eval, format, tree
 
@@ -654,6 +655,11 @@ ZanCommandDecl topDecl()
                   .arg(zanLanguages().join(QStringLiteral(", "))),
               QStringLiteral("LANG")},
              ZanCompletion::Language);
+    decl.add({pluginOption,
+              zanTr("Load the plug-in library FILE (or the library a plug-in description FILE names) before the "
+                    "command runs; may be given more than once, and may also follow the command."),
+              QStringLiteral("FILE")},
+             ZanCompletion::File);
     // Build-time helpers, not for people.
     QCommandLineOption man(QStringLiteral("man-page"), QStringLiteral("Print the man page (roff)."));
     man.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -681,6 +687,29 @@ QList<ZanCommandInfo> commandInfos()
         infos.append(info);
     }
     return infos;
+}
+
+// The options of zan itself that may also follow the command (--plugin FILE), moved before it:
+// the command's parser knows only its own.
+void hoistGlobalOptions(QStringList* arguments)
+{
+    QStringList hoisted;
+    for (int i = 1; i < arguments->size(); ++i) {
+        const QString& argument = arguments->at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == QLatin1String("--plugin") && i + 1 < arguments->size()) {
+            hoisted << argument << arguments->at(i + 1);
+            arguments->erase(arguments->begin() + i, arguments->begin() + i + 2);
+            --i;
+        } else if (argument.startsWith(QLatin1String("--plugin="))) {
+            hoisted << argument;
+            arguments->removeAt(i);
+            --i;
+        }
+    }
+    for (int i = 0; i < hoisted.size(); ++i)
+        arguments->insert(1 + i, hoisted.at(i));
 }
 
 // The language --lang names anywhere before "--" (taken out of arguments), else the
@@ -723,6 +752,7 @@ int main(int argc, char* argv[])
     // page, the completions) stays English whatever the environment says.
     QStringList arguments = QCoreApplication::arguments();
     QString language = chooseLanguage(&arguments);
+    hoistGlobalOptions(&arguments);
     const bool generating = arguments.contains(QStringLiteral("--man-page"))
         || std::any_of(arguments.begin(), arguments.end(),
                        [](const QString& a) { return a == QLatin1String("--completion") || a.startsWith(QLatin1String("--completion=")); });
@@ -747,7 +777,7 @@ int main(int argc, char* argv[])
     // Everything after the command's name is the command's to read.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
 
-    const QString usage = zanTr("Usage: zan [--lang LANG] COMMAND [ARGS]...");
+    const QString usage = zanTr("Usage: zan [--lang LANG] [--plugin FILE]... COMMAND [ARGS]...");
     if (!languageFault.isEmpty())
         return usageError(QStringLiteral("zan"), languageFault, usage);
     if (!parser.parse(arguments))
@@ -783,6 +813,13 @@ int main(int argc, char* argv[])
         zanWriteLine(stdout, script);
         return zanStatusOk;
     }
+    ZanPlugins plugins;
+    for (const QString& plugin : parser.values(pluginOption)) {
+        const QString fault = plugins.load(plugin);
+        if (!fault.isEmpty())
+            return usageError(QStringLiteral("zan"), fault, usage);
+    }
+
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
         return usageError(QStringLiteral("zan"), zanTr("missing COMMAND"), usage);
