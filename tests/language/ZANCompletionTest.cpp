@@ -128,3 +128,20 @@ TEST_F(Completion, LongTextInOnePass)
 }
 
 } // namespace
+
+namespace {
+
+// The example of engine.md.
+TEST_F(Completion, TheHostExample)
+{
+    const ZANCompletion c = zanComplete(engine, QStringLiteral("Round(pri"), 9, {{QStringLiteral("price"), dt::Float}});
+    EXPECT_EQ(c.start, 6);
+    EXPECT_EQ(c.prefix, QStringLiteral("pri"));
+    ASSERT_FALSE(c.items.isEmpty());
+    EXPECT_EQ(c.items.first().text, QStringLiteral("price"));
+    EXPECT_EQ(c.call.name, QStringLiteral("Round"));
+    EXPECT_EQ(c.call.argument, 0);
+    EXPECT_EQ(c.call.signatures, QStringList{QStringLiteral("Round(Float)")});
+}
+
+} // namespace

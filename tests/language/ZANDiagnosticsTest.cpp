@@ -232,3 +232,16 @@ TEST_F(Diagnostics, TreeHints)
 }
 
 } // namespace
+
+namespace {
+
+// "Invalid Function Name:  %s" needs a comment between a variable and its "(": without one, a
+// name before "(" is looked up as a function.
+TEST_F(Diagnostics, InvalidFunctionNameOnlyAfterAComment)
+{
+    parser->registerCommentDelimiter('{', '}');
+    EXPECT_EQ(run(QStringLiteral("s {c} (1)")), QStringLiteral("error: Invalid Function Name:  s @7"));
+    EXPECT_EQ(run(QStringLiteral("s(1)")), QStringLiteral("error: Invalid identifier[s] @0"));
+}
+
+} // namespace
