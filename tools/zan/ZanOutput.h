@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zan/ZANEngine.h>
+#include <zan/ZANErrorText.h>
 
 #include <QByteArray>
 #include <QString>
@@ -24,16 +25,6 @@ QString zanRawText(IZANData* value);
 
 // The result of eval as one compact JSON object: type, typeId, null, invalid, value, text.
 QByteArray zanResultJson(IZANData* value);
-
-// How many terminal columns text takes: two for each wide (CJK, emoji) character, none for
-// a combining mark, one for any other character (a tab included).
-int zanDisplayWidth(const QString& text);
-
-// The line of text that holds position (a UTF-16 index) and a caret line under it, placed
-// by display width, with "~" under the rest of the length characters from there (on that
-// line); tabs before the caret are kept so that it lines up. A line wider than about 80
-// columns is shown as a window around the caret, "..." marking what is cut.
-QString zanCaretLines(const QString& text, int position, int length = 1);
 
 // An error as one compact JSON object: error, position (-1 when none), line (when line >= 0),
 // and for a diagnostic of the engine: kind, length, suggestions, operandTypes, overloads and
