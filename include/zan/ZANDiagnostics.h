@@ -31,9 +31,9 @@ enum class ZANDiagnosticKind : int32_t {
 
 // An error of the engine about expression text, with what a reader needs to mend it. message,
 // code and position are those of ZANException: the message as it has always read (the details
-// are fields, never appended to it), code the position where the Parts fix one and -1
-// elsewhere, position where the fault starts in either case. Caught as ZANException or
-// KOLException like every other error.
+// are fields, never appended to it), code the position for the errors that have always carried
+// one and -1 for the others, position where the fault starts in either case. Caught as
+// ZANException or KOLException like every other error.
 class ZAN_API ZANDiagnosticException : public ZANException {
 public:
     ZANDiagnosticException();

@@ -1,5 +1,5 @@
 // The parser's and binder's errors about expression text, raised as ZANDiagnosticException:
-// the message the Parts fix, with the kind of fault, names near a misspelt one, the operand
+// the message as it has always read, with the kind of fault, names near a misspelt one, the operand
 // types and overloads of a call that binds to none, and hints. Every raiser is out of line and
 // cold: only an error pays for what it works out.
 #pragma once
@@ -19,9 +19,9 @@ class CZANVarNode;
 // operand or group where an operator is expected.
 [[noreturn]] void zanRaiseIllegalGroup(const CZANParser& parser, ZANDiagnosticKind kind, int position, int length);
 
-// A literal the text ends inside: message (the key's translation filled with the Parts'
-// argument), its opening character at index pos of text, reported at pos + offset - 1, and
-// the character that would close it.
+// A literal the text ends inside: message (the key's translation, its argument filled in), its
+// opening character at index pos of text, reported at pos + offset - 1, and the character that
+// would close it.
 [[noreturn]] void zanRaiseUnclosed(const KoString& message, const KoString& text, int pos, int offset, QChar closer);
 
 // "Variable [%s] is not defined" of variable (or, for a quoted name, "Invalid date/time

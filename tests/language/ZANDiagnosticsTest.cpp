@@ -66,10 +66,10 @@ TEST_F(Diagnostics, SayWhatAndWhere)
         // An operand where an operator is expected; a misspelt word operator.
         {"1 2", "Invalid identifier[2]", 2, K::OperatorExpected, 2, 1, "", "", "", "An operator is expected before 2"},
         {"i adn i", "Invalid identifier[adn]", 2, K::OperatorExpected, 2, 3, "And", "", "", ""},
-        // Groups keep the Parts' code -1; the position says where.
+        // Groups keep their code -1; the position says where.
         {"1 (2)", "Illegal expression", -1, K::OperatorExpected, 2, 3, "", "", "", "before the parenthesis"},
         {"1 + ()", "Illegal expression", -1, K::EmptyGroup, 4, 2, "", "", "", "enclose an expression"},
-        // Unclosed literals: the Parts' text of the message, the whole literal in name.
+        // Unclosed literals: the message's text as the literal rules cut it, the whole literal in name.
         {"'ab", "Invalid character string constant['a]", 0, K::UnclosedLiteral, 0, 3, "", "", "", "close it with '"},
         {"1 + \"2024-0", "Invalid date/time constant[\"2024-]", 4, K::UnclosedLiteral, 4, 7, "", "", "", "2024/1/31"},
         {"[1, 2", "Invalid list constant [1, ", 0, K::UnclosedLiteral, 0, 5, "", "", "", "close it with ]"},
