@@ -631,6 +631,23 @@ TEST(ZanTree, Json)
               QString());
 }
 
+// A long chain's text grows with its nodes: nodes deeper than a limit are indented as deep as
+// it and numbered with their depth (indenting each by its depth would write the square).
+TEST(ZanTree, LongChainIndentedUpToALimit)
+{
+    QStringList terms;
+    for (int i = 0; i < 20000; ++i)
+        terms << QStringLiteral("a");
+    const Outcome run = runZan(words({"tree", "--var", "a:Integer", "-"}), terms.join(QStringLiteral(" + ")).toUtf8());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 * 20000 - 1);
+    EXPECT_EQ(lines.at(40), QString(80, QLatin1Char(' ')) + QStringLiteral("binary + : Integer"));
+    EXPECT_EQ(lines.at(41), QString(80, QLatin1Char(' ')) + QStringLiteral("[41] binary + : Integer"));
+    EXPECT_TRUE(lines.contains(QString(80, QLatin1Char(' ')) + QStringLiteral("[19999] var a : Integer")));
+    EXPECT_LT(run.out.size(), 200 * lines.size());
+}
+
 TEST(ZanLanguages, CatalogueSelectedByLang)
 {
     const Printed cases[] = {
