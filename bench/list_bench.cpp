@@ -141,8 +141,12 @@ void runEngine(benchmark::State& state, const QString& text, const std::vector<T
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void finishNative(benchmark::State& state)
+// Runs loop over items for the benchmark; what it answers is kept from the optimiser.
+template <class Items, class Loop>
+void runNative(benchmark::State& state, const Items& items, Loop loop)
 {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loop(items));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -155,12 +159,11 @@ void BM_SumRange(benchmark::State& state)
 
 void BM_SumRange_native(benchmark::State& state)
 {
-    for (auto _ : state) {
-        std::vector<int> items(static_cast<size_t>(state.range(0)));
+    runNative(state, state.range(0), [](int64_t n) {
+        std::vector<int> items(static_cast<size_t>(n));
         std::iota(items.begin(), items.end(), 1);
-        benchmark::DoNotOptimize(std::accumulate(items.begin(), items.end(), 0u));
-    }
-    finishNative(state);
+        return std::accumulate(items.begin(), items.end(), 0u);
+    });
 }
 
 // The statistics of a list against a loop over a vector of the same items.
@@ -173,10 +176,8 @@ void BM_SumList(benchmark::State& state)
 
 void BM_SumList_native(benchmark::State& state)
 {
-    const std::vector<int> items = randomIntegers(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(std::accumulate(items.begin(), items.end(), 0u));
-    finishNative(state);
+    runNative(state, randomIntegers(state.range(0)),
+              [](const std::vector<int>& items) { return std::accumulate(items.begin(), items.end(), 0u); });
 }
 
 void BM_MaxList(benchmark::State& state)
@@ -187,10 +188,8 @@ void BM_MaxList(benchmark::State& state)
 
 void BM_MaxList_native(benchmark::State& state)
 {
-    const std::vector<int> items = randomIntegers(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(*std::max_element(items.begin(), items.end()));
-    finishNative(state);
+    runNative(state, randomIntegers(state.range(0)),
+              [](const std::vector<int>& items) { return *std::max_element(items.begin(), items.end()); });
 }
 
 void BM_AverageList(benchmark::State& state)
@@ -201,10 +200,9 @@ void BM_AverageList(benchmark::State& state)
 
 void BM_AverageList_native(benchmark::State& state)
 {
-    const std::vector<double> items = randomFloats(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(std::accumulate(items.begin(), items.end(), 0.0) / double(items.size()));
-    finishNative(state);
+    runNative(state, randomFloats(state.range(0)), [](const std::vector<double>& items) {
+        return std::accumulate(items.begin(), items.end(), 0.0) / double(items.size());
+    });
 }
 
 // SortList against copying the items and std::sort of the copy with the same order.
@@ -217,13 +215,10 @@ void BM_SortIntegers(benchmark::State& state)
 
 void BM_SortIntegers_native(benchmark::State& state)
 {
-    const std::vector<int> items = randomIntegers(state.range(0));
-    for (auto _ : state) {
-        std::vector<int> copy = items;
+    runNative(state, randomIntegers(state.range(0)), [](std::vector<int> copy) {
         std::sort(copy.begin(), copy.end());
-        benchmark::DoNotOptimize(copy.data());
-    }
-    finishNative(state);
+        return copy;
+    });
 }
 
 void BM_SortTexts(benchmark::State& state)
@@ -234,13 +229,10 @@ void BM_SortTexts(benchmark::State& state)
 
 void BM_SortTexts_native(benchmark::State& state)
 {
-    const std::vector<QString> items = randomTexts(state.range(0));
-    for (auto _ : state) {
-        std::vector<QString> copy = items;
+    runNative(state, randomTexts(state.range(0)), [](std::vector<QString> copy) {
         std::sort(copy.begin(), copy.end(), [](const QString& a, const QString& b) { return compareStr(a, b) < 0; });
-        benchmark::DoNotOptimize(copy.data());
-    }
-    finishNative(state);
+        return copy;
+    });
 }
 
 // One item and a slice against indexing and copying a slice of a vector.
@@ -253,13 +245,10 @@ void BM_GetListItem(benchmark::State& state)
 
 void BM_GetListItem_native(benchmark::State& state)
 {
-    const std::vector<int> items = randomIntegers(state.range(0));
-    const size_t middle = items.size() / 2;
-    for (auto _ : state) {
+    runNative(state, randomIntegers(state.range(0)), [](const std::vector<int>& items) {
         benchmark::DoNotOptimize(items.data());
-        benchmark::DoNotOptimize(items[middle]);
-    }
-    finishNative(state);
+        return items[items.size() / 2];
+    });
 }
 
 void BM_SubList(benchmark::State& state)
@@ -270,13 +259,10 @@ void BM_SubList(benchmark::State& state)
 
 void BM_SubList_native(benchmark::State& state)
 {
-    const std::vector<int> items = randomIntegers(state.range(0));
-    const size_t from = items.size() / 4;
-    for (auto _ : state) {
-        std::vector<int> slice(items.begin() + from, items.begin() + from + items.size() / 2);
-        benchmark::DoNotOptimize(slice.data());
-    }
-    finishNative(state);
+    runNative(state, randomIntegers(state.range(0)), [](const std::vector<int>& items) {
+        const auto from = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 4);
+        return std::vector<int>(from, from + static_cast<std::ptrdiff_t>(items.size() / 2));
+    });
 }
 
 // Membership: in a list constant (an item that is not there) and in a range.
@@ -289,10 +275,9 @@ void BM_InList(benchmark::State& state)
 
 void BM_InList_native(benchmark::State& state)
 {
-    const std::vector<int> items = randomIntegers(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(std::find(items.begin(), items.end(), 1000000001) != items.end());
-    finishNative(state);
+    runNative(state, randomIntegers(state.range(0)), [](const std::vector<int>& items) {
+        return std::find(items.begin(), items.end(), 1000000001) != items.end();
+    });
 }
 
 void BM_InRange(benchmark::State& state)
