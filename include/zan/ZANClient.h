@@ -11,6 +11,7 @@
 
 #include "ZANBatch.h"
 #include "ZANClientClasses.h"
+#include "ZANDataTypeList.h"
 #include "ZANEngine.h"
 #include "ZANVariableTable.h"
 

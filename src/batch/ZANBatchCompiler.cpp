@@ -188,11 +188,11 @@ public:
         NodeInfo& info = m_info[node];
         // Who records an error of the node: itself when the tree walk visits it as a step
         // (an operator, or an operand of an operator that walks its operands), else the node
-        // above that does.
+        // above that does; the root when none does.
         const bool walked = node->operatorNodeObj()
                             || (frame.parent && frame.parent->operatorNodeObj()
                                 && !frame.parent->operatorNodeObj()->evaluatesOwnOperands());
-        info.reporter = walked ? node : frame.parent ? m_info[frame.parent].reporter : nullptr;
+        info.reporter = walked || !frame.parent ? node : m_info[frame.parent].reporter;
         if (info.kind != Kind::value || info.form == Form::leaf)
             return false;
         if (info.form == Form::choice || info.form == Form::caseChoice || info.form == Form::logic) {
@@ -367,7 +367,9 @@ private:
         case ZANBatchRole::none:
             break;
         }
-        if (!body.column || body.ownsEvaluation || !writesInto(body.columnWrites, type))
+        // A body that evaluates its operands itself may still have a column form: the family
+        // gives one where the operands it reads are computed as a plain step would.
+        if (!body.column || !writesInto(body.columnWrites, type))
             return;
         for (size_t i = 0; i < operands.size(); ++i) {
             const uint8_t lane = i < size_t(zanMaxParams) ? body.columnReads[i] : uint8_t(zlNone);

@@ -1,6 +1,8 @@
 #include "ZanCsvBatch.h"
 
 #include "ZanCsvTable.h"
+#include "ZanHints.h"
+#include "ZanI18n.h"
 #include "ZanNumberText.h"
 #include "ZanOutput.h"
 #include "ZanTypes.h"
@@ -33,34 +35,6 @@ bool batchType(unsigned char type)
         return false;
     }
 }
-
-// Lines gathered in one buffer and written a megabyte at a time.
-class Output {
-public:
-    explicit Output(FILE* stream) : m_stream(stream) { m_buffer.reserve(1 << 20); }
-    ~Output() { flush(); }
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-    QByteArray& buffer() { return m_buffer; }
-    void endLine()
-    {
-        m_buffer += '\n';
-        if (m_buffer.size() >= (1 << 20))
-            flush();
-    }
-    void flush()
-    {
-        if (m_buffer.isEmpty())
-            return;
-        std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), m_stream);
-        std::fflush(m_stream);
-        m_buffer.clear();
-    }
-
-private:
-    FILE* m_stream;
-    QByteArray m_buffer;
-};
 
 void appendJsonString(QByteArray& out, const char* bytes, int64_t size)
 {
@@ -219,84 +193,89 @@ QString resultName(const QStringList& names)
 int zanEvalCsvBatch(ZanHost& host, const QString& expression, const QByteArray& csv, const ZanEvalOptions& options,
                     FILE* out, FILE* err, QString* fault)
 {
-    const ZanEvalOptions& csvOptions = options;
     if (options.simplify)
         return -1;
-    const QVector<ZanVariable> declared = host.variables();
-    for (const ZanVariable& variable : declared) {
+    for (const ZanVariable& variable : host.variables()) {
         if (!batchType(variable.dataType))
             return -1;
     }
     ZanCsvTable table(csv);
     if (table.header().isEmpty()) {
-        *fault = QStringLiteral("the CSV file has no header line");
-        return 2;
+        *fault = zanTr("the CSV file has no header line");
+        return zanStatusUsage;
     }
     QStringList names;
     QSet<QString> seen;
     for (const QString& field : table.header()) {
-        const QString name = field.trimmed();
+        const QString name = options.renames.value(field.trimmed().toCaseFolded(), field.trimmed());
         if (name.isEmpty()) {
-            *fault = QStringLiteral("the CSV header has an empty column name");
-            return 2;
+            *fault = zanTr("the CSV header has an empty column name");
+            return zanStatusUsage;
         }
         if (seen.contains(name.toCaseFolded())) {
-            *fault = QStringLiteral("the CSV header names column '%1' twice").arg(name);
-            return 2;
+            *fault = zanTr("the CSV header names column '%1' twice").arg(name);
+            return zanStatusUsage;
         }
         seen.insert(name.toCaseFolded());
         names << name;
     }
     std::vector<int> kept;
-    for (const QString& name : csvOptions.keep) {
-        const int index = int(std::find_if(names.begin(), names.end(), [&](const QString& n) {
-                                  return n.compare(name.trimmed(), Qt::CaseInsensitive) == 0;
-                              }) - names.begin());
+    for (const QString& wanted : options.keep) {
+        const QString name = wanted.trimmed();
+        const int index = int(std::find_if(names.begin(), names.end(),
+                                           [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; })
+                              - names.begin());
         if (index >= names.size()) {
-            *fault = QStringLiteral("--keep: the CSV header has no column '%1'").arg(name.trimmed());
-            return 2;
+            *fault = zanTr("--keep: the CSV header has no column '%1'").arg(name);
+            return zanStatusUsage;
         }
         kept.push_back(index);
     }
-    if (csvOptions.keep.isEmpty()) {
+    if (options.keep.isEmpty()) {
         for (int c = 0; c < names.size(); ++c)
             kept.push_back(c);
     }
 
-    // Each column's data type: the declared one, else what its texts read as.
+    // Each column's data type: the declared one, else what its texts read as (declared to the
+    // host too, whose parse gives the errors and hints of the expression).
     const int64_t rows = table.rowCount();
-    std::vector<QString> fieldErrors(static_cast<size_t>(rows));
+    std::vector<ZanFieldError> fieldErrors(static_cast<size_t>(rows));
     std::vector<ZANColumn> typed;
     QStringList inferred;
     ZANColumns columns;
     for (int c = 0; c < names.size(); ++c) {
-        const int slot = host.slotOf(names[c]);
-        const unsigned char type = slot >= 0 ? declared[slot].dataType : table.inferType(c);
-        if (slot < 0)
+        int slot = host.slotOf(names[c]);
+        if (slot < 0) {
+            const unsigned char type = table.inferType(c);
             inferred << names[c] + QLatin1Char(' ') + zanTypeWord(type);
-        typed.push_back(table.typedColumn(c, type, host.ansiNulls(), fieldErrors));
+            QString ignored;
+            host.declare({names[c], type, QString()}, &ignored);
+            slot = host.slotOf(names[c]);
+        }
+        typed.push_back(table.typedColumn(c, host.variables().value(slot).dataType, host.ansiNulls(), fieldErrors));
         columns.set(names[c], typed.back());
     }
     if (!inferred.isEmpty())
-        zanWriteLine(err, QStringLiteral("zan eval: column types inferred: %1").arg(inferred.join(QStringLiteral(", "))));
+        zanWriteLine(err, zanTr("zan eval: column types inferred: %1").arg(inferred.join(QStringLiteral(", "))));
     // Declared variables that are no column: the same value on every row.
-    for (const ZanVariable& variable : declared) {
+    for (const ZanVariable& variable : host.variables()) {
         if (!columns.find(variable.name))
             columns.define(variable.name, variable.dataType, variable.text.isNull() ? KoVariant() : KoVariant(variable.text));
     }
 
-    Output sink(out);
+    ZanSink sink(out);
+    const ZanHintContext hints{&host, true};
     ZANBatch batch;
     try {
+        const KoComPtr<IZANParser> parser = host.parse(expression, true);
+        zanWriteHints(sink, err, zanTreeHintLines(parser, expression, hints), QString());
         batch = columns.compile(zanEngine().get(), expression);
     } catch (const KOLException& e) {
-        if (options.form == ZanResultForm::Json && csvOptions.output == ZanCsvOutput::Values) {
-            sink.buffer() += zanErrorJson(e);
-            sink.endLine();
-        } else {
-            zanWriteLine(err, zanErrorText(e, expression));
-        }
-        return 1;
+        if (options.form == ZanResultForm::Json && options.output == ZanCsvOutput::Values)
+            sink.line(zanErrorJson(e));
+        else
+            zanWriteLine(err, zanErrorReport(e, expression, hints));
+        return zanStatusOf(e);
     }
     const ZANBatchResult result = batch.evaluate(columns, ZANBatchErrors::Collect);
     std::map<int64_t, ZANBatchError> errors;
@@ -304,7 +283,7 @@ int zanEvalCsvBatch(ZanHost& host, const QString& expression, const QByteArray& 
         errors.emplace(error.row, error);
 
     const QString resultColumn = resultName(names);
-    if (csvOptions.output == ZanCsvOutput::Csv) {
+    if (options.output == ZanCsvOutput::Csv) {
         for (int c : kept) {
             const QByteArray name = names[c].toUtf8();
             appendCsvField(sink.buffer(), name.constData(), name.size());
@@ -313,39 +292,37 @@ int zanEvalCsvBatch(ZanHost& host, const QString& expression, const QByteArray& 
         sink.buffer() += resultColumn.toUtf8();
         sink.endLine();
     }
-    int status = 0;
+    int failed = zanStatusOk;
     for (int64_t row = 0; row < rows; ++row) {
         // The error of the row: its record, a field, or the evaluation.
-        std::optional<KOLException> failure;
+        std::optional<ZanRuntimeError> failure;
         const int fields = table.fieldCountOf(row);
+        const ZanFieldError& field = fieldErrors[size_t(row)];
         if (fields >= 0) {
-            failure = KOLException(QStringLiteral("the row has %1 fields where the header has %2").arg(fields).arg(names.size()));
-        } else if (!fieldErrors[size_t(row)].isEmpty()) {
-            failure = KOLException(fieldErrors[size_t(row)]);
+            failure = ZanRuntimeError(
+                zanTr("the row has %1 fields where the header has %2").arg(fields).arg(names.size()));
+        } else if (field.column >= 0) {
+            failure = ZanRuntimeError(names[field.column] + QStringLiteral(": ") + field.message, -1);
         } else if (const auto error = errors.find(row); error != errors.end()) {
-            failure = KOLException(error->second.message, error->second.position);
+            failure = ZanRuntimeError(error->second.message, error->second.position);
         }
         if (failure) {
-            status = 1;
-            const QString where = QStringLiteral("row %1 (line %2)").arg(row + 1).arg(table.lineOf(row));
-            if (csvOptions.output == ZanCsvOutput::Values && options.form == ZanResultForm::Json) {
-                sink.buffer() += zanErrorJson(*failure);
-                sink.endLine();
-                continue;
+            failed = zanStatusRuntime;
+            const QString where = zanTr("row %1 (line %2)").arg(row + 1).arg(table.lineOf(row));
+            if (options.output == ZanCsvOutput::Values) {
+                zanReportError(sink, err, *failure, where, expression, options, hints);
+            } else {
+                sink.flush(); // the lines before it first, so that the two streams interleave in order
+                zanWriteLine(err, where + QStringLiteral(": ") + zanErrorReport(*failure, expression, hints));
             }
-            if (csvOptions.output == ZanCsvOutput::Values) {
-                sink.buffer() += "error: ";
-                sink.buffer() += failure->message.toUtf8();
-                sink.endLine();
-            }
-            // The lines before it first, so that the two streams interleave in order.
-            sink.flush();
-            zanWriteLine(err, where + QStringLiteral(": ") + zanErrorText(*failure, expression));
-            if (csvOptions.output == ZanCsvOutput::Values)
+            if (fields < 0 && field.column >= 0 && typed[size_t(field.column)].dataType == dt::DateTime
+                && options.form != ZanResultForm::Json)
+                zanWriteLine(err, zanTr("hint: %1").arg(zanDateTimeForms()));
+            if (options.output == ZanCsvOutput::Values)
                 continue;
         }
         QByteArray& line = sink.buffer();
-        switch (csvOptions.output) {
+        switch (options.output) {
         case ZanCsvOutput::Values:
             appendValueLine(line, result, row, options.form);
             break;
@@ -386,10 +363,12 @@ int zanEvalCsvBatch(ZanHost& host, const QString& expression, const QByteArray& 
     }
     if (table.openQuoteLine() > 0) {
         sink.flush();
-        zanWriteLine(err, QStringLiteral("zan eval: line %1, column %2: a quoted field opens here and never closes")
+        zanWriteLine(err, zanTr("zan eval: line %1, column %2: a quoted field opens here and never closes")
                               .arg(table.openQuoteLine())
                               .arg(table.openQuoteColumn()));
-        status = 1;
+        failed = zanStatusRuntime;
     }
-    return status;
+    if (failed != zanStatusOk || rows == 0)
+        return failed;
+    return zanResultStatus(result.value(rows - 1).get(), options);
 }

@@ -324,7 +324,7 @@ unsigned char ZanCsvTable::inferType(int column) const
     return dt::String;
 }
 
-ZANColumn ZanCsvTable::typedColumn(int column, unsigned char type, bool ansiNulls, std::vector<QString>& errors)
+ZANColumn ZanCsvTable::typedColumn(int column, unsigned char type, bool ansiNulls, std::vector<ZanFieldError>& errors)
 {
     const int64_t rows = rowCount();
     if (type == dt::String) {
@@ -339,10 +339,9 @@ ZANColumn ZanCsvTable::typedColumn(int column, unsigned char type, bool ansiNull
     ZANDataTypeCenter center(engine->dataTypeCenter(), true);
     const ZANData value = center.createData(type);
     value.setAnsiNulls(ansiNulls);
-    const QString& name = m_header[column];
     auto fail = [&](int64_t row, const QString& message) {
-        if (errors[size_t(row)].isEmpty())
-            errors[size_t(row)] = name.trimmed() + QStringLiteral(": ") + message;
+        if (errors[size_t(row)].column < 0)
+            errors[size_t(row)] = {column, message};
     };
     switch (type) {
     case dt::Integer:

@@ -14,6 +14,12 @@
 #include <cstdint>
 #include <vector>
 
+// The first field of a row that does not read as its column's type.
+struct ZanFieldError {
+    int column = -1;
+    QString message;
+};
+
 class ZanCsvTable {
 public:
     // Reads csv (RFC 4180: commas, fields in quotation marks with doubled quotation marks
@@ -42,10 +48,10 @@ public:
     unsigned char inferType(int column) const;
 
     // column read as type: every field as a value of type reads the text (blank: null, except
-    // for a String). A field that does not read is null in the column, and its message is set
-    // in errors[row] (errors sized to the rows). The columns keep their rows; the table keeps
-    // the texts String columns read.
-    ZANColumn typedColumn(int column, unsigned char type, bool ansiNulls, std::vector<QString>& errors);
+    // for a String). A field that does not read is null in the column, and errors[row] (errors
+    // sized to the rows) notes it unless it notes an earlier one. The columns keep their rows;
+    // the table keeps the texts String columns read.
+    ZANColumn typedColumn(int column, unsigned char type, bool ansiNulls, std::vector<ZanFieldError>& errors);
 
 private:
     struct Column {
