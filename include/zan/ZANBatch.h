@@ -151,7 +151,8 @@ struct ZANBatchError {
 };
 
 // The first row that raised in an evaluation that stops there: message as the row raised it,
-// code the position in the text (-1 without one), row its index in the columns.
+// position where in the text the node that raised starts (-1 without one; code stays -1, as
+// for an evaluation error of the variable table), row its index in the columns.
 class ZAN_API ZANBatchException : public ZANException {
 public:
     ZANBatchException(int64_t row, const KoString& message, int32_t position);

@@ -104,8 +104,9 @@ void Program::evaluate(const ZANColumn* columns, int64_t first, int64_t count, z
 // ZANBatchException
 
 ZANBatchException::ZANBatchException(int64_t errorRow, const KoString& message, int32_t position)
-    : ZANException(message, position), row(errorRow)
+    : ZANException(message), row(errorRow)
 {
+    this->position = position;
 }
 
 ZANBatchException::~ZANBatchException() = default;

@@ -6,6 +6,7 @@
 #include "tree/ZANConstNode.h"
 #include "tree/ZANTreeWalk.h"
 
+#include <zan/ZANDiagnostics.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
@@ -723,7 +724,7 @@ Program::Program(IZANEngine* engine, const KoString& text, const QVector<QPair<K
     for (const auto& variable : variables) {
         if (storageOf(variable.second) == Storage::none)
             zanErrorFmt(getVUNi18nStr("A column of data type [%s] cannot be evaluated in a batch"),
-                        QString::number(variable.second));
+                        zanDataTypeName(variable.second));
     }
     KoComPtr<IZANParser> parser(engine->createParser(), true);
     auto* own = dynamic_cast<CZANParser*>(parser.get());

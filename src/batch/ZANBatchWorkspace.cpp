@@ -422,7 +422,8 @@ void Workspace::findBlockRuns()
         const Instruction& instruction = instructions[k];
         if (m_folded[k])
             return true;
-        if (!numeric(registers[size_t(instruction.out)].storage))
+        // A region that writes value objects alone (a list result) has no register.
+        if (instruction.out < 0 || !numeric(registers[size_t(instruction.out)].storage))
             return false;
         for (int i = 0; i < instruction.count; ++i) {
             const int32_t r = operand(instruction, i);
@@ -674,8 +675,17 @@ void Workspace::runChunk()
     std::fill(m_textsMade.begin(), m_textsMade.end(), 0);
     const std::vector<Register>& registers = m_program.registers();
     for (size_t r = 0; r < registers.size(); ++r) {
-        if (registers[r].variable >= 0)
+        if (registers[r].variable >= 0) {
             load(int32_t(r));
+        } else if (!registers[r].constant && !m_constantRows.count(int32_t(r))) {
+            // An instruction that runs on no row of this chunk leaves its rows here, not where
+            // an earlier chunk (or evaluation, or result) had them.
+            Rows& rows = m_rows[r];
+            rows.values = m_ownValues[r];
+            rows.nulls = m_ownNulls[r];
+            rows.utf8 = {};
+            rows.utf8Only = false;
+        }
     }
     const std::vector<Instruction>& instructions = m_program.instructions();
     for (size_t k = 0; k < instructions.size(); ++k) {

@@ -154,22 +154,28 @@ struct Column {
     }
 };
 
-// Columns of every scalar type, two of most, named by type letter and number.
+// Columns of every scalar type, two of most, named by type letter and number (or the
+// variables given).
 class Table {
 public:
+    struct Variable {
+        QString name;
+        unsigned char type;
+    };
     // asciiText: only ASCII texts (which the batch may read as bytes alone).
-    Table(uint32_t seed, int64_t rows, bool asciiText = false) : m_rows(rows), m_rng(seed), m_asciiText(asciiText)
+    Table(uint32_t seed, int64_t rows, bool asciiText = false)
+        : Table(seed, rows,
+                {{"i1", dt::Integer},  {"i2", dt::Integer},  {"w1", dt::Int64},   {"w2", dt::Int64}, {"u1", dt::UInt64},
+                 {"f1", dt::Float},    {"f2", dt::Float},    {"s1", dt::String},  {"s2", dt::String}, {"b1", dt::Boolean},
+                 {"b2", dt::Boolean},  {"d1", dt::DateTime}, {"d2", dt::DateTime}, {"g1", dt::GUID}},
+                asciiText)
     {
-        const struct {
-            const char* name;
-            unsigned char type;
-        } variables[] = {
-            {"i1", dt::Integer}, {"i2", dt::Integer}, {"w1", dt::Int64},  {"w2", dt::Int64},   {"u1", dt::UInt64},
-            {"f1", dt::Float},   {"f2", dt::Float},   {"s1", dt::String}, {"s2", dt::String},  {"b1", dt::Boolean},
-            {"b2", dt::Boolean}, {"d1", dt::DateTime}, {"d2", dt::DateTime}, {"g1", dt::GUID},
-        };
-        for (const auto& v : variables)
-            m_columns.push_back(make(QString::fromLatin1(v.name), v.type));
+    }
+    Table(uint32_t seed, int64_t rows, const std::vector<Variable>& variables, bool asciiText = false)
+        : m_rows(rows), m_rng(seed), m_asciiText(asciiText)
+    {
+        for (const Variable& v : variables)
+            m_columns.push_back(make(v.name, v.type));
     }
 
     int64_t rows() const { return m_rows; }
@@ -467,7 +473,7 @@ inline QString compare(IZANEngine* engine, const QString& text, const Table& tab
             if (firstError >= 0)
                 return QStringLiteral("%1: no error where row %2 raises").arg(text).arg(firstError);
         } catch (const ZANBatchException& e) {
-            if (e.row != firstError || QStringLiteral("raised %1 @%2").arg(e.message).arg(e.code)
+            if (e.row != firstError || QStringLiteral("raised %1 @%2").arg(e.message).arg(e.position)
                                            != batchRow(result, errors, e.row))
                 return QStringLiteral("%1: stopped at row %2 (%3) where row %4 raises first")
                     .arg(text)

@@ -133,7 +133,7 @@ TEST(BatchDiff, TrickyCases)
 TEST(BatchDiff, RowsOfManyChunks)
 {
     KoComPtr<CZANEngine> engine(new CZANEngine());
-    batchdiff::Table table(7, 2600);
+    batchdiff::Table table(7, 9000);
     for (const char* text : {"IIF(i2 <> 0, i1 div i2, f1)", "s1 + IntToStr(i1)", "(s1 = 'MOW') Or (f1 > 2)",
                              "GetListItem(List(s1, s2), i1 mod 2)"}) {
         const QString difference = batchdiff::compare(engine.get(), QString::fromUtf8(text), table);

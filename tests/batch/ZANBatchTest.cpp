@@ -101,7 +101,8 @@ TEST(Batch, ErrorsStopAtTheFirstRowOrAreCollected)
     } catch (const ZANBatchException& e) {
         EXPECT_EQ(e.row, 1);
         EXPECT_EQ(e.message, QStringLiteral("Divide by Zero"));
-        EXPECT_EQ(e.code, 6); // where div starts
+        EXPECT_EQ(e.position, 6); // where div starts, as for an error of the variable table's evaluate
+        EXPECT_EQ(e.code, -1);
     }
     const ZANBatchResult result = batch.evaluate(columns, ZANBatchErrors::Collect);
     EXPECT_EQ(result.integers()[0], 3);
@@ -117,6 +118,17 @@ TEST(Batch, ErrorsStopAtTheFirstRowOrAreCollected)
     EXPECT_EQ(errors[1].row, 3);
     EXPECT_EQ(errors[1].message, QStringLiteral("Divide by Zero"));
     EXPECT_EQ(errors[1].position, 6);
+
+    // Rows that all raise leave nothing of an earlier evaluation's result (freed by now) in the
+    // next one's.
+    const std::vector<int32_t> zeros{0, 0};
+    ZANColumns failing;
+    failing.bind("a", a.data(), 2);
+    failing.bind("b", zeros.data(), 2);
+    { ZANBatchResult earlier = batch.evaluate(columns, ZANBatchErrors::Collect); }
+    const ZANBatchResult all = batch.evaluate(failing, ZANBatchErrors::Collect);
+    EXPECT_EQ(all.invalidRows()[0], 0x03);
+    EXPECT_EQ(all.integers()[1], 0);
 }
 
 TEST(Batch, ColumnsTheProgramCannotTake)
@@ -134,6 +146,8 @@ TEST(Batch, ColumnsTheProgramCannotTake)
     ZANBatchResult result(dt::Float, 3);
     EXPECT_EQ(raisedMessage([&] { batch.evaluate(columns, 1, 2, result); }), QStringLiteral("Column [a] has fewer rows than asked for"));
     EXPECT_EQ(raisedMessage([&] { batch.evaluate(columns, 2, 2, result); }), QStringLiteral("Rows [2, 2] lie outside the result"));
+    EXPECT_EQ(raisedMessage([&] { ZANBatch(zanLibraryEngine().get(), QStringLiteral("l"), {{QStringLiteral("l"), dt::IntegerList}}); }),
+              QStringLiteral("A column of data type [IntegerList] cannot be evaluated in a batch"));
     try {
         columns.compile("a + b");
         ADD_FAILURE() << "no error";
