@@ -5,6 +5,8 @@
 // batch family only. Expressions are written as for the callback adapter.
 #pragma once
 
+#include "zan_spelling.h"
+
 #include <zan/ZANClient.h>
 
 #include <algorithm>
@@ -17,15 +19,7 @@ struct ZanBatchEngine {
     static constexpr const char* kName = "zan_batch";
     static constexpr bool kBatchOnly = true;
 
-    static const char* dialect(const Case& c)
-    {
-        return respell(c, {{"hypot", "Sqrt(a*a + b*b)"},
-                           {"trig_pow", "Sin(a)*Cos(b) + a^2"},
-                           {"logic", "(a > b) And (c < 3)"},
-                           {"and3", "(a > b) And (b < c) And (c < 3)"},
-                           {"str_eq", "(s1 + s2) = 'helloworld'"},
-                           {"pred", "((s1 = 'MOW') Or (s2 = 'RU')) And ((a >= 1.5) Or (c < 2))"}});
-    }
+    static const char* dialect(const Case& c) { return zanSpelling(c); }
 
     ZANColumns columns;
     ZANBatch batch;

@@ -121,23 +121,11 @@ bool caseComparable(unsigned char compare)
 
 bool readsSafely(unsigned char type, unsigned char compare)
 {
-    const bool integer = type == dt::Integer || type == dt::Int64 || type == dt::UInt64;
-    switch (compare) {
-    case dt::Integer:
-    case dt::UInt64:
-        return integer;
-    case dt::Int64:
-        return type == dt::Integer || type == dt::Int64;
-    case dt::Float:
-    case dt::DateTime:
-        return integer || type == dt::Float || type == dt::DateTime;
-    case dt::String:
+    // Any value reads as text; otherwise as a plain conversion reads it (a GUID is compared as
+    // no Case compares).
+    if (compare == dt::String)
         return storageOf(type) != Storage::none;
-    case dt::Boolean:
-        return type == dt::Boolean;
-    default:
-        return false;
-    }
+    return compare != dt::GUID && convertsPlainly(type, compare);
 }
 
 KoString textAt(const Rows& rows, int32_t i)
@@ -317,41 +305,52 @@ void convertRows(const Conversion& c)
     convertThroughValues(c);
 }
 
+namespace {
+
+// Row i (not null) set through the accessors of a value or a variable node.
+template <class Target>
+void setRow(Target* target, const Register& reg, const Rows& rows, int32_t i)
+{
+    switch (reg.dataType) {
+    case dt::Integer:
+        target->setAsInteger(int32_t(uint32_t(valuesOf<int64_t>(rows)[i])));
+        break;
+    case dt::Int64:
+        target->setAsInt64(valuesOf<int64_t>(rows)[i]);
+        break;
+    case dt::UInt64:
+        target->setAsUInt64(valuesOf<uint64_t>(rows)[i]);
+        break;
+    case dt::Float:
+    case dt::DateTime:
+        target->setAsFloat(valuesOf<double>(rows)[i]);
+        break;
+    case dt::Boolean:
+        target->setAsBoolean(valuesOf<uint8_t>(rows)[i] != 0);
+        break;
+    case dt::GUID:
+        target->setAsGUID(valuesOf<GUID>(rows)[i]);
+        break;
+    case dt::String:
+        target->setAsString(textAt(rows, i));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void storeRow(CZANCustomData* value, const Register& reg, const Rows& rows, int32_t i)
 {
     const bool isNull = rows.nulls[i] != 0;
     const ZANReadCode code = zanReadCodeOf(value);
     if (code == zrcVirtual) {
-        if (isNull) {
+        if (isNull)
             value->setIsNull(true);
-            return;
-        }
-        switch (reg.dataType) {
-        case dt::Integer:
-            value->setAsInteger(int32_t(uint32_t(valuesOf<int64_t>(rows)[i])));
-            return;
-        case dt::Int64:
-            value->setAsInt64(valuesOf<int64_t>(rows)[i]);
-            return;
-        case dt::UInt64:
-            value->setAsUInt64(valuesOf<uint64_t>(rows)[i]);
-            return;
-        case dt::Float:
-        case dt::DateTime:
-            value->setAsFloat(valuesOf<double>(rows)[i]);
-            return;
-        case dt::Boolean:
-            value->setAsBoolean(valuesOf<uint8_t>(rows)[i] != 0);
-            return;
-        case dt::GUID:
-            value->setAsGUID(valuesOf<GUID>(rows)[i]);
-            return;
-        case dt::String:
-            value->setAsString(textAt(rows, i));
-            return;
-        default:
-            return;
-        }
+        else
+            setRow(value, reg, rows, i);
+        return;
     }
     // The engine's own classes: the stored value (the zero of its type for a null row, so
     // that nothing of an earlier row is left in it) and the flags.
@@ -391,36 +390,10 @@ void storeRow(CZANCustomData* value, const Register& reg, const Rows& rows, int3
 
 void storeRow(IZANVarNode* node, const Register& reg, const Rows& rows, int32_t i)
 {
-    if (rows.nulls[i]) {
+    if (rows.nulls[i])
         node->setIsNull(true);
-        return;
-    }
-    switch (reg.dataType) {
-    case dt::Integer:
-        node->setAsInteger(int32_t(uint32_t(valuesOf<int64_t>(rows)[i])));
-        break;
-    case dt::Int64:
-        node->setAsInt64(valuesOf<int64_t>(rows)[i]);
-        break;
-    case dt::UInt64:
-        node->setAsUInt64(valuesOf<uint64_t>(rows)[i]);
-        break;
-    case dt::Float:
-    case dt::DateTime:
-        node->setAsFloat(valuesOf<double>(rows)[i]);
-        break;
-    case dt::Boolean:
-        node->setAsBoolean(valuesOf<uint8_t>(rows)[i] != 0);
-        break;
-    case dt::GUID:
-        node->setAsGUID(valuesOf<GUID>(rows)[i]);
-        break;
-    case dt::String:
-        node->setAsString(textAt(rows, i));
-        break;
-    default:
-        break;
-    }
+    else
+        setRow(node, reg, rows, i);
 }
 
 bool loadRow(CZANCustomData* value, const Register& reg, Rows& out, int32_t i)
@@ -431,35 +404,12 @@ bool loadRow(CZANCustomData* value, const Register& reg, Rows& out, int32_t i)
         clearRow(reg, out, i);
         return true;
     }
-    auto* nulls = const_cast<uint8_t*>(out.nulls);
-    nulls[i] = 0;
-    const ZANReadCode code = zanReadCodeOf(value);
-    switch (reg.dataType) {
-    case dt::Integer:
-        valuesOf<int64_t>(out)[i] = code == zrcInteger ? ZANPlanAccess::stored(static_cast<CZANIntegerData&>(*value))
-                                                       : int64_t(value->asInteger());
-        break;
-    case dt::Int64:
-        valuesOf<int64_t>(out)[i] = value->asInt64();
-        break;
-    case dt::UInt64:
-        valuesOf<uint64_t>(out)[i] = value->asUInt64();
-        break;
-    case dt::Float:
-    case dt::DateTime:
-        valuesOf<double>(out)[i] = value->asFloat();
-        break;
-    case dt::Boolean:
-        valuesOf<uint8_t>(out)[i] = value->asBoolean() ? 1 : 0;
-        break;
-    case dt::GUID:
-        valuesOf<GUID>(out)[i] = value->asGUID();
-        break;
-    case dt::String:
-        valuesOf<KoString>(out)[i] = value->asString();
-        break;
-    default:
-        break;
+    if (reg.dataType == dt::Integer && zanReadCodeOf(value) == zrcInteger) {
+        // The engine's Integer as it stores it.
+        const_cast<uint8_t*>(out.nulls)[i] = 0;
+        valuesOf<int64_t>(out)[i] = ZANPlanAccess::stored(static_cast<CZANIntegerData&>(*value));
+    } else {
+        readAs(value, reg, out, i, false);
     }
     return true;
 }

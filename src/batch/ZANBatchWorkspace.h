@@ -77,7 +77,7 @@ private:
     std::vector<ZANBatchError> m_errors;
 };
 
-class Workspace : private RowErrors {
+class Workspace final : private RowErrors {
 public:
     explicit Workspace(const Program& program);
     ~Workspace();

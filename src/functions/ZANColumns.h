@@ -77,6 +77,25 @@ struct ZANUtf8Out {
     bool written = false;
 };
 
+// Whether test holds for a row the call computes (an active one, or any without a mask) of
+// the Float operand k: the check of a form that computes every row at once unless a row would
+// raise, and then goes row by row.
+template <class Test>
+bool zanAnyFloatRow(const ZANColumnCall& call, int k, Test test)
+{
+    const auto* __restrict x = static_cast<const double*>(call.values[k]);
+    const uint8_t* __restrict active = call.active;
+    uint8_t any = 0;
+    if (active) {
+        for (int32_t i = 0; i < call.rows; ++i)
+            any |= uint8_t(test(x[i])) & active[i];
+    } else {
+        for (int32_t i = 0; i < call.rows; ++i)
+            any |= uint8_t(test(x[i]));
+    }
+    return any != 0;
+}
+
 // Whether bytes decode to the text they spell, one for one: well-formed UTF-8 (no overlong
 // forms, no surrogates, nothing beyond U+10FFFF) that does not open with a byte-order mark,
 // which QString::fromUtf8 drops. Two such rows are the same text exactly when their bytes are
@@ -194,29 +213,23 @@ struct ZANColumnLane<int32_t> {
     static Storage stored(int32_t value) { return value; }
 };
 
-template <>
-struct ZANColumnLane<int64_t> {
-    static constexpr uint8_t lane = zlInt64;
-    using Storage = int64_t;
-    static int64_t read(const Storage* rows, int32_t i, unsigned char) { return rows[i]; }
-    static Storage stored(int64_t value) { return value; }
+// A type stored in its lane as it is.
+template <class T, uint8_t Lane>
+struct ZANPlainLane {
+    static constexpr uint8_t lane = Lane;
+    using Storage = T;
+    static T read(const Storage* rows, int32_t i, unsigned char) { return rows[i]; }
+    static Storage stored(T value) { return value; }
 };
 
 template <>
-struct ZANColumnLane<uint64_t> {
-    static constexpr uint8_t lane = zlUInt64;
-    using Storage = uint64_t;
-    static uint64_t read(const Storage* rows, int32_t i, unsigned char) { return rows[i]; }
-    static Storage stored(uint64_t value) { return value; }
-};
+struct ZANColumnLane<int64_t> : ZANPlainLane<int64_t, zlInt64> {};
 
 template <>
-struct ZANColumnLane<double> {
-    static constexpr uint8_t lane = zlFloat;
-    using Storage = double;
-    static double read(const Storage* rows, int32_t i, unsigned char) { return rows[i]; }
-    static Storage stored(double value) { return value; }
-};
+struct ZANColumnLane<uint64_t> : ZANPlainLane<uint64_t, zlUInt64> {};
+
+template <>
+struct ZANColumnLane<double> : ZANPlainLane<double, zlFloat> {};
 
 template <>
 struct ZANColumnLane<ZANDateTime> {
@@ -275,22 +288,14 @@ struct ColumnParam {
 };
 
 template <class T>
-struct ColumnParam<ZANArg<T>> {
-    using Lane = ZANColumnLane<T>;
-    static constexpr bool isOperand = true;
-    static constexpr bool fits = hasColumnLane<T>;
-    static constexpr uint8_t lane = Lane::lane;
-    using Storage = typename LaneStorage<Lane>::type;
+struct ColumnParam<ZANArg<T>> : ColumnParam<T> {
+    using Base = ColumnParam<T>;
     struct Source {
-        const Storage* rows;
+        typename Base::Source value;
         const uint8_t* nulls;
-        unsigned char type;
     };
-    static Source source(const ZANColumnCall& call, int k)
-    {
-        return {static_cast<const Storage*>(call.values[k]), call.nulls[k], call.types[k]};
-    }
-    static ZANArg<T> read(const Source& s, int32_t i) { return {Lane::read(s.rows, i, s.type), s.nulls[i] != 0}; }
+    static Source source(const ZANColumnCall& call, int k) { return {Base::source(call, k), call.nulls[k]}; }
+    static ZANArg<T> read(const Source& s, int32_t i) { return {Base::read(s.value, i), s.nulls[i] != 0}; }
 };
 
 template <>

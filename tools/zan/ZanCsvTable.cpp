@@ -138,6 +138,33 @@ QString readThroughValue(const ZANData& value, const char* bytes, int64_t size)
     }
 }
 
+// A field's value as the fast readers give it.
+struct Field {
+    int64_t integer = 0;
+    double number = 0;
+    bool truth = false;
+};
+
+// A field read as type by the fast readers: unsure for the forms they leave to the value's
+// reading (an Integer out of range among them, so that the value gives its message).
+Reads readFast(unsigned char type, const char* bytes, int64_t size, Field& field)
+{
+    switch (type) {
+    case dt::Integer:
+    case dt::Int64: {
+        const Reads reads = readInteger(bytes, size, &field.integer);
+        const bool wide = field.integer < INT32_MIN || field.integer > INT32_MAX;
+        return reads == Reads::yes && type == dt::Integer && wide ? Reads::unsure : reads;
+    }
+    case dt::Float:
+        return readFloat(bytes, size, &field.number);
+    case dt::Boolean:
+        return readBoolean(bytes, size, &field.truth);
+    default:
+        return Reads::unsure;
+    }
+}
+
 void setValid(std::vector<uint8_t>& bits, int64_t row, bool valid)
 {
     if (valid)
@@ -294,26 +321,8 @@ unsigned char ZanCsvTable::inferType(int column) const
             if (blank(bytes, size))
                 continue;
             any = true;
-            Reads reads = Reads::unsure;
-            int64_t integer = 0;
-            double number = 0;
-            bool truth = false;
-            switch (type) {
-            case dt::Integer:
-            case dt::Int64:
-                reads = readInteger(bytes, size, &integer);
-                if (reads == Reads::yes && type == dt::Integer && (integer < INT32_MIN || integer > INT32_MAX))
-                    reads = Reads::no;
-                break;
-            case dt::Float:
-                reads = readFloat(bytes, size, &number);
-                break;
-            case dt::Boolean:
-                reads = readBoolean(bytes, size, &truth);
-                break;
-            default:
-                break;
-            }
+            Field field;
+            Reads reads = readFast(type, bytes, size, field);
             if (reads == Reads::unsure)
                 reads = readThroughValue(value, bytes, size).isEmpty() ? Reads::yes : Reads::no;
             fits = reads == Reads::yes;
@@ -365,26 +374,8 @@ ZANColumn ZanCsvTable::typedColumn(int column, unsigned char type, bool ansiNull
         const int64_t size = fieldSize(column, row);
         if (blank(bytes, size))
             continue;
-        int64_t integer = 0;
-        double number = 0;
-        bool truth = false;
-        Reads reads = Reads::unsure;
-        switch (type) {
-        case dt::Integer:
-        case dt::Int64:
-            reads = readInteger(bytes, size, &integer);
-            if (reads == Reads::yes && type == dt::Integer && (integer < INT32_MIN || integer > INT32_MAX))
-                reads = Reads::unsure;
-            break;
-        case dt::Float:
-            reads = readFloat(bytes, size, &number);
-            break;
-        case dt::Boolean:
-            reads = readBoolean(bytes, size, &truth);
-            break;
-        default:
-            break;
-        }
+        Field field;
+        const Reads reads = readFast(type, bytes, size, field);
         if (reads == Reads::unsure || reads == Reads::no) {
             const QString message = readThroughValue(value, bytes, size);
             if (!message.isEmpty()) {
@@ -394,26 +385,26 @@ ZANColumn ZanCsvTable::typedColumn(int column, unsigned char type, bool ansiNull
             if (value.isNull())
                 continue;
             if (type == dt::Integer || type == dt::Int64)
-                integer = value.asInt64();
+                field.integer = value.asInt64();
             else if (type == dt::Float || type == dt::DateTime)
-                number = value.asFloat();
+                field.number = value.asFloat();
             else if (type == dt::Boolean)
-                truth = value.asBoolean();
+                field.truth = value.asBoolean();
         }
         setValid(out.validity, row, true);
         switch (type) {
         case dt::Integer:
-            out.integers[size_t(row)] = int32_t(integer);
+            out.integers[size_t(row)] = int32_t(field.integer);
             break;
         case dt::Int64:
-            out.int64s[size_t(row)] = integer;
+            out.int64s[size_t(row)] = field.integer;
             break;
         case dt::Float:
         case dt::DateTime:
-            out.floats[size_t(row)] = number;
+            out.floats[size_t(row)] = field.number;
             break;
         case dt::Boolean:
-            out.booleans[size_t(row)] = truth;
+            out.booleans[size_t(row)] = field.truth;
             break;
         default:
             break;

@@ -119,22 +119,13 @@ double sqrtOf(double x)
 // as the body raises.
 void sqrtColumn(const ZANColumnCall& call)
 {
-    const auto* __restrict x = static_cast<const double*>(call.values[0]);
-    const uint8_t* __restrict active = call.active;
-    const int32_t rows = call.rows;
-    uint8_t anyNegative = 0;
-    if (active) {
-        for (int32_t i = 0; i < rows; ++i)
-            anyNegative |= uint8_t(x[i] < 0) & active[i];
-    } else {
-        for (int32_t i = 0; i < rows; ++i)
-            anyNegative |= uint8_t(x[i] < 0);
-    }
-    if (anyNegative) {
+    if (zanAnyFloatRow(call, 0, [](double x) { return x < 0; })) {
         zanTypedColumn<&sqrtOf>(call);
         return;
     }
     // A row outside the mask may be negative: its root is NaN, no error.
+    const auto* __restrict x = static_cast<const double*>(call.values[0]);
+    const int32_t rows = call.rows;
     auto* __restrict out = static_cast<double*>(call.result);
     uint8_t* __restrict nulls = call.resultNulls;
     for (int32_t i = 0; i < rows; ++i) {

@@ -140,22 +140,13 @@ T remainder(T a, T b)
 // tolerance), every row is divided at once; else row by row, as the body raises.
 void floatDivisionColumn(const ZANColumnCall& call)
 {
-    const auto* __restrict divisors = static_cast<const double*>(call.values[1]);
-    const uint8_t* __restrict active = call.active;
-    const int32_t rows = call.rows;
-    uint8_t anyZero = 0;
-    if (active) {
-        for (int32_t i = 0; i < rows; ++i)
-            anyZero |= uint8_t(std::fabs(divisors[i]) <= 1e-12) & active[i];
-    } else {
-        for (int32_t i = 0; i < rows; ++i)
-            anyZero |= uint8_t(std::fabs(divisors[i]) <= 1e-12);
-    }
-    if (anyZero) {
+    if (zanAnyFloatRow(call, 1, [](double divisor) { return std::fabs(divisor) <= 1e-12; })) {
         zanTypedColumn<&quotient<double>>(call);
         return;
     }
     // Rows outside the mask may hold anything: dividing them raises no error either.
+    const auto* __restrict divisors = static_cast<const double*>(call.values[1]);
+    const int32_t rows = call.rows;
     const auto* __restrict dividends = static_cast<const double*>(call.values[0]);
     auto* __restrict out = static_cast<double*>(call.result);
     uint8_t* __restrict nulls = call.resultNulls;
