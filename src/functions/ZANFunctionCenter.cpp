@@ -5,7 +5,6 @@
 #include "common/KoThreadLocal.h"
 #include "values/ZANDataTypeCenter.h"
 
-#include <zan/ZANEngine.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 

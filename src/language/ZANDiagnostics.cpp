@@ -274,6 +274,15 @@ const CZANFunctionCenter& centerOf(const CZANParser& parser)
 
 } // namespace
 
+ZANDiagnosticException::ZANDiagnosticException() = default;
+
+ZANDiagnosticException::ZANDiagnosticException(const KoString& message, int32_t code, ZANDiagnosticKind kind)
+    : ZANException(message, code), kind(kind)
+{
+}
+
+ZANDiagnosticException::~ZANDiagnosticException() = default;
+
 QStringList zanNearestNames(const KoString& name, const QStringList& candidates, int max)
 {
     const QString key = trim(name).toCaseFolded();

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""tools/check-layers.py on small source trees of its own: what it must refuse and let pass."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+CHECK = pathlib.Path(__file__).resolve().parents[2] / "tools" / "check-layers.py"
+
+MAP = """\
+# Map
+
+## Layers
+
+| Rank | Layer | Holds |
+|---|---|---|
+| 1 | low | `src/low/`, `include/low.h` |
+| 2 | mid | `src/mid/` |
+| 2 | side | `src/side/` |
+| 3 | top | `src/top/`, `include/`, `tools/`, `python/`, `examples/` |
+
+## Allowed exceptions
+
+| From | To | Why |
+|---|---|---|
+{exceptions}
+
+## After
+"""
+
+# nm stands in as cat: an object file of these trees is the text nm would print for it.
+FAKE_NM = "#!/bin/sh\nshift\nexec cat \"$@\"\n"
+
+
+class CheckLayers(unittest.TestCase):
+    def run_check(self, files, exceptions="", objects=None):
+        with tempfile.TemporaryDirectory() as root:
+            root = pathlib.Path(root)
+            (root / "docs").mkdir()
+            (root / "docs" / "architecture.md").write_text(MAP.format(exceptions=exceptions))
+            for path, text in files.items():
+                (root / path).parent.mkdir(parents=True, exist_ok=True)
+                (root / path).write_text(textwrap.dedent(text))
+            args = [sys.executable, str(CHECK), "--root", str(root)]
+            if objects is not None:
+                nm = root / "nm.sh"
+                nm.write_text(FAKE_NM)
+                nm.chmod(0o755)
+                manifest = [f"source {root}"]
+                for source, symbols in objects.items():
+                    obj = root / "build" / "CMakeFiles" / "core.dir" / (source + ".o")
+                    obj.parent.mkdir(parents=True, exist_ok=True)
+                    obj.write_text(symbols)
+                    manifest.append(str(obj))
+                (root / "objects.txt").write_text("\n".join(manifest) + "\n")
+                args += ["--objects", str(root / "objects.txt"), "--nm", str(nm)]
+            run = subprocess.run(args, capture_output=True, text=True)
+            return run.returncode, run.stderr
+
+    def test_includes(self):
+        cases = [
+            # (what, files, exceptions, status, a line of the report)
+            ("down and within a layer", {"src/low/a.h": "", "src/mid/b.cpp": '#include "low/a.h"\n#include "b.h"\n',
+                                         "src/mid/b.h": "", "src/top/c.cpp": "#include <low.h>\n"}, "", 0, ""),
+            ("up", {"src/low/a.cpp": '#include "mid/b.h"\n', "src/mid/b.h": ""}, "", 1,
+             "src/low/a.cpp (low) -> src/mid/b.h (mid): the include of mid/b.h points up"),
+            ("up through a public header", {"src/low/a.cpp": "#include <top.h>\n", "include/top.h": ""}, "", 1,
+             "src/low/a.cpp (low) -> include/top.h (top)"),
+            ("across one rank", {"src/mid/a.cpp": '#include "side/b.h"\n', "src/side/b.h": ""}, "", 1,
+             "points across"),
+            ("relative to the including file", {"src/low/a.cpp": '#include "../top/b.h"\n', "src/top/b.h": ""}, "", 1,
+             "src/low/a.cpp (low) -> src/top/b.h (top)"),
+            ("a system header is no reference", {"src/low/a.cpp": "#include <vector>\n"}, "", 0, ""),
+            ("allowed", {"src/low/a.cpp": '#include "mid/b.h"\n', "src/mid/b.h": ""},
+             "| `src/low/a.cpp` | `src/mid/b.h` | a reason |", 0, ""),
+            ("allowed by a pattern", {"src/low/a.cpp": '#include "mid/b.h"\n', "src/mid/b.h": ""},
+             "| `src/low/a.*` | `src/mid/` | a reason |", 0, ""),
+            ("an exception no reference uses", {"src/low/a.h": ""}, "| `src/low/a.h` | `src/mid/b.h` | a reason |", 1,
+             "allowed exception src/low/a.h -> src/mid/b.h is used by no reference"),
+            ("a file in no layer", {"src/new/a.cpp": ""}, "", 1, "src/new/a.cpp: in no layer of docs/architecture.md"),
+        ]
+        for what, files, exceptions, status, line in cases:
+            with self.subTest(what):
+                code, report = self.run_check(files, exceptions)
+                self.assertEqual(code, status, report)
+                self.assertIn(line, report)
+
+    def test_link_level(self):
+        files = {"src/low/a.cpp": "", "src/mid/b.cpp": "", "src/top/c.cpp": ""}
+        cases = [
+            ("down", {"src/mid/b.cpp": "lowFn U\n", "src/low/a.cpp": "lowFn T 0 10\n"}, "", 0, ""),
+            ("up", {"src/low/a.cpp": "_Z5midFnv U\n", "src/mid/b.cpp": "_Z5midFnv T 0 10\n"}, "", 1,
+             "src/low/a.cpp (low) -> src/mid/b.cpp (mid): the symbol midFn() points up"),
+            # A weak definition (an inline function, a template) belongs to every object that uses it.
+            ("weak", {"src/low/a.cpp": "inlineFn U\n", "src/top/c.cpp": "inlineFn W 0 10\n"}, "", 0, ""),
+            ("allowed", {"src/low/a.cpp": "topFn U\n", "src/top/c.cpp": "topFn T 0 10\n"},
+             "| `src/low/` | `src/top/c.cpp` | a reason |", 0, ""),
+            ("an exception for symbols no object uses", {"src/low/a.cpp": "", "src/top/c.cpp": "topFn T 0 10\n"},
+             "| `src/low/` | `src/top/c.cpp` | a reason |", 1, "is used by no reference"),
+        ]
+        for what, objects, exceptions, status, line in cases:
+            with self.subTest(what):
+                code, report = self.run_check(files, exceptions, objects)
+                self.assertEqual(code, status, report)
+                self.assertIn(line, report)
+
+
+if __name__ == "__main__":
+    unittest.main()
