@@ -40,10 +40,10 @@ OBJECT = re.compile(r"CMakeFiles/[^/]+\.dir/(.+?)\.(?:o|obj)$")
 
 
 def table(text, heading):
-    """The rows of the first Markdown table after `## heading`, each a list of its cells."""
-    section = re.search(r"^## " + re.escape(heading) + r"\s*$(.*?)(?=^## |\Z)", text, re.M | re.S)
+    """The rows of the first Markdown table in the section headed heading, each a list of its cells."""
+    section = re.search(r"^#+ " + re.escape(heading) + r"\s*$(.*?)(?=^#+ |\Z)", text, re.M | re.S)
     if not section:
-        sys.exit(f"{MAP}: no section '## {heading}'")
+        sys.exit(f"{MAP}: no section '{heading}'")
     rows = []
     for line in section.group(1).splitlines():
         line = line.strip()

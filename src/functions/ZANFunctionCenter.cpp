@@ -92,7 +92,7 @@ struct ResolvedTables {
 // koThreadNone after the thread's end or when they could not be made, when nothing is kept.
 KO_THREAD_POINTER(ResolvedTables, t_resolved) = nullptr;
 
-__attribute__((noinline)) ResolvedTables* openResolved()
+Q_NEVER_INLINE ResolvedTables* openResolved()
 {
     if (t_resolved == koThreadNone<ResolvedTables>())
         return nullptr;

@@ -347,7 +347,7 @@ void freeLevels(void* levels)
 
 // The thread's levels, made on its first evaluation and freed at its end. Without memory for
 // them the evaluation raises as any allocation does.
-[[gnu::noinline]] EvaluationLevels& createLevels()
+Q_NEVER_INLINE EvaluationLevels& createLevels()
 {
     static KoThreadEnd end(freeLevels);
     EvaluationLevels* levels = end.make<EvaluationLevels>();

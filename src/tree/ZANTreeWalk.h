@@ -94,7 +94,7 @@ template <class Stage>
 void zanWalk(CZANCustomNode* root, Stage& stage, std::vector<ZANWalkEntry>& stack)
 {
     // Inlined at both uses: a call per node costs more than the copy.
-    auto visit = [&stack, &stage](CZANCustomNode* node, CZANCustomNode* parent, int slot) __attribute__((always_inline)) {
+    auto visit = [&stack, &stage](CZANCustomNode* node, CZANCustomNode* parent, int slot) KO_INLINE_LAMBDA {
         ZANWalkFrame at{node, parent, slot};
         KoComPtr<CZANCustomNode> held;
         if constexpr (Stage::holdsNodes)

@@ -2,6 +2,8 @@
 
 #include "common/KoThreadLocal.h"
 
+#include <zan/KoCompiler.h>
+
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -10,15 +12,7 @@
 
 // Under the sanitizers every object has a block of its own from operator new, so that they see
 // each use after free and each leak.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZAN_PLAIN_BLOCKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZAN_PLAIN_BLOCKS 1
-#endif
-#endif
-
-#ifdef ZAN_PLAIN_BLOCKS
+#if KO_SANITIZED
 
 void* zanAllocateSmall(std::size_t size)
 {
@@ -148,12 +142,12 @@ inline void keep(Store& own, void* block, std::size_t sizeClass)
 }
 
 // The rare paths, out of line so that the common ones need no frame of their own.
-[[gnu::noinline]] void* allocateUnkept(std::size_t sizeClass, std::size_t size)
+Q_NEVER_INLINE void* allocateUnkept(std::size_t sizeClass, std::size_t size)
 {
     return ::operator new(sizeClass >= classCount ? size : usableOf(sizeClass));
 }
 
-[[gnu::noinline]] void freeUnkept(void* block, std::size_t sizeClass) noexcept
+Q_NEVER_INLINE void freeUnkept(void* block, std::size_t sizeClass) noexcept
 {
     if (sizeClass >= classCount) {
         ::operator delete(block);
@@ -192,7 +186,7 @@ void* zanAllocateSmall(std::size_t size)
             // The list runs through freed memory that is mostly out of the cache by now (the
             // last tree's): fetch the next block while this one is being built, rather than
             // wait for it when the next block is asked for.
-            __builtin_prefetch(next, 1);
+            KO_PREFETCH_WRITE(next);
             return block;
         }
     }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""tools/check-layers.py on small source trees of its own: what it must refuse and let pass."""
+"""tools/check-layers.py and tools/check-portability.py on small source trees of their own: what
+each must refuse and let pass."""
 import pathlib
 import subprocess
 import sys
@@ -7,7 +8,8 @@ import tempfile
 import textwrap
 import unittest
 
-CHECK = pathlib.Path(__file__).resolve().parents[2] / "tools" / "check-layers.py"
+TOOLS = pathlib.Path(__file__).resolve().parents[2] / "tools"
+CHECK = TOOLS / "check-layers.py"
 
 MAP = """\
 # Map
@@ -103,6 +105,60 @@ class CheckLayers(unittest.TestCase):
         for what, objects, exceptions, status, line in cases:
             with self.subTest(what):
                 code, report = self.run_check(files, exceptions, objects)
+                self.assertEqual(code, status, report)
+                self.assertIn(line, report)
+
+
+STATE_MAP = """\
+# Map
+
+## Per-thread variables
+
+| Variable | Freed |
+|---|---|
+| `t_cache` | at the thread's end |
+"""
+
+
+class CheckPortability(unittest.TestCase):
+    def run_check(self, files):
+        with tempfile.TemporaryDirectory() as root:
+            root = pathlib.Path(root)
+            tree = {"docs/architecture.md": STATE_MAP, "src/common/KoThreadLocal.h": "#define KO_THREAD_WORD(n)\n",
+                    "src/tree/ZANPlan.cpp": "__attribute__((noinline)) void f();\n",
+                    "src/language/ZANParser.h": "__builtin_expect(x, 0)\n",
+                    "src/language/ZANParser.cpp": "__builtin_expect(x, 0)\n",
+                    "src/a/Cache.cpp": "KO_THREAD_POINTER(Cache, t_cache) = nullptr;\n"}
+            tree.update(files)
+            for path, text in tree.items():
+                if text is not None:
+                    (root / path).parent.mkdir(parents=True, exist_ok=True)
+                    (root / path).write_text(text)
+            run = subprocess.run([sys.executable, str(TOOLS / "check-portability.py"), "--root", str(root)],
+                                 capture_output=True, text=True)
+            return run.returncode, run.stderr
+
+    def test_cases(self):
+        cases = [
+            ("as it should be", {"include/zan/KoCompiler.h": "#define KO_X __attribute__((cold))\n",
+                                 "src/a/b.cpp": "// __builtin_expect in a comment\nconst char* s = \"__thread\";\n"},
+             0, ""),
+            ("a builtin", {"src/a/b.cpp": "\nif (__builtin_expect(x, 0))\n"}, 1,
+             "src/a/b.cpp:2: __builtin_expect: use a macro of include/zan/KoCompiler.h"),
+            ("an attribute", {"tools/zan/main.cpp": "[[gnu::noinline]] void f();\n"}, 1, "tools/zan/main.cpp:1: [[gnu::"),
+            ("thread_local in the library", {"src/a/b.cpp": "thread_local int n;\n"}, 1,
+             "src/a/b.cpp:1: thread_local: declare per-thread variables with KO_THREAD_POINTER"),
+            ("thread_local in the tool", {"tools/zan/main.cpp": "thread_local int n;\n"}, 0, ""),
+            ("a converted file still pending", {"src/tree/ZANPlan.cpp": "void f();\n"}, 1,
+             "src/tree/ZANPlan.cpp holds no compiler extension any more"),
+            ("a per-thread variable not listed", {"src/b/Other.cpp": "KO_THREAD_WORD(t_count) = 0;\n"}, 1,
+             "src/b/Other.cpp: the per-thread variable t_count is not in the table"),
+            ("a listed variable gone", {"src/a/Cache.cpp": None}, 1,
+             "the per-thread variable t_cache is declared nowhere"),
+        ]
+        for what, files, status, line in cases:
+            with self.subTest(what):
+                code, report = self.run_check(files)
                 self.assertEqual(code, status, report)
                 self.assertIn(line, report)
 
