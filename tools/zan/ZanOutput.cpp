@@ -277,7 +277,7 @@ QString zanLiteral(IZANData* value)
 
 QString zanResultText(IZANData* value)
 {
-    QString text = zanLiteral(value) + QStringLiteral(" : ") + zanTypeWord(value->dataType());
+    QString text = zanLiteral(value) + QStringLiteral(" : ") + zanDataTypeName(value->dataType());
     // An Integer keeps 64 bits; what its 32-bit reading leaves out is worth saying.
     if (value->dataType() == T::Integer && !value->isNull() && !value->isInvalid()
         && value->asInt64() != int64_t(value->asInteger()))
@@ -312,7 +312,7 @@ QByteArray zanResultJson(IZANData* value)
     const unsigned char type = value->dataType();
     const bool readable = !value->isInvalid() && !value->isNull() && !isInterfaceType(type);
     return JsonObjectLine()
-        .add("type", jsonText(zanTypeWord(type)))
+        .add("type", jsonText(zanDataTypeName(type)))
         .add("typeId", QByteArray::number(type))
         .add("null", jsonBool(value->isNull()))
         .add("invalid", jsonBool(value->isInvalid()))
@@ -337,7 +337,7 @@ QByteArray zanErrorJson(const KOLException& error, int line)
     const int kind = int(diagnostic->kind);
     QJsonArray types;
     for (unsigned char type : diagnostic->operandTypes)
-        types.append(zanTypeWord(type));
+        types.append(zanDataTypeName(type));
     return object.add("kind", jsonText(QLatin1String(kind >= 0 && kind < 8 ? kinds[kind] : kinds[0])))
         .add("length", QByteArray::number(diagnostic->length))
         .add("suggestions", QJsonDocument(QJsonArray::fromStringList(diagnostic->suggestions)).toJson(QJsonDocument::Compact))
@@ -369,7 +369,7 @@ QString zanTreeText(IZANParser* parser)
         if (entry.depth > treeIndentLimit)
             indent += QStringLiteral("[%1] ").arg(entry.depth);
         lines << indent + nodeKindWord(node->nodeType()) + QLatin1Char(' ') + node->token() + QStringLiteral(" : ")
-                + zanTypeWord(shownType(node));
+                + zanDataTypeName(shownType(node));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -390,7 +390,7 @@ QByteArray zanTreeJson(IZANParser* parser, const std::function<int(IZANNode*)>& 
         text += JsonObjectLine()
                     .add("kind", jsonText(nodeKindWord(node->nodeType())))
                     .add("token", jsonText(node->token()))
-                    .add("type", jsonText(zanTypeWord(type)))
+                    .add("type", jsonText(zanDataTypeName(type)))
                     .add("typeId", QByteArray::number(type))
                     .add("position", QByteArray::number(positionOf(node)))
                     .add("children", "[")
@@ -433,7 +433,7 @@ QString zanFunctionsText(const KOLVector<KoComPtr<IZANCustomFunction>>& function
         // A family base registered without a name, which nothing calls.
         const bool base = row.name.isEmpty();
         table.append({base ? zanTr("(base)") : row.name, row.kind, QString::number(row.priority), orDash(row.signature),
-                      zanTypeWord(row.resultType), orDash(row.alias), orDash(row.catalog), orDash(row.parameters),
+                      zanDataTypeName(row.resultType), orDash(row.alias), orDash(row.catalog), orDash(row.parameters),
                       base ? zanTr("a family's base class, registered without a name; never called")
                            : orDash(row.description)});
     }
@@ -469,7 +469,7 @@ QByteArray zanFunctionsJson(const KOLVector<KoComPtr<IZANCustomFunction>>& funct
                        .add("catalog", jsonText(row.catalog))
                        .add("parameters", jsonText(row.parameters))
                        .add("description", jsonText(row.description))
-                       .add("resultType", jsonText(zanTypeWord(row.resultType)))
+                       .add("resultType", jsonText(zanDataTypeName(row.resultType)))
                        .add("resultTypeId", QByteArray::number(row.resultType))
                        .add("abstract", jsonBool(row.isAbstract))
                        .text();
