@@ -20,8 +20,6 @@
 
 // One row per built-in class: its name and the factory that makes it.
 #define ZAN_BUILTIN(Class) {#Class, factoryOf<Class>()}
-// A class of a family not yet part of the library; the function center skips it.
-#define ZAN_PENDING(Class) {#Class, nullptr}
 
 // One row per built-in class, in registration order (which decides overload ties). The order
 // is checked against the catalogue by a test over the whole table.

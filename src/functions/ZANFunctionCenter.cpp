@@ -173,8 +173,6 @@ CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuil
             slot.store(&s_notLookedUp, std::memory_order_relaxed);
     try {
         for (const ZANBuiltinFactory& row : builtins) {
-            if (!row.factory)
-                continue;
             // Held across Register, so that a refused object is freed.
             KoComPtr<IZANCustomFunction> function(row.factory->createFunction());
             if (function) {

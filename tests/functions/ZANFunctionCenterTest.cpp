@@ -460,8 +460,7 @@ TEST(BuiltinFactoriesTest, OneNamedRowPerBuiltinClassInOrder)
 TEST(BuiltinFactoriesTest, EachFactoryMakesAnObjectOfItsRow)
 {
     for (const ZANBuiltinFactory& row : zanBuiltinFactories()) {
-        if (!row.factory)
-            continue;
+        ASSERT_TRUE(row.factory) << row.className;
         KoComPtr<CZANFunctionBase> made(row.factory->createFunction());
         EXPECT_NE(made, nullptr) << row.className;
     }
