@@ -394,8 +394,9 @@ public:
 
     std::vector<ZANWalkEntry>& stack() const { return m_level->stack; }
 
-    // A stack as deep as a chain of 262,144 operators (10 MB): freeing and growing it again at
-    // every evaluation made a 10,000-node left-deep chain three times slower to evaluate.
+    // A stack as deep as a chain of 262,144 operators (10 MB) is kept between evaluations:
+    // freeing it and growing it again at every evaluation would cost more than walking a long
+    // left-deep chain itself (BM_Evaluate over the chains of tree_bench).
     static constexpr size_t keptEntries = size_t(1) << 18;
 
 private:

@@ -35,10 +35,10 @@ namespace {
 // A thread keeps up to keptBytesLimit of blocks, enough for a tree of a 100,000-term sum. When
 // it has to give blocks back it gives back all, and the rest of what it frees before it makes
 // a block again: had it kept some and given back the rest, the two orders of handing blocks
-// out, mixed over many trees, would scatter each tree across the heap (with 4 MB kept that
-// way, a 100,000-term sum parsed again and again took 20 % longer than with no store, and a
-// million-node tree built after others evaluated 2.5 times slower; with 32 MB the sum takes
-// 25 % less).
+// out (the allocator's and the store's), mixed over many trees, would scatter each tree made
+// next across the heap, and every walk of it would miss the cache the more. A limit below a
+// long tree's size does just that to long trees; BM_MillionNodeTree/1, a tree built after
+// others were freed, shows it against /0, the first tree of the process.
 constexpr std::size_t classCount = 16;
 constexpr std::size_t keptBytesLimit = std::size_t(32) << 20;
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tools/check-layers.py and tools/check-portability.py on small source trees of their own: what
-each must refuse and let pass."""
+each must refuse and let pass; and ./run's help, which must name every command it runs."""
 import pathlib
+import re
 import subprocess
 import sys
 import tempfile
@@ -161,6 +162,19 @@ class CheckPortability(unittest.TestCase):
                 code, report = self.run_check(files)
                 self.assertEqual(code, status, report)
                 self.assertIn(line, report)
+
+
+class RunHelp(unittest.TestCase):
+    def test_every_command_is_in_the_help(self):
+        run = TOOLS.parent / "run"
+        script = run.read_text()
+        commands = re.search(r'^case "\$cmd" in\n(.*?)^esac', script, re.M | re.S).group(1)
+        labels = [label for line in re.findall(r"^    ([^ (*][^ ]*)\)$", commands, re.M) for label in line.split("|")]
+        help_text = subprocess.run([str(run), "help"], capture_output=True, text=True, check=True).stdout
+        named = [label for label in labels if label not in ("-h", "--help", '""')]
+        self.assertIn("setup", named)
+        for label in named:
+            self.assertIn(f"./run {label}", help_text)
 
 
 if __name__ == "__main__":
