@@ -19,13 +19,13 @@ namespace {
 
 PyObject* g_uuidClass = nullptr; // uuid.UUID, held for the life of the process
 
-struct TypeRow {
+struct TypeInfo {
     unsigned char id;
     unsigned char itemType; // 0 unless a list
     const char* accepts;    // what Python gives a value of the type, for messages
 };
 
-constexpr TypeRow typeRows[] = {
+constexpr TypeInfo typeInfos[] = {
     {T::Integer, 0, "int"},
     {T::Float, 0, "float or int"},
     {T::String, 0, "str"},
@@ -45,11 +45,11 @@ constexpr TypeRow typeRows[] = {
     {T::UInt64List, T::UInt64, "a list of int"},
 };
 
-const TypeRow* rowOf(unsigned char type)
+const TypeInfo* typeInfoOf(unsigned char type)
 {
-    for (const TypeRow& row : typeRows) {
-        if (row.id == type)
-            return &row;
+    for (const TypeInfo& info : typeInfos) {
+        if (info.id == type)
+            return &info;
     }
     return nullptr;
 }
@@ -61,9 +61,9 @@ QString pythonTypeName(PyObject* value)
 
 [[noreturn]] void wrongKind(PyObject* value, unsigned char type)
 {
-    const TypeRow* row = rowOf(type);
+    const TypeInfo* info = typeInfoOf(type);
     throw ValueFault{QStringLiteral("%1 takes %2, not %3")
-                         .arg(zanDataTypeName(type), QString::fromLatin1(row ? row->accepts : "?"), pythonTypeName(value))};
+                         .arg(zanDataTypeName(type), QString::fromLatin1(info ? info->accepts : "?"), pythonTypeName(value))};
 }
 
 // The text of a Python object for a message; empty when it has none.
@@ -231,13 +231,13 @@ KoVariant listVariant(PyObject* value, unsigned char type)
 
 bool isDeclarableType(unsigned char type)
 {
-    return rowOf(type) != nullptr;
+    return typeInfoOf(type) != nullptr;
 }
 
 unsigned char itemTypeOf(unsigned char listType)
 {
-    const TypeRow* row = rowOf(listType);
-    return row ? row->itemType : T::Unknown;
+    const TypeInfo* info = typeInfoOf(listType);
+    return info ? info->itemType : T::Unknown;
 }
 
 QString toQString(PyObject* text)
@@ -491,9 +491,9 @@ unsigned char inferType(PyObject* value)
             return T::Unknown;
         items = kind;
     }
-    for (const TypeRow& row : typeRows) {
-        if (items != T::Unknown && row.itemType == items)
-            return row.id;
+    for (const TypeInfo& info : typeInfos) {
+        if (items != T::Unknown && info.itemType == items)
+            return info.id;
     }
     return T::Unknown;
 }

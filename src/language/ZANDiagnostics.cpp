@@ -103,15 +103,15 @@ QStringList overloadsOf(const CZANFunctionCenter& center, const KoString& name, 
                         std::vector<CZANFunctionBase*>* objects = nullptr)
 {
     QStringList signatures;
-    const QVector<const CZANFunctionCenter::Kind*>* filed = center.overloadsUnder(CZANFunctionCenter::keyOf(name));
+    const QVector<const CZANFunctionCenter::Record*>* filed = center.overloadsUnder(CZANFunctionCenter::keyOf(name));
     if (!filed)
         return signatures;
-    for (const CZANFunctionCenter::Kind* kind : *filed) {
-        if (kind->type != type)
+    for (const CZANFunctionCenter::Record* record : *filed) {
+        if (record->type != type)
             continue;
         if (objects)
-            objects->push_back(kind->object);
-        const KoString signature = zanSignatureOf(kind->object);
+            objects->push_back(record->object);
+        const KoString signature = zanSignatureOf(record->object);
         if (!signature.isEmpty() && !signatures.contains(signature))
             signatures << signature;
     }

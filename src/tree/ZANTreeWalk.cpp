@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-// The innermost node whose evaluation step raised on this thread since the last clear.
+// The innermost node whose evaluation raised on this thread since the last clear.
 KO_THREAD_POINTER(CZANCustomNode, t_zanRaisingNode) = nullptr;
 
 namespace {
@@ -141,7 +141,7 @@ struct EvaluateStage : ZANWalkStage {
                 break;
             }
         } catch (...) {
-            // A step that evaluates operands itself sees theirs raise first: the innermost
+            // A body that evaluates its operands itself sees theirs raise first: the innermost
             // node is kept.
             if (!t_zanRaisingNode)
                 t_zanRaisingNode = frame.node;

@@ -225,7 +225,7 @@ unsigned char shownType(IZANNode* node)
 }
 
 // What the listings show of one registered object.
-struct FunctionRow {
+struct FunctionListing {
     QString name;
     QString alias;
     QString kind;
@@ -238,7 +238,7 @@ struct FunctionRow {
     bool isAbstract;
 };
 
-FunctionRow rowOf(IZANCustomFunction* function)
+FunctionListing listingOf(IZANCustomFunction* function)
 {
     KoComPtr<IZANFunction> asFunction = KoComPtr<IZANCustomFunction>(function).query<IZANFunction>();
     return {function->name(),
@@ -429,13 +429,13 @@ QString zanFunctionsText(const KOLVector<KoComPtr<IZANCustomFunction>>& function
                                 QStringLiteral("CATALOG"), QStringLiteral("PARAMETERS"), QStringLiteral("DESCRIPTION")}};
     auto orDash = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
     for (const KoComPtr<IZANCustomFunction>& function : functions) {
-        const FunctionRow row = rowOf(function);
+        const FunctionListing listing = listingOf(function);
         // A family base registered without a name, which nothing calls.
-        const bool base = row.name.isEmpty();
-        table.append({base ? zanTr("(base)") : row.name, row.kind, QString::number(row.priority), orDash(row.signature),
-                      zanDataTypeName(row.resultType), orDash(row.alias), orDash(row.catalog), orDash(row.parameters),
+        const bool base = listing.name.isEmpty();
+        table.append({base ? zanTr("(base)") : listing.name, listing.kind, QString::number(listing.priority), orDash(listing.signature),
+                      zanDataTypeName(listing.resultType), orDash(listing.alias), orDash(listing.catalog), orDash(listing.parameters),
                       base ? zanTr("a family's base class, registered without a name; never called")
-                           : orDash(row.description)});
+                           : orDash(listing.description)});
     }
     // Every column but the last padded to its widest cell.
     QVector<int> widths(table.first().size(), 0);
@@ -459,19 +459,19 @@ QByteArray zanFunctionsJson(const KOLVector<KoComPtr<IZANCustomFunction>>& funct
 {
     QByteArrayList objects;
     for (const KoComPtr<IZANCustomFunction>& function : functions) {
-        const FunctionRow row = rowOf(function);
+        const FunctionListing listing = listingOf(function);
         objects << JsonObjectLine()
-                       .add("name", jsonText(row.name))
-                       .add("alias", jsonText(row.alias))
-                       .add("kind", jsonText(row.kind))
-                       .add("priority", QByteArray::number(row.priority))
-                       .add("signature", jsonText(row.signature))
-                       .add("catalog", jsonText(row.catalog))
-                       .add("parameters", jsonText(row.parameters))
-                       .add("description", jsonText(row.description))
-                       .add("resultType", jsonText(zanDataTypeName(row.resultType)))
-                       .add("resultTypeId", QByteArray::number(row.resultType))
-                       .add("abstract", jsonBool(row.isAbstract))
+                       .add("name", jsonText(listing.name))
+                       .add("alias", jsonText(listing.alias))
+                       .add("kind", jsonText(listing.kind))
+                       .add("priority", QByteArray::number(listing.priority))
+                       .add("signature", jsonText(listing.signature))
+                       .add("catalog", jsonText(listing.catalog))
+                       .add("parameters", jsonText(listing.parameters))
+                       .add("description", jsonText(listing.description))
+                       .add("resultType", jsonText(zanDataTypeName(listing.resultType)))
+                       .add("resultTypeId", QByteArray::number(listing.resultType))
+                       .add("abstract", jsonBool(listing.isAbstract))
                        .text();
     }
     return objects.isEmpty() ? QByteArrayLiteral("[]") : "[\n" + objects.join(",\n") + "\n]";
