@@ -449,6 +449,26 @@ TEST(ZanEval, RawPrintsTheTextAlone)
         expectPrinted(c);
 }
 
+// --max-list-items sets the engine's list limit for the expression commands (2^24 items without
+// it); a range past it is an evaluation error at the range, a limit the engine does not take bad
+// usage.
+TEST(ZanEval, ListLimitIsAnOption)
+{
+    expectPrinted({{"eval", "--max-list-items", "3", "1 To 3"}, "[1, 2, 3] : IntegerList"});
+    expectPrinted({{"eval", "--max-list-items", "0", "5 In (1 To 9)"}, "True : Boolean"});
+    expectFailed({{"eval", "--max-list-items", "3", "1 To 4"}, 5, "", "error: The range of 4 items is too large\n1 To 4\n  ^\n"});
+    expectFailed({{"eval", "Count(1 To 16777217)"}, 5, "",
+                  "error: The range of 16777217 items is too large\nCount(1 To 16777217)\n        ^\n"});
+    for (const char* refused : {"-1", "2147483648", "many"}) {
+        const Outcome run = runZan(words({"eval", "--max-list-items", refused, "1"}));
+        EXPECT_EQ(run.status, 2) << refused;
+        EXPECT_TRUE(run.err.startsWith(
+            QStringLiteral("zan eval: --max-list-items: '%1' is not a number of items from 0 to 2147483647\n")
+                .arg(QLatin1String(refused))))
+            << run.err.toStdString();
+    }
+}
+
 TEST(ZanEval, VariablesAreReadBeforeEvaluation)
 {
     // A value that does not read is bad usage naming the variable, even when it is never used.
@@ -748,11 +768,12 @@ TEST(ZanManual, SynopsesFromTheDeclarations)
         const char* usage;
     } cases[] = {
         {"", "Usage: zan [--lang LANG] [--plugin FILE]... COMMAND [ARGS]..."},
-        {"eval", "Usage: zan eval [--json | -r] [-e] [--rename OLD=NEW]... [--simplify] [--ansi-nulls] "
+        {"eval", "Usage: zan eval [--json | -r] [-e] [--rename OLD=NEW]... [--simplify] [--ansi-nulls] [--max-list-items N] "
                  "[--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... (EXPR | --lines | -f FILE | --csv FILE EXPR)"},
         {"functions", "Usage: zan functions [--json] [--catalog NAME] [NAME]"},
-        {"repl", "Usage: zan repl [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]..."},
-        {"complete", "Usage: zan complete [--json] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... TEXT [CURSOR]"},
+        {"repl", "Usage: zan repl [--ansi-nulls] [--max-list-items N] [--var NAME:TYPE[=TEXT]]... "
+                 "[--function NAME:RESULT(TYPES)]..."},
+        {"complete", "Usage: zan complete [--json] [--ansi-nulls] [--max-list-items N] [--var NAME:TYPE[=TEXT]]... TEXT [CURSOR]"},
     };
     for (const auto& c : cases) {
         const Outcome help = runZan(*c.command ? words({c.command, "--help"}) : words({"--help"}));
