@@ -30,45 +30,31 @@ import re
 import subprocess
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-MAP = "docs/architecture.md"
-SCANNED = ["src", "include", "tools", "python", "examples"]
-SUFFIXES = (".h", ".hpp", ".cpp", ".c")
+from sourcetree import MAP, ROOT, sources, table
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.M)
 PATH = re.compile(r"`([^`]+)`")
 OBJECT = re.compile(r"CMakeFiles/[^/]+\.dir/(.+?)\.(?:o|obj)$")
 
 
-def table(text, heading):
-    """The rows of the first Markdown table in the section headed heading, each a list of its cells."""
-    section = re.search(r"^#+ " + re.escape(heading) + r"\s*$(.*?)(?=^#+ |\Z)", text, re.M | re.S)
-    if not section:
+def rows(text, heading):
+    found = table(text, heading)
+    if found is None:
         sys.exit(f"{MAP}: no section '{heading}'")
-    rows = []
-    for line in section.group(1).splitlines():
-        line = line.strip()
-        if not line.startswith("|"):
-            if rows:
-                break
-            continue
-        cells = [cell.strip() for cell in line.strip("|").split("|")]
-        if all(re.fullmatch(r":?-+:?", cell) for cell in cells):
-            continue
-        rows.append(cells)
-    return rows[1:]  # without the header row
+    return found
 
 
 class Layers:
     def __init__(self, text):
         self.paths = {}  # path (folder ending in "/", or file) -> (rank, layer name)
-        for cells in table(text, "Layers"):
+        for cells in rows(text, "Layers"):
             rank, name, holds = int(cells[0]), cells[1], cells[2]
             for path in PATH.findall(holds):
                 self.paths[path] = (rank, name)
         # (from path, to path, reason): a reference from a file under the first to a file
         # under the second is allowed.
         self.exceptions = []
-        for cells in table(text, "Allowed exceptions"):
+        for cells in rows(text, "Allowed exceptions"):
             sources, targets, reason = PATH.findall(cells[0]), PATH.findall(cells[1]), cells[2]
             for source in sources:
                 for target in targets:
@@ -94,14 +80,6 @@ def covers(prefix, path):
     return path == prefix or (prefix.endswith("/") and path.startswith(prefix)) or (
         prefix.endswith("*") and path.startswith(prefix[:-1])
     )
-
-
-def sources(root):
-    for top in SCANNED:
-        for folder, _, names in os.walk(root / top):
-            for name in sorted(names):
-                if name.endswith(SUFFIXES):
-                    yield (pathlib.Path(folder) / name).relative_to(root).as_posix()
 
 
 def includes(root, files):

@@ -15,16 +15,13 @@ declared or listed anywhere but where it belongs.
 Usage: tools/check-portability.py [--root DIR]
 """
 import argparse
-import os
 import pathlib
 import re
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-MAP = "docs/architecture.md"
-SCANNED = ["src", "include", "tools", "python", "examples"]
+from sourcetree import MAP, ROOT, sources, table
+
 LIBRARY = ("src/", "include/")
-SUFFIXES = (".h", ".hpp", ".cpp", ".c")
 HEADER = "include/zan/KoCompiler.h"
 THREAD_HEADER = "src/common/KoThreadLocal.h"
 
@@ -44,14 +41,6 @@ PENDING = {
 }
 
 
-def sources(root):
-    for top in SCANNED:
-        for folder, _, names in os.walk(root / top):
-            for name in sorted(names):
-                if name.endswith(SUFFIXES):
-                    yield (pathlib.Path(folder) / name).relative_to(root).as_posix()
-
-
 def code(text):
     """text without its comments and string literals, line breaks kept."""
     pattern = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
@@ -59,18 +48,11 @@ def code(text):
 
 
 def listed_variables(text):
-    """The names in the first column of the first table of the section "Per-thread variables"."""
-    section = re.search(r"^#+ Per-thread variables\s*$(.*?)(?=^#+ |\Z)", text, re.M | re.S)
-    if not section:
+    """The names in the first column of the table "Per-thread variables", or None."""
+    found = table(text, "Per-thread variables")
+    if found is None:
         return None
-    names = set()
-    for line in section.group(1).splitlines():
-        if not line.strip().startswith("|"):
-            if names:
-                break  # the end of the first table
-            continue
-        names.update(re.findall(r"`(\w+)`", line.strip().strip("|").split("|")[0]))
-    return names
+    return {name for cells in found for name in re.findall(r"`(\w+)`", cells[0])}
 
 
 def main():
