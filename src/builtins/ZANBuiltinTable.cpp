@@ -21,38 +21,60 @@
 
 namespace {
 
-// What the registration check below knows of a built-in class: for an overload of a family
-// with a table of rows (a CZANOverloadT whose enumeration has zanRowOf), that enumeration, the
-// overload's enumerator and the enumeration's count; nothing for any other class.
+// The registration check. What it knows of a built-in class: for an overload of a family with a
+// table of rows (a class whose enumerator `which` has a zanRowOf), that enumeration; nothing
+// (void) for any other class.
+template <class Class, class = void>
+struct ZANEnumerationOf {
+    using type = void;
+};
+template <class Class>
+struct ZANEnumerationOf<Class, std::void_t<decltype(zanRowOf(Class::which))>> {
+    using type = std::remove_const_t<decltype(Class::which)>;
+};
+
+// One class of the list: its family (the position of the first class of its enumeration, -1
+// for a class of none), its enumerator and the enumeration's count. Families are told apart by
+// position because the compiler may not compare addresses in a constant expression (GCC's
+// sanitizers forbid it).
 struct ZANRegistration {
-    const void* enumeration;
+    int family;
     int which;
     int count;
 };
 
-template <class Which>
-constexpr char zanEnumerationTag = 0;
-
-template <class Class, class = void>
-constexpr bool zanIsRowOverload = false;
-template <class Class>
-constexpr bool zanIsRowOverload<Class, std::void_t<decltype(zanRowOf(Class::which))>> = true;
-
-template <class Class>
-constexpr ZANRegistration zanRegistrationOf()
-{
-    if constexpr (zanIsRowOverload<Class>) {
-        using Which = std::remove_const_t<decltype(Class::which)>;
-        return {&zanEnumerationTag<Which>, static_cast<int>(Class::which), static_cast<int>(Which::count)};
-    } else {
-        return {nullptr, 0, 0};
+template <class... Classes>
+struct ZANRegistrations {
+    template <class Enumeration>
+    static constexpr int firstOf()
+    {
+        int position = 0;
+        int first = -1;
+        ((first < 0 && std::is_same_v<Enumeration, typename ZANEnumerationOf<Classes>::type> ? first = position : 0,
+          ++position),
+         ...);
+        return first;
     }
-}
 
-#define ZAN_BUILTIN(Class) zanRegistrationOf<Class>(),
-constexpr ZANRegistration registered[] = {
-#include "ZANBuiltinList.inc"
+    template <class Class>
+    static constexpr ZANRegistration of()
+    {
+        using Enumeration = typename ZANEnumerationOf<Class>::type;
+        if constexpr (std::is_void_v<Enumeration>) {
+            return {-1, 0, 0};
+        } else {
+            return {firstOf<Enumeration>(), static_cast<int>(Class::which), static_cast<int>(Enumeration::count)};
+        }
+    }
+
+    static constexpr ZANRegistration rows[] = {of<Classes>()...};
 };
+
+// The list's classes (and a closing void for its last comma).
+#define ZAN_BUILTIN(Class) Class,
+using ZANListed = ZANRegistrations<
+#include "ZANBuiltinList.inc"
+    void>;
 #undef ZAN_BUILTIN
 
 // The index of the first class registered a second time, or -1.
@@ -61,7 +83,7 @@ constexpr int zanRegisteredAgain(const ZANRegistration (&rows)[N])
 {
     for (std::size_t i = 0; i < N; ++i) {
         for (std::size_t j = 0; j < i; ++j) {
-            if (rows[i].enumeration && rows[i].enumeration == rows[j].enumeration && rows[i].which == rows[j].which)
+            if (rows[i].family >= 0 && rows[i].family == rows[j].family && rows[i].which == rows[j].which)
                 return int(i);
         }
     }
@@ -75,14 +97,11 @@ constexpr int zanUnregisteredOverload(const ZANRegistration (&rows)[N])
 {
     constexpr int most = 256;
     for (std::size_t i = 0; i < N; ++i) {
-        bool first = rows[i].enumeration != nullptr;
-        for (std::size_t j = 0; j < i && first; ++j)
-            first = rows[j].enumeration != rows[i].enumeration;
-        if (!first)
-            continue;
+        if (rows[i].family != int(i))
+            continue; // not the first of a family, or of none
         bool seen[most] = {};
         for (std::size_t j = i; j < N; ++j) {
-            if (rows[j].enumeration == rows[i].enumeration && rows[j].which < most)
+            if (rows[j].family == rows[i].family && rows[j].which < most)
                 seen[rows[j].which] = true;
         }
         for (int which = 0; which < rows[i].count; ++which) {
@@ -99,7 +118,7 @@ template <int Index>
 struct ZANRegisteredOnce {
     static_assert(Index == -1, "the class at Index of ZANBuiltinList.inc is registered twice");
 };
-template struct ZANRegisteredOnce<zanRegisteredAgain(registered)>;
+template struct ZANRegisteredOnce<zanRegisteredAgain(ZANListed::rows)>;
 
 template <int IndexTimes1000PlusEnumerator>
 struct ZANEveryOverloadRegistered {
@@ -107,7 +126,7 @@ struct ZANEveryOverloadRegistered {
                   "an overload of the family of the class at Index has no line in ZANBuiltinList.inc: the "
                   "enumerator numbered Enumerator");
 };
-template struct ZANEveryOverloadRegistered<zanUnregisteredOverload(registered)>;
+template struct ZANEveryOverloadRegistered<zanUnregisteredOverload(ZANListed::rows)>;
 
 } // namespace
 
