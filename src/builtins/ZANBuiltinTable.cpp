@@ -48,12 +48,13 @@ struct ZANRegistrations {
     template <class Enumeration>
     static constexpr int firstOf()
     {
-        int position = 0;
-        int first = -1;
-        ((first < 0 && std::is_same_v<Enumeration, typename ZANEnumerationOf<Classes>::type> ? first = position : 0,
-          ++position),
-         ...);
-        return first;
+        // An array, not a fold expression: a fold over the whole list nests too deep for clang.
+        constexpr bool ofIt[] = {std::is_same_v<Enumeration, typename ZANEnumerationOf<Classes>::type>...};
+        for (int position = 0; position < int(sizeof...(Classes)); ++position) {
+            if (ofIt[position])
+                return position;
+        }
+        return -1;
     }
 
     template <class Class>
