@@ -77,8 +77,8 @@ void zanbatch::ResultRows::writeBits(unsigned char* bits, int64_t from, int32_t 
                 set |= bit;
         }
         uint8_t& byte = bits[size_t(row >> 3)];
-        __atomic_fetch_and(&byte, uint8_t(~mask), __ATOMIC_RELAXED);
-        __atomic_fetch_or(&byte, set, __ATOMIC_RELAXED);
+        KO_ATOMIC_AND_BYTE(byte, uint8_t(~mask));
+        KO_ATOMIC_OR_BYTE(byte, set);
         row = stop;
     };
     if (row & 7)
@@ -182,7 +182,7 @@ KoComPtr<CZANCustomData> copyOf(CZANCustomData* value)
 // Host rows into a register's own, a null row as the zero of its type whatever the host's
 // buffer holds there.
 template <class From, class To>
-void copyRows(const From* __restrict from, To* __restrict to, int32_t count, const uint8_t* __restrict nulls)
+void copyRows(const From* KO_RESTRICT from, To* KO_RESTRICT to, int32_t count, const uint8_t* KO_RESTRICT nulls)
 {
     if (!nulls) {
         for (int32_t i = 0; i < count; ++i)
@@ -192,8 +192,8 @@ void copyRows(const From* __restrict from, To* __restrict to, int32_t count, con
     if constexpr (std::is_same_v<From, To> && (sizeof(To) == 8 || sizeof(To) == 1) && std::is_trivially_copyable_v<To>) {
         // The bits masked: a null row's flag 1 makes the mask 0 (and the loop has no branch).
         using Bits = std::conditional_t<sizeof(To) == 8, uint64_t, uint8_t>;
-        const auto* __restrict in = reinterpret_cast<const Bits*>(from);
-        auto* __restrict out = reinterpret_cast<Bits*>(to);
+        const auto* KO_RESTRICT in = reinterpret_cast<const Bits*>(from);
+        auto* KO_RESTRICT out = reinterpret_cast<Bits*>(to);
         for (int32_t i = 0; i < count; ++i)
             out[i] = in[i] & Bits(Bits(nulls[i]) - 1);
     } else {
@@ -1017,14 +1017,14 @@ void Workspace::runLogic(const Instruction& instruction, size_t index)
     const Rows& left = m_rows[size_t(operand(instruction, 0))];
     const Rows& right = m_rows[size_t(operand(instruction, 1))];
     const int32_t out = instruction.out;
-    auto* __restrict values = static_cast<uint8_t*>(m_ownValues[size_t(out)]);
-    uint8_t* __restrict nulls = m_ownNulls[size_t(out)];
+    auto* KO_RESTRICT values = static_cast<uint8_t*>(m_ownValues[size_t(out)]);
+    uint8_t* KO_RESTRICT nulls = m_ownNulls[size_t(out)];
     m_rows[size_t(out)].values = values;
     m_rows[size_t(out)].nulls = nulls;
-    const auto* __restrict leftValues = static_cast<const uint8_t*>(left.values);
-    const auto* __restrict rightValues = static_cast<const uint8_t*>(right.values);
-    const uint8_t* __restrict leftNulls = left.nulls;
-    const uint8_t* __restrict rightNulls = right.nulls;
+    const auto* KO_RESTRICT leftValues = static_cast<const uint8_t*>(left.values);
+    const auto* KO_RESTRICT rightValues = static_cast<const uint8_t*>(right.values);
+    const uint8_t* KO_RESTRICT leftNulls = left.nulls;
+    const uint8_t* KO_RESTRICT rightNulls = right.nulls;
     const uint8_t decisive = instruction.decisive ? 1 : 0;
     const uint8_t ansi = m_ansi[index] ? 1 : 0;
     // Every row: those outside the scope are never read. The right operand's rows count only
@@ -1045,10 +1045,10 @@ namespace {
 
 // Rows of from where take holds, into to (a branch of a choice over the rows it is chosen for).
 template <class T>
-void takeRows(const void* from, void* to, const uint8_t* __restrict take, int32_t rows)
+void takeRows(const void* from, void* to, const uint8_t* KO_RESTRICT take, int32_t rows)
 {
-    const T* __restrict in = static_cast<const T*>(from);
-    T* __restrict out = static_cast<T*>(to);
+    const T* KO_RESTRICT in = static_cast<const T*>(from);
+    T* KO_RESTRICT out = static_cast<T*>(to);
     if constexpr (std::is_integral_v<T>) {
         for (int32_t i = 0; i < rows; ++i) {
             const T mask = T(0) - T(take[i] != 0);
@@ -1237,12 +1237,12 @@ void Workspace::writeResult(ResultRows& result, int32_t rows)
     if (rows <= 0)
         return;
     const int32_t reg = m_program.resultRegister();
-    uint8_t* __restrict valid = m_valid.data();
-    const uint8_t* __restrict dead = m_dead.data();
+    uint8_t* KO_RESTRICT valid = m_valid.data();
+    const uint8_t* KO_RESTRICT dead = m_dead.data();
     if (reg >= 0) {
         const Rows& out = m_rows[size_t(reg)];
         const Register& info = m_program.registers()[size_t(reg)];
-        const uint8_t* __restrict nulls = out.nulls;
+        const uint8_t* KO_RESTRICT nulls = out.nulls;
         uint8_t anyMissing = 0;
         for (int32_t i = 0; i < rows; ++i) {
             const uint8_t missing = dead[i] | nulls[i];

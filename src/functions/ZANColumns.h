@@ -83,8 +83,8 @@ struct ZANUtf8Out {
 template <class Test>
 bool zanAnyFloatRow(const ZANColumnCall& call, int k, Test test)
 {
-    const auto* __restrict x = static_cast<const double*>(call.values[k]);
-    const uint8_t* __restrict active = call.active;
+    const auto* KO_RESTRICT x = static_cast<const double*>(call.values[k]);
+    const uint8_t* KO_RESTRICT active = call.active;
     uint8_t any = 0;
     if (active) {
         for (int32_t i = 0; i < call.rows; ++i)

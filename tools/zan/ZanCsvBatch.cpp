@@ -5,9 +5,9 @@
 #include "ZanI18n.h"
 #include "ZanNumberText.h"
 #include "ZanOutput.h"
-#include "ZanTypes.h"
 
 #include <zan/ZANBatch.h>
+#include <zan/ZANDiagnostics.h>
 
 #include <QSet>
 
@@ -144,7 +144,7 @@ void appendValueLine(QByteArray& out, const ZANBatchResult& result, int64_t row,
     }
     if (text) {
         out += " : ";
-        out += zanTypeWord(type).toUtf8();
+        out += zanDataTypeName(type).toUtf8();
     }
 }
 
@@ -247,7 +247,7 @@ int zanEvalCsvBatch(ZanHost& host, const QString& expression, const QByteArray& 
         int slot = host.slotOf(names[c]);
         if (slot < 0) {
             const unsigned char type = table.inferType(c);
-            inferred << names[c] + QLatin1Char(' ') + zanTypeWord(type);
+            inferred << names[c] + QLatin1Char(' ') + zanDataTypeName(type);
             QString ignored;
             host.declare({names[c], type, QString()}, &ignored);
             slot = host.slotOf(names[c]);

@@ -1,5 +1,7 @@
 #include "ZANMathFunctions.h"
 
+#include "functions/ZANOverloadRows.h"
+
 #include <zan/ZANException.h>
 #include <zan/common/KoMath.h>
 
@@ -124,10 +126,10 @@ void sqrtColumn(const ZANColumnCall& call)
         return;
     }
     // A row outside the mask may be negative: its root is NaN, no error.
-    const auto* __restrict x = static_cast<const double*>(call.values[0]);
+    const auto* KO_RESTRICT x = static_cast<const double*>(call.values[0]);
     const int32_t rows = call.rows;
-    auto* __restrict out = static_cast<double*>(call.result);
-    uint8_t* __restrict nulls = call.resultNulls;
+    auto* KO_RESTRICT out = static_cast<double*>(call.result);
+    uint8_t* KO_RESTRICT nulls = call.resultNulls;
     for (int32_t i = 0; i < rows; ++i) {
         out[i] = std::sqrt(x[i]);
         nulls[i] = 0;
@@ -241,84 +243,107 @@ constexpr ZANRow floatOfX(const char* name, const char* description, ZANBody bod
     return math(name, description, floatX, body);
 }
 
-// Indexed by ZANMathOverload.
-constexpr ZANRow rows[] = {
-    math("Abs", "Return absolute value", "X:Float [X:Integer] - Integer or Float", zanTyped<&absFloat>()),
-    math("Abs", "Return absolute value", "X:Integer", zanTyped<&absInteger<int32_t>>()),
-    math("Abs", "Return absolute value", "X:Int64", zanTyped<&absInteger<int64_t>>()),
-    math("Abs", "Return absolute value", "X:UInt64", zanTyped<&absUnsigned>()),
-    floatOfX("Exp", "Returns e raised to the power of X", zanTyped<&expOf>()),
-    floatOfX("Ln", "Returns the natural logarithm of X", zanTyped<&lnOf>()),
-    math("Log", "The Y's logarithm with the bottom of x", "X:Float", zanTyped<&logOf>()),
-    math("Lg", "The logarithm to the base 10 of the Y's", "Y: Float", zanTyped<&lgOf>()),
-    floatOfX("Frac", "Returns the fractional part of a real number", zanTyped<&fracOf>()),
+// One row per ZANMathOverload, each beside its enumerator.
+using O = ZANMathOverload;
+constexpr ZANOverloadRow<O> rows[] = {
+    {O::absF, math("Abs", "Return absolute value", "X:Float [X:Integer] - Integer or Float", zanTyped<&absFloat>())},
+    {O::absI, math("Abs", "Return absolute value", "X:Integer", zanTyped<&absInteger<int32_t>>())},
+    {O::absInt64, math("Abs", "Return absolute value", "X:Int64", zanTyped<&absInteger<int64_t>>())},
+    {O::absUInt64, math("Abs", "Return absolute value", "X:UInt64", zanTyped<&absUnsigned>())},
+    {O::exp, floatOfX("Exp", "Returns e raised to the power of X", zanTyped<&expOf>())},
+    {O::ln, floatOfX("Ln", "Returns the natural logarithm of X", zanTyped<&lnOf>())},
+    {O::log, math("Log", "The Y's logarithm with the bottom of x", "X:Float", zanTyped<&logOf>())},
+    {O::lg, math("Lg", "The logarithm to the base 10 of the Y's", "Y: Float", zanTyped<&lgOf>())},
+    {O::frac, floatOfX("Frac", "Returns the fractional part of a real number", zanTyped<&fracOf>())},
     // An operand whose own type is the untyped Null is left to the casts of the same names.
-    floatOfX("Int", "Returns the integer part of a real number", zanTyped<&integerPartAsFloat<int32_t, int64_t>>()),
-    floatOfX("Int64", "Returns the 64-bit integer part of a real number",
-             zanTyped<&integerPartAsFloat<int64_t, int64_t>>())
-        .matching(zanMatchDeclaredNotNull),
-    floatOfX("UInt64", "Returns the 64-bit unsigned integer part of a real number",
-             zanTyped<&integerPartAsFloat<uint64_t, uint64_t>>())
-        .matching(zanMatchDeclaredNotNull),
-    floatOfX("Ceil", "Get the minimum integer greater than or equal to X",
-             zanTyped<&integerPart<int32_t, int64_t, &wholeCeil>>()),
-    floatOfX("CeilInt64", "Get the minimum 64-bit integer greater than or equal to X",
-             zanTyped<&integerPart<int64_t, int64_t, &wholeCeil>>()),
-    floatOfX("CeilUInt64", "Get the minimum 64-bit unsigned integer greater than or equal to X",
-             zanTyped<&integerPart<uint64_t, uint64_t, &wholeCeil>>()),
-    floatOfX("Floor", "Get the greatest integer in integers who are less than or equal to X",
-             zanTyped<&integerPart<int32_t, int64_t, &wholeFloor>>()),
-    floatOfX("FloorInt64", "Get the greatest 64-bit integer in integers who are less than or equal to X",
-             zanTyped<&integerPart<int64_t, int64_t, &wholeFloor>>()),
-    floatOfX("FloorUInt64", "Get the greatest 64-bit unsigned integer in those who are less than or equal to X",
-             zanTyped<&integerPart<uint64_t, uint64_t, &wholeFloor>>()),
+    {O::intF,
+     floatOfX("Int", "Returns the integer part of a real number", zanTyped<&integerPartAsFloat<int32_t, int64_t>>())},
+    {O::int64F,
+     floatOfX("Int64", "Returns the 64-bit integer part of a real number",
+              zanTyped<&integerPartAsFloat<int64_t, int64_t>>())
+         .matching(zanMatchDeclaredNotNull)},
+    {O::uint64F,
+     floatOfX("UInt64", "Returns the 64-bit unsigned integer part of a real number",
+              zanTyped<&integerPartAsFloat<uint64_t, uint64_t>>())
+         .matching(zanMatchDeclaredNotNull)},
+    {O::ceil,
+     floatOfX("Ceil", "Get the minimum integer greater than or equal to X",
+              zanTyped<&integerPart<int32_t, int64_t, &wholeCeil>>())},
+    {O::ceilInt64,
+     floatOfX("CeilInt64", "Get the minimum 64-bit integer greater than or equal to X",
+              zanTyped<&integerPart<int64_t, int64_t, &wholeCeil>>())},
+    {O::ceilUInt64,
+     floatOfX("CeilUInt64", "Get the minimum 64-bit unsigned integer greater than or equal to X",
+              zanTyped<&integerPart<uint64_t, uint64_t, &wholeCeil>>())},
+    {O::floor,
+     floatOfX("Floor", "Get the greatest integer in integers who are less than or equal to X",
+              zanTyped<&integerPart<int32_t, int64_t, &wholeFloor>>())},
+    {O::floorInt64,
+     floatOfX("FloorInt64", "Get the greatest 64-bit integer in integers who are less than or equal to X",
+              zanTyped<&integerPart<int64_t, int64_t, &wholeFloor>>())},
+    {O::floorUInt64,
+     floatOfX("FloorUInt64", "Get the greatest 64-bit unsigned integer in those who are less than or equal to X",
+              zanTyped<&integerPart<uint64_t, uint64_t, &wholeFloor>>())},
     // Rounding and truncation go through the signed 64-bit value; the unsigned forms take its bits.
-    floatOfX("Round", "Get integer by Rounding real number", zanTyped<&integerPart<int32_t, int64_t, &wholeRound>>()),
-    floatOfX("Int64Round", "Get 64-bit integer by Rounding real number",
-             zanTyped<&integerPart<int64_t, int64_t, &wholeRound>>()),
-    floatOfX("UInt64Round", "Get 64-bit unsigned integer by Rounding real number",
-             zanTyped<&integerPart<uint64_t, int64_t, &wholeRound>>()),
-    floatOfX("fRound", "Get integer by Rounding real number by a specified number", zanTyped<&fRoundOf>()),
-    floatOfX("Sqr", "X squared", zanTyped<&sqrOf>()),
-    floatOfX("Sqrt", "X Sqrt", zanWithColumn(zanTyped<&sqrtOf>(), &sqrtColumn, {zlFloat}, zlFloat)),
-    floatOfX("Trunc", "Turn the real number into integers", zanTyped<&integerPart<int32_t, int64_t, &wholeTrunc>>()),
-    floatOfX("Sin", "Returns the sine of X radians", zanTyped<&sinOf>()),
-    floatOfX("Cos", "Returns the cosine of X radians", zanTyped<&cosOf>()),
-    floatOfX("Tan", "Returns the tangent of X radians", zanTyped<&tanOf>()),
-    floatOfX("ArcSin", "Return the X arcsine (in radians) value", zanTyped<&arcSinOf>()),
-    floatOfX("ArcCos", "Return the X inverse cosine (in radians) value", zanTyped<&arcCosOf>()),
-    floatOfX("ArcTan", "Return the X arctangent (in radians) value", zanTyped<&arcTanOf>()),
-    floatOfX("Sind", "Returns the sine of the angle X", zanTyped<&sindOf>()),
-    floatOfX("Cosd", "Returns the cosine of X radians", zanTyped<&cosdOf>()),
-    floatOfX("Tand", "Returns the tangent of the angle X", zanTyped<&tandOf>()),
-    floatOfX("ArcSind", "Return the X arcsine (angle) value", zanTyped<&arcSindOf>()),
-    floatOfX("ArcCosd", "Return the X inverse cosine (angle) values", zanTyped<&arcCosdOf>()),
-    floatOfX("ArcTand", "Returns the inverse cosine of X (angle) values", zanTyped<&arcTandOf>()),
-    math("Pi", "π", "", zanTyped<&piOf>()),
-    floatOfX("RadToDeg", "Radian translates into angle", zanTyped<&radToDegOf>()).aliased("rtod"),
-    floatOfX("DegToRad", "Angle translates into radian", zanTyped<&degToRadOf>()).aliased("dtor"),
-    math("Random", "Return of not more than x random integer", "ARange: Integer", zanTyped<&randomBelow<int32_t>>()),
-    math("RandomInt64", "Return of not more than x random 64-bit integer", "ARange: Int64",
-         zanTyped<&randomBelow<int64_t>>()),
-    math("RandomUInt64", "Return of not more than x random 64-bit unsigned integer", "ARange: UInt64",
-         zanTyped<&randomBelow<uint64_t>>()),
-    math("Random", "Returns a random floating point number is not greater than X", "", zanTyped<&randomFloat>()),
-    math("RandomRange", "Returns a random number within the given range", "AFrom: Integer-Start, ATo: Integer-End",
-         zanTyped<&randomBetween<int32_t>>()),
-    math("RandomRangeInt64", "Return the random number in a given range(64 bit integer)",
-         "AFrom: Int64-Start, ATo: Int64-End", zanTyped<&randomBetween<int64_t>>()),
-    math("RandomRangeUInt64", "Return the random number in a given range(64 bit unsigned integer)",
-         "AFrom: UInt64-Start, ATo: UInt64-End", zanTyped<&randomBetween<uint64_t>>()),
-    floatOfX("Int64Trunc", "Turn the real number into a 64-bit integer",
-             zanTyped<&integerPart<int64_t, int64_t, &wholeTrunc>>()),
-    floatOfX("UInt64Trunc", "Turn the real number into a 64-bit unsigned integer",
-             zanTyped<&integerPart<uint64_t, int64_t, &wholeTrunc>>()),
+    {O::round,
+     floatOfX("Round", "Get integer by Rounding real number", zanTyped<&integerPart<int32_t, int64_t, &wholeRound>>())},
+    {O::int64Round,
+     floatOfX("Int64Round", "Get 64-bit integer by Rounding real number",
+              zanTyped<&integerPart<int64_t, int64_t, &wholeRound>>())},
+    {O::uint64Round,
+     floatOfX("UInt64Round", "Get 64-bit unsigned integer by Rounding real number",
+              zanTyped<&integerPart<uint64_t, int64_t, &wholeRound>>())},
+    {O::fRound, floatOfX("fRound", "Get integer by Rounding real number by a specified number", zanTyped<&fRoundOf>())},
+    {O::sqr, floatOfX("Sqr", "X squared", zanTyped<&sqrOf>())},
+    {O::sqrt, floatOfX("Sqrt", "X Sqrt", zanWithColumn(zanTyped<&sqrtOf>(), &sqrtColumn, {zlFloat}, zlFloat))},
+    {O::trunc,
+     floatOfX("Trunc", "Turn the real number into integers", zanTyped<&integerPart<int32_t, int64_t, &wholeTrunc>>())},
+    {O::sin, floatOfX("Sin", "Returns the sine of X radians", zanTyped<&sinOf>())},
+    {O::cos, floatOfX("Cos", "Returns the cosine of X radians", zanTyped<&cosOf>())},
+    {O::tan, floatOfX("Tan", "Returns the tangent of X radians", zanTyped<&tanOf>())},
+    {O::arcSin, floatOfX("ArcSin", "Return the X arcsine (in radians) value", zanTyped<&arcSinOf>())},
+    {O::arcCos, floatOfX("ArcCos", "Return the X inverse cosine (in radians) value", zanTyped<&arcCosOf>())},
+    {O::arcTan, floatOfX("ArcTan", "Return the X arctangent (in radians) value", zanTyped<&arcTanOf>())},
+    {O::sind, floatOfX("Sind", "Returns the sine of the angle X", zanTyped<&sindOf>())},
+    {O::cosd, floatOfX("Cosd", "Returns the cosine of X radians", zanTyped<&cosdOf>())},
+    {O::tand, floatOfX("Tand", "Returns the tangent of the angle X", zanTyped<&tandOf>())},
+    {O::arcSind, floatOfX("ArcSind", "Return the X arcsine (angle) value", zanTyped<&arcSindOf>())},
+    {O::arcCosd, floatOfX("ArcCosd", "Return the X inverse cosine (angle) values", zanTyped<&arcCosdOf>())},
+    {O::arcTand, floatOfX("ArcTand", "Returns the inverse cosine of X (angle) values", zanTyped<&arcTandOf>())},
+    {O::pi, math("Pi", "π", "", zanTyped<&piOf>())},
+    {O::radToDeg, floatOfX("RadToDeg", "Radian translates into angle", zanTyped<&radToDegOf>()).aliased("rtod")},
+    {O::degToRad, floatOfX("DegToRad", "Angle translates into radian", zanTyped<&degToRadOf>()).aliased("dtor")},
+    {O::randomI,
+     math("Random", "Return of not more than x random integer", "ARange: Integer", zanTyped<&randomBelow<int32_t>>())},
+    {O::randomInt64,
+     math("RandomInt64", "Return of not more than x random 64-bit integer", "ARange: Int64",
+          zanTyped<&randomBelow<int64_t>>())},
+    {O::randomUInt64,
+     math("RandomUInt64", "Return of not more than x random 64-bit unsigned integer", "ARange: UInt64",
+          zanTyped<&randomBelow<uint64_t>>())},
+    {O::randomF,
+     math("Random", "Returns a random floating point number is not greater than X", "", zanTyped<&randomFloat>())},
+    {O::randomRange,
+     math("RandomRange", "Returns a random number within the given range", "AFrom: Integer-Start, ATo: Integer-End",
+          zanTyped<&randomBetween<int32_t>>())},
+    {O::randomRangeInt64,
+     math("RandomRangeInt64", "Return the random number in a given range(64 bit integer)",
+          "AFrom: Int64-Start, ATo: Int64-End", zanTyped<&randomBetween<int64_t>>())},
+    {O::randomRangeUInt64,
+     math("RandomRangeUInt64", "Return the random number in a given range(64 bit unsigned integer)",
+          "AFrom: UInt64-Start, ATo: UInt64-End", zanTyped<&randomBetween<uint64_t>>())},
+    {O::int64Trunc,
+     floatOfX("Int64Trunc", "Turn the real number into a 64-bit integer",
+              zanTyped<&integerPart<int64_t, int64_t, &wholeTrunc>>())},
+    {O::uint64Trunc,
+     floatOfX("UInt64Trunc", "Turn the real number into a 64-bit unsigned integer",
+              zanTyped<&integerPart<uint64_t, int64_t, &wholeTrunc>>())},
 };
-static_assert(std::size(rows) == static_cast<size_t>(ZANMathOverload::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(rows);
 
 } // namespace
 
 const ZANRow& zanRowOf(ZANMathOverload which)
 {
-    return rows[static_cast<int>(which)];
+    return zanRowIn(rows, which);
 }

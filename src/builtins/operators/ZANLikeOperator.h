@@ -26,7 +26,8 @@ public:
     bool matchesAscii(const char* text, int size) const;
 
 private:
-    enum class Kind : unsigned char {
+    // What an element matches.
+    enum class Match : unsigned char {
         literal,
         anyChar, // any one character, and also the end of the text
         set,
@@ -34,7 +35,7 @@ private:
     };
 
     struct Element {
-        Kind kind;
+        Match match;
         bool skip;    // a % came before it: any run of characters may precede its character
         bool negated; // set: fits the characters outside the ranges
         char16_t literal;
