@@ -51,6 +51,25 @@ KoString stringChain(int terms)
     return text;
 }
 
+// A million links folded into one constant of 2,000,000 characters: the chain computed once at
+// its top, in place, not link by link with a copy of the text so far kept at each.
+TEST_F(LinearMemoryTest, SimplifyingAStringChain)
+{
+    parse(stringChain(kMillion));
+    {
+        const zanperf::HeapWatch watch(1024 * kMiB);
+        ASSERT_NO_THROW(parser->simplify());
+        // Binding the unbound chain makes each link a value of its own; the walk's stack; the
+        // text, its literal and the literal read back.
+        expectPeakBelow(watch, 192 * kMiB);
+    }
+    CZANCustomNode* root = parser->rootObj();
+    ASSERT_EQ(root->nodeType(), ntConst);
+    const KoString folded = root->dataObj()->asString();
+    EXPECT_EQ(folded.size(), 2 * kMillion);
+    EXPECT_EQ(folded.count(QLatin1String("ab")), kMillion);
+}
+
 // Evaluating the chain: by the walk, then compiling its plan (kept with the tree, about 150
 // bytes a node), then by the plan. The text grows in place, link after link.
 TEST_F(LinearMemoryTest, EvaluatingAStringChain)
