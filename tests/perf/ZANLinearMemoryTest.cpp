@@ -74,6 +74,7 @@ TEST_F(LinearMemoryTest, SimplifyingAStringChain)
 // bytes a node), then by the plan. The text grows in place, link after link.
 TEST_F(LinearMemoryTest, EvaluatingAStringChain)
 {
+    parser->setPlanUse(ZANPlanUse::Tiered);
     parse(stringChain(kMillion));
     const int64_t limits[] = {96 * kMiB, 400 * kMiB, 16 * kMiB, 16 * kMiB};
     for (int round = 0; round < 4; ++round) {
