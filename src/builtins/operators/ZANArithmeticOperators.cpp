@@ -2,6 +2,7 @@
 
 #include <zan/ZANException.h>
 #include <zan/common/KoCompare.h>
+#include <zan/common/KoDateTime.h>
 #include <zan/common/KoI18n.h>
 
 #include <cmath>
@@ -65,6 +66,19 @@ template <class T>
 T subtract(T a, T b)
 {
     return wrapped<std::minus<>>(a, b);
+}
+
+// A date time moved by a number of days: raises, as the date functions do, when the result
+// leaves the calendar's range (also for a NaN or an infinity), rather than hand on a value
+// that no date function reads and no text writes.
+double addDays(double day, double days)
+{
+    return checkDateTime(day + days);
+}
+
+double subtractDays(double day, double days)
+{
+    return checkDateTime(day - days);
 }
 
 template <class T>
@@ -201,7 +215,7 @@ constexpr ZANRow rows[] = {
     minus<int64_t>(),
     minus<double>(),
 
-    addRow(zanTyped<&add<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst),
+    addRow(zanTyped<&addDays>()).taking(D, F).returning(D).matching(zanMatchExactFirst),
     addRow(zanTyped<&add<int32_t>>()),
     addRow(zanTyped<&add<int64_t>>()).matching(zanMatchWide),
     addRow(zanTyped<&add<uint64_t>>()).matching(zanMatchWide),
@@ -209,7 +223,7 @@ constexpr ZANRow rows[] = {
     addRow(zanTyped<&add<QByteArray>>()).matching(zanMatchExact),
 
     subtractRow(zanTyped<&subtract<double>>()).taking(D, D).matching(zanMatchExact),
-    subtractRow(zanTyped<&subtract<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst),
+    subtractRow(zanTyped<&subtractDays>()).taking(D, F).returning(D).matching(zanMatchExactFirst),
     subtractRow(zanTyped<&subtract<int32_t>>()),
     subtractRow(zanTyped<&subtract<int64_t>>()).matching(zanMatchWide),
     subtractRow(zanTyped<&subtract<uint64_t>>()).matching(zanMatchWide),
