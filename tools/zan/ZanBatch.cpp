@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 QByteArray zanResultLine(IZANData* value, ZanResultForm form)
 {
     switch (form) {
@@ -69,7 +71,7 @@ int zanEvalLines(ZanHost& host, const QString& text, const ZanEvalOptions& optio
             sink.line(zanResultLine(host.evaluate(expression, options.simplify), options.form));
         } catch (const KOLException& e) {
             reportError(sink, err, e, QStringLiteral("line %1").arg(number), expression, options.form);
-            status = 1;
+            status = std::max(status, zanErrorStatus(e));
         }
     }
     return status;
@@ -174,7 +176,7 @@ int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, 
             sink.line(zanErrorJson(e));
         else
             zanWriteLine(err, zanErrorText(e, expression));
-        return 1;
+        return zanErrorStatus(e);
     }
 
     int status = 0;
@@ -198,7 +200,7 @@ int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, 
             // the expression.
             const KOLException named = column.isEmpty() ? e : KOLException(column + QStringLiteral(": ") + e.message, -1);
             reportError(sink, err, named, QStringLiteral("row %1").arg(row), expression, options.form);
-            status = 1;
+            status = std::max(status, zanErrorStatus(e));
         }
     }
     if (reader.unterminated()) {

@@ -270,6 +270,7 @@ QString zanManPage(const ZanCommandDecl& top, const QList<ZanCommandInfo>& comma
                            ".TP\n2\nBad usage: an unknown command or option, a missing or extra argument, an empty "
                            "expression, a malformed \\fB\\-\\-var\\fR or a value that does not read as its type, "
                            "input that holds a NUL byte.\n"
+                           ".TP\n3\nMemory ran out, in the engine or in zan itself.\n"
                            ".SH ENVIRONMENT\n"
                            ".TP\n\\fBZAN_HISTORY\\fR\nThe history file of \\fBzan repl\\fR "
                            "(by default \\fI~/.zan_history\\fR).\n");

@@ -5,6 +5,7 @@
 
 #include <zan/ZANLexical.h>
 #include <zan/common/KoConvert.h>
+#include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
 #include <QHash>
@@ -600,6 +601,16 @@ QByteArray zanFunctionsJson(const KOLVector<KoComPtr<IZANCustomFunction>>& funct
                        .text();
     }
     return objects.isEmpty() ? QByteArrayLiteral("[]") : "[\n" + objects.join(",\n") + "\n]";
+}
+
+bool zanIsOutOfMemory(const KOLException& error)
+{
+    return error.message == getVUNi18nStr("Out of memory") || error.message == QLatin1String("Out of memory");
+}
+
+int zanErrorStatus(const KOLException& error)
+{
+    return zanIsOutOfMemory(error) ? zanOutOfMemoryStatus : 1;
 }
 
 void zanWriteLine(FILE* stream, const QByteArray& text)

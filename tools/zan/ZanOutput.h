@@ -41,6 +41,13 @@ QString zanErrorText(const KOLException& error, const QString& expression);
 // a line break and a hint to put the comparisons in parentheses; else empty.
 QString zanErrorHint(const KOLException& error, const QString& expression);
 
+// The exit status of a command that ran out of memory: its own, or the engine's error for it.
+constexpr int zanOutOfMemoryStatus = 3;
+// Whether error is the engine's report of a failed allocation.
+bool zanIsOutOfMemory(const KOLException& error);
+// The status an error ends a command with: 1, or zanOutOfMemoryStatus for a failed allocation.
+int zanErrorStatus(const KOLException& error);
+
 // An error as one compact JSON object: error, position (-1 when none).
 QByteArray zanErrorJson(const KOLException& error);
 

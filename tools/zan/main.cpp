@@ -274,7 +274,7 @@ int runExpression(const Command& command, const QCommandLineParser& parser,
             zanWriteLine(stdout, zanErrorJson(e));
         else
             zanWriteLine(stderr, zanErrorText(e, expression) + zanErrorHint(e, expression));
-        return 1;
+        return zanErrorStatus(e);
     }
 }
 
@@ -375,7 +375,7 @@ int runFunctions(const Command& command, const QCommandLineParser& parser)
             zanWriteLine(stdout, zanErrorJson(e));
         else
             zanWriteLine(stderr, zanErrorText(e, QString()));
-        return 1;
+        return zanErrorStatus(e);
     }
 }
 
@@ -485,9 +485,7 @@ QList<ZanCommandInfo> commandInfos()
     return infos;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zan"));
@@ -546,4 +544,20 @@ int main(int argc, char* argv[])
             return runCommand(command, args);
     }
     return usageError(QStringLiteral("zan"), QStringLiteral("unknown command '%1'").arg(args.first()), usage);
+}
+
+} // namespace
+
+// Memory that runs out anywhere in the tool (reading its input, building its output, in the
+// CSV and REPL loops) ends the run with a message and a status of its own rather than an
+// abort; the message is written from static text, which needs no memory.
+int main(int argc, char* argv[])
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fputs("zan: Out of memory\n", stderr);
+        return zanOutOfMemoryStatus;
+    }
 }
