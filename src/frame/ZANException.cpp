@@ -11,7 +11,10 @@ KOLException::~KOLException() = default;
 
 ZANException::ZANException() = default;
 
-ZANException::ZANException(const KoString& message, int32_t code) : KOLException(message, code) {}
+ZANException::ZANException(const KoString& message, int32_t code)
+    : KOLException(message, code), position(code >= 0 ? code : -1)
+{
+}
 
 ZANException::~ZANException() = default;
 

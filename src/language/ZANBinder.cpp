@@ -193,6 +193,13 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         CZANFuncNode* function = node->funcNodeObj();
         if (!function || !function->functionObj())
             break;
+        function->noteBound();
+        // A function the host placed without a data type center (one it did not register)
+        // takes the parser's, which its matching and its value need.
+        if (!function->functionObj()->dataTypeCenterObj()) {
+            function->functionObj()->setDataTypeCenterObj(dataTypeCenter());
+            function->renewData();
+        }
         bool registered = false;
         CZANCustomFunction* chosen =
             functions->chooseFunctionObj(function->functionObj(), function->paramCount(), function->paramsObj(), &registered);

@@ -277,8 +277,11 @@ void CZANParser::noteRunError()
     if (m_root && m_root->dataObj())
         static_cast<IZANNode*>(m_root.get())->setIsInvalid(true);
     // Only a node of the parsed text, which the parser holds: the record may be older than
-    // this tree when an error was caught on the way (simplification catches some).
+    // this tree when an error was caught on the way (simplification catches some). The walk
+    // records the nodes below the root; the root (a variable, a call) raised itself when none is.
     CZANCustomNode* raising = zanTakeRaisingNode();
+    if (!raising)
+        raising = m_root.get();
     if (m_positions.contains(raising))
         m_raisingNode = KoComPtr<CZANCustomNode>(raising);
 }

@@ -150,6 +150,10 @@ KoComPtr<CZANCustomNode> CZANParser::createSuppliedNode(const KoString& token, I
     CZANFunctionBase* function = CZANFunctionBase::fromInterface(found);
     if (!function)
         return {};
+    // One the host did not register takes the parser's data type center, which its matching
+    // and its node's value need.
+    if (!function->dataTypeCenterObj())
+        function->setDataTypeCenterObj(dataTypeCenter());
     return nodeFor(function->funcType(), dynamic_cast<CZANCustomUnaryOperator*>(function),
                    dynamic_cast<CZANCustomBinaryOperator*>(function), dynamic_cast<CZANCustomFunction*>(function),
                    m_deferValues);

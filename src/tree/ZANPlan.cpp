@@ -3,6 +3,7 @@
 #include "ZANConstNode.h"
 #include "ZANTreeEdits.h"
 #include "ZANTreeWalk.h"
+#include "common/KoThreadLocal.h"
 #include "functions/ZANRows.h"
 #include "values/ZANPlanAccess.h"
 
@@ -23,16 +24,17 @@ namespace {
 
 // What was edited on this thread while compiled evaluations run on it (they may nest: a host
 // call may evaluate another parser). Kept until the outermost one ends; each checks what came
-// after what it has seen. Plain data, so that reaching it costs one read of the thread's
-// storage: the list is allocated on the first edit of a run and freed when the runs end.
-struct EditLog {
-    const void** edited;
-    size_t size; // edits noted, or counted when lost
-    size_t capacity;
-    int running;
-    bool lost; // an edit could not be noted (no memory): it may have been of any tree
-};
-thread_local EditLog t_editLog __attribute__((tls_model("initial-exec"))) = {nullptr, 0, 0, 0, false};
+// after what it has seen. The state is one per-thread word, so that a run looks for edits with
+// one read of the thread's storage: the count of runs under way in its low bits, above them the
+// count of edits noted since the outermost began. The edits are listed in storage allocated on
+// the first one and freed when the runs end; koThreadNone in place of the list when it could
+// not grow (no memory): an edit may then have been of any tree.
+constexpr int runningBits = 24;
+constexpr uint64_t runningMask = (uint64_t(1) << runningBits) - 1;
+constexpr uint64_t oneEdit = uint64_t(1) << runningBits;
+constexpr uint64_t firstEditRoom = 16;
+KO_THREAD_WORD(t_editState) = 0;
+KO_THREAD_POINTER(const void*, t_editList) = nullptr;
 
 // A table from non-null pointers to values, for fusing: open addressing in one vector, no
 // allocation per entry, and emptied at once (its slots stamped with the current round), so
@@ -125,23 +127,26 @@ private:
 void zanNoteTreeEdit(const void* what)
 {
     g_zanTreeEdits.fetch_add(1, std::memory_order_acq_rel);
-    EditLog& log = t_editLog;
-    if (!log.running)
+    const uint64_t state = t_editState;
+    if (!(state & runningMask))
         return;
-    if (!log.lost && log.size == log.capacity) {
-        const size_t capacity = log.capacity ? 2 * log.capacity : 16;
-        auto* grown = static_cast<const void**>(std::realloc(log.edited, capacity * sizeof(const void*)));
-        if (grown) {
-            log.edited = grown;
-            log.capacity = capacity;
-        } else {
-            log.lost = true;
+    t_editState = state + oneEdit;
+    const uint64_t noted = state >> runningBits;
+    const void** list = t_editList;
+    if (list && !koThreadUsable(list))
+        return;
+    // The list's room is the next power of two from its first: it grows when full.
+    if (noted == 0 || (noted >= firstEditRoom && (noted & (noted - 1)) == 0)) {
+        const uint64_t room = noted ? 2 * noted : firstEditRoom;
+        auto* grown = static_cast<const void**>(std::realloc(list, room * sizeof(const void*)));
+        if (!grown) {
+            std::free(list);
+            t_editList = koThreadNone<const void*>();
+            return;
         }
+        t_editList = list = grown;
     }
-    if (log.lost)
-        ++log.size;
-    else
-        log.edited[log.size++] = what;
+    list[noted] = what;
 }
 
 enum ZANPlan::Kind : uint8_t {
@@ -473,8 +478,9 @@ private:
         CZANCustomFunction* overload = function->functionObj();
         const ZANRow* row = overload ? typedRow(overload) : nullptr;
         const int count = function->paramCount();
+        // Parameters a host edited since binding are checked by the node's own evaluation.
         if (!row || !function->dataObj() || count != row->body.paramCount
-            || function->paramsObj()->size() != count)
+            || function->paramsObj()->size() != count || function->paramsEdited())
             return false;
         for (int i = 0; i < count; ++i) {
             CZANCustomNode* param = function->paramsObj()->itemObjs(i);
@@ -1329,34 +1335,38 @@ void storeTruth(CZANCustomData* result, uint8_t code, Truth truth)
 // The edit log's part for one run: what it has checked so far.
 class ZANPlan::EditWatch {
 public:
-    EditWatch() : m_checked(t_editLog.size) { ++t_editLog.running; }
+    EditWatch() : m_seen(t_editState += 1) {}
     ~EditWatch()
     {
-        EditLog& log = t_editLog;
-        if (--log.running == 0 && log.size) {
-            std::free(log.edited);
-            log = {nullptr, 0, 0, 0, false};
+        // The last run ended after edits were noted: the list goes.
+        const uint64_t state = t_editState -= 1;
+        if (!(state & runningMask) && state) {
+            if (koThreadUsable(t_editList))
+                std::free(t_editList);
+            t_editList = nullptr;
+            t_editState = 0;
         }
     }
     EditWatch(const EditWatch&) = delete;
     EditWatch& operator=(const EditWatch&) = delete;
 
-    bool unchanged() const { return t_editLog.size == m_checked; }
+    // No edit since the last look (the runs that began since have ended).
+    bool unchanged() const { return t_editState == m_seen; }
     // The edits since the last look, marked as seen (a null one: not known).
     std::pair<const void* const*, size_t> take()
     {
-        const EditLog& log = t_editLog;
-        const size_t from = m_checked;
-        m_checked = log.size;
-        if (log.lost) {
+        const uint64_t from = m_seen >> runningBits;
+        m_seen = t_editState;
+        const void** list = t_editList;
+        if (list && !koThreadUsable(list)) {
             static const void* const unknown = nullptr;
             return {&unknown, 1};
         }
-        return {log.edited + from, log.size - from};
+        return {list + from, size_t((m_seen >> runningBits) - from)};
     }
 
 private:
-    size_t m_checked;
+    uint64_t m_seen; // the state at the last look
 };
 
 namespace {

@@ -638,6 +638,24 @@ TEST(ZanLanguages, CatalogueSelectedByLang)
     }
 }
 
+TEST(ZanPlugins, LoadedForAnyCommand)
+{
+    const char* plugin = ZAN_TEST_PLUGIN_A; // registers PluginAnswer(), 42
+    expectPrinted({{"--plugin", plugin, "eval", "PluginAnswer() + 1"}, "43 : Integer"});
+    expectPrinted({{"--plugin", plugin, "--lang", "en", "format", "pluginanswer()*2"}, "PluginAnswer * 2"});
+    expectPrinted({{"--plugin", plugin, "--plugin", ZAN_TEST_PLUGIN_B, "eval", "PluginAnswer() + PluginLower()"},
+                   "84 : Integer"});
+    const Outcome listed = runZan(words({"--plugin", plugin, "functions", "PluginAnswer"}));
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_TRUE(listed.out.contains(QLatin1String("PluginAnswer"))) << listed.out.toStdString();
+    // Without it the function is unknown; a file that cannot be loaded is bad usage, with why.
+    EXPECT_EQ(runZan(words({"eval", "PluginAnswer()"})).status, 1);
+    const Outcome missing = runZan(words({"--plugin", "no-such-plugin.so", "eval", "1"}));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(missing.err.startsWith(QLatin1String("zan: Plug-in file [no-such-plugin.so] does not exist\n")))
+        << missing.err.toStdString();
+}
+
 TEST(ZanManual, ManPageAndCompletions)
 {
     const Outcome man = runZan(words({"--man-page"}));

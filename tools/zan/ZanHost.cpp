@@ -2,6 +2,7 @@
 
 #include "ZanTypes.h"
 
+#include <QLibrary>
 #include <QRegularExpression>
 
 namespace {
@@ -51,6 +52,31 @@ KoComPtr<IZANEngine> zanEngine()
     IZANEngine* rawEngine = nullptr;
     OleCheck(_GetZANEngine(&rawEngine));
     return KoComPtr<IZANEngine>(rawEngine, true);
+}
+
+ZanPlugins::~ZanPlugins()
+{
+    KoComPtr<IZANEngineEx> plugins = zanEngine().query<IZANEngineEx>();
+    for (auto it = m_handles.crbegin(); it != m_handles.crend(); ++it) {
+        // The handle is the plug-in's QLibrary; without UnRegister the library stays loaded.
+        if (!plugins->unRegisterPlugin(*it))
+            delete static_cast<QLibrary*>(*it);
+    }
+}
+
+QString ZanPlugins::load(const QString& file)
+{
+    KoComPtr<IZANEngineEx> plugins = zanEngine().query<IZANEngineEx>();
+    try {
+        if (void* handle = plugins->registerPlugin(file)) {
+            m_handles.append(handle);
+            return QString();
+        }
+    } catch (const KOLException&) {
+        // The plug-in's Register raised: the reason left names the plug-in too.
+    }
+    KoString reason;
+    return koTakeErrorInfo(&reason) ? reason : QStringLiteral("cannot load the plug-in %1").arg(file);
 }
 
 bool zanDeclareFunction(const QString& declaration, QString* error)

@@ -29,6 +29,23 @@ bool zanDeclareFunction(const QString& declaration, QString* error);
 // The process's engine, held.
 KoComPtr<IZANEngine> zanEngine();
 
+// The plug-ins loaded into the process's engine for one run of the tool, unregistered when it
+// ends (a plug-in without UnRegister stays loaded; only its handle goes).
+class ZanPlugins {
+public:
+    ZanPlugins() = default;
+    ZanPlugins(const ZanPlugins&) = delete;
+    ZanPlugins& operator=(const ZanPlugins&) = delete;
+    ~ZanPlugins();
+
+    // Loads the plug-in library file (or the one a plug-in description names). Answers the
+    // empty text, or why it could not be loaded.
+    QString load(const QString& file);
+
+private:
+    QVector<void*> m_handles;
+};
+
 // Answers the variables' data types while the engine binds a tree and their values while it
 // evaluates, and records where in the text each node starts so that errors point at it.
 // Every variable's value is read from its text when it is declared, so that a bad value is

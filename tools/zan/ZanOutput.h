@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zan/ZANEngine.h>
+#include <zan/ZANErrorText.h>
 
 #include <QByteArray>
 #include <QString>
@@ -22,15 +23,6 @@ QString zanRawText(IZANData* value);
 
 // The result of eval as one compact JSON object: type, typeId, null, invalid, value, text.
 QByteArray zanResultJson(IZANData* value);
-
-// How many terminal columns text takes: two for each wide (CJK, emoji) character, none for
-// a combining mark, one for any other character (a tab included).
-int zanDisplayWidth(const QString& text);
-
-// The line of text that holds position (a UTF-16 index) and a caret line under it, placed
-// by display width; tabs before the caret are kept so that it lines up. A line wider than
-// about 80 columns is shown as a window around the caret, "..." marking what is cut.
-QString zanCaretLines(const QString& text, int position);
 
 // "error: MESSAGE"; for an error at a position (code >= 0) also the caret lines of
 // expression. No line break at the end.

@@ -75,6 +75,7 @@ const QString linesOption = QStringLiteral("lines");
 const QString fileOption = QStringLiteral("file");
 const QString csvOption = QStringLiteral("csv");
 const QString langOption = QStringLiteral("lang");
+const QString pluginOption = QStringLiteral("plugin");
 
 // The expression commands: eval, format, tree
 
@@ -460,6 +461,11 @@ ZanCommandDecl topDecl()
                   .arg(zanLanguages().join(QStringLiteral(", "))),
               QStringLiteral("LANG")},
              ZanCompletion::Language);
+    decl.add({pluginOption,
+              QStringLiteral("Load the plug-in library FILE (or the library a plug-in description FILE names) "
+                             "before the command runs; may be given more than once."),
+              QStringLiteral("FILE")},
+             ZanCompletion::File);
     // Build-time helpers, not for people.
     QCommandLineOption man(QStringLiteral("man-page"), QStringLiteral("Print the man page (roff)."));
     man.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -534,6 +540,13 @@ int run(int argc, char* argv[])
         } catch (const KOLException& e) {
             return usageError(QStringLiteral("zan"), e.message, usage);
         }
+    }
+
+    ZanPlugins plugins;
+    for (const QString& plugin : parser.values(pluginOption)) {
+        const QString fault = plugins.load(plugin);
+        if (!fault.isEmpty())
+            return usageError(QStringLiteral("zan"), fault, usage);
     }
 
     const QStringList args = parser.positionalArguments();
