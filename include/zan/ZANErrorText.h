@@ -13,3 +13,6 @@ ZAN_API int zanDisplayWidth(const KoString& text);
 // by display width; tabs before the caret are kept so that it lines up. A line wider than
 // about 80 columns is shown as a window around the caret, "..." marking what is cut.
 ZAN_API KoString zanCaretLines(const KoString& text, int position);
+// The same with "~" under the rest of the length characters from position (as far as the
+// line and its window show them): the whole of a token that an error concerns.
+ZAN_API KoString zanCaretLines(const KoString& text, int position, int length);

@@ -83,6 +83,11 @@ int zanDisplayWidth(const QString& text)
 
 QString zanCaretLines(const QString& text, int position)
 {
+    return zanCaretLines(text, position, 1);
+}
+
+QString zanCaretLines(const QString& text, int position, int length)
+{
     position = qBound(0, position, int(text.size()));
     const int start = position > 0 ? text.lastIndexOf(QLatin1Char('\n'), position - 1) + 1 : 0;
     int end = text.indexOf(QLatin1Char('\n'), position);
@@ -133,5 +138,9 @@ QString zanCaretLines(const QString& text, int position)
         const Grapheme& g = graphemes.at(i);
         pad += line.at(g.start) == QLatin1Char('\t') ? QString(QLatin1Char('\t')) : QString(g.width, QLatin1Char(' '));
     }
-    return shown + QLatin1Char('\n') + pad + QLatin1Char('^');
+    // The rest of the fault, as far as the line shows it.
+    int under = 0;
+    for (int i = caretAt; i < last && graphemes.at(i).start < caret + length; ++i)
+        under += graphemes.at(i).width;
+    return shown + QLatin1Char('\n') + pad + QLatin1Char('^') + QString(qMax(0, under - 1), QLatin1Char('~'));
 }

@@ -2,6 +2,8 @@
 
 #include <zan/ZANVariableTable.h>
 
+#include <zan/ZANDiagnostics.h>
+
 #include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
@@ -103,6 +105,11 @@ const ZANVariable* ZANVariableTable::variableOf(IZANVarNode* node, bool remember
     if (known != m_nodeVariables.constEnd() && known->varCode.isSharedWith(varCode))
         return known->variable.get();
     auto it = m_variables.constFind(keyOf(varCode));
+    // A name in quotation marks that is no date-time reaches the variable of that name: the
+    // way to a variable that a function without parameters hides ("count").
+    if (it == m_variables.constEnd() && varCode.size() > 2 && varCode.startsWith(QLatin1Char('"'))
+        && varCode.endsWith(QLatin1Char('"')))
+        it = m_variables.constFind(keyOf(varCode.mid(1, varCode.size() - 2)));
     if (it == m_variables.constEnd())
         return nullptr;
     if (!remember)
@@ -183,7 +190,18 @@ void ZANVariableTable::setExpression(IZANParser* parser, const KoString& text)
     m_nodeVariables.clear();
     m_functionsHandedOut = false;
     parser->setOnQueryVarValue(this);
-    parser->setExpression(text, this, nullptr, nullptr, this, m_functions.isEmpty() ? nullptr : this);
+    try {
+        parser->setExpression(text, this, nullptr, nullptr, this, m_functions.isEmpty() ? nullptr : this);
+    } catch (ZANDiagnosticException& e) {
+        // The engine knows no variables: the names near an undefined one are the table's.
+        if (e.kind == ZANDiagnosticKind::UndefinedVariable) {
+            QStringList names = e.suggestions;
+            for (const std::shared_ptr<ZANVariable>& variable : m_variables)
+                names << variable->name;
+            e.suggestions = zanNearestNames(e.name, names);
+        }
+        throw;
+    }
     if (m_functionsHandedOut)
         checkFunctionCalls(parser);
 }

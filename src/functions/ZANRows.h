@@ -770,6 +770,10 @@ struct ZANRow {
     ZANBody body;
     // checkAnsiNulls() answers false: null operands always reach the body.
     bool seesNulls = false;
+    // The parameters as listings and errors show them where the declared types do not tell
+    // (a list that repeats): %R stands for the result type's word, %0 for the first declared
+    // type's. Null: the declared types; "" for a row that never matches (a registered base).
+    const char* shape = nullptr;
 
     constexpr ZANRow(const char* rowName, ZANBody rowBody) : name(rowName), body(rowBody)
     {
@@ -808,6 +812,7 @@ struct ZANRow {
     constexpr ZANRow optionalFrom(int count) const { ZANRow r = *this; r.minCount = static_cast<uint8_t>(count); return r; }
     constexpr ZANRow matching(ZANRule value) const { ZANRow r = *this; r.rule = value; return r; }
     constexpr ZANRow seeingNulls() const { ZANRow r = *this; r.seesNulls = true; return r; }
+    constexpr ZANRow shownAs(const char* text) const { ZANRow r = *this; r.shape = text; return r; }
 };
 
 // What a compiled evaluation asks of an overload: its row. A class derived from the row

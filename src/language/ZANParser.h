@@ -286,8 +286,12 @@ private:
     // ended well.
     KoComPtr<CZANCustomNode> m_raisingNode;
 
+    // The text last parsed (what positions index), kept for the errors that look at it.
+    KoString m_text;
+
 public:
     // Where node starts in the text last parsed, or -1.
     int positionOf(CZANCustomNode* node) const { return m_positions.value(node, -1); }
     CZANCustomNode* raisingNode() const { return m_raisingNode.get(); }
+    const KoString& text() const { return m_text; }
 };

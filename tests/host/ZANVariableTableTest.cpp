@@ -356,3 +356,22 @@ TEST_F(VariableTableTest, NoRowSeesAnotherRowsData)
 }
 
 } // namespace
+
+// The names near an undefined one are the table's; a name in quotation marks reaches the
+// variable that a parameterless function of its name hides.
+TEST_F(VariableTableTest, MisspeltAndHiddenVariables)
+{
+    table.define(QStringLiteral("quantity"), dt::Integer, 4);
+    table.define(QStringLiteral("count"), dt::Integer, 3);
+    try {
+        table.setExpression(parser, QStringLiteral("quantiy * 2"));
+        ADD_FAILURE();
+    } catch (const ZANDiagnosticException& e) {
+        EXPECT_EQ(e.message, QStringLiteral("Variable [quantiy] is not defined"));
+        EXPECT_EQ(e.suggestions, QStringList{QStringLiteral("quantity")});
+    }
+    // Count() wins over the variable written bare; quoted, the variable is read.
+    EXPECT_EQ(run(QStringLiteral("count + quantity")), QStringLiteral("10 4"));
+    EXPECT_EQ(run(QStringLiteral("\"count\" + quantity")), QStringLiteral("10 7"));
+    EXPECT_EQ(run(QStringLiteral("\"nothing\"")), QStringLiteral("error: Invalid date/time constant[\"nothing\"] @0"));
+}

@@ -28,7 +28,9 @@ QStringList evaluated(unsigned char type, bool ansiNulls, const QString& express
     EXPECT_TRUE(host.declare({QStringLiteral("v"), type, QString()}, &fault)) << fault.toStdString();
     FILE* out = std::tmpfile();
     FILE* err = std::tmpfile();
-    zanEvalCsv(host, expression, csv, ZanEvalOptions{ZanResultForm::Json, false}, out, err, &fault);
+    ZanEvalOptions options;
+    options.form = ZanResultForm::Json;
+    zanEvalCsv(host, expression, csv, options, out, err, &fault);
     std::rewind(out);
     QByteArray written;
     char buffer[4096];

@@ -1,6 +1,6 @@
 #!/bin/sh
 # zan under a memory limit (ulimit -v): input, output, the engine's evaluation, --lines, --csv
-# and the REPL each end with "Out of memory" on standard error and status 3 when memory runs
+# and the REPL each end with "Out of memory" on standard error and status 4 when memory runs
 # out, never with an abort.
 #   out-of-memory-test.sh ZAN
 set -u
@@ -22,7 +22,7 @@ check() {
     shift 2
     (ulimit -v "$limit" && exec "$zan" "$@") < "$input" > /dev/null 2> "$work/err"
     status=$?
-    if [ "$status" -ne 3 ] || ! grep -q "Out of memory" "$work/err"; then
+    if [ "$status" -ne 4 ] || ! grep -q "Out of memory" "$work/err"; then
         echo "FAIL $name: status $status, standard error:" >&2
         head -c 500 "$work/err" >&2
         failures=$((failures + 1))

@@ -1,11 +1,12 @@
 #include "ZanOutput.h"
 
 #include "ZanHost.h"
+#include "ZanI18n.h"
 #include "ZanTypes.h"
 
+#include <zan/ZANDiagnostics.h>
 #include <zan/ZANLexical.h>
 #include <zan/common/KoConvert.h>
-#include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
 #include <QHash>
@@ -228,6 +229,7 @@ struct FunctionRow {
     QString alias;
     QString kind;
     int priority;
+    QString signature;
     QString catalog;
     QString parameters;
     QString description;
@@ -242,6 +244,7 @@ FunctionRow rowOf(IZANCustomFunction* function)
             function->aliasName(),
             funcKindWord(function->funcType()),
             function->priority(),
+            zanSignatureOf(function),
             function->catalog(),
             asFunction ? asFunction->paramProposal() : QString(),
             function->description(),
@@ -273,7 +276,12 @@ QString zanLiteral(IZANData* value)
 
 QString zanResultText(IZANData* value)
 {
-    return zanLiteral(value) + QStringLiteral(" : ") + zanTypeWord(value->dataType());
+    QString text = zanLiteral(value) + QStringLiteral(" : ") + zanTypeWord(value->dataType());
+    // An Integer keeps 64 bits; what its 32-bit reading leaves out is worth saying.
+    if (value->dataType() == T::Integer && !value->isNull() && !value->isInvalid()
+        && value->asInt64() != int64_t(value->asInteger()))
+        text += QLatin1Char(' ') + zanTr("(holds %1)").arg(value->asInt64());
+    return text;
 }
 
 QString zanRawText(IZANData* value)
@@ -282,14 +290,20 @@ QString zanRawText(IZANData* value)
         return QStringLiteral("Invalid");
     if (value->isNull())
         return QString();
+    QString text;
     switch (value->dataType()) {
     case T::Interface:
         return QStringLiteral("Interface");
     case T::InterfaceList:
         return interfaceListLiteral(value).mid(1).chopped(1);
     default:
-        return value->asString();
+        text = value->asString();
+        break;
     }
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return text;
 }
 
 QByteArray zanResultJson(IZANData* value)
@@ -306,53 +320,29 @@ QByteArray zanResultJson(IZANData* value)
         .text();
 }
 
-QString zanErrorText(const KOLException& error, const QString& expression)
+QByteArray zanErrorJson(const KOLException& error, int line)
 {
-    const QString text = QStringLiteral("error: ") + error.message;
-    if (error.code < 0)
-        return text;
-    return text + QLatin1Char('\n') + zanCaretLines(expression, error.code);
-}
-
-QString zanErrorHint(const KOLException& error, const QString& expression)
-{
-    if (error.code < 0)
-        return QString();
-    static const QStringList comparisons{QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
-                                         QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">="),
-                                         QStringLiteral("In"), QStringLiteral("Is"), QStringLiteral("Like")};
-    static const QStringList logicals{QStringLiteral("And"), QStringLiteral("Or"), QStringLiteral("Xor"),
-                                      QStringLiteral("&&"), QStringLiteral("||")};
-    KoComPtr<IZANParser> parser;
-    try {
-        parser = KoComPtr<IZANParser>(zanEngine()->createParser(), true);
-        parser->setExpression(expression, nullptr, nullptr, nullptr, nullptr, nullptr);
-    } catch (const KOLException&) {
-        return QString(); // only an expression that parses has a grouping to explain
-    }
-    for (const TreeCollector::Entry& entry : preOrder(parser)) {
-        IZANNode* node = entry.node.get();
-        KoComPtr<IZANNode> parent(node->parent(), true);
-        if (node->nodeType() != ntBinaryOperator || !parent || parent->nodeType() != ntBinaryOperator)
-            continue;
-        const QString logical = node->token();
-        const QString comparison = parent->token();
-        if (!logicals.contains(logical, Qt::CaseInsensitive) || !comparisons.contains(comparison, Qt::CaseInsensitive))
-            continue;
-        if (node->expression(nullptr, nullptr).startsWith(QLatin1Char('(')))
-            continue; // grouped as written
-        return QStringLiteral("\nhint: %1 binds tighter than %2 in this language; put each comparison in "
-                              "parentheses: (a %2 b) %1 (c %2 d)")
-            .arg(logical, comparison);
-    }
-    return QString();
-}
-
-QByteArray zanErrorJson(const KOLException& error)
-{
-    return JsonObjectLine()
-        .add("error", jsonText(error.message))
-        .add("position", QByteArray::number(error.code < 0 ? -1 : error.code))
+    const auto* diagnostic = dynamic_cast<const ZANDiagnosticException*>(&error);
+    const auto* engineError = dynamic_cast<const ZANException*>(&error);
+    const int position = error.code >= 0 ? error.code : engineError ? engineError->position : -1;
+    JsonObjectLine object;
+    object.add("error", jsonText(error.message)).add("position", QByteArray::number(position));
+    if (line >= 0)
+        object.add("line", QByteArray::number(line));
+    if (!diagnostic)
+        return object.text();
+    static const char* const kinds[] = {"other",     "unknownFunction", "undefinedVariable", "noMatchingOverload",
+                                        "operatorExpected", "emptyGroup", "unclosedLiteral", "invalidDateTime"};
+    const int kind = int(diagnostic->kind);
+    QJsonArray types;
+    for (unsigned char type : diagnostic->operandTypes)
+        types.append(zanTypeWord(type));
+    return object.add("kind", jsonText(QLatin1String(kind >= 0 && kind < 8 ? kinds[kind] : kinds[0])))
+        .add("length", QByteArray::number(diagnostic->length))
+        .add("suggestions", QJsonDocument(QJsonArray::fromStringList(diagnostic->suggestions)).toJson(QJsonDocument::Compact))
+        .add("operandTypes", QJsonDocument(types).toJson(QJsonDocument::Compact))
+        .add("overloads", QJsonDocument(QJsonArray::fromStringList(diagnostic->overloads)).toJson(QJsonDocument::Compact))
+        .add("hints", QJsonDocument(QJsonArray::fromStringList(diagnostic->hints)).toJson(QJsonDocument::Compact))
         .text();
 }
 
@@ -417,9 +407,9 @@ KOLVector<KoComPtr<IZANCustomFunction>> zanListedFunctions(const QString& name, 
             listed.append(function);
     }
     if (listed.isEmpty()) {
-        const QString what = name.isEmpty() ? QString() : QStringLiteral(" named '%1'").arg(name);
-        const QString where = byCatalog ? QStringLiteral(" in catalog '%1'").arg(catalog) : QString();
-        zanError(QStringLiteral("No operator or function%1 is registered%2").arg(what, where));
+        const QString what = name.isEmpty() ? QString() : zanTr(" named '%1'").arg(name);
+        const QString where = byCatalog ? zanTr(" in catalog '%1'").arg(catalog) : QString();
+        zanError(zanTr("No operator or function%1 is registered%2").arg(what, where));
     }
     return listed;
 }
@@ -427,13 +417,17 @@ KOLVector<KoComPtr<IZANCustomFunction>> zanListedFunctions(const QString& name, 
 QString zanFunctionsText(const KOLVector<KoComPtr<IZANCustomFunction>>& functions)
 {
     QVector<QStringList> table{{QStringLiteral("NAME"), QStringLiteral("KIND"), QStringLiteral("PRIORITY"),
-                                QStringLiteral("RESULT"), QStringLiteral("ALIAS"), QStringLiteral("CATALOG"),
-                                QStringLiteral("PARAMETERS"), QStringLiteral("DESCRIPTION")}};
+                                QStringLiteral("SIGNATURE"), QStringLiteral("RESULT"), QStringLiteral("ALIAS"),
+                                QStringLiteral("CATALOG"), QStringLiteral("PARAMETERS"), QStringLiteral("DESCRIPTION")}};
     auto orDash = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
     for (const KoComPtr<IZANCustomFunction>& function : functions) {
         const FunctionRow row = rowOf(function);
-        table.append({row.name, row.kind, QString::number(row.priority), zanTypeWord(row.resultType),
-                      orDash(row.alias), orDash(row.catalog), orDash(row.parameters), orDash(row.description)});
+        // A family base registered without a name, which nothing calls.
+        const bool base = row.name.isEmpty();
+        table.append({base ? zanTr("(base)") : row.name, row.kind, QString::number(row.priority), orDash(row.signature),
+                      zanTypeWord(row.resultType), orDash(row.alias), orDash(row.catalog), orDash(row.parameters),
+                      base ? zanTr("a family's base class, registered without a name; never called")
+                           : orDash(row.description)});
     }
     // Every column but the last padded to its widest cell.
     QVector<int> widths(table.first().size(), 0);
@@ -463,6 +457,7 @@ QByteArray zanFunctionsJson(const KOLVector<KoComPtr<IZANCustomFunction>>& funct
                        .add("alias", jsonText(row.alias))
                        .add("kind", jsonText(row.kind))
                        .add("priority", QByteArray::number(row.priority))
+                       .add("signature", jsonText(row.signature))
                        .add("catalog", jsonText(row.catalog))
                        .add("parameters", jsonText(row.parameters))
                        .add("description", jsonText(row.description))
@@ -472,16 +467,6 @@ QByteArray zanFunctionsJson(const KOLVector<KoComPtr<IZANCustomFunction>>& funct
                        .text();
     }
     return objects.isEmpty() ? QByteArrayLiteral("[]") : "[\n" + objects.join(",\n") + "\n]";
-}
-
-bool zanIsOutOfMemory(const KOLException& error)
-{
-    return error.message == getVUNi18nStr("Out of memory") || error.message == QLatin1String("Out of memory");
-}
-
-int zanErrorStatus(const KOLException& error)
-{
-    return zanIsOutOfMemory(error) ? zanOutOfMemoryStatus : 1;
 }
 
 void zanWriteLine(FILE* stream, const QByteArray& text)

@@ -217,7 +217,10 @@ constexpr ZANRow logicalFunction(const char* name, ZANBody body, const char* des
 template <unsigned char R>
 constexpr ZANRow iifRow(const char* proposal)
 {
-    return logicalFunction("IIF", zanOwnStep(&iif<R>), iifDescription, proposal).returning(R).matching(matchIIF);
+    return logicalFunction("IIF", zanOwnStep(&iif<R>), iifDescription, proposal)
+        .returning(R)
+        .matching(matchIIF)
+        .shownAs("Boolean, %R[, Boolean, %R]..., %R");
 }
 
 template <unsigned char C, unsigned char R>
@@ -231,7 +234,8 @@ constexpr ZANRow caseRow()
                "SomeType-condition 2,value 2.....,ItemN: SomeType-default value")
         .taking(C)
         .returning(R)
-        .matching(matchCase);
+        .matching(matchCase)
+        .shownAs("%0, %0, %R[, %0, %R]..., %R");
 }
 
 bool isSubStr(KoString part, KoString text)

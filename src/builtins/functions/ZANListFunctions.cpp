@@ -355,7 +355,7 @@ constexpr ZANRow absListRow()
             .taking(K::list)
             .returning(K::list);
     } else {
-        return ZANRow("AbsList", ZANBody()).matching(matchNothing);
+        return ZANRow("AbsList", ZANBody()).matching(matchNothing).shownAs("");
     }
 }
 
