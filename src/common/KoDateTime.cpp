@@ -297,11 +297,11 @@ private:
             if (known.letter == letter && known.count == count)
                 return known.text;
         }
-        QString spec(count, QChar(letter));
+        QString letters(count, QChar(letter));
         if (count == 2 && (letter == u'a' || letter == u'A'))
-            spec = letter == u'a' ? QStringLiteral("ap") : QStringLiteral("AP");
+            letters = letter == u'a' ? QStringLiteral("ap") : QStringLiteral("AP");
         const bool twelveHour = letter == u'h' && m_hourMoment.isValid();
-        m_fields.push_back({letter, count, (twelveHour ? m_hourMoment : m_moment).toString(spec)});
+        m_fields.push_back({letter, count, (twelveHour ? m_hourMoment : m_moment).toString(letters)});
         return m_fields.back().text;
     }
 
