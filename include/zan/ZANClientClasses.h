@@ -38,6 +38,7 @@ class ZANQueryFunctionEvent;
 class ZANParser;
 class ZANEngine;
 class ZANEngineEx;
+class ZANEngineLimits;
 
 class ZANData : public ZANValueObject<IZANData> {
 public:
@@ -394,6 +395,13 @@ public:
     using ZANValueObject::ZANValueObject;
     void* registerPlugin(const KoString& fileName) const;
     bool unRegisterPlugin(void* handle) const;
+};
+
+class ZANEngineLimits : public ZANValueObject<IZANEngineLimits> {
+public:
+    using ZANValueObject::ZANValueObject;
+    int64_t maxListItems() const;
+    void setMaxListItems(int64_t count) const;
 };
 
 inline void ZANData::assign(const ZANData& source) const
@@ -1491,4 +1499,14 @@ inline void* ZANEngineEx::registerPlugin(const KoString& fileName) const
 inline bool ZANEngineEx::unRegisterPlugin(void* handle) const
 {
     return checked()->unRegisterPlugin(handle);
+}
+
+inline int64_t ZANEngineLimits::maxListItems() const
+{
+    return checked()->maxListItems();
+}
+
+inline void ZANEngineLimits::setMaxListItems(int64_t count) const
+{
+    checked()->setMaxListItems(count);
 }

@@ -552,9 +552,26 @@ protected:
     ~IZANEngineEx() = default;
 };
 
+// Limits of what one evaluation may build, set on the engine for everything its parsers
+// evaluate. The engine answers this interface besides IZANEngine and IZANEngineEx.
+class IZANEngineLimits : public IUnknown {
+public:
+    // The most items a list built while evaluating may hold (the range To, List, SubList,
+    // SortList and the other list functions): 2^24 unless set. Beyond it the range raises
+    // "The range of %s items is too large" and the functions "The list of %s items is too
+    // large". Lists given as constants or by the host are not limited.
+    virtual int64_t maxListItems() = 0;
+    // Raises "The list item limit %s is out of range" outside 0 .. 2^31 - 1.
+    virtual void setMaxListItems(int64_t count) = 0;
+
+protected:
+    ~IZANEngineLimits() = default;
+};
+
 // Interface identifiers. Hosts and plug-ins depend on these values.
 KO_DECLARE_IID(IZANEngine, 0x0F9AB1BD, 0xA1B4, 0xB64F, 0x5D, 0x89, 0x65, 0x61, 0x9C, 0x4D, 0xD8, 0x97)
 KO_DECLARE_IID(IZANEngineEx, 0xE08177F4, 0x8B70, 0xBFD9, 0x4F, 0x90, 0xB3, 0xF1, 0x7F, 0x01, 0x36, 0x8F)
+KO_DECLARE_IID(IZANEngineLimits, 0xEB6FDE4A, 0x3103, 0x45CA, 0x89, 0x6C, 0x4D, 0x2A, 0x79, 0x0B, 0xE9, 0x01)
 KO_DECLARE_IID(IZANParser, 0xFD118DB3, 0x5C5D, 0xBADE, 0x51, 0xD0, 0x39, 0x63, 0xC5, 0x25, 0xB8, 0x9E)
 KO_DECLARE_IID(IZANData, 0xAA077ACD, 0xCF57, 0xB19A, 0x4D, 0x59, 0xAE, 0x5B, 0x0C, 0x70, 0x4C, 0x29)
 KO_DECLARE_IID(IZANListData, 0xAECCA1BE, 0x2364, 0xB5A1, 0x7A, 0x3E, 0xA1, 0xC6, 0xD0, 0x9E, 0x9D, 0x05)

@@ -110,6 +110,8 @@ KoResult CZANEngine::_QueryInterface(const GUID& iid, void** out)
         return koAnswerInterface(static_cast<IZANEngine*>(this), out);
     if (iid == IID_IZANEngineEx)
         return koAnswerInterface(static_cast<IZANEngineEx*>(this), out);
+    if (iid == IID_IZANEngineLimits)
+        return koAnswerInterface(static_cast<IZANEngineLimits*>(this), out);
     return KoInterfaceObject::_QueryInterface(iid, out);
 }
 
@@ -150,6 +152,18 @@ void CZANEngine::setAnsiNulls(bool value)
     m_ansiNulls = value;
     m_dataTypeCenter->setAnsiNulls(value);
     m_functionCenter->setAnsiNulls(value);
+}
+
+int64_t CZANEngine::maxListItems()
+{
+    return m_dataTypeCenter->maxListItems();
+}
+
+void CZANEngine::setMaxListItems(int64_t count)
+{
+    if (count < 0 || count > zanLargestMaxListItems)
+        zanErrorFmt(getVUNi18nStr("The list item limit %s is out of range"), KoString::number(count));
+    m_dataTypeCenter->setMaxListItems(count);
 }
 
 IZANFunction* CZANEngine::createCustomFunction(const KoString& name, const KoString& catalog,

@@ -33,9 +33,6 @@
 // The most parameters a row declares (functions with more take a rule of their own).
 constexpr int zanMaxParams = 4;
 
-// The most items one list built during an evaluation may hold: a short expression must not
-// be able to ask for gigabytes.
-constexpr int64_t zanMaxListItems = int64_t(1) << 20;
 
 // The operands an overload works on: one or two nodes of an operator, or a function's
 // parameter list. A missing operand (a foreign or null list entry) reads as null.
@@ -175,6 +172,8 @@ public:
     CZANFunctionBase& function() const { return m_function; }
     // The overload's ANSI-nulls answer (false for rows that see their nulls).
     bool ansiNulls() const { return m_function.checkAnsiNulls(); }
+    // The most items a list the body builds may hold: the limit of the overload's engine.
+    int64_t maxListItems() const;
 
     // The standard evaluation step: the operands evaluated in order; the first invalid (or
     // missing) one makes the result invalid and stops; then, with nullsStop, a null one makes

@@ -67,6 +67,24 @@ TEST(ClientTest, ValueObjectsKeepCountsBalanced)
     EXPECT_EQ(refs(twice.get()), 1u);
 }
 
+// The engine's list limit through its value class, as a host sets it.
+TEST(ClientTest, EngineLimitsThroughTheValueClass)
+{
+    ZANEngineLimits limits = zanLibraryEngine().query<ZANEngineLimits>();
+    ASSERT_FALSE(limits.isNullObject());
+    const int64_t before = limits.maxListItems();
+    EXPECT_EQ(before, int64_t(1) << 24);
+    limits.setMaxListItems(2);
+    ZANParser parser = zanLibraryEngine().createParser();
+    parser.setExpression(QStringLiteral("1 To 3"), ZANQueryVarDataTypeEvent(), ZANQueryConstValueEvent(), nullptr,
+                         ZANNodeMapInfos(), ZANQueryFunctionEvent());
+    EXPECT_EQ(raisedMessage([&] { parser.evaluate(ZANQueryVarDataTypeEvent(), nullptr, ZANNodeMapInfos()); }),
+              QStringLiteral("The range of 3 items is too large"));
+    limits.setMaxListItems(before);
+    parser.evaluate(ZANQueryVarDataTypeEvent(), nullptr, ZANNodeMapInfos());
+    EXPECT_EQ(parser.result().asString(), QStringLiteral("1, 2, 3"));
+}
+
 TEST(ClientTest, CallOnAnEmptyValueObjectRaises)
 {
     const QString message = QStringLiteral("Object is not assigned");

@@ -449,6 +449,26 @@ TEST(ZanEval, RawPrintsTheTextAlone)
         expectPrinted(c);
 }
 
+// --max-list-items sets the engine's list limit for the expression commands (2^24 items without
+// it); a range past it is an evaluation error at the range, a limit the engine does not take bad
+// usage.
+TEST(ZanEval, ListLimitIsAnOption)
+{
+    expectPrinted({{"eval", "--max-list-items", "3", "1 To 3"}, "[1, 2, 3] : IntegerList"});
+    expectPrinted({{"eval", "--max-list-items", "0", "5 In (1 To 9)"}, "True : Boolean"});
+    expectFailed({{"eval", "--max-list-items", "3", "1 To 4"}, 5, "", "error: The range of 4 items is too large\n1 To 4\n  ^\n"});
+    expectFailed({{"eval", "Count(1 To 16777217)"}, 5, "",
+                  "error: The range of 16777217 items is too large\nCount(1 To 16777217)\n        ^\n"});
+    for (const char* refused : {"-1", "2147483648", "many"}) {
+        const Outcome run = runZan(words({"eval", "--max-list-items", refused, "1"}));
+        EXPECT_EQ(run.status, 2) << refused;
+        EXPECT_TRUE(run.err.startsWith(
+            QStringLiteral("zan eval: --max-list-items: '%1' is not a number of items from 0 to 2147483647\n")
+                .arg(QLatin1String(refused))))
+            << run.err.toStdString();
+    }
+}
+
 TEST(ZanEval, VariablesAreReadBeforeEvaluation)
 {
     // A value that does not read is bad usage naming the variable, even when it is never used.
@@ -629,6 +649,23 @@ TEST(ZanTree, Json)
               QStringLiteral("{\"error\":\"Variable [x] is not defined\",\"position\":0,\"kind\":\"undefinedVariable\","
                              "\"length\":1,\"suggestions\":[],\"operandTypes\":[],\"overloads\":[],\"hints\":[]}\n"),
               QString());
+}
+
+// A long chain's text grows with its nodes: nodes deeper than a limit are indented as deep as
+// it and numbered with their depth (indenting each by its depth would write the square).
+TEST(ZanTree, LongChainIndentedUpToALimit)
+{
+    QStringList terms;
+    for (int i = 0; i < 20000; ++i)
+        terms << QStringLiteral("a");
+    const Outcome run = runZan(words({"tree", "--var", "a:Integer", "-"}), terms.join(QStringLiteral(" + ")).toUtf8());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 * 20000 - 1);
+    EXPECT_EQ(lines.at(40), QString(80, QLatin1Char(' ')) + QStringLiteral("binary + : Integer"));
+    EXPECT_EQ(lines.at(41), QString(80, QLatin1Char(' ')) + QStringLiteral("[41] binary + : Integer"));
+    EXPECT_TRUE(lines.contains(QString(80, QLatin1Char(' ')) + QStringLiteral("[19999] var a : Integer")));
+    EXPECT_LT(run.out.size(), 200 * lines.size());
 }
 
 TEST(ZanLanguages, CatalogueSelectedByLang)

@@ -141,6 +141,19 @@ void ZanHost::setAnsiNulls(bool on)
         slot.value->setAnsiNulls(on);
 }
 
+bool ZanHost::setMaxListItems(int64_t count)
+{
+    const KoComPtr<IZANEngineLimits> limits = KoComPtr<IZANEngine>(m_engine).query<IZANEngineLimits>();
+    try {
+        if (!limits)
+            return false;
+        limits->setMaxListItems(count);
+        return true;
+    } catch (const KOLException&) {
+        return false;
+    }
+}
+
 bool ZanHost::declare(const ZanVariable& variable, QString* error)
 {
     KoComPtr<IZANDataTypeCenter> center(m_engine->dataTypeCenter(), true);

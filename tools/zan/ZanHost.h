@@ -71,6 +71,9 @@ public:
     // Sets the engine's ANSI-nulls flag; values declared later are stamped with it.
     void setAnsiNulls(bool on);
     bool ansiNulls() const { return m_ansiNulls; }
+    // Sets the engine's limit of the lists built while evaluating; false for a limit the engine
+    // does not take.
+    bool setMaxListItems(int64_t count);
 
     // Declares variable (a later one of the same name replaces an earlier one; names are
     // matched ignoring letter case) and reads its value. A value that does not read answers

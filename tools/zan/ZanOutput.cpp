@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QtMath>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace T = ZANDataTypes;
@@ -355,13 +356,20 @@ QByteArray zanUsageErrorJson(const QString& fault, const QString& usage)
         .text();
 }
 
+// Deeper nodes than this are indented as deep as this and numbered with their depth, so that
+// the text of a long chain grows with its nodes, not with the square of its depth.
+constexpr int treeIndentLimit = 40;
+
 QString zanTreeText(IZANParser* parser)
 {
     QStringList lines;
     for (const TreeCollector::Entry& entry : preOrder(parser)) {
         IZANNode* node = entry.node.get();
-        lines << QString(2 * entry.depth, QLatin1Char(' ')) + nodeKindWord(node->nodeType()) + QLatin1Char(' ')
-                + node->token() + QStringLiteral(" : ") + zanTypeWord(shownType(node));
+        QString indent(2 * std::min(entry.depth, treeIndentLimit), QLatin1Char(' '));
+        if (entry.depth > treeIndentLimit)
+            indent += QStringLiteral("[%1] ").arg(entry.depth);
+        lines << indent + nodeKindWord(node->nodeType()) + QLatin1Char(' ') + node->token() + QStringLiteral(" : ")
+                + zanTypeWord(shownType(node));
     }
     return lines.join(QLatin1Char('\n'));
 }

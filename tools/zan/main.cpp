@@ -84,15 +84,20 @@ const QString linesOption = QStringLiteral("lines");
 const QString fileOption = QStringLiteral("file");
 const QString csvOption = QStringLiteral("csv");
 const QString langOption = QStringLiteral("lang");
+const QString maxListItemsOption = QStringLiteral("max-list-items");
 const QString pluginOption = QStringLiteral("plugin");
 
 // The expression commands: eval, format, tree
 
-void addAnsiNullsAndVar(ZanCommandDecl& decl)
+void addSettingsAndVar(ZanCommandDecl& decl)
 {
     decl.add({ansiNullsOption,
               zanTr("Evaluate with ANSI nulls on: '' is an empty String rather than a null one, and functions "
                     "that follow the setting answer null for a null operand.")});
+    decl.add({maxListItemsOption,
+              zanTr("The most items a list built while evaluating may hold (1 To N, List, SortList, ...), from 0 "
+                    "to 2147483647; 16777216 unless given."),
+              QStringLiteral("N")});
     decl.add({varOption,
               zanTr("Declare variable NAME of data type TYPE, its value read from TEXT (a list's items may stand "
                     "in brackets); without =TEXT the value is null. NAME is any text without ':', matched "
@@ -111,10 +116,11 @@ void addFunction(ZanCommandDecl& decl)
               QStringLiteral("NAME:RESULT(TYPES)")});
 }
 
-// --ansi-nulls, --var, --function and EXPR, which every expression command reads the same way.
+// --ansi-nulls, --max-list-items, --var, --function and EXPR, which every expression command reads
+// the same way.
 void addExpression(ZanCommandDecl& decl)
 {
-    addAnsiNullsAndVar(decl);
+    addSettingsAndVar(decl);
     addFunction(decl);
     decl.addArgument(QStringLiteral("EXPR"),
                      zanTr("The expression; - (or none, when standard input is not a terminal) reads all of "
@@ -208,7 +214,7 @@ ZanCommandDecl replDecl()
     decl.description = zanTr("Reads expressions at a prompt, with line editing, Tab completion and history, and\n"
                              "prints each result as eval does; _ holds the last result. :help lists the\n"
                              "commands (:var, :function, :ansi, :format, :tree, :functions, :quit).");
-    addAnsiNullsAndVar(decl);
+    addSettingsAndVar(decl);
     addFunction(decl);
     return decl;
 }
@@ -220,7 +226,7 @@ ZanCommandDecl completeDecl()
                              "variables, constants and word operators that begin with the word there, and the\n"
                              "signature of the call CURSOR is in.");
     decl.add({jsonOption, zanTr("Print the completion as one JSON object.")});
-    addAnsiNullsAndVar(decl);
+    addSettingsAndVar(decl);
     decl.addArgument(QStringLiteral("TEXT"), zanTr("The expression being written."), QStringLiteral("TEXT"));
     decl.addArgument(QStringLiteral("CURSOR"),
                      zanTr("Where the cursor stands, in UTF-16 code units from the start (the end when left out)."),
@@ -264,12 +270,21 @@ bool readRenames(const QCommandLineParser& parser, QHash<QString, QString>* rena
     return true;
 }
 
-// Declares the --var variables on host (ANSI nulls set first, so that values carry the
-// flag), each under its --rename name. On a fault answers false with *fault set.
+// Declares the --var variables on host (ANSI nulls and the list limit set first, so that values
+// carry the flag), each under its --rename name. On a fault answers false with *fault set.
 bool declareVariables(ZanHost& host, const QCommandLineParser& parser, const QHash<QString, QString>& renames,
                       QString* fault)
 {
     host.setAnsiNulls(parser.isSet(ansiNullsOption));
+    if (parser.isSet(maxListItemsOption)) {
+        const QString text = parser.value(maxListItemsOption);
+        bool ok = false;
+        const qlonglong count = text.toLongLong(&ok);
+        if (!ok || !host.setMaxListItems(count)) {
+            *fault = zanTr("--max-list-items: '%1' is not a number of items from 0 to 2147483647").arg(text);
+            return false;
+        }
+    }
     for (const QString& declaration : parser.values(varOption)) {
         ZanVariable variable;
         if (!zanParseVariable(declaration, &variable, fault))
