@@ -4,6 +4,8 @@
 #include "ZanBatch.h"
 #include "ZanTypes.h"
 
+#include <zan/ZANCustomData.h>
+
 #include "../support/RowCases.h"
 #include "../support/TestSupport.h"
 
@@ -53,7 +55,7 @@ TEST(ZanCsv, NoRowSeesAnotherRowsData)
         for (bool ansiNulls : {false, true}) {
             for (const char* reader : t.readers) {
                 const QString expression = QString::fromLatin1(reader);
-                SCOPED_TRACE(QStringLiteral("%1 %2%3").arg(zanTypeWord(t.type), expression,
+                SCOPED_TRACE(QStringLiteral("%1 %2%3").arg(zanDataTypeName(t.type), expression,
                                                           ansiNulls ? QStringLiteral(" (ANSI nulls on)") : QString())
                                  .toStdString());
                 const QStringList together = evaluated(t.type, ansiNulls, expression, table);
