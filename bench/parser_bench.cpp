@@ -4,6 +4,7 @@
 #include "language/ZANParser.h"
 
 #include <zan/ZANEngine.h>
+#include <zan/ZANVariableTable.h>
 
 #include <benchmark/benchmark.h>
 
@@ -219,6 +220,34 @@ void BM_EvaluateBound(benchmark::State& state)
     state.SetLabel(shapeNames[state.range(0)]);
 }
 BENCHMARK(BM_EvaluateBound)->DenseRange(0, 2);
+
+// A logical chain of n comparisons over variables bound to host doubles, all true (so that
+// every term is evaluated): joined by And as the language groups them (to the right, argument
+// 0) or parenthesised to the left (argument 1), which evaluate alike.
+void BM_EvaluateLogicChain(benchmark::State& state)
+{
+    static const char* const terms[] = {"(a > b)", "(b > c)", "(a > c)", "(c < 3)", "(a >= 1.5)"};
+    const int count = static_cast<int>(state.range(0));
+    const bool left = state.range(1) == 1;
+    QString text = QString::fromLatin1(terms[0]);
+    for (int i = 1; i < count; ++i) {
+        if (left)
+            text = QLatin1Char('(') + text + QLatin1Char(')');
+        text += QLatin1String(" And ") + QLatin1String(terms[i % 5]);
+    }
+    double values[3] = {3, 2, 1};
+    ZANVariableTable table;
+    table.bind(QStringLiteral("a"), values[0]);
+    table.bind(QStringLiteral("b"), values[1]);
+    table.bind(QStringLiteral("c"), values[2]);
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    table.setExpression(parser.get(), text);
+    for (auto _ : state)
+        parser->evaluate(nullptr, nullptr, nullptr);
+    state.SetLabel(left ? "parenthesised to the left" : "as written");
+}
+BENCHMARK(BM_EvaluateLogicChain)->ArgsProduct({{3, 5, 10}, {0, 1}});
 
 // A long flat sum: parse and bind time should grow linearly with the number of terms.
 void BM_ParseLongSum(benchmark::State& state)

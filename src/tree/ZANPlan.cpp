@@ -347,11 +347,17 @@ public:
                 // An operator reached by its own evaluate starts a walk, which marks the
                 // operator invalid when anything in it raises.
                 open = {walked, reach == byEvaluate ? pushFrame(node, false, true) : -1, -1, -1};
-            } else if (const ZANRow* row = nullptr; CZANFunctionBase* function = singleLogic(op, row)) {
+            } else if (const ZANRow* row = nullptr; CZANFunctionBase* function = logicOf(op, row)) {
                 note = logic;
                 // The operator's step raises for anything its operands raise: the walk that
                 // reached it records it, and it is marked invalid when it started that walk.
-                open = {logic, pushFrame(node, true, reach == byEvaluate), int32_t(m_plan.m_steps.size()), -1};
+                // A further link of a chain of one operator is not evaluated by itself: the
+                // chain's first operator evaluates the terms, leaves each link it reached
+                // invalid and records only itself.
+                const bool link = isLink(node);
+                open = {logic, link ? pushFrame(node, false, true) : pushFrame(node, true, reach == byEvaluate),
+                        int32_t(m_plan.m_steps.size()), -1};
+                open.link = chainLink(static_cast<CZANBinaryOperatorNode*>(op)->rightChildObj(), function);
                 Step& begin = add(kLogicBegin, node, false);
                 begin.call = int32_t(m_plan.m_logic.size());
                 const bool decisive = row->body.shortCircuit == 2;
@@ -437,6 +443,8 @@ private:
         int32_t begin; // logic: the index of its begin step
         int32_t left;  // logic: the index of its step after the left operand
         std::vector<int32_t> params = {}; // call: the indexes of its parameter steps
+        // logic: its right operand when that is the next link of its chain, else null.
+        CZANCustomNode* link = nullptr;
     };
 
     int32_t pushFrame(CZANCustomNode* node, bool records, bool marks)
@@ -568,25 +576,63 @@ private:
         return shape == CZANCustomNode::Shape::Other ? dynamic_cast<CZANUnaryOperatorNode*>(node) : nullptr;
     }
 
-    // The overload of an And or Or node that the plan takes as jumps: both operands and all
-    // three values there, and the right operand not a link of a chain of the same operator
-    // (which the operator's own step evaluates); else null.
-    CZANFunctionBase* singleLogic(CZANOperatorNode* op, const ZANRow*& row)
+    // Whether node is the next link of the chain whose operator is being compiled.
+    bool isLink(CZANCustomNode* node) const { return !m_open.empty() && m_open.back().link == node; }
+
+    // node as the next link of a chain of function, as the chain's step takes it: a binary
+    // operator node bound to the same object with both operands; else null. A node of a
+    // host's class is no link (chainLinkable has refused the chain).
+    static CZANCustomNode* chainLink(CZANCustomNode* node, CZANFunctionBase* function)
     {
-        CZANBinaryOperatorNode* binary = binaryOf(op);
-        if (!binary || !binary->operatorObj() || !binary->dataObj())
+        if (!node || node->shape() != CZANCustomNode::Shape::Binary)
             return nullptr;
-        const ZANRow* own = rowOf(binary->operatorObj());
-        if (!own || !own->body.shortCircuit)
-            return nullptr;
+        auto* binary = static_cast<CZANBinaryOperatorNode*>(node);
+        return binary->operatorObj() == function && binary->leftChildObj() && binary->rightChildObj() ? node : nullptr;
+    }
+
+    // Whether a link can be taken as jumps: its value and its operands' values there.
+    static bool jumpable(CZANBinaryOperatorNode* binary)
+    {
         CZANCustomNode* left = binary->leftChildObj();
         CZANCustomNode* right = binary->rightChildObj();
-        if (!left || !right || !left->dataObj() || !right->dataObj())
+        return binary->dataObj() && left && right && left->dataObj() && right->dataObj();
+    }
+
+    // The overload of an And or Or node that the plan takes as jumps, else null. A chain of
+    // one operator (X And Y And Z, grouped to the right) is taken as the same operators
+    // nested, which leave every value as the chain's step does: the first one checks that
+    // every link of the chain can be taken so, each further link is then taken as it comes.
+    CZANFunctionBase* logicOf(CZANOperatorNode* op, const ZANRow*& row)
+    {
+        CZANBinaryOperatorNode* binary = binaryOf(op);
+        if (!binary || !binary->operatorObj() || !jumpable(binary))
             return nullptr;
-        if (CZANBinaryOperatorNode* link = binaryOf(right); link && link->operatorObj() == binary->operatorObj())
+        CZANFunctionBase* function = binary->operatorObj();
+        const ZANRow* own = rowOf(function);
+        if (!own || !own->body.shortCircuit)
+            return nullptr;
+        if (!isLink(op) && !chainLinkable(binary, function))
             return nullptr;
         row = own;
-        return binary->operatorObj();
+        return function;
+    }
+
+    // Whether every link of the chain that binary starts can be taken as jumps. A node of a
+    // host's class that may be a link leaves the chain to its step.
+    static bool chainLinkable(CZANBinaryOperatorNode* binary, CZANFunctionBase* function)
+    {
+        for (CZANCustomNode* right = binary->rightChildObj(); right;) {
+            if (right->shape() == CZANCustomNode::Shape::Other && right->nodeType() == ntBinaryOperator)
+                return false;
+            CZANCustomNode* link = chainLink(right, function);
+            if (!link)
+                return true;
+            auto* next = static_cast<CZANBinaryOperatorNode*>(link);
+            if (!jumpable(next))
+                return false;
+            right = next->rightChildObj();
+        }
+        return true;
     }
 
     void addOperator(CZANOperatorNode* op)

@@ -541,6 +541,14 @@ TEST_F(PlanDiffTest, TrickyCases)
         "(f1 < 1) Or (f2 > f1) And (f1 > -1)",
         "(f1 > 0) And (1 / f1 > f2) Or (Sqrt(f2) < f1)",
         "(f1 > 0) And (1 / f1 > f2) Or (Sqrt(f2) < f1)",
+        // Chains of one logical operator (grouped to the right, each link taken by the first
+        // operator's step) with null, invalid and raising terms in the middle, and mixed.
+        "b1 And (i1 div i2 > 0) And b2",
+        "b1 Or IsNull(s1) Or (i3 > 0) Or b2",
+        "b1 And b2 And (i3 <> 0) And Not b1 Or b2 Or (i1 < i3)",
+        "(f1 > f2) And (f2 < 2.5) And (f1 < 3) And (f2 > -1) And (f1 <> 0)",
+        "(f1 > 0) Or (1 / f1 > f2) Or (Sqrt(f2) < f1) Or (f2 = 0)",
+        "IIF(b1 And b2 And (i1 > 0), s1, s2) + s1",
         "i1 * i2 + i1 * i1",
         "DaysBetween(d1, d2) + YearOf(IncMonth(d1, i1))",
         "(1 To i1) = (1 To i2)",

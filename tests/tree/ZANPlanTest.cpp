@@ -74,6 +74,25 @@ TEST_F(PlanTest, TieredCompilesAtTheSecondEvaluation)
     }
 }
 
+// A chain of And or Or as the language groups it (to the right) is compiled like the same
+// operators nested: with its variables bound, nothing in its plan is left to the walk.
+TEST_F(PlanTest, LogicalChainsAreCompiled)
+{
+    double values[3] = {3, 2, 1};
+    ZANVariableTable table;
+    table.bind(QStringLiteral("a"), values[0]);
+    table.bind(QStringLiteral("b"), values[1]);
+    table.bind(QStringLiteral("c"), values[2]);
+    for (const char* text : {"(a > b) And (b > c) And (c < 3)", "(a > b) Or (b > c) Or (c < 3) Or (a < 0)",
+                             "(a > b) And (b > c) Or (c < 3) And (a < 0) And (b = 2)"}) {
+        KoComPtr<CZANParser> parser = newParser(ZANPlanUse::Always);
+        table.setExpression(parser.get(), QString::fromLatin1(text));
+        parser->evaluate(nullptr, nullptr, nullptr);
+        ASSERT_NE(parser->plan(), nullptr);
+        EXPECT_TRUE(parser->plan()->hostFree()) << text;
+    }
+}
+
 TEST_F(PlanTest, AnEditedTreeIsCompiledAgain)
 {
     KoComPtr<CZANParser> parser = newParser(ZANPlanUse::Always);
