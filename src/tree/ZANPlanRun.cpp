@@ -1,0 +1,467 @@
+// The interpreters of the compiled evaluation: the steps (runSteps) and the kernels in front
+// of fused runs of them (runOps), as zan_plan describes them.
+#include "ZANPlan.h"
+
+#include "ZANConstNode.h"
+#include "ZANTreeWalk.h"
+#include "functions/ZANRows.h"
+
+#include <zan/ZANException.h>
+#include <zan/ZANVariableTable.h>
+#include <zan/common/KoI18n.h>
+
+#include <string>
+
+using namespace zan_plan;
+
+namespace {
+
+// text as QString::fromStdString makes it, into into's own storage when that is unshared and
+// large enough and the text is ASCII (no allocation from one evaluation to the next).
+void assignUtf8(QString& into, const std::string& text)
+{
+    const size_t size = text.size();
+    if (size > 0 && into.isDetached() && size_t(into.capacity()) >= size) {
+        if (size_t(into.size()) != size)
+            into.resize(int(size));
+        QChar* out = into.data();
+        const char* bytes = text.data();
+        size_t i = 0;
+        for (; i < size && static_cast<signed char>(bytes[i]) >= 0; ++i)
+            out[i] = QLatin1Char(bytes[i]);
+        if (i == size)
+            return;
+    }
+    into = QString::fromStdString(text);
+}
+
+[[noreturn]] void raiseNotAssigned(CZANCustomNode* node)
+{
+    zanErrorFmt(getVUNi18nStr("Variable [%s] is not assigned a value"),
+                static_cast<CZANVarNode*>(node)->varCode(), -1);
+}
+
+} // namespace
+
+ZANPlan::~ZANPlan() = default;
+
+namespace {
+
+inline double storeDouble(CZANCustomData* value, double v)
+{
+    ZANPlanAccess::store(static_cast<CZANFloatData&>(*value), v);
+    return v;
+}
+
+inline double storeTest(CZANCustomData* value, bool v)
+{
+    ZANPlanAccess::store(static_cast<CZANBooleanData&>(*value), v);
+    return v ? 1.0 : 0.0;
+}
+
+// A host double read into its variable's value, as the variable's step reads it.
+inline double loadHost(const KernelOp& op, int side)
+{
+    return storeDouble(op.variables[side], *op.hosts[side]);
+}
+
+} // namespace
+
+
+// Reads values from outside the run into their registers; false when one is not plain. The
+// numeric cases of PlanRead<double> without its guard, which plainness makes needless (through
+// the reader itself, an evaluation costs 15 to 20 instructions more).
+inline bool ZANPlan::readInputs(int32_t from, int32_t count)
+{
+    double* const registers = m_registers.data();
+    for (const KernelInput *input = m_kernelInputs.data() + from, *const end = input + count; input != end; ++input) {
+        CZANCustomData& value = *input->value;
+        if (!ZANPlanAccess::isPlain(value))
+            return false;
+        switch (input->code) {
+        case zrcFloat:
+            registers[input->reg] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
+            break;
+        case zrcInteger:
+            registers[input->reg] = double(ZANPlanAccess::stored(static_cast<CZANIntegerData&>(value)));
+            break;
+        default:
+            registers[input->reg] = double(ZANPlanAccess::stored(static_cast<CZANInt64Data&>(value)));
+            break;
+        }
+    }
+    return true;
+}
+
+template <bool Lazy, class Watch>
+__attribute__((always_inline)) inline int32_t ZANPlan::runOps(const Kernel& kernel, Watch& watch, int32_t& raising)
+{
+    double* const registers = m_registers.data();
+    const KernelOp* op = m_kernelOps.data() + kernel.firstOp;
+    const KernelOp* const end = m_kernelOps.data() + kernel.endOp;
+    try {
+        for (; op != end; ++op) {
+            if constexpr (Lazy) {
+                if (op->inputCount && !readInputs(op->input, op->inputCount))
+                    return op->step;
+            }
+            switch (op->code.bits) {
+            case KernelCode::of(fromHost):
+                registers[op->result] = storeDouble(op->value, *op->host);
+                break;
+            case KernelCode::of(fromAsk): {
+                // As the variable's step: the value cleared and awaiting, the host asked.
+                CZANCustomData& value = *op->value;
+                ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
+                ZANPlanAccess::markAwaiting(value);
+                CZANVarNode* node = op->asked;
+                raising = op->step;
+                if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
+                    event->onQueryVarValue(node, node->valueSource()->valueInfo());
+                checkEdits(watch);
+                if (!ZANPlanAccess::isAssigned(value))
+                    raiseNotAssigned(node);
+                raising = -1;
+                if (!ZANPlanAccess::isPlain(value))
+                    return op->step + 1;
+                registers[op->result] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
+                break;
+            }
+            case KernelCode::of(ofOne):
+                registers[op->result] = storeDouble(op->value, op->unary(registers[op->left]));
+                break;
+            case KernelCode::of(ofOne, true):
+                registers[op->result] = storeDouble(op->value, op->unary(loadHost(*op, 0)));
+                break;
+            case KernelCode::of(ofTwo):
+                registers[op->result] = storeDouble(op->value, op->binary(registers[op->left], registers[op->right]));
+                break;
+            case KernelCode::of(ofTwo, true):
+                registers[op->result] = storeDouble(op->value, op->binary(loadHost(*op, 0), registers[op->right]));
+                break;
+            case KernelCode::of(ofTwo, false, true):
+                registers[op->result] = storeDouble(op->value, op->binary(registers[op->left], loadHost(*op, 1)));
+                break;
+            case KernelCode::of(ofTwo, true, true): {
+                const double left = loadHost(*op, 0);
+                registers[op->result] = storeDouble(op->value, op->binary(left, loadHost(*op, 1)));
+                break;
+            }
+            case KernelCode::of(testing):
+                registers[op->result] = storeTest(op->value, op->test(registers[op->left], registers[op->right]));
+                break;
+            case KernelCode::of(truthLeft):
+                if ((registers[op->left] != 0) == op->decisive) {
+                    registers[op->result] = storeTest(op->value, op->decisive);
+                    op = m_kernelOps.data() + op->right - 1;
+                }
+                break;
+            case KernelCode::of(truthRight):
+                registers[op->result] = storeTest(op->value, registers[op->left] != 0);
+                break;
+            case KernelCode::of(testing, true):
+                registers[op->result] = storeTest(op->value, op->test(loadHost(*op, 0), registers[op->right]));
+                break;
+            case KernelCode::of(testing, false, true):
+                registers[op->result] = storeTest(op->value, op->test(registers[op->left], loadHost(*op, 1)));
+                break;
+            case KernelCode::of(testing, true, true): {
+                const double left = loadHost(*op, 0);
+                registers[op->result] = storeTest(op->value, op->test(left, loadHost(*op, 1)));
+                break;
+            }
+            }
+        }
+    } catch (const ZANPlanStale&) {
+        throw;
+    } catch (...) {
+        // A host's error is the variable's step's (raising says which); a raising body's step
+        // runs again, as the steps would have run it.
+        if (raising >= 0)
+            throw;
+        return op->step;
+    }
+    return kernel.next;
+}
+
+template <class Watch>
+int32_t ZANPlan::runKernel(const Kernel& kernel, Watch& watch, int32_t& raising)
+{
+    if (kernel.asks)
+        return runOps<true>(kernel, watch, raising);
+    // Nothing in the run calls the host: the values from outside are read once, first; when
+    // one is not plain, the steps run instead.
+    if (!readInputs(kernel.firstInput, kernel.endInput - kernel.firstInput))
+        return kernel.first;
+    return runOps<false>(kernel, watch, raising);
+}
+
+
+namespace {
+
+// The flags and Boolean value of an operand of And or Or, as the node reads them.
+bool invalidOf(CZANCustomData* value, uint8_t code)
+{
+    return code != zrcVirtual ? ZANPlanAccess::isInvalid(*value) : value->isInvalid();
+}
+
+bool nullOf(CZANCustomData* value, uint8_t code)
+{
+    return code != zrcVirtual ? ZANPlanAccess::isNull(*value) : value->isNull();
+}
+
+bool booleanOf(CZANCustomData* value, uint8_t code)
+{
+    return zan_detail::PlanRead<bool>::read(value, code);
+}
+
+bool anyNull(const ZANPlanCall& call, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (nullOf(call.operands[i], call.reads[i]))
+            return true;
+    }
+    return false;
+}
+
+enum class Truth { isFalse, isTrue, isNull, isInvalid };
+
+// The outcome stored as the operator's own step stores it.
+void storeTruth(CZANCustomData* result, uint8_t code, Truth truth)
+{
+    const bool own = code == zrcBoolean;
+    switch (truth) {
+    case Truth::isInvalid:
+        own ? ZANPlanAccess::markInvalid(*result) : result->setIsInvalid(true);
+        break;
+    case Truth::isNull:
+        own ? ZANPlanAccess::markNull(*result) : result->setIsNull(true);
+        break;
+    default:
+        if (own)
+            ZANPlanAccess::store(static_cast<CZANBooleanData&>(*result), truth == Truth::isTrue);
+        else
+            result->setAsBoolean(truth == Truth::isTrue);
+        break;
+    }
+}
+
+} // namespace
+
+void ZANPlan::runWhole()
+{
+    runSteps<ZANNoWatch>(0);
+}
+
+void ZANPlan::runKernelAlone()
+{
+    // The kernel asks nothing of the host (the plan calls nothing of it): its outside values
+    // are read first, and the steps take over only when one is not plain or a body raises.
+    const Kernel& kernel = m_kernels.front();
+    int32_t from = kernel.first;
+    if (readInputs(kernel.firstInput, kernel.endInput - kernel.firstInput)) {
+        ZANNoWatch watch;
+        int32_t raising = -1;
+        from = runOps<false>(kernel, watch, raising);
+        if (__builtin_expect(from == kernel.next, 1))
+            return;
+    }
+    runSteps<ZANNoWatch>(from);
+}
+
+template <class Watch>
+void ZANPlan::runSteps(int32_t from)
+{
+    Watch watch;
+    const Step* step = m_steps.data() + from;
+    const Step* const end = m_steps.data() + m_steps.size();
+    try {
+        for (; step != end; ++step) {
+            switch (step->kind) {
+            case kTyped:
+                step->body(m_calls[size_t(step->index.call)]);
+                break;
+            case kTypedLoading: {
+                const ZANPlanCall& call = m_calls[size_t(step->index.call)];
+                if (step->code.loads & loadsLeft)
+                    ZANPlanAccess::store(static_cast<CZANFloatData&>(*call.operands[0]), *call.loads[0]);
+                if (step->code.loads & loadsRight)
+                    ZANPlanAccess::store(static_cast<CZANFloatData&>(*call.operands[1]), *call.loads[1]);
+                step->body(call);
+                break;
+            }
+            case kOperator:
+                static_cast<CZANOperatorNode*>(step->node)->excludeStep();
+                checkEdits(watch);
+                break;
+            case kOwnOperator:
+                static_cast<CZANOperatorNode*>(step->node)->includeStep();
+                checkEdits(watch);
+                break;
+            case kEvaluate:
+                step->node->evaluate();
+                checkEdits(watch);
+                break;
+            case kVarAskFloat:
+            case kVarAsk: {
+                CZANCustomData& value = *step->value;
+                if (step->kind == kVarAskFloat) {
+                    ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
+                    ZANPlanAccess::markAwaiting(value);
+                } else {
+                    zanAwaitValue(value, step->code.read);
+                }
+                auto* node = static_cast<CZANVarNode*>(step->node);
+                if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
+                    event->onQueryVarValue(node, node->valueSource()->valueInfo());
+                checkEdits(watch);
+                if (!ZANPlanAccess::isAssigned(value))
+                    raiseNotAssigned(step->node);
+                break;
+            }
+            case kVarDouble:
+                ZANPlanAccess::store(static_cast<CZANFloatData&>(*step->value), *static_cast<const double*>(step->storage));
+                break;
+            case kVarInt64:
+                ZANPlanAccess::store(static_cast<CZANInt64Data&>(*step->value), *static_cast<const int64_t*>(step->storage));
+                break;
+            case kVarInt32:
+                ZANPlanAccess::store(static_cast<CZANIntegerData&>(*step->value),
+                                     int64_t(*static_cast<const int32_t*>(step->storage)));
+                break;
+            case kVarBoolean:
+                ZANPlanAccess::store(static_cast<CZANBooleanData&>(*step->value), *static_cast<const bool*>(step->storage));
+                break;
+            case kVarString: {
+                // As clearing the value and setting the text: empty text is null unless the
+                // value keeps ANSI nulls.
+                CZANCustomData& value = *step->value;
+                const QString& text = *static_cast<const QString*>(step->storage);
+                KoString& stored = ZANPlanAccess::stored(static_cast<CZANStringData&>(value));
+                if (!stored.isSharedWith(text))
+                    stored = text;
+                ZANPlanAccess::markSet(value);
+                if (!ZANPlanAccess::ansiNulls(value) && text.isEmpty())
+                    ZANPlanAccess::markNull(value);
+                break;
+            }
+            case kVarUtf8: {
+                // The same from UTF-8 text, converted into the value's own text storage when
+                // that is unshared and large enough.
+                CZANCustomData& value = *step->value;
+                const std::string& text = *static_cast<const std::string*>(step->storage);
+                assignUtf8(ZANPlanAccess::stored(static_cast<CZANStringData&>(value)), text);
+                ZANPlanAccess::markSet(value);
+                if (!ZANPlanAccess::ansiNulls(value) && text.empty())
+                    ZANPlanAccess::markNull(value);
+                break;
+            }
+            case kVarStored: {
+                CZANCustomData* value = step->value;
+                value->clearData();
+                value->setIsNull(false);
+                value->setIsInvalid(false);
+                value->setIsAssigned(false);
+                ZANVariableTable::storeFrom(value, ZANVariableSource(step->code.source), step->storage);
+                checkEdits(watch);
+                if (!value->isAssigned())
+                    raiseNotAssigned(step->node);
+                break;
+            }
+            case kLogicBegin: {
+                Logic& logic = m_logic[size_t(step->index.logic)];
+                logic.ansiNulls = logic.function->checkAnsiNulls();
+                logic.nullTerm = false;
+                break;
+            }
+            case kLogicLeft: {
+                Logic& logic = m_logic[size_t(step->index.logic)];
+                CZANCustomData* left = logic.left;
+                const uint8_t code = logic.leftCode;
+                Truth settled = Truth::isNull;
+                if (invalidOf(left, code))
+                    settled = Truth::isInvalid;
+                else if (logic.ansiNulls && nullOf(left, code))
+                    logic.nullTerm = true;
+                else if (booleanOf(left, code) == logic.decisive)
+                    settled = logic.decisive ? Truth::isTrue : Truth::isFalse;
+                if (settled != Truth::isNull) {
+                    storeTruth(step->value, logic.resultCode, settled);
+                    step = m_steps.data() + step->jump - 1;
+                }
+                break;
+            }
+            case kLogicRight: {
+                const Logic& logic = m_logic[size_t(step->index.logic)];
+                CZANCustomData* right = logic.right;
+                const uint8_t code = logic.rightCode;
+                Truth outcome = Truth::isInvalid;
+                if (!invalidOf(right, code))
+                    outcome = logic.ansiNulls && nullOf(right, code) ? Truth::isNull
+                              : booleanOf(right, code)                ? Truth::isTrue
+                                                                      : Truth::isFalse;
+                // A null left term turns the undecided value (true for And, false for Or)
+                // into null.
+                const Truth undecided = logic.decisive ? Truth::isFalse : Truth::isTrue;
+                storeTruth(step->value, logic.resultCode, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
+                break;
+            }
+            case kKernel: {
+                int32_t raising = -1;
+                try {
+                    step = m_steps.data() + runKernel(m_kernels[size_t(step->index.kernel)], watch, raising) - 1;
+                } catch (...) {
+                    if (raising >= 0)
+                        step = m_steps.data() + raising;
+                    throw;
+                }
+                break;
+            }
+            case kCallBegin: {
+                CallState& state = m_callStates[size_t(step->index.state)];
+                state.nullsStop = state.count >= 1 && state.function->checkAnsiNulls();
+                break;
+            }
+            case kCallParam:
+                if (invalidOf(step->value, step->code.read)) {
+                    CZANCustomData* result = step->node->dataObj();
+                    zanReadCodeOf(result) != zrcVirtual ? ZANPlanAccess::markInvalid(*result)
+                                                        : result->setIsInvalid(true);
+                    step = m_steps.data() + step->jump - 1;
+                }
+                break;
+            case kCallBody: {
+                const CallState& state = m_callStates[size_t(step->index.state)];
+                const ZANPlanCall& call = m_calls[size_t(state.call)];
+                if (state.nullsStop && anyNull(call, state.count)) {
+                    call.resultCode != zrcVirtual ? ZANPlanAccess::markNull(*call.result) : call.result->setIsNull(true);
+                    break;
+                }
+                step->body(call);
+                break;
+            }
+            }
+        }
+    } catch (const ZANPlanStale&) {
+        throw;
+    } catch (...) {
+        // A host call that edited this tree and then raised may have freed the nodes around
+        // the step (a node the host put in): the error is passed on as it is.
+        if (ownTreeEdited(watch))
+            throw;
+        if (step->records)
+            zanNoteRaisingNode(step->node);
+        for (int32_t f = step->frame; f >= 0; f = m_frames[size_t(f)].up) {
+            const Frame& frame = m_frames[size_t(f)];
+            if (frame.records)
+                zanNoteRaisingNode(frame.node);
+            if (frame.marks) {
+                if (CZANCustomData* value = frame.node->dataObj())
+                    value->setIsInvalid(true);
+            }
+        }
+        throw;
+    }
+}
+
+template void ZANPlan::runSteps<ZANEditWatch>(int32_t);
