@@ -26,6 +26,9 @@ struct ZANPlanCall {
     CZANCustomData* result = nullptr;
     uint8_t resultCode = zrcVirtual;
     CZANFunctionBase* function = nullptr;
+    // The overload's ANSI-nulls answer, taken when the plan was compiled (a plan runs only while
+    // the setting it was compiled with stands).
+    bool ansiNulls = false;
     // Host doubles the compiled evaluation reads into the first operands before the body (a
     // null one: none).
     const double* loads[2] = {};
@@ -233,7 +236,7 @@ struct PlanParam<ZANArg<T>, Direct> {
 template <bool Direct>
 struct PlanParam<ZANAnsiNulls, Direct> {
     static constexpr uint8_t natural = zrcVirtual;
-    static ZANAnsiNulls read(const ZANPlanCall& call, int) { return {call.function->checkAnsiNulls()}; }
+    static ZANAnsiNulls read(const ZANPlanCall& call, int) { return {call.ansiNulls}; }
 };
 
 // The result written as ResultOf writes it: directly into the engine's own class of the C++

@@ -279,7 +279,24 @@ struct ZANBody {
     double (*doubleUnary)(double) = nullptr;
     double (*doubleBinary)(double, double) = nullptr;
     bool (*doubleTest)(double, double) = nullptr;
+    // A test of two Floats that also reads their null flags (and maybe the ANSI-nulls
+    // answer), as it answers for operands that are not null: one for each ANSI-nulls answer.
+    bool (*plainTest[2])(double, double) = {nullptr, nullptr};
 };
+
+namespace zan_detail {
+
+// A test that reads its operands' null flags, on operands that are not null.
+template <auto Body, bool AnsiNulls>
+bool plainTest(double a, double b)
+{
+    if constexpr (std::is_same_v<decltype(Body), bool (*)(ZANArg<double>, ZANArg<double>)>)
+        return Body({a, false}, {b, false});
+    else
+        return Body({AnsiNulls}, {a, false}, {b, false});
+}
+
+} // namespace zan_detail
 
 // The body of a typed function: reads the operands as its parameters say, writes its result.
 template <auto Body>
@@ -307,6 +324,11 @@ constexpr ZANBody zanTyped()
         body.doubleBinary = Body;
     else if constexpr (std::is_same_v<decltype(Body), bool (*)(double, double)>)
         body.doubleTest = Body;
+    else if constexpr (std::is_same_v<decltype(Body), bool (*)(ZANArg<double>, ZANArg<double>)>
+                       || std::is_same_v<decltype(Body), bool (*)(ZANAnsiNulls, ZANArg<double>, ZANArg<double>)>) {
+        body.plainTest[0] = &zan_detail::plainTest<Body, false>;
+        body.plainTest[1] = &zan_detail::plainTest<Body, true>;
+    }
     static_assert(zan_detail::countOperands<Params>(std::make_index_sequence<Traits::arity>()) <= zanMaxParams,
                   "too many typed parameters");
     zan_detail::declareOperands<Params>(body.params, body.paramCount, std::make_index_sequence<Traits::arity>());

@@ -12,6 +12,7 @@
 #include "ZANPlanCode.h"
 #include "ZANPlanEdits.h"
 #include "ZANTreeEdits.h"
+#include "values/ZANDataTypeCenter.h"
 #include "values/ZANPlanAccess.h"
 #include "values/ZANValueFlags.h"
 
@@ -42,11 +43,13 @@ public:
     ~ZANPlan();
 
     // Whether the plan still describes the tree and its host: no tree was edited, the value
-    // callback is the same and the variable table has not changed.
+    // callback is the same, the variable table has not changed and the overloads' ANSI-nulls
+    // setting is the one the plan was compiled with.
     bool isCurrent(IZANQueryVarValueEvent* event, void* info) const
     {
         return m_edits == zanTreeEdits() && event == m_event && info == m_info
-               && (!m_table || m_table->generation() == m_tableGeneration);
+               && (!m_table || m_table->generation() == m_tableGeneration)
+               && (!m_nullsCenter || m_nullsCenter->ansiNullsValue() == m_nullsSetting);
     }
 
     // The root's value made valid, then the tree evaluated as zanEvaluateTree(root) would, or
@@ -87,6 +90,9 @@ private:
 
     // Whether every step runs the engine's own code on its own nodes and value classes.
     bool callsNoHost() const;
+    // Whether the plan can take function's ANSI-nulls answer once: the function has no data
+    // type center, or the engine's own one, the same for every overload the plan takes so.
+    bool takeNullsOf(CZANFunctionBase* function);
 
     // The interpreters (ZANPlanRun.cpp). runSteps runs the steps from one on; a kernel step
     // runs its kernel, which answers the step to go on from (raising: the step of the
@@ -131,6 +137,9 @@ private:
     ZANVariableTable* m_table = nullptr;
     uint64_t m_tableGeneration = 0;
     uint64_t m_edits = 0;
+    // The center whose ANSI-nulls setting the overloads' answers were taken at, and that setting.
+    const CZANDataTypeCenter* m_nullsCenter = nullptr;
+    bool m_nullsSetting = false;
     bool m_dropped = false;
     bool m_hostFree = false;
     bool m_kernelAlone = false;

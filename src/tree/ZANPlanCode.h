@@ -51,8 +51,7 @@ enum StepKind : uint8_t {
     kVarUtf8,
     // A variable bound to host storage of the source code.source, through the value's setters.
     kVarStored,
-    // One And or Or (index.logic: its Logic): before its operands (the ANSI-nulls answer
-    // taken), after the left one (which may settle the result and jump past the right one,
+    // One And or Or (index.logic: its Logic): before its operands, after the left one (which may settle the result and jump past the right one,
     // to Step::jump), after the right one. Each link of a chain of one operator is one such
     // And or Or.
     kLogicBegin,
@@ -61,7 +60,7 @@ enum StepKind : uint8_t {
     // A run of the steps after it fused (index.kernel: its Kernel); see Kernel.
     kKernel,
     // A function call whose overload has a typed body (index.state: its CallState): before
-    // its parameters; after each parameter (index.param, value its value; an invalid one makes
+    // its parameters (where a run of it starts again); after each parameter (index.param, value its value; an invalid one makes
     // the result invalid and jumps to Step::jump, past the body); then the body (a null
     // parameter with ANSI nulls makes the result null).
     kCallBegin,
@@ -121,7 +120,7 @@ struct Frame {
 // The running state of one And or Or.
 struct Logic {
     CZANFunctionBase* function;
-    bool ansiNulls;
+    bool ansiNulls; // the overload's answer when the plan was compiled
     bool nullTerm;
     bool decisive; // the left value that settles the result: false for And, true for Or
     // The operands' and the result's value objects with their read codes.
@@ -132,11 +131,11 @@ struct Logic {
     CZANCustomData* right;
 };
 
-// The running state of one function call.
+// One function call.
 struct CallState {
     CZANCustomFunction* function;
     int count;
-    bool nullsStop;
+    bool nullsStop; // a null parameter makes the result null (the overload's ANSI nulls)
     int32_t call; // its body's call in m_calls
 };
 

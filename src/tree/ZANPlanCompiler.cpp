@@ -4,6 +4,7 @@
 #include "ZANPointerTable.h"
 #include "ZANTreeWalk.h"
 #include "functions/ZANRows.h"
+#include "values/ZANDataTypeCenter.h"
 
 #include <zan/ZANVariableTable.h>
 
@@ -84,8 +85,8 @@ public:
                 const bool decisive = row->body.shortCircuit == 2;
                 CZANCustomData* left = node->leftChildObj()->dataObj();
                 CZANCustomData* right = node->rightChildObj()->dataObj();
-                m_plan.m_logic.push_back({function, false, false, decisive, zanReadCodeOf(left), zanReadCodeOf(right),
-                                          zanReadCodeOf(node->dataObj()), left, right});
+                m_plan.m_logic.push_back({function, function->checkAnsiNulls(), false, decisive, zanReadCodeOf(left),
+                                          zanReadCodeOf(right), zanReadCodeOf(node->dataObj()), left, right});
             }
         }
         if (note == leaf) {
@@ -96,7 +97,9 @@ public:
                 open = {call, pushFrame(node, reach == byWalk, true), int32_t(m_plan.m_steps.size()), -1};
                 Step& begin = add(kCallBegin, node, false);
                 begin.index.state = int32_t(m_plan.m_callStates.size());
-                m_plan.m_callStates.push_back({function->functionObj(), function->paramCount(), false, 0});
+                CZANCustomFunction* overload = function->functionObj();
+                const int count = function->paramCount();
+                m_plan.m_callStates.push_back({overload, count, count >= 1 && overload->checkAnsiNulls(), 0});
             }
         }
         frame.note = Found::pack(note, reach);
@@ -259,17 +262,21 @@ private:
         call.result = node->dataObj();
         call.resultCode = zanReadCodeOf(call.result);
         call.function = function;
+        call.ansiNulls = function->checkAnsiNulls();
         call.body = &row.body;
         return call;
     }
 
-    // The row of a built-in overload, or null for another object. Looked up once for each
-    // object a compilation meets (a long chain holds the same few thousands of times).
+    // The row of a built-in overload whose ANSI-nulls answer the plan takes once, or null for
+    // another object. Looked up once for each object a compilation meets (a long chain holds
+    // the same few thousands of times).
     const ZANRow* rowOf(CZANFunctionBase* function)
     {
         if (const ZANRow* const* known = m_rows.find(function))
             return *known;
         const ZANRow* row = zanRowBehind(function);
+        if (row && !m_plan.takeNullsOf(function))
+            row = nullptr;
         m_rows.set(function, row);
         return row;
     }
@@ -459,6 +466,23 @@ private:
     ZANPointerTable<const ZANRow*> m_rows;
     int32_t m_frame = -1;
 };
+
+bool ZANPlan::takeNullsOf(CZANFunctionBase* function)
+{
+    // Without a center the answer is always false; with the engine's own center it follows its
+    // setting, which isCurrent checks. A host's center may answer anything at any time.
+    IZANDataTypeCenter* center = function->dataTypeCenterObj();
+    if (!center)
+        return true;
+    if (typeid(*center) != typeid(CZANDataTypeCenter))
+        return false;
+    const auto* own = static_cast<const CZANDataTypeCenter*>(center);
+    if (!m_nullsCenter) {
+        m_nullsCenter = own;
+        m_nullsSetting = own->ansiNullsValue();
+    }
+    return own == m_nullsCenter;
+}
 
 std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSource* source,
                                           IZANQueryVarValueEvent* event, void* info, size_t nodes)

@@ -27,6 +27,13 @@ bool readsAsDouble(uint8_t code)
     return code == zrcFloat || code == zrcInteger || code == zrcInt64;
 }
 
+// The test a body computes from two doubles that are not null, or null. The values a kernel
+// holds are plain, so a test that also reads null flags answers as its plain form.
+bool (*testOf(const ZANPlanCall& call))(double, double)
+{
+    return call.body->doubleTest ? call.body->doubleTest : call.body->plainTest[call.ansiNulls];
+}
+
 // The form of a call of body with count operands read as reads say, writing a value of
 // resultCode.
 DoubleForm doubleForm(const ZANPlanCall& call, int count)
@@ -39,7 +46,7 @@ DoubleForm doubleForm(const ZANPlanCall& call, int count)
         form = {true, ofOne, 1};
     else if (body->doubleBinary && call.resultCode == zrcFloat)
         form = {true, ofTwo, 2};
-    else if (body->doubleTest && call.resultCode == zrcBoolean)
+    else if (testOf(call) && call.resultCode == zrcBoolean)
         form = {true, testing, 2};
     if (form.arity != count)
         return DoubleForm{};
@@ -159,7 +166,7 @@ private:
         if (step.kind != kTyped && step.kind != kTypedLoading)
             return false;
         const ZANPlanCall& call = m_plan.m_calls[size_t(step.index.call)];
-        return call.result == value && call.body && call.body->doubleTest;
+        return call.result == value && call.body && testOf(call);
     }
 
     // Pass 2: each longest run of fitting steps with at least one computation worth a kernel
@@ -317,7 +324,7 @@ private:
             op.binary = call.body->doubleBinary;
             break;
         default:
-            op.test = call.body->doubleTest;
+            op.test = testOf(call);
             break;
         }
         if (form.form != testing)

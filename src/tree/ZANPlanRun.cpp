@@ -370,7 +370,6 @@ void ZANPlan::runSteps(int32_t from)
             }
             case kLogicBegin: {
                 Logic& logic = m_logic[size_t(step->index.logic)];
-                logic.ansiNulls = logic.function->checkAnsiNulls();
                 logic.nullTerm = false;
                 break;
             }
@@ -417,11 +416,8 @@ void ZANPlan::runSteps(int32_t from)
                 }
                 break;
             }
-            case kCallBegin: {
-                CallState& state = m_callStates[size_t(step->index.state)];
-                state.nullsStop = state.count >= 1 && state.function->checkAnsiNulls();
+            case kCallBegin:
                 break;
-            }
             case kCallParam:
                 if (invalidOf(step->value, step->code.read)) {
                     CZANCustomData* result = step->node->dataObj();

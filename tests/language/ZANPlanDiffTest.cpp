@@ -549,6 +549,8 @@ TEST_F(PlanDiffTest, TrickyCases)
         "(f1 > f2) And (f2 < 2.5) And (f1 < 3) And (f2 > -1) And (f1 <> 0)",
         "(f1 > 0) Or (1 / f1 > f2) Or (Sqrt(f2) < f1) Or (f2 = 0)",
         "IIF(b1 And b2 And (i1 > 0), s1, s2) + s1",
+        // Float tests that read null flags (or the ANSI-nulls answer) in one kernel.
+        "(f1 >= f2) And (f2 <= 2.5) And (f1 = f2) Or (f1 <> 1) Or (f2 >= i1)",
         "i1 * i2 + i1 * i1",
         "DaysBetween(d1, d2) + YearOf(IncMonth(d1, i1))",
         "(1 To i1) = (1 To i2)",

@@ -47,7 +47,7 @@ const KoString& textArg(const ZANPlanCall& call, int i, KoString& copy, bool& is
 template <bool Negated>
 void textEqualityPlan(const ZANPlanCall& call)
 {
-    const bool ansiNulls = call.function->checkAnsiNulls();
+    const bool ansiNulls = call.ansiNulls;
     KoString leftCopy;
     KoString rightCopy;
     bool leftNull = false;
