@@ -2,6 +2,7 @@
 // the tree, binds it to overloads by operand types and evaluates it.
 #pragma once
 
+#include "ZANEvaluation.h"
 #include "tree/ZANConstNode.h"
 #include "tree/ZANTreeWalk.h"
 
@@ -17,15 +18,9 @@
 
 class CZANDataTypeCenter;
 class CZANFunctionCenter;
-class ZANPlan;
 
 // A new parser of engine over its two centers, with one reference for the caller.
 IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions);
-
-// How evaluate runs a bound tree: through its compiled plan from the tree's second evaluation
-// on (the default: a tree evaluated once is not worth compiling), through the plan from the
-// first, or always by walking the tree. Every observable is the same either way.
-enum class ZANPlanUse { Tiered, Always, Never };
 
 // The kind of the previous token while a text is parsed.
 enum ZANTokenKind {
@@ -123,10 +118,10 @@ public:
 
     CZANCustomNode* rootObj() const { return m_root.get(); }
 
-    ZANPlanUse planUse() const { return m_planUse; }
-    void setPlanUse(ZANPlanUse use);
+    ZANPlanUse planUse() const { return m_evaluation.planUse(); }
+    void setPlanUse(ZANPlanUse use) { m_evaluation.setPlanUse(use); }
     // The plan the last evaluation ran, or null (for tests).
-    const ZANPlan* plan() const { return m_plan.get(); }
+    const ZANPlan* plan() const { return m_evaluation.plan(); }
 
     // Scanners; text indexes are 0-based and an error about index i carries i + offset - 1.
     KoString nextToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev);
@@ -171,33 +166,6 @@ private:
     class Spine;
     struct ParseState;
 
-    // The compiled evaluation of the bound tree when the plan use calls for one, compiled anew
-    // when the tree or its host changed; null to walk the tree.
-    ZANPlan* currentPlan();
-    // Drops the plan (the tree is new, rebound or changed).
-    void forgetPlan();
-
-    // Evaluates the bound tree through plan, or by the walk when plan is null.
-    void runTree(ZANPlan* plan);
-    // Runs plan; false when it stopped because the host edited its tree or dropped it.
-    bool runPlan(ZANPlan* plan);
-    // After an evaluation raised: the root's value invalid, the raising node recorded.
-    void noteRunError();
-    // The same, inside the handler of what the run raised, which then leaves as zanGuard
-    // lets it.
-    [[noreturn]] __attribute__((noinline)) void raiseFromRun();
-    // runTree under the guard, out of evaluate's frame: a current plan run again after an
-    // error of the last evaluation, or (plan null) the walk of the whole tree after a host
-    // call edited it while its plan ran.
-    __attribute__((noinline)) void runGuarded(ZANPlan* plan);
-    // The end of a run of a plan that asks the host: the plans dropped meanwhile go with the
-    // outermost one.
-    void endPlanRun()
-    {
-        if (--m_planRuns == 0 && __builtin_expect(!m_droppedPlans.empty(), 0))
-            clearDroppedPlans();
-    }
-    __attribute__((noinline)) void clearDroppedPlans();
     // evaluate's cases other than a current plan run again: binding, compiling, the walk.
     __attribute__((noinline)) void evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                                                  IZANNodeMapInfos* nodeMapInfos);
@@ -255,13 +223,7 @@ private:
     QChar m_commentPrefix;
     QChar m_commentSuffix;
     bool m_bound = false;
-    ZANPlanUse m_planUse = ZANPlanUse::Tiered;
-    std::unique_ptr<ZANPlan> m_plan;
-    // Plans dropped while they ran, and how many runs of this parser's plans are under way.
-    std::vector<std::unique_ptr<ZANPlan>> m_droppedPlans;
-    int m_planRuns = 0;
-    // Evaluations of the bound tree by the walk since it was bound or last changed.
-    int m_walks = 0;
+    ZANEvaluation m_evaluation{*this};
     std::shared_ptr<const SymbolNames> m_symbolNames;
     // m_symbolNames' names and the center's generation they were made at, read by the scanner
     // without going through the shared pointer.
@@ -280,12 +242,11 @@ private:
     // The right spines of the texts being parsed (ParseState).
     std::vector<CZANCustomNode*> m_spineNodes;
 
-    // The innermost node whose evaluation raised in the last evaluate, held; null when it
-    // ended well.
-    KoComPtr<CZANCustomNode> m_raisingNode;
-
 public:
     // Where node starts in the text last parsed, or -1.
     int positionOf(CZANCustomNode* node) const { return m_positions.value(node, -1); }
-    CZANCustomNode* raisingNode() const { return m_raisingNode.get(); }
+    // Whether node is one of the nodes of the text last parsed, and how many those are.
+    bool isParsedNode(CZANCustomNode* node) const { return node && m_positions.contains(node); }
+    size_t parsedNodeCount() const { return m_positions.size(); }
+    CZANCustomNode* raisingNode() const { return m_evaluation.raisingNode(); }
 };
