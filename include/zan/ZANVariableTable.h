@@ -10,6 +10,8 @@
 #include <string>
 #include <type_traits>
 
+class ZANVariableTablePlanView;
+
 // Where a variable's value comes from at each evaluation.
 enum class ZANVariableSource : int32_t {
     Value = 0,   // ZANVariable::value, kept by the table (a null variant is a null value)
@@ -104,8 +106,6 @@ public:
     void clear() override;
     int32_t offset(IZANNode* node) override;
 
-    // The variable a node names (found by name once, then by the node), or null.
-    const ZANVariable* variableFor(IZANVarNode* node) { return variableOf(node); }
     // Counts the changes to the table's variables: what was found before a change may be gone.
     uint64_t generation() const { return m_generation; }
 
@@ -193,4 +193,7 @@ private:
     QHash<IZANVarNode*, NodeVariable> m_nodeVariables;
     QHash<IZANNode*, int32_t> m_positions;
     uint64_t m_generation = 0;
+    // What a compiled evaluation reads of the table (made when first asked).
+    friend class ZANVariableTablePlanView;
+    std::unique_ptr<ZANVariableTablePlanView> m_planView;
 };

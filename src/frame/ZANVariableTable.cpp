@@ -1,5 +1,7 @@
 #include <zan/ZANVariableTable.h>
 
+#include "tree/ZANPlanVariables.h"
+
 #include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
 
@@ -15,6 +17,23 @@ constexpr int maxNodeVariables = 4096;
 
 } // namespace
 
+// The table's storage as a compiled evaluation reads it.
+class ZANVariableTablePlanView final : public ZANPlanVariables {
+public:
+    explicit ZANVariableTablePlanView(ZANVariableTable& table) : m_table(table) {}
+    ZANBoundStorage storageOf(IZANVarNode* node) override
+    {
+        const ZANVariable* variable = m_table.variableOf(node);
+        if (!variable || !variable->storage)
+            return {};
+        return {variable->source, variable->storage};
+    }
+    const uint64_t* generation() override { return &m_table.m_generation; }
+
+private:
+    ZANVariableTable& m_table;
+};
+
 ZANVariableTable::ZANVariableTable() = default;
 
 ZANVariableTable::~ZANVariableTable() = default;
@@ -27,6 +46,14 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
         return koAnswerInterface(static_cast<IZANQueryVarValueEvent*>(this), out);
     if (iid == IID_IZANNodeMapInfos)
         return koAnswerInterface(static_cast<IZANNodeMapInfos*>(this), out);
+    // A compiled evaluation reads the storage directly only where the value callback is the
+    // table's own, not a derived class's.
+    if (iid == zanPlanVariablesIID && out && typeid(*this) == typeid(ZANVariableTable)) {
+        if (!m_planView)
+            m_planView = std::make_unique<ZANVariableTablePlanView>(*this);
+        *out = static_cast<ZANPlanVariables*>(m_planView.get());
+        return koSOk;
+    }
     return KoNoRefInterfaceObject::_QueryInterface(iid, out);
 }
 

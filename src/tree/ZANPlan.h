@@ -11,13 +11,13 @@
 #include "ZANOperatorNodes.h"
 #include "ZANPlanCode.h"
 #include "ZANPlanEdits.h"
+#include "ZANPlanVariables.h"
 #include "ZANTreeEdits.h"
 #include "values/ZANDataTypeCenter.h"
 #include "values/ZANPlanAccess.h"
 #include "values/ZANValueFlags.h"
 
 #include <zan/ZANInterfaces.h>
-#include <zan/ZANVariableTable.h>
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +34,8 @@ struct ZANPlanStale {};
 class ZANPlan {
 public:
     // The plan of the bound tree of root. Variable nodes whose value source is source ask event
-    // (with info) for their values; when event is a variable table, the variables bound to host
-    // storage are read from it directly. The plan holds no references: it is run only while
+    // (with info) for their values; when event answers ZANPlanVariables (a variable table), the
+    // variables bound to host storage are read from it directly. The plan holds no references: it is run only while
     // no tree has been edited since it was compiled.
     // nodes: about how many nodes the tree has (0 when not known), for the room made at once.
     static std::unique_ptr<ZANPlan> compile(CZANCustomNode* root, ZANVarValueSource* source,
@@ -43,12 +43,12 @@ public:
     ~ZANPlan();
 
     // Whether the plan still describes the tree and its host: no tree was edited, the value
-    // callback is the same, the variable table has not changed and the overloads' ANSI-nulls
+    // callback is the same, the host's variables have not changed and the overloads' ANSI-nulls
     // setting is the one the plan was compiled with.
     bool isCurrent(IZANQueryVarValueEvent* event, void* info) const
     {
         return m_edits == zanTreeEdits() && event == m_event && info == m_info
-               && (!m_table || m_table->generation() == m_tableGeneration)
+               && (!m_variablesGeneration || *m_variablesGeneration == m_tableGeneration)
                && (!m_nullsCenter || m_nullsCenter->ansiNullsValue() == m_nullsSetting);
     }
 
@@ -134,7 +134,10 @@ private:
     uint8_t m_rootCode = 0;
     IZANQueryVarValueEvent* m_event = nullptr;
     void* m_info = nullptr;
-    ZANVariableTable* m_table = nullptr;
+    // The host's variable storage read directly (a variable table's), its count of changes and
+    // that count when the plan was compiled.
+    ZANPlanVariables* m_variables = nullptr;
+    const uint64_t* m_variablesGeneration = nullptr;
     uint64_t m_tableGeneration = 0;
     uint64_t m_edits = 0;
     // The center whose ANSI-nulls setting the overloads' answers were taken at, and that setting.

@@ -6,24 +6,11 @@
 #include "functions/ZANRows.h"
 #include "values/ZANDataTypeCenter.h"
 
-#include <zan/ZANVariableTable.h>
 
 #include <algorithm>
 #include <typeinfo>
 
 using namespace zan_plan;
-
-namespace {
-
-// A variable table whose value callback is the table's own (not a host's override).
-ZANVariableTable* plainTable(IZANQueryVarValueEvent* event)
-{
-    if (!event || typeid(*event) != typeid(ZANVariableTable))
-        return nullptr;
-    return static_cast<ZANVariableTable*>(event);
-}
-
-} // namespace
 
 // Flattens the tree in the order the evaluation walk takes it: operands before the operator,
 // left before right. A node whose evaluation is its own business (a function call, an And or
@@ -418,11 +405,11 @@ private:
         if (!value || !m_source || node->valueSource() != m_source)
             return false;
         const uint8_t code = zanReadCodeOf(value);
-        if (ZANVariableTable* table = m_plan.m_table) {
-            const ZANVariable* variable = table->variableFor(node);
-            if (variable && variable->storage && variable->source != ZANVariableSource::Value) {
+        if (ZANPlanVariables* variables = m_plan.m_variables) {
+            const ZANBoundStorage variable = variables->storageOf(node);
+            if (variable.storage && variable.source != ZANVariableSource::Value) {
                 StepKind kind = kVarStored;
-                switch (variable->source) {
+                switch (variable.source) {
                 case ZANVariableSource::Double:
                     kind = code == zrcFloat ? kVarDouble : kVarStored;
                     break;
@@ -446,10 +433,10 @@ private:
                 }
                 Step& step = add(kind, node, records);
                 if (kind == kVarStored)
-                    step.code.source = uint8_t(variable->source);
+                    step.code.source = uint8_t(variable.source);
                 else
                     step.code.read = code;
-                step.storage = variable->storage;
+                step.storage = variable.storage;
                 return true;
             }
         }
@@ -491,9 +478,11 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     plan->m_edits = zanTreeEdits();
     plan->m_event = event;
     plan->m_info = info;
-    plan->m_table = plainTable(event);
-    if (plan->m_table)
-        plan->m_tableGeneration = plan->m_table->generation();
+    plan->m_variables = zanPlanVariablesOf(event);
+    if (plan->m_variables) {
+        plan->m_variablesGeneration = plan->m_variables->generation();
+        plan->m_tableGeneration = *plan->m_variablesGeneration;
+    }
     plan->m_root = root;
     plan->m_rootValue = root->dataObj();
     plan->m_rootCode = zanReadCodeOf(plan->m_rootValue);
