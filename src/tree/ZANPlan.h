@@ -11,9 +11,8 @@
 #include "ZANOperatorNodes.h"
 #include "ZANPlanCode.h"
 #include "ZANPlanEdits.h"
-#include "ZANPlanVariables.h"
+#include "ZANPlanStamp.h"
 #include "ZANTreeEdits.h"
-#include "values/ZANDataTypeCenter.h"
 #include "values/ZANPlanAccess.h"
 #include "values/ZANValueFlags.h"
 
@@ -45,12 +44,7 @@ public:
     // Whether the plan still describes the tree and its host: no tree was edited, the value
     // callback is the same, the host's variables have not changed and the overloads' ANSI-nulls
     // setting is the one the plan was compiled with.
-    bool isCurrent(IZANQueryVarValueEvent* event, void* info) const
-    {
-        return m_edits == zanTreeEdits() && event == m_event && info == m_info
-               && (!m_variablesGeneration || *m_variablesGeneration == m_tableGeneration)
-               && (!m_nullsCenter || m_nullsCenter->ansiNullsValue() == m_nullsSetting);
-    }
+    bool isCurrent(IZANQueryVarValueEvent* event, void* info) const { return m_stamp.current(event, info); }
 
     // The root's value made valid, then the tree evaluated as zanEvaluateTree(root) would, or
     // as root->evaluate() for a leaf root. Raises ZANPlanStale when a host call edits a tree on
@@ -90,9 +84,6 @@ private:
 
     // Whether every step runs the engine's own code on its own nodes and value classes.
     bool callsNoHost() const;
-    // Whether the plan can take function's ANSI-nulls answer once: the function has no data
-    // type center, or the engine's own one, the same for every overload the plan takes so.
-    bool takeNullsOf(CZANFunctionBase* function);
 
     // The interpreters (ZANPlanRun.cpp). runSteps runs the steps from one on; a kernel step
     // runs its kernel, which answers the step to go on from (raising: the step of the
@@ -132,17 +123,7 @@ private:
     CZANCustomNode* m_root = nullptr;
     CZANCustomData* m_rootValue = nullptr;
     uint8_t m_rootCode = 0;
-    IZANQueryVarValueEvent* m_event = nullptr;
-    void* m_info = nullptr;
-    // The host's variable storage read directly (a variable table's), its count of changes and
-    // that count when the plan was compiled.
-    ZANPlanVariables* m_variables = nullptr;
-    const uint64_t* m_variablesGeneration = nullptr;
-    uint64_t m_tableGeneration = 0;
-    uint64_t m_edits = 0;
-    // The center whose ANSI-nulls setting the overloads' answers were taken at, and that setting.
-    const CZANDataTypeCenter* m_nullsCenter = nullptr;
-    bool m_nullsSetting = false;
+    ZANPlanStamp m_stamp;
     bool m_dropped = false;
     bool m_hostFree = false;
     bool m_kernelAlone = false;

@@ -262,7 +262,7 @@ private:
         if (const ZANRow* const* known = m_rows.find(function))
             return *known;
         const ZANRow* row = zanRowBehind(function);
-        if (row && !m_plan.takeNullsOf(function))
+        if (row && !m_plan.m_stamp.takeNullsOf(function))
             row = nullptr;
         m_rows.set(function, row);
         return row;
@@ -405,7 +405,7 @@ private:
         if (!value || !m_source || node->valueSource() != m_source)
             return false;
         const uint8_t code = zanReadCodeOf(value);
-        if (ZANPlanVariables* variables = m_plan.m_variables) {
+        if (ZANPlanVariables* variables = m_plan.m_stamp.variables) {
             const ZANBoundStorage variable = variables->storageOf(node);
             if (variable.storage && variable.source != ZANVariableSource::Value) {
                 StepKind kind = kVarStored;
@@ -454,35 +454,26 @@ private:
     int32_t m_frame = -1;
 };
 
-bool ZANPlan::takeNullsOf(CZANFunctionBase* function)
+bool ZANPlanStamp::takeNullsOf(CZANFunctionBase* function)
 {
-    // Without a center the answer is always false; with the engine's own center it follows its
-    // setting, which isCurrent checks. A host's center may answer anything at any time.
     IZANDataTypeCenter* center = function->dataTypeCenterObj();
     if (!center)
         return true;
     if (typeid(*center) != typeid(CZANDataTypeCenter))
         return false;
     const auto* own = static_cast<const CZANDataTypeCenter*>(center);
-    if (!m_nullsCenter) {
-        m_nullsCenter = own;
-        m_nullsSetting = own->ansiNullsValue();
+    if (!nullsCenter) {
+        nullsCenter = own;
+        nullsSetting = own->ansiNullsValue();
     }
-    return own == m_nullsCenter;
+    return own == nullsCenter;
 }
 
 std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSource* source,
                                           IZANQueryVarValueEvent* event, void* info, size_t nodes)
 {
     std::unique_ptr<ZANPlan> plan(new ZANPlan());
-    plan->m_edits = zanTreeEdits();
-    plan->m_event = event;
-    plan->m_info = info;
-    plan->m_variables = zanPlanVariablesOf(event);
-    if (plan->m_variables) {
-        plan->m_variablesGeneration = plan->m_variables->generation();
-        plan->m_tableGeneration = *plan->m_variablesGeneration;
-    }
+    plan->m_stamp = ZANPlanStamp::take(event, info);
     plan->m_root = root;
     plan->m_rootValue = root->dataObj();
     plan->m_rootCode = zanReadCodeOf(plan->m_rootValue);
