@@ -282,6 +282,13 @@ struct ZANBody {
     // A test of two Floats that also reads their null flags (and maybe the ANSI-nulls
     // answer), as it answers for operands that are not null: one for each ANSI-nulls answer.
     bool (*plainTest[2])(double, double) = {nullptr, nullptr};
+    // A typed body of Booleans alone.
+    bool (*truthUnary)(bool) = nullptr;
+    bool (*truthBinary)(bool, bool) = nullptr;
+    // A test of two texts that are not null, one for each ANSI-nulls answer (set by the
+    // family: zanWithTextTest), and whether the body joins two texts (the concatenation).
+    bool (*textTest[2])(const KoString&, const KoString&) = {nullptr, nullptr};
+    bool joinsTexts = false;
 };
 
 namespace zan_detail {
@@ -328,7 +335,10 @@ constexpr ZANBody zanTyped()
                        || std::is_same_v<decltype(Body), bool (*)(ZANAnsiNulls, ZANArg<double>, ZANArg<double>)>) {
         body.plainTest[0] = &zan_detail::plainTest<Body, false>;
         body.plainTest[1] = &zan_detail::plainTest<Body, true>;
-    }
+    } else if constexpr (std::is_same_v<decltype(Body), bool (*)(bool)>)
+        body.truthUnary = Body;
+    else if constexpr (std::is_same_v<decltype(Body), bool (*)(bool, bool)>)
+        body.truthBinary = Body;
     static_assert(zan_detail::countOperands<Params>(std::make_index_sequence<Traits::arity>()) <= zanMaxParams,
                   "too many typed parameters");
     zan_detail::declareOperands<Params>(body.params, body.paramCount, std::make_index_sequence<Traits::arity>());
@@ -360,6 +370,24 @@ constexpr ZANBody zanTypedWithPlan(ZANBody typed, ZANPlanBody plan)
     typed.plan = plan;
     typed.planDirect = plan;
     return typed;
+}
+
+// A typed body of two texts with its test for texts that are not null, for each ANSI-nulls
+// answer (which must answer as the body does for such operands).
+constexpr ZANBody zanWithTextTest(ZANBody typed, bool (*test)(const KoString&, const KoString&),
+                                  bool (*testWithNulls)(const KoString&, const KoString&))
+{
+    typed.textTest[0] = test;
+    typed.textTest[1] = testWithNulls;
+    return typed;
+}
+
+// A step that joins two texts (the concatenation), which a result-only evaluation may do itself
+// for texts that are not null.
+constexpr ZANBody zanJoiningTexts(ZANBody body)
+{
+    body.joinsTexts = true;
+    return body;
 }
 
 // A step that evaluates the operands itself.

@@ -30,6 +30,7 @@ ZANEvaluation::~ZANEvaluation()
 
 void ZANEvaluation::clear()
 {
+    m_result.reset();
     m_plan.reset();
     m_droppedPlans.clear();
     m_raisingNode.Release();
@@ -49,6 +50,9 @@ void ZANEvaluation::forget()
     }
     m_plan.reset();
     m_walks = 0;
+    m_result.reset();
+    m_resultRuns = 0;
+    m_noResultForm = false;
 }
 
 ZANPlan* ZANEvaluation::currentPlan()
@@ -112,6 +116,24 @@ void ZANEvaluation::run()
         return;
     }
     walk();
+}
+
+void ZANEvaluation::runForResult()
+{
+    IZANQueryVarValueEvent* const event = m_parser.valueEvent();
+    void* const info = m_parser.valueInfo();
+    if (m_result && !m_result->isCurrent(event, info))
+        m_result.reset();
+    if (!m_result && m_use != ZANPlanUse::Never && !(m_noResultForm && m_noResultFormAt.current(event, info))
+        && (m_use == ZANPlanUse::Always || m_resultRuns++ > 0)) {
+        m_result = ZANResultPlan::compile(m_parser.rootObj(), &m_parser, event, info);
+        m_noResultForm = !m_result;
+        if (m_noResultForm)
+            m_noResultFormAt = ZANPlanStamp::take(event, info);
+    }
+    if (m_result && !m_raisingNode && m_result->run())
+        return;
+    run();
 }
 
 void ZANEvaluation::walk()

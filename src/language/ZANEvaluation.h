@@ -3,9 +3,16 @@
 // current plan and the plans dropped while they run, the count of runs under way, the fallback
 // to the walk and the record of the node that raised; it holds the one copy of the run
 // protocol.
+//
+// A result-only evaluation (runForResult) keeps nothing but the result: a host that reads
+// only the result lets the tree's result-only form (src/tree/ZANResultPlan.h) compute it in
+// registers, and the other nodes' values are then left as they were. Whenever that form cannot
+// serve (the tree has none, a value is not plain, a body raises) the evaluation is the default
+// one, so errors, the raising node and the result are as evaluate leaves them.
 #pragma once
 
 #include "tree/ZANPlan.h"
+#include "tree/ZANResultPlan.h"
 
 #include <zan/ZANInterfaces.h>
 
@@ -58,6 +65,19 @@ public:
     // value marked invalid and the raising node recorded.
     void run();
 
+    // Whether runResultReady takes the commonest result-only case: a current result-only
+    // form, no error of the last evaluation held.
+    bool resultReady(IZANQueryVarValueEvent* event, void* info) const
+    {
+        return m_result && m_result->isCurrent(event, info) && !m_raisingNode;
+    }
+    // The result-only form run when ready; false when the default evaluation must run instead.
+    bool runResultReady() { return m_result->run(); }
+    // A result-only evaluation of the bound tree in any state: through its result-only form
+    // (compiled as the plan use says: from the second evaluation on by default) or, when that
+    // cannot serve, the default evaluation (run).
+    void runForResult();
+
     // Frees what is no longer needed once the parser is done with its tree.
     void clear();
 
@@ -95,4 +115,11 @@ private:
     // Evaluations of the bound tree by the walk since it was bound or last changed.
     int m_walks = 0;
     KoComPtr<CZANCustomNode> m_raisingNode;
+    // The result-only form, the result-only evaluations since the tree was bound or last
+    // changed, and what a compilation that found no form was made against (none is looked for
+    // while that stands).
+    std::unique_ptr<ZANResultPlan> m_result;
+    int m_resultRuns = 0;
+    bool m_noResultForm = false;
+    ZANPlanStamp m_noResultFormAt;
 };

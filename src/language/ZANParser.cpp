@@ -165,6 +165,28 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
     evaluateOther(varDataTypeEvent, info, nodeMapInfos);
 }
 
+CZANCustomData* CZANParser::evaluateResult()
+{
+    if (__builtin_expect(m_evaluation.resultReady(m_valueEvent, m_valueInfo), 1) && m_evaluation.runResultReady())
+        return m_root->dataObj();
+    evaluateResultOther();
+    return m_root ? m_root->dataObj() : nullptr;
+}
+
+void CZANParser::evaluateResultOther()
+{
+    zanGuard([&] {
+        if (!m_root)
+            return;
+        if (!m_bound) {
+            m_evaluation.forget();
+            bindTree(m_root, nullptr, nullptr, nullptr);
+            m_bound = true;
+        }
+        m_evaluation.runForResult();
+    });
+}
+
 void CZANParser::evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
     zanGuard([&] { evaluateTree(varDataTypeEvent, info, nodeMapInfos); });

@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <typeinfo>
 #include <new>
 #include <utility>
 #include <vector>
@@ -104,6 +105,10 @@ public:
                        IZANQueryFunctionEvent* queryFunctionEvent) override;
     KoString expression(IZANTransTokenEvent* event, void* info) override;
     void evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos) override;
+    // A result-only evaluation: as evaluate(nullptr, nullptr, nullptr), but only the root's
+    // value is kept (the other nodes' values may be left as an earlier evaluation left them).
+    // Answers the root's value object, no reference added; null without a tree.
+    CZANCustomData* evaluateResult();
     void visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, void* info) override;
     void simplify() override;
     IZANEngine* engine() override;
@@ -171,6 +176,8 @@ private:
                                                  IZANNodeMapInfos* nodeMapInfos);
     // evaluate's work: binds when asked or needed, then evaluates the root.
     void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
+    // evaluateResult's cases other than a current result-only form run again.
+    __attribute__((noinline)) void evaluateResultOther();
 
     // The registered names that a run of symbol characters (neither identifier characters nor
     // delimiters) can spell, lower-cased, and the length of the longest; rebuilt when the
@@ -250,3 +257,9 @@ public:
     size_t parsedNodeCount() const { return m_positions.size(); }
     CZANCustomNode* raisingNode() const { return m_evaluation.raisingNode(); }
 };
+
+// The engine's parser behind a parser interface, or null for a host's own.
+inline CZANParser* zanOwnParser(IZANParser* parser)
+{
+    return parser && typeid(*parser) == typeid(CZANParser) ? static_cast<CZANParser*>(parser) : nullptr;
+}

@@ -12,6 +12,7 @@
 #include "values/ZANPlanAccess.h"
 
 #include <cstdint>
+#include <string>
 
 class CZANCustomNode;
 class CZANCustomData;
@@ -221,6 +222,73 @@ struct KernelInput {
     CZANCustomData* value;
     int32_t reg;
     uint8_t code;
+};
+
+// The result-only form of a tree (ZANResultPlan): ops that compute its result alone, every
+// intermediate in a register and no node's value written but the root's. It runs only while
+// every value it reads is plain (valid, assigned, not null) and no body raises; else it stops
+// and the evaluation is the default one, which leaves what the walk leaves (the ops change
+// nothing a host can see). Numbers and truths (0 or 1) are doubles, texts KoStrings; an
+// operand is a pointer: to a register, to the host's own double, or to a constant's stored
+// value (checked plain first).
+enum ResultCode : uint8_t {
+    // A value from outside (a constant's value object): plain, or the run stops.
+    rCheck,
+    // A number or truth into a register: from the host's 32- or 64-bit integer or bool
+    // (source), or from a checked constant's Integer, Int64 or Boolean value (value).
+    rHostInt32,
+    rHostInt64,
+    rHostBoolean,
+    rValueInteger,
+    rValueInt64,
+    rValueBoolean,
+    // A text from the host: its QString, which must not be empty (leftText), or its UTF-8
+    // text converted into a register (textResult) when it changed (empty: the run stops).
+    rHostText,
+    rHostUtf8,
+    // A number from one or two numbers, a truth from two numbers, a truth from one or two
+    // truths, by the body's function.
+    rUnary,
+    rBinary,
+    rTest,
+    rTruthUnary,
+    rTruthBinary,
+    // An And or Or: its left operand settles it when that is decisive (the result, then on at
+    // jump); else the right one's truth is the result (rTruth).
+    rSettle,
+    rTruth,
+    // A truth from two texts, a text joining two.
+    rTextTest,
+    rJoin,
+};
+
+struct ResultOp {
+    ResultCode code;
+    bool decisive; // rSettle
+    int32_t jump;  // rSettle: the op after the And or Or
+    union {
+        double* result;
+        KoString* textResult; // rHostUtf8, rJoin
+    };
+    union {
+        const double* left;
+        const KoString* leftText; // rHostText, rTextTest, rJoin
+    };
+    union {
+        const double* right;
+        const KoString* rightText; // rTextTest, rJoin
+        std::string* seen;         // rHostUtf8: the text as last converted
+    };
+    union {
+        const void* source;    // host storage
+        CZANCustomData* value; // rCheck and the constants' loads
+        double (*unary)(double);
+        double (*binary)(double, double);
+        bool (*test)(double, double);
+        bool (*truthUnary)(bool);
+        bool (*truthBinary)(bool, bool);
+        bool (*textTest)(const KoString&, const KoString&);
+    };
 };
 
 // The operands a typed body's call reads.

@@ -1,6 +1,8 @@
 // The interpreters of the compiled evaluation: the steps (runSteps) and the kernels in front
-// of fused runs of them (runOps), as zan_plan describes them.
+// of fused runs of them (runOps), as zan_plan describes them, and the ops of the result-only
+// form (ZANResultPlan::run).
 #include "ZANPlan.h"
+#include "ZANResultPlan.h"
 
 #include "ZANConstNode.h"
 #include "ZANTreeWalk.h"
@@ -10,6 +12,7 @@
 #include <zan/ZANVariableTable.h>
 #include <zan/common/KoI18n.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace zan_plan;
@@ -461,3 +464,134 @@ void ZANPlan::runSteps(int32_t from)
 }
 
 template void ZANPlan::runSteps<ZANEditWatch>(int32_t);
+
+namespace {
+
+// left + right into out's own storage when that is unshared and large enough (no allocation
+// from one evaluation to the next).
+void joinInto(KoString& out, const KoString& left, const KoString& right)
+{
+    const int size = left.size() + right.size();
+    if (!out.isDetached() || out.capacity() < size) {
+        out = KoString();
+        out.reserve(size + size / 2);
+    }
+    out.resize(size);
+    QChar* at = out.data();
+    std::copy_n(left.constData(), left.size(), at);
+    std::copy_n(right.constData(), right.size(), at + left.size());
+}
+
+inline double truth(bool value)
+{
+    return value ? 1.0 : 0.0;
+}
+
+} // namespace
+
+bool ZANResultPlan::run()
+{
+    try {
+        const ResultOp* op = m_ops.data();
+        for (const ResultOp* const end = op + m_ops.size(); op != end; ++op) {
+            switch (op->code) {
+            case rCheck:
+                if (!ZANPlanAccess::isPlain(*op->value))
+                    return false;
+                break;
+            case rHostInt32:
+                *op->result = double(*static_cast<const int32_t*>(op->source));
+                break;
+            case rHostInt64:
+                *op->result = double(*static_cast<const int64_t*>(op->source));
+                break;
+            case rHostBoolean:
+                *op->result = truth(*static_cast<const bool*>(op->source));
+                break;
+            case rValueInteger:
+                if (!ZANPlanAccess::isPlain(*op->value))
+                    return false;
+                *op->result = double(ZANPlanAccess::stored(static_cast<CZANIntegerData&>(*op->value)));
+                break;
+            case rValueInt64:
+                if (!ZANPlanAccess::isPlain(*op->value))
+                    return false;
+                *op->result = double(ZANPlanAccess::stored(static_cast<CZANInt64Data&>(*op->value)));
+                break;
+            case rValueBoolean:
+                if (!ZANPlanAccess::isPlain(*op->value))
+                    return false;
+                *op->result = truth(ZANPlanAccess::stored(static_cast<CZANBooleanData&>(*op->value)));
+                break;
+            case rHostText:
+                if (op->leftText->isEmpty())
+                    return false;
+                break;
+            case rHostUtf8: {
+                const std::string& text = *static_cast<const std::string*>(op->source);
+                if (text.empty())
+                    return false;
+                if (text != *op->seen) {
+                    assignUtf8(*op->textResult, text);
+                    *op->seen = text;
+                }
+                break;
+            }
+            case rUnary:
+                *op->result = op->unary(*op->left);
+                break;
+            case rBinary:
+                *op->result = op->binary(*op->left, *op->right);
+                break;
+            case rTest:
+                *op->result = truth(op->test(*op->left, *op->right));
+                break;
+            case rTruthUnary:
+                *op->result = truth(op->truthUnary(*op->left != 0));
+                break;
+            case rTruthBinary:
+                *op->result = truth(op->truthBinary(*op->left != 0, *op->right != 0));
+                break;
+            case rSettle:
+                if ((*op->left != 0) == op->decisive) {
+                    *op->result = truth(op->decisive);
+                    op = m_ops.data() + op->jump - 1;
+                }
+                break;
+            case rTruth:
+                *op->result = *op->left;
+                break;
+            case rTextTest:
+                *op->result = truth(op->textTest(*op->leftText, *op->rightText));
+                break;
+            case rJoin:
+                joinInto(*op->textResult, *op->leftText, *op->rightText);
+                break;
+            }
+        }
+    } catch (...) {
+        // A body raised: the default evaluation raises it again, as it would have.
+        return false;
+    }
+    // The root's value as its step would leave it.
+    switch (m_rootCode) {
+    case zrcFloat:
+        ZANPlanAccess::store(static_cast<CZANFloatData&>(*m_rootValue), *m_number);
+        break;
+    case zrcBoolean:
+        ZANPlanAccess::store(static_cast<CZANBooleanData&>(*m_rootValue), *m_number != 0);
+        break;
+    default: {
+        // As clearing the value and setting the text: empty text is null unless the value
+        // keeps ANSI nulls.
+        KoString& stored = ZANPlanAccess::stored(static_cast<CZANStringData&>(*m_rootValue));
+        if (!stored.isSharedWith(*m_text))
+            stored = *m_text;
+        ZANPlanAccess::markSet(*m_rootValue);
+        if (!ZANPlanAccess::ansiNulls(*m_rootValue) && m_text->isEmpty())
+            ZANPlanAccess::markNull(*m_rootValue);
+        break;
+    }
+    }
+    return true;
+}

@@ -58,12 +58,20 @@ void textEqualityPlan(const ZANPlanCall& call)
         call, equalityOf<StringTests, Negated>(ansiNulls, left, leftNull, right, rightNull));
 }
 
+// Text equality of texts that are not null, as the body answers it whatever the ANSI nulls.
+template <bool Negated>
+bool plainTextEquality(const KoString& a, const KoString& b)
+{
+    return equalityOf<StringTests, Negated>(false, a, false, b, false);
+}
+
 // The equality bodies of a type; text reads its operands in place when compiled.
 template <class Tests, bool Negated>
 constexpr ZANBody equalityBody()
 {
     if constexpr (std::is_same_v<Tests, StringTests>)
-        return zanTypedWithPlan(zanTyped<&equality<Tests, Negated>>(), &textEqualityPlan<Negated>);
+        return zanWithTextTest(zanTypedWithPlan(zanTyped<&equality<Tests, Negated>>(), &textEqualityPlan<Negated>),
+                               &plainTextEquality<Negated>, &plainTextEquality<Negated>);
     else
         return zanTyped<&equality<Tests, Negated>>();
 }
