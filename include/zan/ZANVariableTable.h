@@ -97,6 +97,16 @@ public:
     void setExpression(const ZANParser& parser, const KoString& text) { setExpression(parser.get(), text); }
     // Evaluates the parser's tree with the current values and answers its result.
     ZANData evaluate(const ZANParser& parser);
+    // The same for a host that reads nothing but the result, which it answers as the result's
+    // asFloat, asBoolean or asString reads it: the values of the tree's other nodes are not kept
+    // (they may be left as an earlier evaluation left them), so the result is computed without
+    // them. Raises what evaluate raises.
+    double evaluateFloat(IZANParser* parser);
+    bool evaluateBoolean(IZANParser* parser);
+    KoString evaluateString(IZANParser* parser);
+    double evaluateFloat(const ZANParser& parser) { return evaluateFloat(parser.get()); }
+    bool evaluateBoolean(const ZANParser& parser) { return evaluateBoolean(parser.get()); }
+    KoString evaluateString(const ZANParser& parser) { return evaluateString(parser.get()); }
 
     // IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent
     void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void* info) override;

@@ -1,6 +1,8 @@
 #include <zan/ZANVariableTable.h>
 
+#include "language/ZANParser.h"
 #include "tree/ZANPlanVariables.h"
+#include "values/ZANPlanAccess.h"
 
 #include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
@@ -161,6 +163,68 @@ ZANData ZANVariableTable::evaluate(const ZANParser& parser)
 {
     parser.evaluate(ZANQueryVarDataTypeEvent(), nullptr, ZANNodeMapInfos());
     return parser.result();
+}
+
+namespace {
+
+// The result of a result-only evaluation of parser: the root's value (no reference added), or
+// held by keep for a parser of a host's own, evaluated as evaluate does.
+IZANData* resultOnly(IZANParser* parser, KoComPtr<IZANData>& keep)
+{
+    if (!parser)
+        zanObjectNotAssigned();
+    IZANData* value = nullptr;
+    if (CZANParser* own = zanOwnParser(parser)) {
+        value = own->evaluateResult();
+    } else {
+        parser->evaluate(nullptr, nullptr, nullptr);
+        keep = KoComPtr<IZANData>(parser->result(), true);
+        value = keep.get();
+    }
+    if (!value)
+        zanObjectNotAssigned();
+    return value;
+}
+
+// The stored value of a plain value of the engine's class Data, or null to read it through
+// its accessor.
+template <class Data>
+const auto* plainStored(IZANData* value)
+{
+    using Stored = std::remove_reference_t<decltype(ZANPlanAccess::stored(std::declval<Data&>()))>;
+    if (typeid(*value) != typeid(Data))
+        return static_cast<const Stored*>(nullptr);
+    auto& own = static_cast<Data&>(*value);
+    return ZANPlanAccess::isPlain(own) ? &ZANPlanAccess::stored(own) : nullptr;
+}
+
+} // namespace
+
+double ZANVariableTable::evaluateFloat(IZANParser* parser)
+{
+    KoComPtr<IZANData> keep;
+    IZANData* value = resultOnly(parser, keep);
+    if (const double* stored = plainStored<CZANFloatData>(value))
+        return *stored;
+    return value->asFloat();
+}
+
+bool ZANVariableTable::evaluateBoolean(IZANParser* parser)
+{
+    KoComPtr<IZANData> keep;
+    IZANData* value = resultOnly(parser, keep);
+    if (const bool* stored = plainStored<CZANBooleanData>(value))
+        return *stored;
+    return value->asBoolean();
+}
+
+KoString ZANVariableTable::evaluateString(IZANParser* parser)
+{
+    KoComPtr<IZANData> keep;
+    IZANData* value = resultOnly(parser, keep);
+    if (const KoString* stored = plainStored<CZANStringData>(value))
+        return *stored;
+    return value->asString();
 }
 
 void ZANVariableTable::onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*)
