@@ -2,6 +2,7 @@
 
 #include "language/ZANParser.h"
 #include "tree/ZANPlanVariables.h"
+#include "tree/ZANTreeEdits.h"
 #include "values/ZANPlanAccess.h"
 
 #include <zan/common/KoI18n.h>
@@ -30,7 +31,6 @@ public:
             return {};
         return {variable->source, variable->storage};
     }
-    const uint64_t* generation() override { return &m_table.m_generation; }
 
 private:
     ZANVariableTable& m_table;
@@ -62,6 +62,7 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
 void ZANVariableTable::store(const ZANVariable& variable)
 {
     ++m_generation;
+    zanNoteVariablesChange();
     std::shared_ptr<ZANVariable>& held = m_variables[keyOf(variable.name)];
     if (held)
         *held = variable;
@@ -102,6 +103,7 @@ void ZANVariableTable::bindStorage(const KoString& name, unsigned char dataType,
 bool ZANVariableTable::remove(const KoString& name)
 {
     ++m_generation;
+    zanNoteVariablesChange();
     m_nodeVariables.clear();
     return m_variables.remove(keyOf(name)) > 0;
 }
@@ -109,6 +111,7 @@ bool ZANVariableTable::remove(const KoString& name)
 void ZANVariableTable::removeAll()
 {
     ++m_generation;
+    zanNoteVariablesChange();
     m_nodeVariables.clear();
     m_variables.clear();
 }
@@ -167,64 +170,45 @@ ZANData ZANVariableTable::evaluate(const ZANParser& parser)
 
 namespace {
 
-// The result of a result-only evaluation of parser: the root's value (no reference added), or
-// held by keep for a parser of a host's own, evaluated as evaluate does.
-IZANData* resultOnly(IZANParser* parser, KoComPtr<IZANData>& keep)
+// What the reader of Data answers for the result-only evaluation of parser: the stored value
+// of a plain value of the engine's class Data, else what read answers (its accessor). A
+// parser of a host's own is evaluated as evaluate does.
+template <class Data, class Read>
+auto readResult(IZANParser* parser, Read read)
 {
-    if (!parser)
-        zanObjectNotAssigned();
-    IZANData* value = nullptr;
-    if (CZANParser* own = zanOwnParser(parser)) {
-        value = own->evaluateResult();
-    } else {
+    CZANParser* own = zanOwnParser(parser);
+    if (!own) {
+        if (!parser)
+            zanObjectNotAssigned();
         parser->evaluate(nullptr, nullptr, nullptr);
-        keep = KoComPtr<IZANData>(parser->result(), true);
-        value = keep.get();
+        const KoComPtr<IZANData> value(parser->result(), true);
+        if (!value)
+            zanObjectNotAssigned();
+        return read(value.get());
     }
+    CZANCustomData* value = own->evaluateResult();
+    if (__builtin_expect(value && typeid(*value) == typeid(Data) && ZANPlanAccess::isPlain(*value), 1))
+        return ZANPlanAccess::stored(static_cast<Data&>(*value));
     if (!value)
         zanObjectNotAssigned();
-    return value;
-}
-
-// The stored value of a plain value of the engine's class Data, or null to read it through
-// its accessor.
-template <class Data>
-const auto* plainStored(IZANData* value)
-{
-    using Stored = std::remove_reference_t<decltype(ZANPlanAccess::stored(std::declval<Data&>()))>;
-    if (typeid(*value) != typeid(Data))
-        return static_cast<const Stored*>(nullptr);
-    auto& own = static_cast<Data&>(*value);
-    return ZANPlanAccess::isPlain(own) ? &ZANPlanAccess::stored(own) : nullptr;
+    return read(static_cast<IZANData*>(value));
 }
 
 } // namespace
 
 double ZANVariableTable::evaluateFloat(IZANParser* parser)
 {
-    KoComPtr<IZANData> keep;
-    IZANData* value = resultOnly(parser, keep);
-    if (const double* stored = plainStored<CZANFloatData>(value))
-        return *stored;
-    return value->asFloat();
+    return readResult<CZANFloatData>(parser, [](IZANData* value) { return value->asFloat(); });
 }
 
 bool ZANVariableTable::evaluateBoolean(IZANParser* parser)
 {
-    KoComPtr<IZANData> keep;
-    IZANData* value = resultOnly(parser, keep);
-    if (const bool* stored = plainStored<CZANBooleanData>(value))
-        return *stored;
-    return value->asBoolean();
+    return readResult<CZANBooleanData>(parser, [](IZANData* value) { return value->asBoolean(); });
 }
 
 KoString ZANVariableTable::evaluateString(IZANParser* parser)
 {
-    KoComPtr<IZANData> keep;
-    IZANData* value = resultOnly(parser, keep);
-    if (const KoString* stored = plainStored<CZANStringData>(value))
-        return *stored;
-    return value->asString();
+    return readResult<CZANStringData>(parser, [](IZANData* value) { return value->asString(); });
 }
 
 void ZANVariableTable::onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*)

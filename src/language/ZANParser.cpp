@@ -165,15 +165,7 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
     evaluateOther(varDataTypeEvent, info, nodeMapInfos);
 }
 
-CZANCustomData* CZANParser::evaluateResult()
-{
-    if (__builtin_expect(m_evaluation.resultReady(m_valueEvent, m_valueInfo), 1) && m_evaluation.runResultReady())
-        return m_root->dataObj();
-    evaluateResultOther();
-    return m_root ? m_root->dataObj() : nullptr;
-}
-
-void CZANParser::evaluateResultOther()
+CZANCustomData* CZANParser::evaluateResultOther()
 {
     zanGuard([&] {
         if (!m_root)
@@ -185,6 +177,7 @@ void CZANParser::evaluateResultOther()
         }
         m_evaluation.runForResult();
     });
+    return m_root ? m_root->dataObj() : nullptr;
 }
 
 void CZANParser::evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)

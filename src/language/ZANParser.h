@@ -108,7 +108,12 @@ public:
     // A result-only evaluation: as evaluate(nullptr, nullptr, nullptr), but only the root's
     // value is kept (the other nodes' values may be left as an earlier evaluation left them).
     // Answers the root's value object, no reference added; null without a tree.
-    CZANCustomData* evaluateResult();
+    CZANCustomData* evaluateResult()
+    {
+        if (__builtin_expect(m_evaluation.resultReady(m_valueEvent, m_valueInfo), 1) && m_evaluation.runResultReady())
+            return m_root->dataObj();
+        return evaluateResultOther();
+    }
     void visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, void* info) override;
     void simplify() override;
     IZANEngine* engine() override;
@@ -177,7 +182,7 @@ private:
     // evaluate's work: binds when asked or needed, then evaluates the root.
     void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
     // evaluateResult's cases other than a current result-only form run again.
-    __attribute__((noinline)) void evaluateResultOther();
+    __attribute__((noinline)) CZANCustomData* evaluateResultOther();
 
     // The registered names that a run of symbol characters (neither identifier characters nor
     // delimiters) can spell, lower-cased, and the length of the longest; rebuilt when the

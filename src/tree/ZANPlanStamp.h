@@ -13,15 +13,13 @@
 class CZANFunctionBase;
 
 struct ZANPlanStamp {
-    // The count of tree edits, the value callback with its info, the host's variables read
-    // directly (a variable table's) with their count of changes, and the center whose
+    // The count of tree edits and changes to the host's variables, the value callback with its
+    // info, the host's variables read directly (a variable table's), and the center whose
     // ANSI-nulls setting the overloads' answers were taken at, with that setting.
     uint64_t edits = 0;
     IZANQueryVarValueEvent* event = nullptr;
     void* info = nullptr;
     ZANPlanVariables* variables = nullptr;
-    const uint64_t* variablesGeneration = nullptr;
-    uint64_t variablesAt = 0;
     const CZANDataTypeCenter* nullsCenter = nullptr;
     bool nullsSetting = false;
 
@@ -33,10 +31,6 @@ struct ZANPlanStamp {
         stamp.event = event;
         stamp.info = info;
         stamp.variables = zanPlanVariablesOf(event);
-        if (stamp.variables) {
-            stamp.variablesGeneration = stamp.variables->generation();
-            stamp.variablesAt = *stamp.variablesGeneration;
-        }
         return stamp;
     }
 
@@ -46,7 +40,6 @@ struct ZANPlanStamp {
     bool current(IZANQueryVarValueEvent* valueEvent, void* valueInfo) const
     {
         return edits == zanTreeEdits() && valueEvent == event && valueInfo == info
-               && (!variablesGeneration || *variablesGeneration == variablesAt)
                && (!nullsCenter || nullsCenter->ansiNullsValue() == nullsSetting);
     }
 

@@ -2,7 +2,8 @@
 // where each variable's value is stored, so that the plan reads it without asking. The
 // variable table (ZANVariableTable) is such a host; the plan finds it through its
 // _QueryInterface, asked for zanPlanVariablesIID, which only a host whose value callback is
-// the table's own answers.
+// the table's own answers. Such a host counts every change to its variables with
+// zanNoteVariablesChange (ZANTreeEdits.h), after which what it answered may be gone.
 #pragma once
 
 #include <zan/ZANInterfaces.h>
@@ -20,9 +21,6 @@ class ZANPlanVariables {
 public:
     // The storage the value of node's variable is read from at each evaluation.
     virtual ZANBoundStorage storageOf(IZANVarNode* node) = 0;
-    // The count of the changes to the host's variables: what storageOf answered holds while it
-    // stands. Read at every evaluation, without a call.
-    virtual const uint64_t* generation() = 0;
 
 protected:
     ~ZANPlanVariables() = default;
