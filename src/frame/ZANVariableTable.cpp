@@ -172,9 +172,10 @@ namespace {
 
 // What the reader of Data answers for the result-only evaluation of parser: the stored value
 // of a plain value of the engine's class Data, else what read answers (its accessor). A
-// parser of a host's own is evaluated as evaluate does.
+// parser of a host's own is evaluated as evaluate does. Out of the readers' frames, which take
+// the commonest case without it.
 template <class Data, class Read>
-auto readResult(IZANParser* parser, Read read)
+__attribute__((noinline)) auto readResult(IZANParser* parser, Read read)
 {
     CZANParser* own = zanOwnParser(parser);
     if (!own) {
@@ -187,28 +188,49 @@ auto readResult(IZANParser* parser, Read read)
         return read(value.get());
     }
     CZANCustomData* value = own->evaluateResult();
-    if (__builtin_expect(value && typeid(*value) == typeid(Data) && ZANPlanAccess::isPlain(*value), 1))
+    if (value && typeid(*value) == typeid(Data) && ZANPlanAccess::isPlain(*value))
         return ZANPlanAccess::stored(static_cast<Data&>(*value));
     if (!value)
         zanObjectNotAssigned();
     return read(static_cast<IZANData*>(value));
 }
 
+double readFloat(IZANData* value)
+{
+    return value->asFloat();
+}
+
+bool readBoolean(IZANData* value)
+{
+    return value->asBoolean();
+}
+
+KoString readString(IZANData* value)
+{
+    return value->asString();
+}
+
 } // namespace
 
 double ZANVariableTable::evaluateFloat(IZANParser* parser)
 {
-    return readResult<CZANFloatData>(parser, [](IZANData* value) { return value->asFloat(); });
+    double number;
+    if (CZANParser* own = zanOwnParser(parser); own && own->evaluateNumber(zrcFloat, number))
+        return number;
+    return readResult<CZANFloatData>(parser, &readFloat);
 }
 
 bool ZANVariableTable::evaluateBoolean(IZANParser* parser)
 {
-    return readResult<CZANBooleanData>(parser, [](IZANData* value) { return value->asBoolean(); });
+    double number;
+    if (CZANParser* own = zanOwnParser(parser); own && own->evaluateNumber(zrcBoolean, number))
+        return number != 0;
+    return readResult<CZANBooleanData>(parser, &readBoolean);
 }
 
 KoString ZANVariableTable::evaluateString(IZANParser* parser)
 {
-    return readResult<CZANStringData>(parser, [](IZANData* value) { return value->asString(); });
+    return readResult<CZANStringData>(parser, &readString);
 }
 
 void ZANVariableTable::onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*)

@@ -257,6 +257,10 @@ void callTyped(const ZANCall& call, std::index_sequence<I...>)
 
 } // namespace zan_detail
 
+// The Float arithmetic a compiled evaluation may do itself, for a body that is exactly it
+// (divide: raising "Divide by Zero" for a divisor that isZero).
+enum class ZANArithmetic : uint8_t { none, add, subtract, multiply, negate, divide };
+
 // A row's body: a step and, for a typed body, the parameter and result types it reads and
 // writes, and the same body as a compiled evaluation calls it.
 struct ZANBody {
@@ -289,6 +293,8 @@ struct ZANBody {
     // family: zanWithTextTest), and whether the body joins two texts (the concatenation).
     bool (*textTest[2])(const KoString&, const KoString&) = {nullptr, nullptr};
     bool joinsTexts = false;
+    // The body of doubles is this arithmetic on its operands (set by the family: zanComputing).
+    ZANArithmetic arithmetic = ZANArithmetic::none;
 };
 
 namespace zan_detail {
@@ -379,6 +385,13 @@ constexpr ZANBody zanWithTextTest(ZANBody typed, bool (*test)(const KoString&, c
 {
     typed.textTest[0] = test;
     typed.textTest[1] = testWithNulls;
+    return typed;
+}
+
+// A typed body of doubles that computes exactly as arithmetic does.
+constexpr ZANBody zanComputing(ZANBody typed, ZANArithmetic arithmetic)
+{
+    typed.arithmetic = arithmetic;
     return typed;
 }
 

@@ -73,6 +73,12 @@ public:
     }
     // The result-only form run when ready; false when the default evaluation must run instead.
     bool runResultReady() { return m_result->run(); }
+    // The same when its result is of the read code wanted (zrcFloat or zrcBoolean), answered
+    // through number too.
+    bool runNumberReady(uint8_t wanted, double& number)
+    {
+        return m_result->rootCode() == wanted && m_result->runNumber(number);
+    }
     // A result-only evaluation of the bound tree in any state: through its result-only form
     // (compiled as the plan use says: from the second evaluation on by default) or, when that
     // cannot serve, the default evaluation (run).

@@ -114,6 +114,14 @@ public:
             return m_root->dataObj();
         return evaluateResultOther();
     }
+    // The same for a Float (wanted zrcFloat) or Boolean (zrcBoolean) result, answered through
+    // number (a truth as 0 or 1) when the result-only form is current, of the type wanted and
+    // its run succeeds; false for evaluateResult to take over (nothing has been evaluated).
+    bool evaluateNumber(uint8_t wanted, double& number)
+    {
+        return __builtin_expect(m_evaluation.resultReady(m_valueEvent, m_valueInfo), 1)
+               && m_evaluation.runNumberReady(wanted, number);
+    }
     void visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, void* info) override;
     void simplify() override;
     IZANEngine* engine() override;

@@ -247,7 +247,12 @@ enum ResultCode : uint8_t {
     rHostText,
     rHostUtf8,
     // A number from one or two numbers, a truth from two numbers, a truth from one or two
-    // truths, by the body's function.
+    // truths, by the body's function; the Float arithmetic done in place.
+    rAdd,
+    rSubtract,
+    rMultiply,
+    rNegate,
+    rDivide, // a divisor that isZero stops the run (the body raises)
     rUnary,
     rBinary,
     rTest,
@@ -290,6 +295,40 @@ struct ResultOp {
         bool (*textTest)(const KoString&, const KoString&);
     };
 };
+
+// The direct form of a result-only form without texts whose tree is shallow (at most
+// maxDirectDepth operators deep): each op a node that computes its value by calling its
+// operand nodes' functions; an operand that is no op's result (a host's variable, a constant's
+// stored value) is read in place. No loop and no registers: a small expression costs about one
+// call per operator. The constants are checked plain first; a node that calls a body may raise.
+struct DirectNode;
+
+// How a direct node reads an operand: from its node, or in place as a double, a 64-bit integer
+// (an Integer or Int64 value, the host's int64_t), the host's int32_t or a bool.
+enum class DirectOperand : uint8_t { node, number, integer, int32, truth };
+
+struct DirectNode {
+    double (*evaluate)(const DirectNode* node);
+    const DirectNode* leftNode;
+    const DirectNode* rightNode;
+    const void* left;
+    const void* right;
+    bool decisive; // rSettle
+    union {
+        double (*unary)(double);
+        double (*binary)(double, double);
+        bool (*test)(double, double);
+        bool (*truthUnary)(bool);
+        bool (*truthBinary)(bool, bool);
+    };
+};
+
+constexpr int maxDirectDepth = 48;
+
+// The function of a direct node for an op of code (an operator's or a call's, or rCheck: the
+// root of a form that is one operand, read in place) with operands read as left and right
+// say; null for a code the direct form does not take (texts) or operands it does not read so.
+double (*directFunction(ResultCode code, DirectOperand left, DirectOperand right))(const DirectNode*);
 
 // The operands a typed body's call reads.
 inline int operandCount(const ZANPlanCall& call)

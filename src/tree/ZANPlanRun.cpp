@@ -10,6 +10,7 @@
 
 #include <zan/ZANException.h>
 #include <zan/ZANVariableTable.h>
+#include <zan/common/KoCompare.h>
 #include <zan/common/KoI18n.h>
 
 #include <algorithm>
@@ -487,9 +488,232 @@ inline double truth(bool value)
     return value ? 1.0 : 0.0;
 }
 
+// Raised in the direct form where the body would raise: the run stops.
+struct ResultStop {};
+
+// The Float division as its body computes it; a divisor that isZero stops the run.
+inline double divide(double left, double right)
+{
+    if (isZero(right, 0.0))
+        throw ResultStop();
+    return left / right;
+}
+
 } // namespace
 
-bool ZANResultPlan::run()
+namespace {
+
+// The direct form's operands, read as DirectOperand says.
+template <DirectOperand Kind>
+struct Read;
+template <>
+struct Read<DirectOperand::node> {
+    static double get(const DirectNode* node, const void*) { return node->evaluate(node); }
+};
+template <>
+struct Read<DirectOperand::number> {
+    static double get(const DirectNode*, const void* value) { return *static_cast<const double*>(value); }
+};
+template <>
+struct Read<DirectOperand::integer> {
+    static double get(const DirectNode*, const void* value) { return double(*static_cast<const int64_t*>(value)); }
+};
+template <>
+struct Read<DirectOperand::int32> {
+    static double get(const DirectNode*, const void* value) { return double(*static_cast<const int32_t*>(value)); }
+};
+template <>
+struct Read<DirectOperand::truth> {
+    static double get(const DirectNode*, const void* value) { return truth(*static_cast<const bool*>(value)); }
+};
+
+template <DirectOperand L>
+inline double leftOf(const DirectNode* node)
+{
+    return Read<L>::get(node->leftNode, node->left);
+}
+template <DirectOperand R>
+inline double rightOf(const DirectNode* node)
+{
+    return Read<R>::get(node->rightNode, node->right);
+}
+
+// The nodes, one template each, over how they read their operands.
+template <DirectOperand L, DirectOperand R>
+struct DirectAdd {
+    static double evaluate(const DirectNode* node) { return leftOf<L>(node) + rightOf<R>(node); }
+};
+template <DirectOperand L, DirectOperand R>
+struct DirectSubtract {
+    static double evaluate(const DirectNode* node) { return leftOf<L>(node) - rightOf<R>(node); }
+};
+template <DirectOperand L, DirectOperand R>
+struct DirectMultiply {
+    static double evaluate(const DirectNode* node) { return leftOf<L>(node) * rightOf<R>(node); }
+};
+template <DirectOperand L, DirectOperand R>
+struct DirectDivide {
+    static double evaluate(const DirectNode* node)
+    {
+        const double left = leftOf<L>(node);
+        return divide(left, rightOf<R>(node));
+    }
+};
+template <DirectOperand L, DirectOperand R>
+struct DirectNegate {
+    static double evaluate(const DirectNode* node) { return -leftOf<L>(node); }
+};
+template <DirectOperand L, DirectOperand R>
+struct DirectUnary {
+    static double evaluate(const DirectNode* node) { return node->unary(leftOf<L>(node)); }
+};
+template <DirectOperand L, DirectOperand R>
+struct DirectBinary {
+    static double evaluate(const DirectNode* node)
+    {
+        const double left = leftOf<L>(node);
+        return node->binary(left, rightOf<R>(node));
+    }
+};
+template <DirectOperand L, DirectOperand R>
+struct DirectTest {
+    static double evaluate(const DirectNode* node)
+    {
+        const double left = leftOf<L>(node);
+        return truth(node->test(left, rightOf<R>(node)));
+    }
+};
+template <DirectOperand L, DirectOperand R>
+struct DirectTruthUnary {
+    static double evaluate(const DirectNode* node) { return truth(node->truthUnary(leftOf<L>(node) != 0)); }
+};
+template <DirectOperand L, DirectOperand R>
+struct DirectTruthBinary {
+    static double evaluate(const DirectNode* node)
+    {
+        const bool left = leftOf<L>(node) != 0;
+        return truth(node->truthBinary(left, rightOf<R>(node) != 0));
+    }
+};
+// An And or Or: the left operand settles it when decisive, else the right one is the result.
+template <DirectOperand L, DirectOperand R>
+struct DirectSettle {
+    static double evaluate(const DirectNode* node)
+    {
+        if ((leftOf<L>(node) != 0) == node->decisive)
+            return truth(node->decisive);
+        return rightOf<R>(node);
+    }
+};
+// An operand read in place as a node (the root of a form that is one operand).
+template <DirectOperand L, DirectOperand R>
+struct DirectRead {
+    static double evaluate(const DirectNode* node) { return leftOf<L>(node); }
+};
+
+using DirectFunction = double (*)(const DirectNode*);
+using Operand = DirectOperand;
+
+// F's function for the operands' kinds among those of numbers (Numbers) or of truths.
+template <template <Operand, Operand> class F, Operand R>
+DirectFunction withRight(Operand left)
+{
+    switch (left) {
+    case Operand::node:
+        return &F<Operand::node, R>::evaluate;
+    case Operand::number:
+        return &F<Operand::number, R>::evaluate;
+    case Operand::integer:
+        return &F<Operand::integer, R>::evaluate;
+    case Operand::int32:
+        return &F<Operand::int32, R>::evaluate;
+    default:
+        return &F<Operand::truth, R>::evaluate;
+    }
+}
+
+template <template <Operand, Operand> class F>
+DirectFunction directOf(Operand left, Operand right)
+{
+    switch (right) {
+    case Operand::node:
+        return withRight<F, Operand::node>(left);
+    case Operand::number:
+        return withRight<F, Operand::number>(left);
+    case Operand::integer:
+        return withRight<F, Operand::integer>(left);
+    case Operand::int32:
+        return withRight<F, Operand::int32>(left);
+    default:
+        return withRight<F, Operand::truth>(left);
+    }
+}
+
+bool readsNumber(Operand operand)
+{
+    return operand != Operand::truth;
+}
+
+bool readsTruth(Operand operand)
+{
+    return operand == Operand::node || operand == Operand::truth;
+}
+
+} // namespace
+
+DirectFunction zan_plan::directFunction(ResultCode code, Operand left, Operand right)
+{
+    // The other side of a node of one operand is read as nothing.
+    const Operand none = Operand::node;
+    switch (code) {
+    case rAdd:
+    case rSubtract:
+    case rMultiply:
+    case rDivide:
+    case rBinary:
+    case rTest:
+        if (!readsNumber(left) || !readsNumber(right))
+            return nullptr;
+        switch (code) {
+        case rAdd:
+            return directOf<DirectAdd>(left, right);
+        case rSubtract:
+            return directOf<DirectSubtract>(left, right);
+        case rMultiply:
+            return directOf<DirectMultiply>(left, right);
+        case rDivide:
+            return directOf<DirectDivide>(left, right);
+        case rBinary:
+            return directOf<DirectBinary>(left, right);
+        default:
+            return directOf<DirectTest>(left, right);
+        }
+    case rNegate:
+        return readsNumber(left) ? directOf<DirectNegate>(left, none) : nullptr;
+    case rUnary:
+        return readsNumber(left) ? directOf<DirectUnary>(left, none) : nullptr;
+    case rTruthUnary:
+        return readsTruth(left) ? directOf<DirectTruthUnary>(left, none) : nullptr;
+    case rTruthBinary:
+        return readsTruth(left) && readsTruth(right) ? directOf<DirectTruthBinary>(left, right) : nullptr;
+    case rSettle:
+        return readsTruth(left) && readsTruth(right) ? directOf<DirectSettle>(left, right) : nullptr;
+    case rCheck:
+        return directOf<DirectRead>(left, none);
+    default:
+        return nullptr;
+    }
+}
+
+inline void ZANResultPlan::storeNumber(double number)
+{
+    if (m_rootCode == zrcFloat)
+        ZANPlanAccess::store(static_cast<CZANFloatData&>(*m_rootValue), number);
+    else
+        ZANPlanAccess::store(static_cast<CZANBooleanData&>(*m_rootValue), number != 0);
+}
+
+bool ZANResultPlan::runOps()
 {
     try {
         const ResultOp* op = m_ops.data();
@@ -537,6 +761,21 @@ bool ZANResultPlan::run()
                 }
                 break;
             }
+            case rAdd:
+                *op->result = *op->left + *op->right;
+                break;
+            case rSubtract:
+                *op->result = *op->left - *op->right;
+                break;
+            case rMultiply:
+                *op->result = *op->left * *op->right;
+                break;
+            case rNegate:
+                *op->result = -*op->left;
+                break;
+            case rDivide:
+                *op->result = divide(*op->left, *op->right);
+                break;
             case rUnary:
                 *op->result = op->unary(*op->left);
                 break;
@@ -574,24 +813,33 @@ bool ZANResultPlan::run()
         return false;
     }
     // The root's value as its step would leave it.
-    switch (m_rootCode) {
-    case zrcFloat:
-        ZANPlanAccess::store(static_cast<CZANFloatData&>(*m_rootValue), *m_number);
-        break;
-    case zrcBoolean:
-        ZANPlanAccess::store(static_cast<CZANBooleanData&>(*m_rootValue), *m_number != 0);
-        break;
-    default: {
-        // As clearing the value and setting the text: empty text is null unless the value
-        // keeps ANSI nulls.
-        KoString& stored = ZANPlanAccess::stored(static_cast<CZANStringData&>(*m_rootValue));
-        if (!stored.isSharedWith(*m_text))
-            stored = *m_text;
-        ZANPlanAccess::markSet(*m_rootValue);
-        if (!ZANPlanAccess::ansiNulls(*m_rootValue) && m_text->isEmpty())
-            ZANPlanAccess::markNull(*m_rootValue);
-        break;
+    if (m_number) {
+        storeNumber(*m_number);
+        return true;
     }
+    // A text: as clearing the value and setting the text (empty text is null unless the value
+    // keeps ANSI nulls).
+    KoString& stored = ZANPlanAccess::stored(static_cast<CZANStringData&>(*m_rootValue));
+    if (!stored.isSharedWith(*m_text))
+        stored = *m_text;
+    ZANPlanAccess::markSet(*m_rootValue);
+    if (!ZANPlanAccess::ansiNulls(*m_rootValue) && m_text->isEmpty())
+        ZANPlanAccess::markNull(*m_rootValue);
+    return true;
+}
+
+bool ZANResultPlan::runDirect(double& number)
+{
+    for (CZANCustomData* value : m_checks) {
+        if (!ZANPlanAccess::isPlain(*value))
+            return false;
     }
+    try {
+        number = m_direct->evaluate(m_direct);
+    } catch (...) {
+        // A body raised: the default evaluation raises it again, as it would have.
+        return false;
+    }
+    storeNumber(number);
     return true;
 }

@@ -8,6 +8,9 @@
 #include "ZANTreeWalk.h"
 #include "functions/ZANRows.h"
 
+#include <algorithm>
+#include <deque>
+
 using namespace zan_plan;
 
 namespace {
@@ -264,7 +267,11 @@ private:
         op.left = left.value;
         op.right = right.value;
         Slot::Kind kind = Slot::number;
-        if (count == 1 && body.doubleUnary && resultCode == zrcFloat && all(Slot::number)) {
+        if (body.arithmetic != ZANArithmetic::none && resultCode == zrcFloat && all(Slot::number)
+            && count == (body.arithmetic == ZANArithmetic::negate ? 1 : 2)) {
+            static constexpr ResultCode codes[] = {rAdd, rAdd, rSubtract, rMultiply, rNegate, rDivide};
+            op.code = codes[int(body.arithmetic)];
+        } else if (count == 1 && body.doubleUnary && resultCode == zrcFloat && all(Slot::number)) {
             op.code = rUnary;
             op.unary = body.doubleUnary;
         } else if (count == 2 && body.doubleBinary && resultCode == zrcFloat && all(Slot::number)) {
@@ -332,7 +339,114 @@ std::unique_ptr<ZANResultPlan> ZANResultPlan::compile(CZANCustomNode* root, ZANV
         return nullptr;
     plan->m_number = result.value;
     plan->m_text = result.textValue;
+    plan->makeDirect();
     return plan;
+}
+
+void ZANResultPlan::makeDirect()
+{
+    if (m_text)
+        return;
+    // What each register holds in the direct form: the node that computes it with its depth,
+    // or an operand read in place (a host's integer or bool, a constant's stored value).
+    struct Made {
+        DirectOperand kind;
+        const void* value;
+        DirectNode* node;
+        int depth;
+    };
+    ZANPointerTable<Made> made;
+    made.reserve(m_ops.size());
+    std::vector<Made> open; // the And and Or nodes whose right operand comes, with their left one's kind
+    std::deque<DirectNode> nodes;
+    std::vector<CZANCustomData*> checks;
+    // An operand as the direct form reads it: a register's content, else a double in place.
+    const auto operand = [&](const double* value) -> Made {
+        if (const Made* found = value ? made.find(value) : nullptr)
+            return *found;
+        return {DirectOperand::number, value, nullptr, 0};
+    };
+    const auto inPlace = [&](const ResultOp& op, DirectOperand kind, const void* value) {
+        made.set(op.result, {kind, value, nullptr, 0});
+    };
+    for (const ResultOp& op : m_ops) {
+        switch (op.code) {
+        case rCheck:
+            checks.push_back(op.value);
+            continue;
+        case rHostInt32:
+            inPlace(op, DirectOperand::int32, op.source);
+            continue;
+        case rHostInt64:
+            inPlace(op, DirectOperand::integer, op.source);
+            continue;
+        case rHostBoolean:
+            inPlace(op, DirectOperand::truth, op.source);
+            continue;
+        case rValueInteger:
+            checks.push_back(op.value);
+            inPlace(op, DirectOperand::integer, &ZANPlanAccess::stored(static_cast<CZANIntegerData&>(*op.value)));
+            continue;
+        case rValueInt64:
+            checks.push_back(op.value);
+            inPlace(op, DirectOperand::integer, &ZANPlanAccess::stored(static_cast<CZANInt64Data&>(*op.value)));
+            continue;
+        case rValueBoolean:
+            checks.push_back(op.value);
+            inPlace(op, DirectOperand::truth, &ZANPlanAccess::stored(static_cast<CZANBooleanData&>(*op.value)));
+            continue;
+        case rTruth: {
+            // The right operand of the And or Or open last.
+            Made logic = open.back();
+            open.pop_back();
+            const Made right = operand(op.left);
+            const int depth = std::max(logic.depth, 1 + right.depth);
+            DirectNode* node = logic.node;
+            node->rightNode = right.node;
+            node->right = right.value;
+            node->evaluate = directFunction(rSettle, logic.kind, right.kind);
+            if (depth > maxDirectDepth || !node->evaluate)
+                return;
+            made.set(op.result, {DirectOperand::node, nullptr, node, depth});
+            continue;
+        }
+        default:
+            break;
+        }
+        const Made left = operand(op.left);
+        const Made right = op.code == rSettle || !op.right ? Made{DirectOperand::node, nullptr, nullptr, 0}
+                                                           : operand(op.right);
+        const int depth = 1 + std::max(left.depth, right.depth);
+        if (depth > maxDirectDepth)
+            return;
+        DirectNode& node = nodes.emplace_back();
+        node.leftNode = left.node;
+        node.left = left.value;
+        node.rightNode = right.node;
+        node.right = right.value;
+        node.unary = op.unary; // the function, whichever kind the op holds
+        if (op.code == rSettle) {
+            // Its function is chosen once its right operand is known.
+            node.decisive = op.decisive;
+            open.push_back({left.kind, nullptr, &node, depth});
+            continue;
+        }
+        node.evaluate = directFunction(op.code, left.kind, right.kind);
+        if (!node.evaluate)
+            return; // texts, or operands it does not read so
+        made.set(op.result, {DirectOperand::node, nullptr, &node, depth});
+    }
+    Made root = operand(m_number);
+    if (!root.node) {
+        // A form that is one operand: read in place by the root.
+        DirectNode& read = nodes.emplace_back();
+        read.left = root.value;
+        read.evaluate = directFunction(rCheck, root.kind, DirectOperand::node);
+        root.node = &read;
+    }
+    m_directNodes = std::move(nodes);
+    m_checks = std::move(checks);
+    m_direct = root.node;
 }
 
 ZANResultPlan::~ZANResultPlan() = default;

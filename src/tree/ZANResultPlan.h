@@ -30,11 +30,30 @@ public:
     // Computes the result into the root's value, which it leaves as the default evaluation
     // would; false when a value read was not plain or a body raised: then nothing a host can
     // see has changed, and the default evaluation is the one to run.
-    bool run();
+    bool run() { return m_text ? runOps() : runNumber(m_lastNumber); }
+    // The same for a result that is a number or a truth (0 or 1), answered through number too.
+    bool runNumber(double& number)
+    {
+        if (m_direct)
+            return runDirect(number);
+        if (!runOps())
+            return false;
+        number = *m_number;
+        return true;
+    }
+    // The read code of the root's value: zrcFloat, zrcBoolean (runNumber answers their
+    // results) or zrcString.
+    uint8_t rootCode() const { return m_rootCode; }
 
 private:
     ZANResultPlan() = default;
     class Compiler;
+    // The interpreters (ZANPlanRun.cpp): of the ops, and of the direct form.
+    bool runOps();
+    bool runDirect(double& number);
+    void storeNumber(double number);
+    // Makes the direct form of the ops when they have one.
+    void makeDirect();
 
     std::vector<zan_plan::ResultOp> m_ops;
     // The registers, which the ops point to (a deque keeps them in place as it grows).
@@ -47,5 +66,10 @@ private:
     uint8_t m_rootCode = 0;
     const double* m_number = nullptr;
     const KoString* m_text = nullptr;
+    double m_lastNumber = 0;
+    // The direct form (null: none), its nodes and the constants it checks first.
+    const zan_plan::DirectNode* m_direct = nullptr;
+    std::deque<zan_plan::DirectNode> m_directNodes;
+    std::vector<CZANCustomData*> m_checks;
     ZANPlanStamp m_stamp;
 };

@@ -174,7 +174,10 @@ constexpr ZANRow plus()
 template <class T>
 constexpr ZANRow minus()
 {
-    return arithmetic("-", "Minus Function", 80, zanTyped<&negate<T>>());
+    if constexpr (std::is_same_v<T, double>)
+        return arithmetic("-", "Minus Function", 80, zanComputing(zanTyped<&negate<T>>(), ZANArithmetic::negate));
+    else
+        return arithmetic("-", "Minus Function", 80, zanTyped<&negate<T>>());
 }
 
 constexpr ZANRow addRow(ZANBody body)
@@ -205,7 +208,7 @@ constexpr ZANRow rows[] = {
     addRow(zanTyped<&add<int32_t>>()),
     addRow(zanTyped<&add<int64_t>>()).matching(zanMatchWide),
     addRow(zanTyped<&add<uint64_t>>()).matching(zanMatchWide),
-    addRow(zanTyped<&add<double>>()),
+    addRow(zanComputing(zanTyped<&add<double>>(), ZANArithmetic::add)),
     addRow(zanTyped<&add<QByteArray>>()).matching(zanMatchExact),
 
     subtractRow(zanTyped<&subtract<double>>()).taking(D, D).matching(zanMatchExact),
@@ -213,17 +216,17 @@ constexpr ZANRow rows[] = {
     subtractRow(zanTyped<&subtract<int32_t>>()),
     subtractRow(zanTyped<&subtract<int64_t>>()).matching(zanMatchWide),
     subtractRow(zanTyped<&subtract<uint64_t>>()).matching(zanMatchWide),
-    subtractRow(zanTyped<&subtract<double>>()),
+    subtractRow(zanComputing(zanTyped<&subtract<double>>(), ZANArithmetic::subtract)),
 
     multiplyRow(zanTyped<&checkedMultiply>()).taking(I, I).returning(I),
     multiplyRow(zanTyped<&multiply<int64_t>>()),
     multiplyRow(zanTyped<&multiply<uint64_t>>()),
-    multiplyRow(zanTyped<&multiply<double>>()),
+    multiplyRow(zanComputing(zanTyped<&multiply<double>>(), ZANArithmetic::multiply)),
 
     arithmetic("div", "Frac Function", 50, zanTyped<&quotient<int32_t>>()),
     arithmetic("div", "64 bit integer division", 50, zanTyped<&quotient<int64_t>>()).matching(zanMatchWide),
     arithmetic("div", "64 bit unsigned integer division", 50, zanTyped<&quotient<uint64_t>>()).matching(zanMatchWide),
-    arithmetic("/", "Divide Function", 50, zanTyped<&quotient<double>>()),
+    arithmetic("/", "Divide Function", 50, zanComputing(zanTyped<&quotient<double>>(), ZANArithmetic::divide)),
 
     arithmetic("mod", "Mod Function", 50, zanStep(modStep))
         .aliased("%")
