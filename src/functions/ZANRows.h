@@ -257,6 +257,9 @@ void callTyped(const ZANCall& call, std::index_sequence<I...>)
 
 } // namespace zan_detail
 
+// What a text test is: the texts' equality (as sameStr), its negation, or another.
+enum class ZANTextComparison : uint8_t { other, equal, notEqual };
+
 // The Float arithmetic a compiled evaluation may do itself, for a body that is exactly it
 // (divide: raising "Divide by Zero" for a divisor that isZero).
 enum class ZANArithmetic : uint8_t { none, add, subtract, multiply, negate, divide };
@@ -289,9 +292,11 @@ struct ZANBody {
     // A typed body of Booleans alone.
     bool (*truthUnary)(bool) = nullptr;
     bool (*truthBinary)(bool, bool) = nullptr;
-    // A test of two texts that are not null, one for each ANSI-nulls answer (set by the
-    // family: zanWithTextTest), and whether the body joins two texts (the concatenation).
+    // A test of two texts that are not null, one for each ANSI-nulls answer, and whether it is
+    // their equality or its negation (set by the family: zanWithTextTest); whether the body
+    // joins two texts (the concatenation).
     bool (*textTest[2])(const KoString&, const KoString&) = {nullptr, nullptr};
+    ZANTextComparison textComparison = ZANTextComparison::other;
     bool joinsTexts = false;
     // The body of doubles is this arithmetic on its operands (set by the family: zanComputing).
     ZANArithmetic arithmetic = ZANArithmetic::none;
@@ -381,10 +386,12 @@ constexpr ZANBody zanTypedWithPlan(ZANBody typed, ZANPlanBody plan)
 // A typed body of two texts with its test for texts that are not null, for each ANSI-nulls
 // answer (which must answer as the body does for such operands).
 constexpr ZANBody zanWithTextTest(ZANBody typed, bool (*test)(const KoString&, const KoString&),
-                                  bool (*testWithNulls)(const KoString&, const KoString&))
+                                  bool (*testWithNulls)(const KoString&, const KoString&),
+                                  ZANTextComparison comparison = ZANTextComparison::other)
 {
     typed.textTest[0] = test;
     typed.textTest[1] = testWithNulls;
+    typed.textComparison = comparison;
     return typed;
 }
 

@@ -269,8 +269,9 @@ enum ResultCode : uint8_t {
 
 struct ResultOp {
     ResultCode code;
-    bool decisive; // rSettle
-    int32_t jump;  // rSettle: the op after the And or Or
+    bool decisive;            // rSettle
+    uint8_t textComparison;   // rTextTest: its ZANTextComparison
+    int32_t jump;             // rSettle: the op after the And or Or
     union {
         double* result;
         KoString* textResult; // rHostUtf8, rJoin
@@ -304,8 +305,9 @@ struct ResultOp {
 struct DirectNode;
 
 // How a direct node reads an operand: from its node, or in place as a double, a 64-bit integer
-// (an Integer or Int64 value, the host's int64_t), the host's int32_t or a bool.
-enum class DirectOperand : uint8_t { node, number, integer, int32, truth };
+// (an Integer or Int64 value, the host's int64_t), the host's int32_t or a bool; a text in
+// place: a constant's, the host's QString or its UTF-8 text (the host's must not be empty).
+enum class DirectOperand : uint8_t { node, number, integer, int32, truth, text, hostText, utf8 };
 
 struct DirectNode {
     double (*evaluate)(const DirectNode* node);
@@ -320,6 +322,7 @@ struct DirectNode {
         bool (*test)(double, double);
         bool (*truthUnary)(bool);
         bool (*truthBinary)(bool, bool);
+        bool (*textTest)(const KoString&, const KoString&);
     };
 };
 
@@ -327,8 +330,11 @@ constexpr int maxDirectDepth = 48;
 
 // The function of a direct node for an op of code (an operator's or a call's, or rCheck: the
 // root of a form that is one operand, read in place) with operands read as left and right
-// say; null for a code the direct form does not take (texts) or operands it does not read so.
-double (*directFunction(ResultCode code, DirectOperand left, DirectOperand right))(const DirectNode*);
+// say; null for a code the direct form does not take (joined texts) or operands it does not
+// read so. A text test of the host's UTF-8 text is taken when it is the texts' (in)equality
+// (comparison, a ZANTextComparison).
+double (*directFunction(ResultCode code, DirectOperand left, DirectOperand right, uint8_t comparison = 0))(
+    const DirectNode*);
 
 // The operands a typed body's call reads.
 inline int operandCount(const ZANPlanCall& call)

@@ -7,7 +7,7 @@
 
 std::atomic<uint64_t> g_zanTreeEdits{0};
 
-thread_local ZANEditLog t_zanEditLog __attribute__((tls_model("initial-exec"))) = {nullptr, 0, 0, 0, false};
+__thread ZANEditLog t_zanEditLog __attribute__((tls_model("initial-exec"))) = {nullptr, 0, 0, 0, false};
 
 void zanNoteTreeEdit(const void* what)
 {

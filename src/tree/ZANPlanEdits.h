@@ -10,8 +10,9 @@
 
 // What was edited on this thread while compiled evaluations run on it (they may nest: a host
 // call may evaluate another parser). Kept until the outermost one ends; each checks what came
-// after what it has seen. Plain data, so that reaching it costs one read of the thread's
-// storage: the list is allocated on the first edit of a run and freed when the runs end.
+// after what it has seen. Plain data (__thread: constant-initialised, reached from other units
+// without a wrapper call), so that reaching it costs one read of the thread's storage: the
+// list is allocated on the first edit of a run and freed when the runs end.
 struct ZANEditLog {
     const void** edited;
     size_t size; // edits noted, or counted when lost
@@ -19,7 +20,7 @@ struct ZANEditLog {
     int running;
     bool lost; // an edit could not be noted (no memory): it may have been of any tree
 };
-extern thread_local ZANEditLog t_zanEditLog __attribute__((tls_model("initial-exec")));
+extern __thread ZANEditLog t_zanEditLog __attribute__((tls_model("initial-exec")));
 
 // The edit log's part for one run of a plan that calls the host: what it has checked so far.
 class ZANEditWatch {

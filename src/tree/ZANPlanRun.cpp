@@ -527,6 +527,65 @@ struct Read<DirectOperand::truth> {
     static double get(const DirectNode*, const void* value) { return truth(*static_cast<const bool*>(value)); }
 };
 
+// A text operand read in place: a constant's as it is, the host's when it is not empty (which
+// makes it null: the run stops).
+template <DirectOperand Kind>
+inline const KoString& textOf(const void* value)
+{
+    const KoString& text = *static_cast<const KoString*>(value);
+    if (Kind == DirectOperand::hostText && text.isEmpty())
+        throw ResultStop();
+    return text;
+}
+
+inline const std::string& utf8Of(const void* value)
+{
+    const std::string& text = *static_cast<const std::string*>(value);
+    if (text.empty())
+        throw ResultStop();
+    return text;
+}
+
+// Whether UTF-8 text is text, as when it is converted first: an ASCII byte is the same unit,
+// so a difference among the leading ASCII bytes settles it without a conversion.
+bool sameText(const std::string& bytes, const KoString& text)
+{
+    const size_t size = bytes.size();
+    const size_t units = size_t(text.size());
+    const QChar* unit = text.constData();
+    for (size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80)
+            return QString::fromUtf8(bytes.data(), int(size)) == text;
+        if (i >= units || unit[i].unicode() != byte)
+            return false;
+    }
+    return size == units;
+}
+
+bool sameUtf8(const std::string& left, const std::string& right)
+{
+    const auto ascii = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(left) && ascii(right))
+        return left == right;
+    return QString::fromUtf8(left.data(), int(left.size())) == QString::fromUtf8(right.data(), int(right.size()));
+}
+
+template <DirectOperand L, DirectOperand R>
+bool sameTexts(const DirectNode* node)
+{
+    if constexpr (L == DirectOperand::utf8 && R == DirectOperand::utf8)
+        return sameUtf8(utf8Of(node->left), utf8Of(node->right));
+    else if constexpr (L == DirectOperand::utf8)
+        return sameText(utf8Of(node->left), textOf<R>(node->right));
+    else if constexpr (R == DirectOperand::utf8)
+        return sameText(utf8Of(node->right), textOf<L>(node->left));
+    else
+        return textOf<L>(node->left) == textOf<R>(node->right);
+}
+
 template <DirectOperand L>
 inline double leftOf(const DirectNode* node)
 {
@@ -605,13 +664,60 @@ struct DirectSettle {
         return rightOf<R>(node);
     }
 };
+// A text test: the texts' equality or its negation (the host's UTF-8 text compared as it is),
+// or another test of two QStrings.
+template <DirectOperand L, DirectOperand R, bool Negated>
+struct DirectTextEquals {
+    static double evaluate(const DirectNode* node) { return truth(sameTexts<L, R>(node) != Negated); }
+};
+template <DirectOperand L, DirectOperand R>
+struct DirectTextTest {
+    static double evaluate(const DirectNode* node)
+    {
+        const KoString& left = textOf<L>(node->left);
+        return truth(node->textTest(left, textOf<R>(node->right)));
+    }
+};
+
+using DirectFunction = double (*)(const DirectNode*);
+
+// The function of a text test whose operands are read as Left and right say.
+template <DirectOperand Left>
+DirectFunction textTestWith(DirectOperand right, uint8_t comparison)
+{
+    const auto pick = [comparison](auto equals, auto differs, auto other) -> DirectFunction {
+        switch (ZANTextComparison(comparison)) {
+        case ZANTextComparison::equal:
+            return equals;
+        case ZANTextComparison::notEqual:
+            return differs;
+        default:
+            return other;
+        }
+    };
+    using O = DirectOperand;
+    switch (right) {
+    case O::text:
+        return pick(&DirectTextEquals<Left, O::text, false>::evaluate, &DirectTextEquals<Left, O::text, true>::evaluate,
+                    Left == O::utf8 ? nullptr : &DirectTextTest<Left == O::utf8 ? O::text : Left, O::text>::evaluate);
+    case O::hostText:
+        return pick(&DirectTextEquals<Left, O::hostText, false>::evaluate,
+                    &DirectTextEquals<Left, O::hostText, true>::evaluate,
+                    Left == O::utf8 ? nullptr : &DirectTextTest<Left == O::utf8 ? O::text : Left, O::hostText>::evaluate);
+    case O::utf8:
+        return pick(&DirectTextEquals<Left, O::utf8, false>::evaluate, &DirectTextEquals<Left, O::utf8, true>::evaluate,
+                    nullptr);
+    default:
+        return nullptr;
+    }
+}
+
 // An operand read in place as a node (the root of a form that is one operand).
 template <DirectOperand L, DirectOperand R>
 struct DirectRead {
     static double evaluate(const DirectNode* node) { return leftOf<L>(node); }
 };
 
-using DirectFunction = double (*)(const DirectNode*);
 using Operand = DirectOperand;
 
 // F's function for the operands' kinds among those of numbers (Numbers) or of truths.
@@ -651,7 +757,12 @@ DirectFunction directOf(Operand left, Operand right)
 
 bool readsNumber(Operand operand)
 {
-    return operand != Operand::truth;
+    return operand <= Operand::int32;
+}
+
+bool readsText(Operand operand)
+{
+    return operand >= Operand::text;
 }
 
 bool readsTruth(Operand operand)
@@ -661,7 +772,7 @@ bool readsTruth(Operand operand)
 
 } // namespace
 
-DirectFunction zan_plan::directFunction(ResultCode code, Operand left, Operand right)
+DirectFunction zan_plan::directFunction(ResultCode code, Operand left, Operand right, uint8_t comparison)
 {
     // The other side of a node of one operand is read as nothing.
     const Operand none = Operand::node;
@@ -698,8 +809,19 @@ DirectFunction zan_plan::directFunction(ResultCode code, Operand left, Operand r
         return readsTruth(left) && readsTruth(right) ? directOf<DirectTruthBinary>(left, right) : nullptr;
     case rSettle:
         return readsTruth(left) && readsTruth(right) ? directOf<DirectSettle>(left, right) : nullptr;
+    case rTextTest:
+        if (!readsText(left) || !readsText(right))
+            return nullptr;
+        switch (left) {
+        case Operand::text:
+            return textTestWith<Operand::text>(right, comparison);
+        case Operand::hostText:
+            return textTestWith<Operand::hostText>(right, comparison);
+        default:
+            return textTestWith<Operand::utf8>(right, comparison);
+        }
     case rCheck:
-        return directOf<DirectRead>(left, none);
+        return readsNumber(left) || left == Operand::truth ? directOf<DirectRead>(left, none) : nullptr;
     default:
         return nullptr;
     }

@@ -233,16 +233,16 @@ private:
     void closeLogic()
     {
         const Slot right = pop();
-        ResultOp& settle = m_plan.m_ops[m_openLogic.back()];
+        const size_t settle = m_openLogic.back();
         m_openLogic.pop_back();
         if (right.kind != Slot::truth)
             return fail();
         ResultOp op{};
         op.code = rTruth;
         op.left = right.value;
-        op.result = settle.result;
+        op.result = m_plan.m_ops[settle].result;
         m_plan.m_ops.push_back(op);
-        settle.jump = int32_t(m_plan.m_ops.size());
+        m_plan.m_ops[settle].jump = int32_t(m_plan.m_ops.size());
         m_slots.push_back({Slot::truth, op.result, nullptr});
     }
 
@@ -293,6 +293,7 @@ private:
         } else if (count == 2 && body.textTest[ansiNulls] && resultCode == zrcBoolean && all(Slot::text)) {
             op.code = rTextTest;
             op.textTest = body.textTest[ansiNulls];
+            op.textComparison = uint8_t(body.textComparison);
             op.leftText = left.textValue;
             op.rightText = right.textValue;
             kind = Slot::truth;
@@ -346,7 +347,7 @@ std::unique_ptr<ZANResultPlan> ZANResultPlan::compile(CZANCustomNode* root, ZANV
 void ZANResultPlan::makeDirect()
 {
     if (m_text)
-        return;
+        return; // a text result: the ops join texts
     // What each register holds in the direct form: the node that computes it with its depth,
     // or an operand read in place (a host's integer or bool, a constant's stored value).
     struct Made {
@@ -360,11 +361,12 @@ void ZANResultPlan::makeDirect()
     std::vector<Made> open; // the And and Or nodes whose right operand comes, with their left one's kind
     std::deque<DirectNode> nodes;
     std::vector<CZANCustomData*> checks;
-    // An operand as the direct form reads it: a register's content, else a double in place.
-    const auto operand = [&](const double* value) -> Made {
+    // An operand as the direct form reads it: a register's content, else a double (a text) in
+    // place.
+    const auto operand = [&](const void* value, DirectOperand otherwise = DirectOperand::number) -> Made {
         if (const Made* found = value ? made.find(value) : nullptr)
             return *found;
-        return {DirectOperand::number, value, nullptr, 0};
+        return {otherwise, value, nullptr, 0};
     };
     const auto inPlace = [&](const ResultOp& op, DirectOperand kind, const void* value) {
         made.set(op.result, {kind, value, nullptr, 0});
@@ -383,6 +385,25 @@ void ZANResultPlan::makeDirect()
         case rHostBoolean:
             inPlace(op, DirectOperand::truth, op.source);
             continue;
+        case rHostText:
+            made.set(op.leftText, {DirectOperand::hostText, op.leftText, nullptr, 0});
+            continue;
+        case rHostUtf8:
+            made.set(op.textResult, {DirectOperand::utf8, op.source, nullptr, 0});
+            continue;
+        case rTextTest: {
+            const Made left = operand(op.leftText, DirectOperand::text);
+            const Made right = operand(op.rightText, DirectOperand::text);
+            DirectNode& node = nodes.emplace_back();
+            node.left = left.value;
+            node.right = right.value;
+            node.textTest = op.textTest;
+            node.evaluate = directFunction(rTextTest, left.kind, right.kind, op.textComparison);
+            if (!node.evaluate)
+                return;
+            made.set(op.result, {DirectOperand::node, nullptr, &node, 1});
+            continue;
+        }
         case rValueInteger:
             checks.push_back(op.value);
             inPlace(op, DirectOperand::integer, &ZANPlanAccess::stored(static_cast<CZANIntegerData&>(*op.value)));

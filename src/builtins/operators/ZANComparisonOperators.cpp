@@ -71,7 +71,8 @@ constexpr ZANBody equalityBody()
 {
     if constexpr (std::is_same_v<Tests, StringTests>)
         return zanWithTextTest(zanTypedWithPlan(zanTyped<&equality<Tests, Negated>>(), &textEqualityPlan<Negated>),
-                               &plainTextEquality<Negated>, &plainTextEquality<Negated>);
+                               &plainTextEquality<Negated>, &plainTextEquality<Negated>,
+                               Negated ? ZANTextComparison::notEqual : ZANTextComparison::equal);
     else
         return zanTyped<&equality<Tests, Negated>>();
 }
