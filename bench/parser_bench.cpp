@@ -80,6 +80,31 @@ void BM_ParseBindEvaluateOnceThreads(benchmark::State& state)
 }
 BENCHMARK(BM_ParseBindEvaluateOnceThreads)->Threads(1)->Threads(4)->UseRealTime();
 
+// New parsers on several threads at once, as a server that parses each request's expression
+// writes it: the process's engine asked for, a parser made, the expression parsed, bound and
+// evaluated once, everything released. Rounds a second should grow with the threads (run it
+// on as many free cores as threads).
+void BM_NewParserThreads(benchmark::State& state)
+{
+    FloatHost host;
+    const KoString text = QStringLiteral("a*b + c");
+    double sum = 0;
+    for (auto _ : state) {
+        IZANEngine* raw = nullptr;
+        OleCheck(_GetZANEngine(&raw));
+        KoComPtr<IZANEngine> engine(raw, true);
+        KoComPtr<IZANParser> parser(engine->createParser(), true);
+        parser->setOnQueryVarValue(&host);
+        parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
+        parser->evaluate(nullptr, nullptr, nullptr);
+        KoComPtr<IZANData> result(parser->result(), true);
+        sum += result->asFloat();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NewParserThreads)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
+
 // Bytes of heap in use, as the allocator counts them (its own chunk overhead included), the
 // blocks it maps on their own (large vectors) included.
 size_t heapInUse()

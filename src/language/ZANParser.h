@@ -210,12 +210,13 @@ private:
         // Whether text is one of the names, ignoring case.
         bool contains(QStringView text) const;
     };
-    // m_symbolNames, read again first when the registrations changed (only the scanner asks).
+    // m_symbols, read again first when the registrations changed (only the scanner asks).
     const SymbolNames& symbolNames();
-    // The symbol names of functions as its registrations stand, shared by the parsers of every
-    // center: made once for each state of the registrations rather than once for each parser
-    // (about 37,000 instructions with the built-ins).
-    static std::shared_ptr<const SymbolNames> sharedSymbolNames(CZANFunctionCenter* functions);
+    // The symbol names of functions as the center's registrations stand, shared by the parsers
+    // of the center: made once for each state of the registrations rather than once for each
+    // parser (about 37,000 instructions with the built-ins), published on the center and read
+    // without a lock or a count (the center keeps them as long as it lives).
+    static const SymbolNames* sharedSymbolNames(CZANFunctionCenter* functions);
     // nextToken for every token but the common one-character ones it tells itself.
     KoString scanToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev);
     void readSymbolNames();
@@ -244,9 +245,7 @@ private:
     QChar m_commentSuffix;
     bool m_bound = false;
     ZANEvaluation m_evaluation{*this};
-    std::shared_ptr<const SymbolNames> m_symbolNames;
-    // m_symbolNames' names and the center's generation they were made at, read by the scanner
-    // without going through the shared pointer.
+    // The center's symbol names and the generation they were made at.
     const SymbolNames* m_symbols = nullptr;
     uint64_t m_symbolsGeneration = ~uint64_t(0);
     // Nesting of the group or argument list being parsed.

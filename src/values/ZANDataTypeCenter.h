@@ -1,6 +1,8 @@
 // The engine's registry of data types: one factory per data type id.
 #pragma once
 
+#include "common/KoPermanentObject.h"
+
 #include <zan/ZANDataFactory.h>
 
 #include <atomic>
@@ -27,7 +29,7 @@ inline bool zanMatchingFromTable()
 }
 void zanNoteForeignMatching();
 
-class CZANDataTypeCenter : public KoInterfaceObject, public IZANDataTypeCenter {
+class CZANDataTypeCenter : public KoPermanentObject, public IZANDataTypeCenter {
 public:
     static constexpr int slotCount = 256;
 
