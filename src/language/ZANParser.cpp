@@ -70,6 +70,11 @@ void ZANParsedNodes::clear()
     m_sorted.shrink_to_fit();
 }
 
+void CZANParser::Use::inUseElsewhere()
+{
+    zanError(getVUNi18nStr("Parser is in use by another thread"));
+}
+
 IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions)
 {
     IZANParser* parser = new CZANParser(engine, dataTypes, functions);
@@ -111,6 +116,7 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
                                IZANQueryConstValueEvent* constValueEvent, void* info, IZANNodeMapInfos* nodeMapInfos,
                                IZANQueryFunctionEvent* queryFunctionEvent)
 {
+    const Use use(*this);
     m_bound = false;
     m_evaluation.forget();
     m_root.Release();
@@ -149,6 +155,7 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
 
 KoString CZANParser::expression(IZANTransTokenEvent* event, void* info)
 {
+    const Use use(*this);
     return zanGuard([&] {
         return m_root ? static_cast<IZANNode*>(m_root.get())->expression(event, info) : KoString();
     });
@@ -156,8 +163,9 @@ KoString CZANParser::expression(IZANTransTokenEvent* event, void* info)
 
 void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
-    // The commonest case first, with nothing else in this frame: a compiled tree evaluated
-    // again, nothing to bind or compile, no error of an earlier evaluation held.
+    const Use use(*this);
+    // The commonest case first: a compiled tree evaluated again, nothing to bind or compile,
+    // no error of an earlier evaluation held.
     if (__builtin_expect(!varDataTypeEvent && m_evaluation.ready(m_valueEvent, m_valueInfo), 1)) {
         m_evaluation.runReady();
         return;
@@ -199,6 +207,7 @@ void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void*
 
 void CZANParser::simplify()
 {
+    const Use use(*this);
     if (!m_root)
         return;
     m_evaluation.forget();
@@ -217,6 +226,7 @@ IZANEngine* CZANParser::engine()
 
 IZANNode* CZANParser::root()
 {
+    const Use use(*this);
     if (!m_root)
         return nullptr;
     IZANNode* result = m_root.get();
@@ -226,6 +236,7 @@ IZANNode* CZANParser::root()
 
 void CZANParser::setRoot(IZANNode* node)
 {
+    const Use use(*this);
     CZANCustomNode* own = CZANCustomNode::fromInterface(node);
     if (own == m_root.get())
         return;
@@ -237,11 +248,13 @@ void CZANParser::setRoot(IZANNode* node)
 
 IZANData* CZANParser::result()
 {
+    const Use use(*this);
     return m_root ? static_cast<IZANNode*>(m_root.get())->data() : nullptr;
 }
 
 unsigned char CZANParser::resultDataType()
 {
+    const Use use(*this);
     return m_root ? static_cast<IZANNode*>(m_root.get())->dataType() : ZANDataTypes::Unknown;
 }
 

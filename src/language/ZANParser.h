@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QStringView>
 
+#include <atomic>
 #include <memory>
 #include <typeinfo>
 #include <new>
@@ -78,6 +79,36 @@ inline bool zanMayBeLiteral(const KoString& token)
 
 class CZANParser : public KoInterfaceObject, public IZANParser, public ZANVarValueSource {
 public:
+    // One use of the parser through its interface, for the time it lasts: the parser is used by
+    // one thread at a time, and a use from a second thread while the first one's lasts raises
+    // "Parser is in use by another thread" instead of reaching a tree the other thread changes.
+    // A use inside a use on the same thread (a host callback that sets or evaluates the
+    // parser's expression) is the first one's. One atomic exchange on entry.
+    class Use {
+    public:
+        explicit Use(CZANParser& parser) : m_parser(parser)
+        {
+            const void* expected = nullptr;
+            const void* const self = zanThreadToken();
+            m_outer = parser.m_user.compare_exchange_strong(expected, self, std::memory_order_acquire,
+                                                             std::memory_order_relaxed);
+            if (__builtin_expect(!m_outer, 0) && expected != self)
+                inUseElsewhere();
+        }
+        ~Use()
+        {
+            if (m_outer)
+                m_parser.m_user.store(nullptr, std::memory_order_release);
+        }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        [[noreturn]] __attribute__((noinline, cold)) static void inUseElsewhere();
+        CZANParser& m_parser;
+        bool m_outer;
+    };
+
     // Parentheses and argument lists nest at most this deep; deeper text raises
     // "Expression is nested too deeply" at the opening parenthesis.
     static constexpr int maxNesting = 256;
@@ -110,6 +141,7 @@ public:
     // Answers the root's value object, no reference added; null without a tree.
     CZANCustomData* evaluateResult()
     {
+        const Use use(*this);
         if (__builtin_expect(m_evaluation.resultReady(m_valueEvent, m_valueInfo), 1) && m_evaluation.runResultReady())
             return m_root->dataObj();
         return evaluateResultOther();
@@ -119,6 +151,7 @@ public:
     // its run succeeds; false for evaluateResult to take over (nothing has been evaluated).
     bool evaluateNumber(uint8_t wanted, double& number)
     {
+        const Use use(*this);
         return __builtin_expect(m_evaluation.resultReady(m_valueEvent, m_valueInfo), 1)
                && m_evaluation.runNumberReady(wanted, number);
     }
@@ -260,6 +293,8 @@ private:
     bool m_deferValues = false;
     // The right spines of the texts being parsed (ParseState).
     std::vector<CZANCustomNode*> m_spineNodes;
+    // The thread whose use of the parser lasts (Use), or null.
+    std::atomic<const void*> m_user{nullptr};
 
 public:
     // Where node starts in the text last parsed, or -1.

@@ -226,6 +226,7 @@ inline const CZANParser::SymbolNames& CZANParser::symbolNames()
 
 void CZANParser::registerCommentDelimiter(char prefix, char suffix)
 {
+    const Use use(*this);
     const QChar p = widen(prefix);
     const QChar s = widen(suffix);
     checkNotBlank(p, s);
@@ -235,12 +236,14 @@ void CZANParser::registerCommentDelimiter(char prefix, char suffix)
 
 void CZANParser::unregisterCommentDelimiter()
 {
+    const Use use(*this);
     m_commentPrefix = QChar();
     m_commentSuffix = QChar();
 }
 
 void CZANParser::registerIgnoreCodeDelimiter(char prefix, char suffix)
 {
+    const Use use(*this);
     const QChar p = widen(prefix);
     const QChar s = widen(suffix);
     checkNotBlank(p, s);
@@ -251,6 +254,7 @@ void CZANParser::registerIgnoreCodeDelimiter(char prefix, char suffix)
 
 void CZANParser::unregisterIgnoreCodeDelimiter(char prefix)
 {
+    const Use use(*this);
     const QChar p = widen(prefix);
     for (auto it = m_ignoreCodeDelimiters.begin(); it != m_ignoreCodeDelimiters.end(); ++it) {
         if (it->first == p) {
