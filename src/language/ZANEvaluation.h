@@ -13,7 +13,6 @@
 
 #include "tree/ZANPlan.h"
 #include "tree/ZANResultPlan.h"
-#include "tree/ZANTreeWalk.h"
 
 #include <zan/ZANInterfaces.h>
 
@@ -28,13 +27,6 @@ class CZANParser;
 // on (the default: a tree evaluated once is not worth compiling), through the plan from the
 // first, or always by walking the tree. Every observable is the same either way.
 enum class ZANPlanUse { Tiered, Always, Never };
-
-// A token of the calling thread, unique among the threads running: the address of one of its
-// own variables.
-inline const void* zanThreadToken()
-{
-    return &t_zanRaisingNode;
-}
 
 // The plan use of parsers made from now on (Tiered unless set), for test programs that run
 // their whole suite through one path; the library itself never changes it.

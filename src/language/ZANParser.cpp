@@ -70,11 +70,6 @@ void ZANParsedNodes::clear()
     m_sorted.shrink_to_fit();
 }
 
-void CZANParser::Use::inUseElsewhere()
-{
-    zanError(getVUNi18nStr("Parser is in use by another thread"));
-}
-
 IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions)
 {
     IZANParser* parser = new CZANParser(engine, dataTypes, functions);

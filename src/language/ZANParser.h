@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZANEvaluation.h"
+#include "ZANParserUse.h"
 #include "tree/ZANConstNode.h"
 #include "tree/ZANTreeWalk.h"
 
@@ -79,34 +80,10 @@ inline bool zanMayBeLiteral(const KoString& token)
 
 class CZANParser : public KoInterfaceObject, public IZANParser, public ZANVarValueSource {
 public:
-    // One use of the parser through its interface, for the time it lasts: the parser is used by
-    // one thread at a time, and a use from a second thread while the first one's lasts raises
-    // "Parser is in use by another thread" instead of reaching a tree the other thread changes.
-    // A use inside a use on the same thread (a host callback that sets or evaluates the
-    // parser's expression) is the first one's. One atomic exchange on entry.
-    class Use {
+    // One use of the parser through its interface, for the time it lasts (ZANParserUse.h).
+    class Use : ZANParserUse {
     public:
-        explicit Use(CZANParser& parser) : m_parser(parser)
-        {
-            const void* expected = nullptr;
-            const void* const self = zanThreadToken();
-            m_outer = parser.m_user.compare_exchange_strong(expected, self, std::memory_order_acquire,
-                                                             std::memory_order_relaxed);
-            if (__builtin_expect(!m_outer, 0) && expected != self)
-                inUseElsewhere();
-        }
-        ~Use()
-        {
-            if (m_outer)
-                m_parser.m_user.store(nullptr, std::memory_order_release);
-        }
-        Use(const Use&) = delete;
-        Use& operator=(const Use&) = delete;
-
-    private:
-        [[noreturn]] __attribute__((noinline, cold)) static void inUseElsewhere();
-        CZANParser& m_parser;
-        bool m_outer;
+        explicit Use(CZANParser& parser) : ZANParserUse(parser.m_use) {}
     };
 
     // Parentheses and argument lists nest at most this deep; deeper text raises
@@ -151,9 +128,15 @@ public:
     // its run succeeds; false for evaluateResult to take over (nothing has been evaluated).
     bool evaluateNumber(uint8_t wanted, double& number)
     {
+        // Nothing here raises: the owner's plain use needs no guard object.
+        if (std::atomic<const void*>* const slot = ZANParserUse::enterOwned(m_use); __builtin_expect(slot != nullptr, 1)) {
+            const bool done = m_evaluation.resultReady(m_valueEvent, m_valueInfo)
+                              && m_evaluation.runNumberReady(wanted, number);
+            ZANParserUse::leave(slot);
+            return done;
+        }
         const Use use(*this);
-        return __builtin_expect(m_evaluation.resultReady(m_valueEvent, m_valueInfo), 1)
-               && m_evaluation.runNumberReady(wanted, number);
+        return m_evaluation.resultReady(m_valueEvent, m_valueInfo) && m_evaluation.runNumberReady(wanted, number);
     }
     void visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, void* info) override;
     void simplify() override;
@@ -293,8 +276,8 @@ private:
     bool m_deferValues = false;
     // The right spines of the texts being parsed (ParseState).
     std::vector<CZANCustomNode*> m_spineNodes;
-    // The thread whose use of the parser lasts (Use), or null.
-    std::atomic<const void*> m_user{nullptr};
+    // Which thread uses the parser (Use).
+    ZANParserUseState m_use;
 
 public:
     // Where node starts in the text last parsed, or -1.
