@@ -195,6 +195,68 @@ void BM_MillionNodeTree(benchmark::State& state)
 // First in the file, so that the fresh-heap case runs before any other benchmark builds trees.
 BENCHMARK(BM_MillionNodeTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The heap a bound tree of about a million nodes takes per node, and with its plan, in four
+// shapes (argument): a sum of variables, a sum of products, a chain of And over comparisons
+// and a sum of function calls; counters tree_bytes_per_node and bytes_per_node (the steady
+// state: the tree and the plan its second evaluation compiled), and the time of one
+// evaluation per node. Variables are answered by callback, as BM_MillionNodeTree's.
+void BM_MillionNodePlan(benchmark::State& state)
+{
+    struct Built {
+        KoComPtr<IZANParser> parser;
+        double nodes = 0;
+        double treeBytes = 0;
+        double bytes = 0;
+    };
+    static KoComPtr<CZANEngine> engine(new CZANEngine());
+    static FloatHost host;
+    static Built built[4];
+    static const char* const shapes[] = {"sum", "products", "And chain", "calls"};
+    // Each term's text, its node count (with the operator joining it to the next) and the
+    // operator.
+    struct Term {
+        const char* text[3];
+        int nodes;
+        const char* join;
+    };
+    static const Term terms[] = {
+        {{"a", "b", "c"}, 2, " + "},
+        {{"a * b", "b * c", "c * a"}, 4, " + "},
+        {{"(a > b)", "(b > c)", "(c < a)"}, 4, " And "},
+        {{"Sqrt(a)", "Sqrt(b)", "Sqrt(c)"}, 3, " + "},
+    };
+    const int shape = static_cast<int>(state.range(0));
+    Built& tree = built[shape];
+    if (!tree.parser) {
+        const Term& term = terms[shape];
+        const int count = 1000000 / term.nodes;
+        KoString text;
+        text.reserve(count * 12);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                text += QLatin1String(term.join);
+            text += QLatin1String(term.text[i % 3]);
+        }
+        tree.nodes = double(count) * term.nodes - 1;
+        const size_t before = heapInUse();
+        tree.parser = KoComPtr<IZANParser>(engine->createParser(), true);
+        tree.parser->setOnQueryVarValue(&host);
+        tree.parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
+        tree.treeBytes = double(heapInUse() - before) / tree.nodes;
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
+        tree.bytes = double(heapInUse() - before) / tree.nodes;
+    }
+    for (auto _ : state)
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
+    state.counters["tree_bytes_per_node"] = tree.treeBytes;
+    state.counters["bytes_per_node"] = tree.bytes;
+    state.counters["ns_per_node"] = benchmark::Counter(tree.nodes * double(state.iterations()) * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(shapes[shape]);
+}
+BENCHMARK(BM_MillionNodePlan)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 // Integer variables a, b, c, x0... all valued 3.
 struct Host : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent {
     KO_FORWARD_IUNKNOWN

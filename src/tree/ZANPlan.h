@@ -81,6 +81,8 @@ private:
     // Kernel fusion (ZANPlanFusion.cpp): runs of steps that compute from doubles alone fused
     // into kernels.
     void fuse();
+    // Gives back the room the tables' growth left.
+    void fit();
 
     // Whether every step runs the engine's own code on its own nodes and value classes.
     bool callsNoHost() const;
@@ -119,6 +121,7 @@ private:
     std::vector<zan_plan::Kernel> m_kernels;
     std::vector<zan_plan::KernelOp> m_kernelOps;
     std::vector<zan_plan::KernelInput> m_kernelInputs;
+    std::vector<zan_plan::KernelLoad> m_kernelLoads;
     std::vector<double> m_registers;
     CZANCustomNode* m_root = nullptr;
     CZANCustomData* m_rootValue = nullptr;

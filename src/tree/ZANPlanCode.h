@@ -205,6 +205,8 @@ struct KernelOp {
     // or its body raises (inside function calls and Ands and Ors, from the outermost one's
     // first step).
     int32_t step;
+    // Its operands read from host doubles first: their KernelLoads from loads (left first).
+    int32_t loads;
     CZANCustomData* value; // a Float value (a Boolean one for a test)
     union {
         const double* host;
@@ -213,8 +215,13 @@ struct KernelOp {
         bool (*test)(double, double);
         CZANVarNode* asked; // fromAsk: the variable the host is asked for
     };
-    const double* hosts[2];
-    CZANCustomData* variables[2];
+};
+
+// An operand a kernel op reads from a host double, storing it into the variable's value first
+// (as the variable's step would).
+struct KernelLoad {
+    const double* host;
+    CZANCustomData* variable;
 };
 
 // A value the run reads from outside it, of an engine's own numeric class.

@@ -454,6 +454,31 @@ private:
     int32_t m_frame = -1;
 };
 
+namespace {
+
+// A long plan's table without the room its growth left (up to as much again as it holds).
+template <class T>
+void fitted(std::vector<T>& table)
+{
+    if (table.capacity() > 64 && table.capacity() > table.size() + table.size() / 8)
+        table.shrink_to_fit();
+}
+
+} // namespace
+
+void ZANPlan::fit()
+{
+    fitted(m_steps);
+    fitted(m_calls);
+    fitted(m_frames);
+    fitted(m_logic);
+    fitted(m_callStates);
+    fitted(m_kernels);
+    fitted(m_kernelOps);
+    fitted(m_kernelInputs);
+    fitted(m_kernelLoads);
+}
+
 bool ZANPlanStamp::takeNullsOf(CZANFunctionBase* function)
 {
     IZANDataTypeCenter* center = function->dataTypeCenterObj();
@@ -480,6 +505,7 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     Compiler compiler(*plan, source, nodes);
     zanWalk(root, compiler);
     plan->fuse();
+    plan->fit();
     plan->m_hostFree = plan->callsNoHost();
     plan->m_kernelAlone = plan->m_hostFree && plan->m_steps.front().kind == kKernel
                           && plan->m_kernels.front().next == plan->stepCount();

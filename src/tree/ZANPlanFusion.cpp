@@ -188,6 +188,7 @@ private:
                 // Nothing fused: what was noted for the run is dropped, its steps kept as they are.
                 m_plan.m_kernelOps.resize(size_t(m_firstOp));
                 m_plan.m_kernelInputs.resize(size_t(m_firstInput));
+                m_plan.m_kernelLoads.resize(size_t(m_firstLoad));
                 for (const size_t stop = std::max(end, i + 1); i < stop; ++i)
                     keep(i);
                 continue;
@@ -212,6 +213,7 @@ private:
         m_begins.clear();
         m_firstOp = int32_t(m_plan.m_kernelOps.size());
         m_firstInput = int32_t(m_plan.m_kernelInputs.size());
+        m_firstLoad = int32_t(m_plan.m_kernelLoads.size());
         m_kernelIndex = int32_t(m_steps.size());
         m_computations = 0;
         m_asks = false;
@@ -283,11 +285,11 @@ private:
         int32_t operands[2] = {-1, -1};
         bool loads[2] = {false, false};
         op.input = int32_t(m_plan.m_kernelInputs.size());
+        op.loads = int32_t(m_plan.m_kernelLoads.size());
         for (int k = 0; k < arity; ++k) {
             if (call.loads[k]) {
                 loads[k] = true;
-                op.hosts[k] = call.loads[k];
-                op.variables[k] = call.operands[k];
+                m_plan.m_kernelLoads.push_back({call.loads[k], call.operands[k]});
                 operands[k] = m_registers++;
                 meet(call.operands[k]);
             } else if (const int32_t* found = m_registerOf.find(call.nodes[k]); found && call.reads[k] == zrcFloat) {
@@ -408,6 +410,7 @@ private:
             // Nothing fused: the room made for kernels goes.
             std::vector<KernelOp>().swap(m_plan.m_kernelOps);
             std::vector<KernelInput>().swap(m_plan.m_kernelInputs);
+            std::vector<KernelLoad>().swap(m_plan.m_kernelLoads);
             return;
         }
         m_moved[m_count] = int32_t(m_steps.size());
@@ -430,6 +433,7 @@ private:
     // The run being scanned: where its ops and inputs start and where its kernel step goes.
     int32_t m_firstOp = 0;
     int32_t m_firstInput = 0;
+    int32_t m_firstLoad = 0;
     int32_t m_kernelIndex = 0;
     int m_computations = 0;
     bool m_asks = false;

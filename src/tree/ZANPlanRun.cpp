@@ -64,9 +64,9 @@ inline double storeTest(CZANCustomData* value, bool v)
 }
 
 // A host double read into its variable's value, as the variable's step reads it.
-inline double loadHost(const KernelOp& op, int side)
+inline double loadHost(const KernelLoad& load)
 {
-    return storeDouble(op.variables[side], *op.hosts[side]);
+    return storeDouble(load.variable, *load.host);
 }
 
 } // namespace
@@ -101,6 +101,7 @@ template <bool Lazy, class Watch>
 __attribute__((always_inline)) inline int32_t ZANPlan::runOps(const Kernel& kernel, Watch& watch, int32_t& raising)
 {
     double* const registers = m_registers.data();
+    const KernelLoad* const loads = m_kernelLoads.data();
     const KernelOp* op = m_kernelOps.data() + kernel.firstOp;
     const KernelOp* const end = m_kernelOps.data() + kernel.endOp;
     try {
@@ -135,20 +136,20 @@ __attribute__((always_inline)) inline int32_t ZANPlan::runOps(const Kernel& kern
                 registers[op->result] = storeDouble(op->value, op->unary(registers[op->left]));
                 break;
             case KernelCode::of(ofOne, true):
-                registers[op->result] = storeDouble(op->value, op->unary(loadHost(*op, 0)));
+                registers[op->result] = storeDouble(op->value, op->unary(loadHost(loads[op->loads])));
                 break;
             case KernelCode::of(ofTwo):
                 registers[op->result] = storeDouble(op->value, op->binary(registers[op->left], registers[op->right]));
                 break;
             case KernelCode::of(ofTwo, true):
-                registers[op->result] = storeDouble(op->value, op->binary(loadHost(*op, 0), registers[op->right]));
+                registers[op->result] = storeDouble(op->value, op->binary(loadHost(loads[op->loads]), registers[op->right]));
                 break;
             case KernelCode::of(ofTwo, false, true):
-                registers[op->result] = storeDouble(op->value, op->binary(registers[op->left], loadHost(*op, 1)));
+                registers[op->result] = storeDouble(op->value, op->binary(registers[op->left], loadHost(loads[op->loads])));
                 break;
             case KernelCode::of(ofTwo, true, true): {
-                const double left = loadHost(*op, 0);
-                registers[op->result] = storeDouble(op->value, op->binary(left, loadHost(*op, 1)));
+                const double left = loadHost(loads[op->loads]);
+                registers[op->result] = storeDouble(op->value, op->binary(left, loadHost(loads[op->loads + 1])));
                 break;
             }
             case KernelCode::of(testing):
@@ -164,14 +165,14 @@ __attribute__((always_inline)) inline int32_t ZANPlan::runOps(const Kernel& kern
                 registers[op->result] = storeTest(op->value, registers[op->left] != 0);
                 break;
             case KernelCode::of(testing, true):
-                registers[op->result] = storeTest(op->value, op->test(loadHost(*op, 0), registers[op->right]));
+                registers[op->result] = storeTest(op->value, op->test(loadHost(loads[op->loads]), registers[op->right]));
                 break;
             case KernelCode::of(testing, false, true):
-                registers[op->result] = storeTest(op->value, op->test(registers[op->left], loadHost(*op, 1)));
+                registers[op->result] = storeTest(op->value, op->test(registers[op->left], loadHost(loads[op->loads])));
                 break;
             case KernelCode::of(testing, true, true): {
-                const double left = loadHost(*op, 0);
-                registers[op->result] = storeTest(op->value, op->test(left, loadHost(*op, 1)));
+                const double left = loadHost(loads[op->loads]);
+                registers[op->result] = storeTest(op->value, op->test(left, loadHost(loads[op->loads + 1])));
                 break;
             }
             }
