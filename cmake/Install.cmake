@@ -1,6 +1,6 @@
 # What `cmake --install` puts under the prefix: the library (with its SONAME links), the
 # public headers, the CMake package (find_package(ZANEngine CONFIG) gives ZANEngine::ZANEngine),
-# the pkg-config file zanengine.pc and the zan tool.
+# the pkg-config file zanengine.pc and the zan tool (when ZAN_BUILD_TOOLS builds it).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -12,9 +12,11 @@ install(TARGETS ZANEngine EXPORT ZANEngineTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY include/zan DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
 
-# The tool finds the library it was installed with.
-set_target_properties(zan PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-install(TARGETS zan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tool (when it is built) finds the library it was installed with.
+if(TARGET zan)
+  set_target_properties(zan PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  install(TARGETS zan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 install(EXPORT ZANEngineTargets NAMESPACE ZANEngine:: DESTINATION ${zan_cmake_dir})
 configure_package_config_file(cmake/ZANEngineConfig.cmake.in

@@ -3,14 +3,14 @@
 
 Keys in use:
   * the catalog, description and parameter-proposal texts of every registered overload, as
-    `zan functions --json` prints them without --lang (untranslated, they are the keys);
+    `zan --keys functions --json` prints them (untranslated, they are the keys);
   * the string literals passed as keys to getZANEnginei18nStr / getVUNi18nStr / getKOLi18nStr /
     zanError / zanErrorFmt in the engine's sources, directly, through a file constant
     (`const char* const kName = "..."`) or through a helper of the file that takes the key as a
     `const char*` parameter and hands it to a lookup (raiseKey("...")).
 
 Usage: tools/i18n-keys.py [--zan build/bin/zan] [--json]
-Exit status 1 when a catalogue lacks a key (en: every key; zh_CN: message and catalog keys).
+Exit status 1 when a catalogue lacks a key (each must hold every key).
 """
 import argparse
 import json
@@ -75,7 +75,7 @@ def source_keys():
 
 
 def function_keys(zan):
-    listed = json.loads(subprocess.run([zan, "functions", "--json"], check=True,
+    listed = json.loads(subprocess.run([zan, "--keys", "functions", "--json"], check=True,
                                        capture_output=True, text=True).stdout)
     catalogs = {e["catalog"] for e in listed if e["catalog"]}
     texts = {e[f] for e in listed for f in ("description", "parameters") if e[f]}
@@ -92,7 +92,7 @@ def main():
     catalogs, texts = function_keys(args.zan)
     catalogues = {lang: json.loads((ROOT / f"src/common/i18n/{lang}.json").read_text(encoding="utf-8"))
                   for lang in ("en", "zh_CN")}
-    wanted = {"en": set(messages) | catalogs | texts, "zh_CN": set(messages) | catalogs}
+    wanted = {lang: set(messages) | catalogs | texts for lang in catalogues}
     missing = {lang: sorted(wanted[lang] - catalogues[lang].keys()) for lang in wanted}
 
     if args.json:

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ZANClientClasses.h"
+#include "ZANDataTypeList.h"
 #include "ZANEngine.h"
 #include "ZANVariableTable.h"
 

@@ -2,6 +2,7 @@
 // Client value classes: one per interface, holding one counted pointer (see ZANClient.h).
 #pragma once
 
+#include "ZANEngine.h"
 #include "ZANValueObject.h"
 
 // Carrier of interface-typed values (IZANData::asInterface, setAsInterface).
@@ -22,6 +23,7 @@ class ZANUnaryOperatorNode;
 class ZANFunctionNode;
 class ZANNodeList;
 class ZANNodeMapInfos;
+class ZANDataTypeList;
 class ZANQueryVarValueEvent;
 class ZANQueryVarDataTypeEvent;
 class ZANVisitNodeEvent;
@@ -36,6 +38,7 @@ class ZANQueryFunctionEvent;
 class ZANParser;
 class ZANEngine;
 class ZANEngineEx;
+class ZANEngineLimits;
 
 class ZANData : public ZANValueObject<IZANData> {
 public:
@@ -230,6 +233,21 @@ public:
     int32_t offset(const ZANNode& node) const;
 };
 
+class ZANDataTypeList : public ZANValueObject<IZANDataTypeList> {
+public:
+    using ZANValueObject::ZANValueObject;
+    int32_t add(unsigned char dataType) const;
+    void clear() const;
+    void Delete(int32_t index) const;
+    void exchange(int32_t i, int32_t j) const;
+    int32_t indexOf(unsigned char dataType) const;
+    void insert(int32_t index, unsigned char dataType) const;
+    void move(int32_t from, int32_t to) const;
+    void remove(unsigned char dataType) const;
+    int32_t count() const;
+    unsigned char items(int32_t index) const;
+};
+
 class ZANQueryVarValueEvent : public ZANValueObject<IZANQueryVarValueEvent> {
 public:
     using ZANValueObject::ZANValueObject;
@@ -354,6 +372,11 @@ public:
     void setOnQueryVarValue(const ZANQueryVarValueEvent& event) const;
     void* onQueryVarValueInfo() const;
     void setOnQueryVarValueInfo(void* info) const;
+    // Where the last evaluate() raised: the innermost node whose evaluation raised (empty
+    // when it ended well or the node is not one parsed from the text; see zanErrorNode),
+    // and the position in the text where that node starts (-1 when there is none).
+    ZANNode errorNode() const;
+    int32_t errorPosition() const;
 };
 
 class ZANEngine : public ZANValueObject<IZANEngine> {
@@ -372,6 +395,13 @@ public:
     using ZANValueObject::ZANValueObject;
     void* registerPlugin(const KoString& fileName) const;
     bool unRegisterPlugin(void* handle) const;
+};
+
+class ZANEngineLimits : public ZANValueObject<IZANEngineLimits> {
+public:
+    using ZANValueObject::ZANValueObject;
+    int64_t maxListItems() const;
+    void setMaxListItems(int64_t count) const;
 };
 
 inline void ZANData::assign(const ZANData& source) const
@@ -1039,6 +1069,56 @@ inline int32_t ZANNodeMapInfos::offset(const ZANNode& node) const
     return checked()->offset(node.get());
 }
 
+inline int32_t ZANDataTypeList::add(unsigned char dataType) const
+{
+    return checked()->add(dataType);
+}
+
+inline void ZANDataTypeList::clear() const
+{
+    checked()->clear();
+}
+
+inline void ZANDataTypeList::Delete(int32_t index) const
+{
+    checked()->Delete(index);
+}
+
+inline void ZANDataTypeList::exchange(int32_t i, int32_t j) const
+{
+    checked()->exchange(i, j);
+}
+
+inline int32_t ZANDataTypeList::indexOf(unsigned char dataType) const
+{
+    return checked()->indexOf(dataType);
+}
+
+inline void ZANDataTypeList::insert(int32_t index, unsigned char dataType) const
+{
+    checked()->insert(index, dataType);
+}
+
+inline void ZANDataTypeList::move(int32_t from, int32_t to) const
+{
+    checked()->move(from, to);
+}
+
+inline void ZANDataTypeList::remove(unsigned char dataType) const
+{
+    checked()->remove(dataType);
+}
+
+inline int32_t ZANDataTypeList::count() const
+{
+    return checked()->count();
+}
+
+inline unsigned char ZANDataTypeList::items(int32_t index) const
+{
+    return checked()->items(index);
+}
+
 inline void ZANQueryVarValueEvent::onQueryVarValue(const ZANVarNode& node, void* info) const
 {
     checked()->onQueryVarValue(node.get(), info);
@@ -1371,6 +1451,16 @@ inline void ZANParser::setOnQueryVarValueInfo(void* info) const
     checked()->setOnQueryVarValueInfo(info);
 }
 
+inline ZANNode ZANParser::errorNode() const
+{
+    return ZANNode(zanErrorNode(checked()), true);
+}
+
+inline int32_t ZANParser::errorPosition() const
+{
+    return zanErrorPosition(checked());
+}
+
 inline ZANParser ZANEngine::createParser() const
 {
     return ZANParser(checked()->createParser(), true);
@@ -1409,4 +1499,14 @@ inline void* ZANEngineEx::registerPlugin(const KoString& fileName) const
 inline bool ZANEngineEx::unRegisterPlugin(void* handle) const
 {
     return checked()->unRegisterPlugin(handle);
+}
+
+inline int64_t ZANEngineLimits::maxListItems() const
+{
+    return checked()->maxListItems();
+}
+
+inline void ZANEngineLimits::setMaxListItems(int64_t count) const
+{
+    checked()->setMaxListItems(count);
 }

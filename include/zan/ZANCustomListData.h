@@ -74,7 +74,9 @@ public:
     bool sorted() override;
     void setSorted(bool value) override;
 
-    // The item pointers.
+    // The item pointers. A host may read and rearrange them, and append a cell of its own made
+    // with new of the item type, which the list frees with delete; the cells the engine's list
+    // classes make lie in blocks of the list's, which only the list frees.
     KOLVector<void*>& list() { return m_list; }
 
 protected:

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "KoObject.h"
+#include "ZANCompletion.h"
 #include "ZANCustomData.h"
 #include "ZANDataFactory.h"
+#include "ZANDiagnostics.h"
 #include "ZANEngineEntry.h"
 #include "ZANException.h"
 #include "ZANInterfaces.h"
@@ -26,7 +28,7 @@ ZAN_API QStringList zanLanguages();
 // Sets the language of engine's messages, catalogs, descriptions and parameter proposals:
 // one of zanLanguages(), ignoring case, "zh-CN" for "zh_CN" too. The catalogue is shared by
 // every engine of the process and applies to every text looked up afterwards. Raises
-// "Unknown language %s" for another language, leaving the current one.
+// "Unknown language %s (the languages are %s)" for another language, leaving the current one.
 ZAN_API void zanSetLanguage(IZANEngine* engine, const KoString& language);
 
 // Where the last evaluate() of parser raised: the innermost node whose evaluation raised

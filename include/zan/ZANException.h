@@ -27,6 +27,12 @@ public:
     ZANException(const ZANException&) = default;
     ZANException& operator=(const ZANException&) = default;
     ~ZANException() override;
+
+    // Where in the expression text the error is, -1 when it concerns no place: the code of a
+    // parse or binding error (and for a ZANDiagnosticException whose code stays -1, as that of
+    // "Illegal expression", where the fault lies); for an evaluation error raised through
+    // ZANVariableTable, where the node whose evaluation raised starts (its code stays -1).
+    int32_t position = -1;
 };
 
 // Throws ZANException(message, code).

@@ -74,6 +74,7 @@ enum CompareResult : int32_t {
 };
 
 class IZANNodeMapInfos;
+class IZANDataTypeList;
 class IZANParser;
 class IZANEngine;
 class IZANListData;
@@ -321,6 +322,31 @@ protected:
     ~IZANNodeMapInfos() = default;
 };
 
+// An ordered list of data type ids, for hosts (the engine itself takes none). Indexes are
+// 0-based; an index outside the list changes nothing, except that items raises "Index [%s] out
+// of bound".
+class IZANDataTypeList : public IUnknown {
+public:
+    // Appends dataType; answers its index (count - 1).
+    virtual int32_t add(unsigned char dataType) = 0;
+    virtual void clear() = 0;
+    virtual void Delete(int32_t index) = 0;
+    virtual void exchange(int32_t i, int32_t j) = 0;
+    // The first index holding dataType, or -1.
+    virtual int32_t indexOf(unsigned char dataType) = 0;
+    // Inserts before index (index == count appends).
+    virtual void insert(int32_t index, unsigned char dataType) = 0;
+    // Takes the entry out at from and puts it back at to.
+    virtual void move(int32_t from, int32_t to) = 0;
+    // Deletes the first entry holding dataType, if any.
+    virtual void remove(unsigned char dataType) = 0;
+    virtual int32_t count() = 0;
+    virtual unsigned char items(int32_t index) = 0;
+
+protected:
+    ~IZANDataTypeList() = default;
+};
+
 // Assigns a variable's value during evaluation (implemented by the host).
 class IZANQueryVarValueEvent : public IUnknown {
 public:
@@ -526,9 +552,26 @@ protected:
     ~IZANEngineEx() = default;
 };
 
+// Limits of what one evaluation may build, set on the engine for everything its parsers
+// evaluate. The engine answers this interface besides IZANEngine and IZANEngineEx.
+class IZANEngineLimits : public IUnknown {
+public:
+    // The most items a list built while evaluating may hold (the range To, List, SubList,
+    // SortList and the other list functions): 2^24 unless set. Beyond it the range raises
+    // "The range of %s items is too large" and the functions "The list of %s items is too
+    // large". Lists given as constants or by the host are not limited.
+    virtual int64_t maxListItems() = 0;
+    // Raises "The list item limit %s is out of range" outside 0 .. 2^31 - 1.
+    virtual void setMaxListItems(int64_t count) = 0;
+
+protected:
+    ~IZANEngineLimits() = default;
+};
+
 // Interface identifiers. Hosts and plug-ins depend on these values.
 KO_DECLARE_IID(IZANEngine, 0x0F9AB1BD, 0xA1B4, 0xB64F, 0x5D, 0x89, 0x65, 0x61, 0x9C, 0x4D, 0xD8, 0x97)
 KO_DECLARE_IID(IZANEngineEx, 0xE08177F4, 0x8B70, 0xBFD9, 0x4F, 0x90, 0xB3, 0xF1, 0x7F, 0x01, 0x36, 0x8F)
+KO_DECLARE_IID(IZANEngineLimits, 0xEB6FDE4A, 0x3103, 0x45CA, 0x89, 0x6C, 0x4D, 0x2A, 0x79, 0x0B, 0xE9, 0x01)
 KO_DECLARE_IID(IZANParser, 0xFD118DB3, 0x5C5D, 0xBADE, 0x51, 0xD0, 0x39, 0x63, 0xC5, 0x25, 0xB8, 0x9E)
 KO_DECLARE_IID(IZANData, 0xAA077ACD, 0xCF57, 0xB19A, 0x4D, 0x59, 0xAE, 0x5B, 0x0C, 0x70, 0x4C, 0x29)
 KO_DECLARE_IID(IZANListData, 0xAECCA1BE, 0x2364, 0xB5A1, 0x7A, 0x3E, 0xA1, 0xC6, 0xD0, 0x9E, 0x9D, 0x05)
@@ -553,3 +596,4 @@ KO_DECLARE_IID(IZANQueryFunctionEvent, 0x4695E1A5, 0x4E9E, 0x3A31, 0x4E, 0x53, 0
 KO_DECLARE_IID(IZANTransTokenEvent, 0xBFF0A190, 0x7A48, 0xC4B5, 0x2A, 0x1C, 0x67, 0x52, 0xCA, 0xB0, 0xC0, 0xBF)
 KO_DECLARE_IID(IZANVisitNodeEvent, 0xDC7B598D, 0x2987, 0xB16F, 0x1F, 0xD6, 0x8F, 0x15, 0x90, 0x6A, 0x20, 0xCD)
 KO_DECLARE_IID(IZANNodeMapInfos, 0x5A3C8E21, 0x7B14, 0x4D62, 0x9F, 0x03, 0x6E, 0x21, 0xC4, 0x8A, 0x17, 0x5D)
+KO_DECLARE_IID(IZANDataTypeList, 0x3A609008, 0x7196, 0x4F8F, 0x9E, 0xFF, 0x1D, 0xB4, 0x1B, 0xD5, 0x22, 0xAC)

@@ -34,7 +34,7 @@ public:
     int32_t count() override;
     IZANNode* items(int32_t index) override;
 
-    // Internal operations on the engine's own nodes.
+    // Internal operations on the engine's own nodes. They do not count as edits.
     int32_t addObj(CZANCustomNode* node);
     void insertObj(int32_t index, CZANCustomNode* node);
     int32_t indexOfObj(CZANCustomNode* node) const;
@@ -42,10 +42,19 @@ public:
     // The raw entry, no reference; null outside the list.
     CZANCustomNode* itemObjs(int32_t index) const;
     int32_t size() const { return m_items.count(); }
+    // Removes the entry at index and releases it (nothing outside the list).
+    void deleteObj(int32_t index) { m_items.Delete(index); }
+
+    // How often the list was changed through its interface (or noteEdit): a function node
+    // compares it with what it was when the node was bound, to find its parameters edited.
+    uint32_t edits() const { return m_edits; }
+    // Counts a change of the list made for a host (a function node's setParams).
+    void noteEdit();
 
     // The engine's node list behind an interface pointer, or null for a foreign one.
     static CZANNodeList* fromInterface(IZANNodeList* list);
 
 private:
     KoInterfaceObjectList<CZANCustomNode, ZANNodeRelease> m_items;
+    uint32_t m_edits = 0;
 };

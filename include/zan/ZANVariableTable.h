@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -34,6 +35,66 @@ struct ZANVariable {
     KoVariant value;
 };
 
+// The arguments of one call of a function defined with ZANVariableTable::defineFunction: the
+// parameters' values, evaluated, in order. Each has the data type of what the call passed; read
+// it through the accessor of the type declared (a[0].asFloat() for a Float parameter), which
+// converts what matched with a conversion (an Integer passed as a Float).
+class ZANArguments {
+public:
+    ZANArguments(IZANData* const* values, int32_t count) : m_values(values), m_count(count) {}
+
+    int32_t count() const { return m_count; }
+    // Raises "Index [%s] out of bound" outside 0 .. count() - 1.
+    ZANData operator[](int32_t index) const
+    {
+        if (index < 0 || index >= m_count)
+            zanErrorFmt(getVUNi18nStr("Index [%s] out of bound"), int(index));
+        return ZANData(m_values[index]);
+    }
+
+private:
+    IZANData* const* m_values;
+    int32_t m_count;
+};
+
+// The body of a defined function: gives result (a value of the declared result type) its value.
+using ZANFunctionBody = std::function<void(const ZANArguments& arguments, const ZANData& result)>;
+
+// Stores value in result as ZANVariableTable::define stores a value: a text is read as the
+// result's type reads text, a ZANData is assigned, a null KoVariant makes the result null,
+// anything else converts as IZANData::setAsVariant converts it.
+template <class T>
+void zanStoreResult(const ZANData& result, const T& value)
+{
+    using V = std::decay_t<T>;
+    if constexpr (std::is_base_of_v<ZANData, V>) {
+        result.assign(value);
+    } else if constexpr (std::is_same_v<V, KoVariant>) {
+        if (value.userType() == QMetaType::QString && !value.isNull())
+            result.setAsString(value.toString());
+        else
+            result.setAsVariant(value);
+    } else if constexpr (std::is_same_v<V, QString>) {
+        result.setAsString(value);
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        result.setAsString(QString::fromStdString(value));
+    } else if constexpr (std::is_same_v<V, const char*> || std::is_same_v<V, char*>) {
+        result.setAsString(QString::fromUtf8(value));
+    } else if constexpr (std::is_same_v<V, bool>) {
+        result.setAsVariant(KoVariant(value));
+    } else if constexpr (std::is_floating_point_v<V>) {
+        result.setAsVariant(KoVariant(double(value)));
+    } else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>) {
+        result.setAsVariant(KoVariant(qlonglong(value)));
+    } else if constexpr (std::is_integral_v<V>) {
+        result.setAsVariant(KoVariant(qulonglong(value)));
+    } else {
+        static_assert(std::is_same_v<V, void>, "a defined function answers a number, bool, text, KoVariant or ZANData");
+    }
+}
+
+struct ZANHostFunctionDefinition;
+
 // Names are matched ignoring letter case and surrounding blanks, as the language does. A later
 // definition of a name replaces the earlier one. The table is not reference counted: the host
 // owns it and keeps it (and the storage bound to it) alive while parsers use it.
@@ -48,7 +109,8 @@ struct ZANVariable {
 class ZAN_API ZANVariableTable : public KoNoRefInterfaceObject,
                                  public IZANQueryVarDataTypeEvent,
                                  public IZANQueryVarValueEvent,
-                                 public IZANNodeMapInfos {
+                                 public IZANNodeMapInfos,
+                                 public IZANQueryFunctionEvent {
 public:
     ZANVariableTable();
     ZANVariableTable(const ZANVariableTable&) = delete;
@@ -56,7 +118,7 @@ public:
     ~ZANVariableTable() override;
 
     KO_FORWARD_IUNKNOWN
-    // Answers the two variable callbacks and IZANNodeMapInfos.
+    // Answers the two variable callbacks, IZANNodeMapInfos and IZANQueryFunctionEvent.
     KoResult _QueryInterface(const GUID& iid, void** out) override;
 
     // A variable of dataType whose value is value: a null variant makes it null, a text is
@@ -91,11 +153,46 @@ public:
     // Every variable, in no particular order.
     QList<ZANVariable> variables() const;
 
+    // A function for this table's expressions: calls of name with parameters of paramTypes (0
+    // takes any type) bind to resultType (not 0) and are computed by body. body takes the
+    // arguments and answers the result (a number, bool, text, KoVariant or ZANData, stored as
+    // zanStoreResult stores it), or takes (arguments, result) and sets result itself:
+    //
+    //   vars.defineFunction("Tax", ZANDataTypes::Float, {ZANDataTypes::Float, ZANDataTypes::Integer},
+    //                       [](const ZANArguments& a) { return a[0].asFloat() * (1 + a[1].asInteger() / 100.0); });
+    //
+    // An exception of body reaches the caller of evaluate as a ZANException "Function [%s]
+    // raised: %s" with the name and body's message. The name is checked as
+    // IZANEngine::createCustomFunction checks it; a name the engine knows (a built-in, a
+    // registered function) stays the engine's. A later definition of a name replaces the
+    // earlier one for expressions set afterwards.
+    template <class Body>
+    void defineFunction(const KoString& name, unsigned char resultType, const KOLVector<unsigned char>& paramTypes,
+                        Body body)
+    {
+        if constexpr (std::is_invocable_v<Body&, const ZANArguments&, const ZANData&>) {
+            defineFunctionBody(name, resultType, paramTypes, ZANFunctionBody(std::move(body)));
+        } else {
+            defineFunctionBody(name, resultType, paramTypes,
+                               [body = std::move(body)](const ZANArguments& arguments, const ZANData& result) mutable {
+                                   zanStoreResult(result, body(arguments));
+                               });
+        }
+    }
+    void defineFunctionBody(const KoString& name, unsigned char resultType, const KOLVector<unsigned char>& paramTypes,
+                            ZANFunctionBody body);
+    // Removes the function; answers whether there was one. Expressions set before keep it.
+    bool removeFunction(const KoString& name);
+
     // Parses and binds text with this table: its variable types, its values (set as the
-    // parser's value callback) and node positions, so that errors point into the text.
+    // parser's value callback), its functions and node positions, so that errors point into
+    // the text. Calls of its functions are matched to their parameter types here, raising
+    // "Function [%s] parameter does not match" with the call's position.
     void setExpression(IZANParser* parser, const KoString& text);
     void setExpression(const ZANParser& parser, const KoString& text) { setExpression(parser.get(), text); }
-    // Evaluates the parser's tree with the current values and answers its result.
+    // Evaluates the parser's tree with the current values and answers its result. An error of
+    // the evaluation leaves as a ZANException whose position is where the node whose
+    // evaluation raised starts (parser.errorPosition(); parser.errorNode() is the node).
     ZANData evaluate(const ZANParser& parser);
     // The same for a host that reads nothing but the result, which it answers as the result's
     // asFloat, asBoolean or asString reads it: the values of the tree's other nodes are not kept
@@ -115,6 +212,8 @@ public:
     void add(IZANNode* node, int32_t position) override;
     void clear() override;
     int32_t offset(IZANNode* node) override;
+    // IZANQueryFunctionEvent: a new object for each call of a defined function.
+    void onQueryFunction(const KoString& name, void* info, IZANCustomFunction** function) override;
 
     // Counts the changes to the table's variables: what was found before a change may be gone.
     uint64_t generation() const { return m_generation; }
@@ -187,21 +286,26 @@ private:
             return ZANVariableSource::Value;
     }
 
-    // The variable a node names, found by name once and then by the node. The node's name is
-    // kept to tell a node from a later one at the same address: while it is held, its text
-    // cannot be the text of another node.
+    // The variable a node names, found by name when the node is bound and then by the node.
+    // The node's name is kept to tell a node from a later one at the same address: while it is
+    // held, its text cannot be the text of another node.
     struct NodeVariable {
         KoString varCode;
         std::shared_ptr<ZANVariable> variable;
     };
-    const ZANVariable* variableOf(IZANVarNode* node);
+    // remember: binding notes the node (evaluations only read, so that threads may share them).
+    const ZANVariable* variableOf(IZANVarNode* node, bool remember) const;
     void store(const ZANVariable& variable);
+    // Raises for a call of a defined function whose parameters do not match its declaration.
+    void checkFunctionCalls(IZANParser* parser);
 
     // By case-folded, trimmed name. A variable defined again is updated in place, so nodes
     // that found it see the new definition.
     QHash<KoString, std::shared_ptr<ZANVariable>> m_variables;
-    QHash<IZANVarNode*, NodeVariable> m_nodeVariables;
+    mutable QHash<IZANVarNode*, NodeVariable> m_nodeVariables;
     QHash<IZANNode*, int32_t> m_positions;
+    QHash<KoString, std::shared_ptr<const ZANHostFunctionDefinition>> m_functions;
+    bool m_functionsHandedOut = false; // while an expression is set
     uint64_t m_generation = 0;
     // What a compiled evaluation reads of the table (made when first asked).
     friend class ZANVariableTablePlanView;

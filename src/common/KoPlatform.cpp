@@ -1,7 +1,7 @@
 #include <zan/KoPlatform.h>
 #include <zan/ZANException.h>
 
-#include "KoThreadEnd.h"
+#include "KoThreadLocal.h"
 
 #include <QByteArray>
 
@@ -13,22 +13,24 @@ struct ThreadErrorInfo {
     bool present = false;
 };
 
-// Made on the thread's first use and freed at its end. A plain pointer: nothing to register
-// with the runtime before the first use.
-thread_local ThreadErrorInfo* t_errorInfo = nullptr;
+// Made on the thread's first use and freed at its end; found through the thread key (errors
+// are rare: no per-thread pointer is spent on them).
+KoThreadEnd& errorInfoEnd()
+{
+    static KoThreadEnd end([](void* info) { delete static_cast<ThreadErrorInfo*>(info); });
+    return end;
+}
+
+ThreadErrorInfo* currentErrorInfo()
+{
+    return static_cast<ThreadErrorInfo*>(errorInfoEnd().current());
+}
 
 // The thread's record, or null when there is no memory for one (the description is then
 // lost, and the caller's own text stands).
 ThreadErrorInfo* threadErrorInfo()
 {
-    if (!t_errorInfo) {
-        static KoThreadEnd end([](void* info) {
-            t_errorInfo = nullptr;
-            delete static_cast<ThreadErrorInfo*>(info);
-        });
-        t_errorInfo = end.make<ThreadErrorInfo>();
-    }
-    return t_errorInfo;
+    return errorInfoEnd().own<ThreadErrorInfo>();
 }
 
 } // namespace
@@ -43,7 +45,7 @@ void koSetErrorInfo(const KoString& description)
 
 void koClearErrorInfo()
 {
-    if (ThreadErrorInfo* info = t_errorInfo) {
+    if (ThreadErrorInfo* info = currentErrorInfo()) {
         info->description.clear();
         info->present = false;
     }
@@ -51,7 +53,7 @@ void koClearErrorInfo()
 
 bool koTakeErrorInfo(KoString* description)
 {
-    ThreadErrorInfo* info = t_errorInfo;
+    ThreadErrorInfo* info = currentErrorInfo();
     if (!info || !info->present)
         return false;
     if (description)

@@ -13,3 +13,8 @@ bool KoThreadEnd::arrange(void* object) noexcept
 {
     return m_made && pthread_setspecific(m_key, object) == 0;
 }
+
+void* KoThreadEnd::current() const noexcept
+{
+    return m_made ? pthread_getspecific(m_key) : nullptr;
+}

@@ -20,6 +20,8 @@ public:
     // Arranges cleanup(object) at the calling thread's end, in place of any object arranged
     // before; false when that cannot be done (no key, or no memory for the thread's entry).
     bool arrange(void* object) noexcept;
+    // The object arranged for the calling thread: null before, and once its cleanup has run.
+    void* current() const noexcept;
     // A new, value-initialised T whose cleanup is arranged, or null when there is no memory for
     // it or for the thread's entry.
     template <class T>
@@ -31,6 +33,14 @@ public:
             return nullptr;
         }
         return made;
+    }
+    // The calling thread's T: the one arranged before, else a new one as make gives it.
+    template <class T>
+    T* own()
+    {
+        if (void* arranged = current())
+            return static_cast<T*>(arranged);
+        return make<T>();
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "values/ZANDataFactories.h"
 #include "values/ZANDataTypeCenter.h"
 
+#include <zan/KoPlatform.h>
 #include <zan/ZANEngineEntry.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoFiles.h>
@@ -25,17 +26,30 @@ namespace {
 std::atomic<bool> g_tablesFilled{false};
 std::atomic<int> g_tablesFillCount{0};
 
+// Why registerPlugin answers null: the thread's error information (see OleCheck), filled in
+// with the file name and a second part.
+void* refusePlugin(const KoString& message, const KoString& fileName, const KoString& reason = KoString())
+{
+    koSetErrorInfo(format(message, fileName, reason));
+    return nullptr;
+}
+
 // The library a plug-in file name stands for: the file itself, or for a description (".xml")
-// the first library its Extension elements name that exists. Empty when there is none.
+// the first library its Extension elements name that exists. Empty when there is none, with
+// the reason stored as the thread's error information.
 KoString pluginLibraryFile(const KoString& fileName)
 {
-    if (!fileExists(fileName))
+    if (!fileExists(fileName)) {
+        refusePlugin(getVUNi18nStr("Plug-in file [%s] does not exist"), fileName);
         return KoString();
+    }
     if (extractFileExt(fileName).compare(QLatin1String(".xml"), Qt::CaseInsensitive) != 0)
         return fileName;
     const QDomElement root = loadXMLDocument(fileName).documentElement();
-    if (root.isNull())
+    if (root.isNull()) {
+        refusePlugin(getVUNi18nStr("Plug-in description [%s] cannot be read"), fileName);
         return KoString();
+    }
     for (QDomElement each = root.firstChildElement(); !each.isNull(); each = each.nextSiblingElement()) {
         if (each.tagName().compare(QLatin1String("Extension"), Qt::CaseInsensitive) != 0)
             continue;
@@ -45,6 +59,7 @@ KoString pluginLibraryFile(const KoString& fileName)
         if (fileExists(library))
             return library;
     }
+    refusePlugin(getVUNi18nStr("Plug-in description [%s] names no existing library"), fileName);
     return KoString();
 }
 
@@ -95,6 +110,8 @@ KoResult CZANEngine::_QueryInterface(const GUID& iid, void** out)
         return koAnswerInterface(static_cast<IZANEngine*>(this), out);
     if (iid == IID_IZANEngineEx)
         return koAnswerInterface(static_cast<IZANEngineEx*>(this), out);
+    if (iid == IID_IZANEngineLimits)
+        return koAnswerInterface(static_cast<IZANEngineLimits*>(this), out);
     return KoInterfaceObject::_QueryInterface(iid, out);
 }
 
@@ -137,34 +154,60 @@ void CZANEngine::setAnsiNulls(bool value)
     m_functionCenter->setAnsiNulls(value);
 }
 
+int64_t CZANEngine::maxListItems()
+{
+    return m_dataTypeCenter->maxListItems();
+}
+
+void CZANEngine::setMaxListItems(int64_t count)
+{
+    if (count < 0 || count > zanLargestMaxListItems)
+        zanErrorFmt(getVUNi18nStr("The list item limit %s is out of range"), KoString::number(count));
+    m_dataTypeCenter->setMaxListItems(count);
+}
+
 IZANFunction* CZANEngine::createCustomFunction(const KoString& name, const KoString& catalog,
                                                const KoString& paramDataTypes, int32_t resultDataType,
                                                bool repeatParams, const KoString& paramProposal)
 {
+    // A result type without values would leave every call without a result; binding refuses an
+    // unregistered one with this message.
+    const auto resultType = static_cast<unsigned char>(resultDataType & 0xFF);
+    if (resultType == ZANDataTypes::Unknown || !m_dataTypeCenter->exists(resultType))
+        zanErrorFmt(getVUNi18nStr("Data type [%d] has not been registered"), int(resultType));
     KoComPtr<CZANDynamicCustomFunction> function(new CZANDynamicCustomFunction(
-        name, catalog, paramProposal, CZANDynamicCustomFunction::parseDataTypes(paramDataTypes),
-        static_cast<unsigned char>(resultDataType & 0xFF), repeatParams));
+        name, catalog, paramProposal, CZANDynamicCustomFunction::parseDataTypes(paramDataTypes), resultType,
+        repeatParams));
     // The caller gets the one reference; the function is not registered.
     return static_cast<IZANFunction*>(function.Detach());
 }
 
 void* CZANEngine::registerPlugin(const KoString& fileName)
 {
+    koClearErrorInfo();
     const KoString libraryFile = pluginLibraryFile(fileName);
     if (libraryFile.isEmpty())
         return nullptr;
     auto library = std::make_unique<QLibrary>(libraryFile);
     if (!library->load())
-        return nullptr;
+        return refusePlugin(getVUNi18nStr("Failed to load the plug-in [%s]: %s"), libraryFile, library->errorString());
     const ZANPluginEntry registerEntry = pluginEntry(*library, "Register");
     if (!registerEntry) {
         // Not a plug-in: nothing of it can be in use yet.
         library->unload();
-        return nullptr;
+        return refusePlugin(getVUNi18nStr("Plug-in [%s] does not export Register"), libraryFile);
     }
     // When Register raises, the library stays loaded (it may have registered functions
-    // already) and only the library object goes.
-    registerEntry(static_cast<IZANEngine*>(this));
+    // already) and only the library object goes; the error passes on, its text also left as
+    // the reason.
+    try {
+        registerEntry(static_cast<IZANEngine*>(this));
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const KOLException*>(&e);
+        refusePlugin(getVUNi18nStr("Plug-in [%s] refused to register: %s"), libraryFile,
+                     own ? own->message : KoString::fromLocal8Bit(e.what()));
+        throw;
+    }
     return library.release();
 }
 

@@ -16,7 +16,7 @@ void zanEnsureBuiltinTables();
 // How many times the tables have been filled (0 or 1); for tests and diagnostics.
 int zanBuiltinTablesFillCount();
 
-class CZANEngine : public KoPermanentObject, public IZANEngine, public IZANEngineEx {
+class CZANEngine : public KoPermanentObject, public IZANEngine, public IZANEngineEx, public IZANEngineLimits {
 public:
     // Fills the process-wide tables when no engine has yet, then creates the two centers.
     CZANEngine();
@@ -48,6 +48,10 @@ public:
     // pass through.
     void* registerPlugin(const KoString& fileName) override;
     bool unRegisterPlugin(void* handle) override;
+
+    // IZANEngineLimits. The limit is kept by the data type center, where the built-ins read it.
+    int64_t maxListItems() override;
+    void setMaxListItems(int64_t count) override;
 
 private:
     KoComPtr<CZANDataTypeCenter> m_dataTypeCenter;

@@ -148,13 +148,22 @@ private:
         else
             path = fileName;
         path = expandFileName(path);
+        // An empty name leaves the environment variable as the only source: messages name it.
+        const bool onlyTheVariable = path.isEmpty();
         if (!fileExists(path)) {
             const KoString fromEnvironment = environmentEngineFile();
             if (!fromEnvironment.isEmpty())
                 path = expandFileName(fromEnvironment);
+            else if (onlyTheVariable)
+                raisePath("Platform engine file name is empty and the environment variable %s is not set",
+                          QLatin1String(engineVariable));
         }
-        if (!fileExists(path))
+        if (!fileExists(path)) {
+            if (onlyTheVariable)
+                raisePath("Platform engine file %1 named by the environment variable %2 does not exist", path,
+                          QLatin1String(engineVariable));
             raisePath("Platform engine file %1 does not exist", path);
+        }
         return path;
     }
 

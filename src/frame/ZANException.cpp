@@ -1,3 +1,4 @@
+#include <zan/ZANDiagnostics.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
@@ -11,9 +12,21 @@ KOLException::~KOLException() = default;
 
 ZANException::ZANException() = default;
 
-ZANException::ZANException(const KoString& message, int32_t code) : KOLException(message, code) {}
+ZANException::ZANException(const KoString& message, int32_t code)
+    : KOLException(message, code), position(code >= 0 ? code : -1)
+{
+}
 
 ZANException::~ZANException() = default;
+
+ZANDiagnosticException::ZANDiagnosticException() = default;
+
+ZANDiagnosticException::ZANDiagnosticException(const KoString& message, int32_t code, ZANDiagnosticKind kind)
+    : ZANException(message, code), kind(kind)
+{
+}
+
+ZANDiagnosticException::~ZANDiagnosticException() = default;
 
 void zanError(const KoString& message, int code)
 {

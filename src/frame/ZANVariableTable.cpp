@@ -1,5 +1,8 @@
+#include "ZANHostFunction.h"
+
 #include <zan/ZANVariableTable.h>
 
+#include <zan/ZANDiagnostics.h>
 #include "language/ZANParser.h"
 #include "tree/ZANPlanVariables.h"
 #include "tree/ZANTreeEdits.h"
@@ -26,7 +29,7 @@ public:
     explicit ZANVariableTablePlanView(ZANVariableTable& table) : m_table(table) {}
     ZANBoundStorage storageOf(IZANVarNode* node) override
     {
-        const ZANVariable* variable = m_table.variableOf(node);
+        const ZANVariable* variable = m_table.variableOf(node, false);
         if (!variable || !variable->storage)
             return {};
         return {variable->source, variable->storage};
@@ -48,6 +51,8 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
         return koAnswerInterface(static_cast<IZANQueryVarValueEvent*>(this), out);
     if (iid == IID_IZANNodeMapInfos)
         return koAnswerInterface(static_cast<IZANNodeMapInfos*>(this), out);
+    if (iid == IID_IZANQueryFunctionEvent)
+        return koAnswerInterface(static_cast<IZANQueryFunctionEvent*>(this), out);
     // A compiled evaluation reads the storage directly only where the value callback is the
     // table's own, not a derived class's.
     if (iid == zanPlanVariablesIID && out && typeid(*this) == typeid(ZANVariableTable)) {
@@ -122,7 +127,7 @@ const ZANVariable* ZANVariableTable::find(const KoString& name) const
     return it == m_variables.constEnd() ? nullptr : it->get();
 }
 
-const ZANVariable* ZANVariableTable::variableOf(IZANVarNode* node)
+const ZANVariable* ZANVariableTable::variableOf(IZANVarNode* node, bool remember) const
 {
     if (!node)
         return nullptr;
@@ -131,8 +136,15 @@ const ZANVariable* ZANVariableTable::variableOf(IZANVarNode* node)
     if (known != m_nodeVariables.constEnd() && known->varCode.isSharedWith(varCode))
         return known->variable.get();
     auto it = m_variables.constFind(keyOf(varCode));
+    // A name in quotation marks that is no date-time reaches the variable of that name: the
+    // way to a variable that a function without parameters hides ("count").
+    if (it == m_variables.constEnd() && varCode.size() > 2 && varCode.startsWith(QLatin1Char('"'))
+        && varCode.endsWith(QLatin1Char('"')))
+        it = m_variables.constFind(keyOf(varCode.mid(1, varCode.size() - 2)));
     if (it == m_variables.constEnd())
         return nullptr;
+    if (!remember)
+        return it->get();
     if (m_nodeVariables.size() >= maxNodeVariables)
         m_nodeVariables.clear();
     m_nodeVariables.insert(node, NodeVariable{varCode, *it});
@@ -152,19 +164,92 @@ QList<ZANVariable> ZANVariableTable::variables() const
     return answer;
 }
 
+void ZANVariableTable::defineFunctionBody(const KoString& name, unsigned char resultType,
+                                          const KOLVector<unsigned char>& paramTypes, ZANFunctionBody body)
+{
+    CZANDynamicCustomFunction::checkName(name);
+    // A call must have a value to compute into.
+    if (resultType == ZANDataTypes::Unknown)
+        zanErrorFmt(getVUNi18nStr("Data type [%d] has not been registered"), int(resultType));
+    m_functions.insert(keyOf(name), std::make_shared<const ZANHostFunctionDefinition>(
+                                        ZANHostFunctionDefinition{trim(name), resultType, paramTypes, std::move(body)}));
+}
+
+bool ZANVariableTable::removeFunction(const KoString& name)
+{
+    return m_functions.remove(keyOf(name)) > 0;
+}
+
+void ZANVariableTable::onQueryFunction(const KoString& name, void*, IZANCustomFunction** function)
+{
+    auto it = m_functions.constFind(keyOf(name));
+    if (it == m_functions.constEnd() || !function)
+        return;
+    auto* made = new CZANHostFunction(*it);
+    *function = static_cast<IZANFunction*>(made);
+    (*function)->AddRef();
+    m_functionsHandedOut = true;
+}
+
+void ZANVariableTable::checkFunctionCalls(IZANParser* parser)
+{
+    // Binding keeps a host's function whatever its parameters; the table knows its own.
+    struct Check : KoNoRefInterfaceObject, IZANVisitNodeEvent {
+        KO_FORWARD_IUNKNOWN
+        explicit Check(ZANVariableTable& t) : table(t) {}
+        void onVisitNode(IZANNode* node, void*) override
+        {
+            KoComPtr<IZANFunctionNode> call = KoComPtr<IZANNode>(node).query<IZANFunctionNode>();
+            KoComPtr<IZANFunction> function(call ? call->function() : nullptr, true);
+            if (!dynamic_cast<CZANHostFunction*>(CZANCustomFunction::fromInterface(function)))
+                return;
+            KoComPtr<IZANNodeList> params(call->params(), true);
+            if (function->matchParam(call->paramCount(), params) == dmtNoMatch)
+                zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), function->name(),
+                            table.offset(node));
+        }
+        ZANVariableTable& table;
+    } check(*this);
+    parser->visitNode(toPreOrder, &check, nullptr);
+}
+
 void ZANVariableTable::setExpression(IZANParser* parser, const KoString& text)
 {
     if (!parser)
         zanObjectNotAssigned();
     m_positions.clear();
     m_nodeVariables.clear();
+    m_functionsHandedOut = false;
     parser->setOnQueryVarValue(this);
-    parser->setExpression(text, this, nullptr, nullptr, this, nullptr);
+    try {
+        parser->setExpression(text, this, nullptr, nullptr, this, m_functions.isEmpty() ? nullptr : this);
+    } catch (ZANDiagnosticException& e) {
+        // The engine knows no variables: the names near an undefined one are the table's.
+        if (e.kind == ZANDiagnosticKind::UndefinedVariable) {
+            QStringList names = e.suggestions;
+            for (const std::shared_ptr<ZANVariable>& variable : m_variables)
+                names << variable->name;
+            e.suggestions = zanNearestNames(e.name, names);
+        }
+        throw;
+    }
+    if (m_functionsHandedOut)
+        checkFunctionCalls(parser);
 }
 
 ZANData ZANVariableTable::evaluate(const ZANParser& parser)
 {
-    parser.evaluate(ZANQueryVarDataTypeEvent(), nullptr, ZANNodeMapInfos());
+    try {
+        parser.evaluate(ZANQueryVarDataTypeEvent(), nullptr, ZANNodeMapInfos());
+    } catch (const KOLException& e) {
+        // The exception says where: the node that raised, which the parser recorded.
+        ZANException located(e.message, e.code);
+        if (const auto* own = dynamic_cast<const ZANException*>(&e))
+            located = *own;
+        if (located.position < 0)
+            located.position = zanErrorPosition(parser.get());
+        throw located;
+    }
     return parser.result();
 }
 
@@ -236,13 +321,13 @@ KoString ZANVariableTable::evaluateString(IZANParser* parser)
 void ZANVariableTable::onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*)
 {
     // An unknown name leaves 0: the engine reports the variable as not defined.
-    if (const ZANVariable* variable = variableOf(node); variable && dataType)
+    if (const ZANVariable* variable = variableOf(node, true); variable && dataType)
         *dataType = variable->dataType;
 }
 
 void ZANVariableTable::onQueryVarValue(IZANVarNode* node, void*)
 {
-    const ZANVariable* variable = variableOf(node);
+    const ZANVariable* variable = variableOf(node, false);
     if (!variable) {
         node->setIsNull(true);
         return;

@@ -31,6 +31,19 @@ SKIPPED = {"IStream"}
 # Operations whose returned pointer carries no reference: the value class adds its own. The
 # parser keeps the host's value callback without a reference and answers it the same way.
 UNCOUNTED_RESULTS = {("IZANParser", "onQueryVarValue")}
+# Members a value class has beyond its interface's operations: (declaration, definition),
+# each resting on the library's exported functions.
+EXTRA_MEMBERS = {
+    "IZANParser": [
+        ("    // Where the last evaluate() raised: the innermost node whose evaluation raised (empty\n"
+         "    // when it ended well or the node is not one parsed from the text; see zanErrorNode),\n"
+         "    // and the position in the text where that node starts (-1 when there is none).\n"
+         "    ZANNode errorNode() const;\n"
+         "    int32_t errorPosition() const;",
+         "inline ZANNode ZANParser::errorNode() const\n{\n    return ZANNode(zanErrorNode(checked()), true);\n}\n\n"
+         "inline int32_t ZANParser::errorPosition() const\n{\n    return zanErrorPosition(checked());\n}"),
+    ],
+}
 
 
 def value_class(interface):
@@ -110,6 +123,7 @@ def generate():
         "// Client value classes: one per interface, holding one counted pointer (see ZANClient.h).",
         "#pragma once",
         "",
+        '#include "ZANEngine.h"',
         '#include "ZANValueObject.h"',
         "",
         "// Carrier of interface-typed values (IZANData::asInterface, setAsInterface).",
@@ -131,6 +145,9 @@ def generate():
         out += [f"class {cls} : public {holder} {{", "public:", f"    using {inherited}::{inherited};"]
         for op in operations:
             declaration, definition = forward(name, op, known)
+            out.append(declaration)
+            definitions.append(definition)
+        for declaration, definition in EXTRA_MEMBERS.get(name, []):
             out.append(declaration)
             definitions.append(definition)
         out += ["};", ""]

@@ -4,6 +4,7 @@
 #include "ZANRows.h"
 #include <zan/common/KoI18n.h>
 
+#include "common/KoThreadLocal.h"
 #include "values/ZANDataFactories.h"
 #include "values/ZANDataTypeCenter.h"
 
@@ -21,7 +22,8 @@ KoResult answerKind(Self* self, const GUID& iid, void** out)
     return self->CZANFunctionBase::_QueryInterface(iid, out);
 }
 
-thread_local ZANMatchRecord* openRecord = nullptr;
+// The innermost record open on this thread: one is opened around every candidate that binding asks.
+KO_THREAD_POINTER(ZANMatchRecord, openRecord) = nullptr;
 
 } // namespace
 

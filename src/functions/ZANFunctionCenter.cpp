@@ -2,7 +2,7 @@
 #include "ZANFunctionList.h"
 #include "ZANRows.h"
 
-#include "common/KoThreadEnd.h"
+#include "common/KoThreadLocal.h"
 #include "values/ZANDataTypeCenter.h"
 
 #include <zan/ZANEngine.h>
@@ -65,35 +65,51 @@ struct HeldEntry {
 };
 constexpr int heldBits = 8;
 
+// The answers findObj looked up lately on this thread for names of up to 19 characters (in
+// the case they were asked in), each with its center and the kinds asked for (null for none
+// found). Valid while nothing is registered or dropped anywhere (the epoch), which also ends
+// the answers of a center that goes. 32 entries of 64 bytes.
+struct FoundEntry {
+    const void* center;
+    const void* kind;
+    uint64_t epoch;
+    unsigned char funcTypes;
+    unsigned char size;
+    char16_t name[19];
+};
+static_assert(sizeof(FoundEntry) == 64, "one cache line an entry");
+constexpr int foundBits = 5;
+constexpr int foundLongest = 19;
+
 struct ResolvedTables {
     ResolvedEntry entries[1 << resolvedBits];
     HeldEntry held[1 << heldBits];
+    FoundEntry found[1 << foundBits];
 };
 
-// The thread's kept choices, reached through one initial-exec pointer (every binding of an
-// operator or function looks here; the tables themselves, 16 KB, are too large for the static
-// storage that the loader keeps for libraries opened later). Made on the thread's first
-// choice and freed at its end; null before, and after the thread's end or when they could not
-// be made, when nothing is kept.
-thread_local ResolvedTables* t_resolved __attribute__((tls_model("initial-exec"))) = nullptr;
-thread_local bool t_resolvedMade __attribute__((tls_model("initial-exec"))) = false;
+// The thread's kept answers, reached through one per-thread pointer (every binding of an
+// operator or function looks here; the tables themselves, 18 KB, are far too large for the
+// thread's own storage). Made on the thread's first look and freed at its end; null before,
+// koThreadNone after the thread's end or when they could not be made, when nothing is kept.
+KO_THREAD_POINTER(ResolvedTables, t_resolved) = nullptr;
 
 __attribute__((noinline)) ResolvedTables* openResolved()
 {
-    if (t_resolvedMade)
+    if (t_resolved == koThreadNone<ResolvedTables>())
         return nullptr;
-    t_resolvedMade = true;
     static KoThreadEnd end([](void* tables) {
-        t_resolved = nullptr;
+        t_resolved = koThreadNone<ResolvedTables>();
         delete static_cast<ResolvedTables*>(tables);
     });
-    t_resolved = end.make<ResolvedTables>();
-    return t_resolved;
+    ResolvedTables* made = end.make<ResolvedTables>();
+    t_resolved = made ? made : koThreadNone<ResolvedTables>();
+    return made;
 }
 
 ResolvedTables* resolvedTables()
 {
-    if (ResolvedTables* tables = t_resolved)
+    ResolvedTables* tables = t_resolved;
+    if (koThreadUsable(tables))
         return tables;
     return openResolved();
 }
@@ -135,30 +151,17 @@ ResolvedEntry* resolvedSlot(const void* overloads, uint64_t key)
     return &tables->entries[mixed >> (64 - resolvedBits)];
 }
 
-// The answers findObj looked up lately on this thread for names of up to 19 characters (in
-// the case they were asked in), each with its center and the kinds asked for (null for none
-// found). Valid while nothing is registered or dropped anywhere (the epoch), which also ends
-// the answers of a center that goes. 32 entries of 64 bytes.
-struct FoundEntry {
-    const void* center;
-    const void* kind;
-    uint64_t epoch;
-    unsigned char funcTypes;
-    unsigned char size;
-    char16_t name[19];
-};
-static_assert(sizeof(FoundEntry) == 64, "one cache line an entry");
-constexpr int foundBits = 5;
-constexpr int foundLongest = 19;
-thread_local FoundEntry foundCache[1 << foundBits];
-
-FoundEntry& foundSlot(const void* center, const QChar* name, int size, unsigned char funcTypes)
+// The slot of the thread's table of names found for the name, or null when the thread keeps none.
+FoundEntry* foundSlot(const void* center, const QChar* name, int size, unsigned char funcTypes)
 {
+    ResolvedTables* tables = resolvedTables();
+    if (!tables)
+        return nullptr;
     uint64_t mixed = reinterpret_cast<uintptr_t>(center) >> 4 ^ uint64_t(funcTypes) << 56 ^ uint64_t(size) << 48;
     for (int i = 0; i < size; ++i)
         mixed = (mixed ^ name[i].unicode()) * 0x100000001B3ull;
     mixed *= 0x9E3779B97F4A7C15ull;
-    return foundCache[mixed >> (64 - foundBits)];
+    return &tables->found[mixed >> (64 - foundBits)];
 }
 
 } // namespace
@@ -389,8 +392,9 @@ const CZANFunctionCenter::Kind* CZANFunctionCenter::findFiledObj(const KoString&
     uint64_t epoch = 0;
     if (!slot && resultDataType == 0 && name.size() <= foundLongest) {
         epoch = zanRegistrationEpoch();
-        kept = &foundSlot(this, name.constData(), name.size(), funcTypes);
-        if (kept->center == this && kept->epoch == epoch && kept->funcTypes == funcTypes && kept->size == name.size()
+        kept = foundSlot(this, name.constData(), name.size(), funcTypes);
+        if (kept && kept->center == this && kept->epoch == epoch && kept->funcTypes == funcTypes
+            && kept->size == name.size()
             && std::equal(name.constData(), name.constData() + name.size(), kept->name,
                           [](QChar a, char16_t b) { return a.unicode() == b; }))
             return static_cast<const Kind*>(kept->kind);

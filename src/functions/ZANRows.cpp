@@ -1,5 +1,7 @@
 #include "ZANRows.h"
 
+#include "values/ZANDataTypeCenter.h"
+
 namespace dt = ZANDataTypes;
 
 // ZANMatch
@@ -26,6 +28,11 @@ ZANDataMatchType ZANMatch::to(int i, unsigned char type) const
 bool ZANCall::evaluateOperands(bool nullsStop) const
 {
     return zanEvaluateOperands(m_operands.count(), [this](int i) { return m_operands.at(i); }, nullsStop, m_result);
+}
+
+int64_t ZANCall::maxListItems() const
+{
+    return zanMaxListItemsOf(m_function.dataTypeCenterObj());
 }
 
 // Rules

@@ -32,9 +32,6 @@
 #include <type_traits>
 #include <utility>
 
-// The most items one list built during an evaluation may hold: a short expression must not
-// be able to ask for gigabytes.
-constexpr int64_t zanMaxListItems = int64_t(1) << 20;
 
 // The operands an overload works on: one or two nodes of an operator, or a function's
 // parameter list. A missing operand (a foreign or null list entry) reads as null.
@@ -174,6 +171,8 @@ public:
     CZANFunctionBase& function() const { return m_function; }
     // The overload's ANSI-nulls answer (false for rows that see their nulls).
     bool ansiNulls() const { return m_function.checkAnsiNulls(); }
+    // The most items a list the body builds may hold: the limit of the overload's engine.
+    int64_t maxListItems() const;
 
     // The standard evaluation step: the operands evaluated in order; the first invalid (or
     // missing) one makes the result invalid and stops; then, with nullsStop, a null one makes
@@ -446,6 +445,10 @@ struct ZANRow {
     ZANBody body;
     // checkAnsiNulls() answers false: null operands always reach the body.
     bool seesNulls = false;
+    // The parameters as listings and errors show them where the declared types do not tell
+    // (a list that repeats): %R stands for the result type's word, %0 for the first declared
+    // type's. Null: the declared types; "" for a row that never matches (a registered base).
+    const char* shape = nullptr;
 
     constexpr ZANRow(const char* rowName, ZANBody rowBody) : name(rowName), body(rowBody)
     {
@@ -484,6 +487,7 @@ struct ZANRow {
     constexpr ZANRow optionalFrom(int count) const { ZANRow r = *this; r.minCount = static_cast<uint8_t>(count); return r; }
     constexpr ZANRow matching(ZANRule value) const { ZANRow r = *this; r.rule = value; return r; }
     constexpr ZANRow seeingNulls() const { ZANRow r = *this; r.seesNulls = true; return r; }
+    constexpr ZANRow shownAs(const char* text) const { ZANRow r = *this; r.shape = text; return r; }
 };
 
 // What a compiled evaluation asks of an overload: its row. A class derived from the row

@@ -1,5 +1,6 @@
 // Binding: every variable, operator and function of a tree gets its data type and overload,
 // children first.
+#include "ZANDiagnostics.h"
 #include "ZANParser.h"
 
 #include "functions/ZANFunctionCenter.h"
@@ -39,19 +40,13 @@ int errorPosition(const CZANParser& parser, CZANCustomNode* node, IZANNodeMapInf
 [[noreturn]] __attribute__((noinline, cold)) void raiseNoMatch(const CZANParser& parser, CZANCustomNode* node,
                                                               IZANNodeMapInfos* nodeMapInfos, const KoString& name)
 {
-    zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), name,
-                errorPosition(parser, node, nodeMapInfos));
+    zanRaiseNoMatch(parser, node, name, errorPosition(parser, node, nodeMapInfos));
 }
 
 [[noreturn]] __attribute__((noinline, cold)) void raiseUndefined(const CZANParser& parser, CZANVarNode* variable,
                                                                 IZANNodeMapInfos* nodeMapInfos)
 {
-    // A quoted token is a variable only when the host knows it; else it was meant as a
-    // date-time and is not a valid one ("2024-02-30").
-    const KoString code = variable->varCode();
-    if (code.size() >= 2 && code.startsWith(QLatin1Char('"')) && code.endsWith(QLatin1Char('"')))
-        zanErrorFmt(getVUNi18nStr("Invalid date/time constant[%1]"), code, errorPosition(parser, variable, nodeMapInfos));
-    zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), code, errorPosition(parser, variable, nodeMapInfos));
+    zanRaiseUndefined(parser, variable, errorPosition(parser, variable, nodeMapInfos));
 }
 
 // A variable gets its data type from the host and a value object of that type.
@@ -193,6 +188,13 @@ void CZANParser::bindNode(CZANCustomNode* node, IZANQueryVarDataTypeEvent* varDa
         CZANFuncNode* function = node->funcNodeObj();
         if (!function || !function->functionObj())
             break;
+        function->noteBound();
+        // A function the host placed without a data type center (one it did not register)
+        // takes the parser's, which its matching and its value need.
+        if (!function->functionObj()->dataTypeCenterObj()) {
+            function->functionObj()->setDataTypeCenterObj(dataTypeCenter());
+            function->renewData();
+        }
         bool registered = false;
         CZANCustomFunction* chosen =
             functions->chooseFunctionObj(function->functionObj(), function->paramCount(), function->paramsObj(), &registered);

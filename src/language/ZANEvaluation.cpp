@@ -174,8 +174,11 @@ void ZANEvaluation::noteRunError()
     if (root && root->dataObj())
         static_cast<IZANNode*>(root)->setIsInvalid(true);
     // Only a node of the parsed text, which the parser holds: the record may be older than
-    // this tree when an error was caught on the way (simplification catches some).
+    // this tree when an error was caught on the way (simplification catches some). The walk
+    // records the nodes below the root; the root (a variable, a call) raised itself when none is.
     CZANCustomNode* raising = zanTakeRaisingNode();
+    if (!raising)
+        raising = root;
     if (m_parser.isParsedNode(raising))
         m_raisingNode = KoComPtr<CZANCustomNode>(raising);
 }

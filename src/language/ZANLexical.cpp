@@ -1,3 +1,5 @@
+#include "ZANDiagnostics.h"
+
 #include <zan/ZANException.h>
 #include <zan/ZANInterfaces.h>
 #include <zan/ZANLexical.h>
@@ -44,9 +46,10 @@ inline QChar firstChar(const KoString& text)
 
 // Both scanners report the unclosed literal from its opening character on, without the
 // text's last character.
-[[noreturn]] void raiseUnclosed(const char* key, const KoString& text, int32_t pos, int32_t offset)
+[[noreturn]] void raiseUnclosed(const char* key, const KoString& text, int32_t pos, int32_t offset, QChar closer)
 {
-    zanErrorFmt(getVUNi18nStr(key), copy(text, pos, text.size() - pos - 1), pos + offset - 1);
+    zanRaiseUnclosed(format(getVUNi18nStr(key), copy(text, pos, text.size() - pos - 1), QStringLiteral("%s")), text, pos,
+                     offset, closer);
 }
 
 // How a numeric literal opens: with a decimal digit, with '.', '+' or '-' followed by more
@@ -177,14 +180,14 @@ int32_t calcQuoteStrLength(const KoString& text, int32_t& pos, int32_t offset)
             i += 2;
         }
     }
-    raiseUnclosed("Invalid character string constant[%1]", text, pos, offset);
+    raiseUnclosed("Invalid character string constant[%1]", text, pos, offset, zanStringQuote);
 }
 
 int32_t calcDateTimeConstLength(const KoString& text, int32_t& pos, int32_t& offset)
 {
     const int32_t close = text.indexOf(zanDateTimeQuote, pos + 1);
     if (close < 0)
-        raiseUnclosed("Invalid date/time constant[%1]", text, pos, offset);
+        raiseUnclosed("Invalid date/time constant[%1]", text, pos, offset, zanDateTimeQuote);
     return close - pos - 1;
 }
 

@@ -279,6 +279,9 @@ private:
     // Which thread uses the parser (Use).
     ZANParserUseState m_use;
 
+    // The text last parsed (what positions index), kept for the errors that look at it.
+    KoString m_text;
+
 public:
     // Where node starts in the text last parsed, or -1.
     int positionOf(CZANCustomNode* node) const { return m_positions.value(node, -1); }
@@ -286,6 +289,7 @@ public:
     bool isParsedNode(CZANCustomNode* node) const { return node && m_positions.contains(node); }
     size_t parsedNodeCount() const { return m_positions.size(); }
     CZANCustomNode* raisingNode() const { return m_evaluation.raisingNode(); }
+    const KoString& text() const { return m_text; }
 };
 
 // The engine's parser behind a parser interface, or null for a host's own.

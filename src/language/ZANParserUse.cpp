@@ -14,22 +14,19 @@ namespace {
 constexpr int recordCount = 4096;
 ZANUseRecord g_records[recordCount];
 
-// The calling thread's record, taken on its first need and given back at its end; null when
-// none is left.
-thread_local ZANUseRecord* t_record = nullptr;
-thread_local bool t_recordTaken = false;
-
+// The calling thread's record, taken on its first need and given back at its end (found
+// through the thread key: only a thread's first use of a parser after another thread's looks
+// for it); null when none is left.
 ZANUseRecord* threadRecord()
 {
-    if (t_recordTaken)
-        return t_record;
-    t_recordTaken = true;
     static KoThreadEnd end([](void* record) {
         auto* own = static_cast<ZANUseRecord*>(record);
         for (std::atomic<const void*>& slot : own->parsers)
             slot.store(nullptr, std::memory_order_relaxed);
         own->token.store(nullptr, std::memory_order_release);
     });
+    if (void* arranged = end.current())
+        return static_cast<ZANUseRecord*>(arranged);
     const void* const self = zanThreadToken();
     for (ZANUseRecord& record : g_records) {
         const void* free = nullptr;
@@ -39,8 +36,7 @@ ZANUseRecord* threadRecord()
                 record.token.store(nullptr, std::memory_order_release);
                 return nullptr;
             }
-            t_record = &record;
-            return t_record;
+            return &record;
         }
     }
     return nullptr;

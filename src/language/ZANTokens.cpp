@@ -1,5 +1,6 @@
 // Delimiter settings, the scanners that cut expression text into tokens, and literal tokens
 // turned into values.
+#include "ZANDiagnostics.h"
 #include "ZANParser.h"
 
 #include "functions/ZANFunctionCenter.h"
@@ -314,7 +315,9 @@ int CZANParser::calcListConstLength(const KoString& text, int pos, int offset)
             return i - pos - 1;
         ++i;
     }
-    zanErrorFmt(getVUNi18nStr("Invalid list constant %s"), copy(text, pos, text.size() - pos - 1), pos + offset - 1);
+    zanRaiseUnclosed(format(getVUNi18nStr("Invalid list constant %s"), copy(text, pos, text.size() - pos - 1),
+                            QStringLiteral("%s")),
+                     text, pos, offset, QLatin1Char(']'));
 }
 
 int CZANParser::calcCommentLength(const KoString& text, int pos, int offset)

@@ -1,5 +1,6 @@
 // Expression text to syntax tree: tokens become nodes, and each node is placed by operator
 // priority along the right spine of the growing tree.
+#include "ZANDiagnostics.h"
 #include "ZANParser.h"
 
 #include "functions/ZANFunctionCenter.h"
@@ -150,6 +151,10 @@ KoComPtr<CZANCustomNode> CZANParser::createSuppliedNode(const KoString& token, I
     CZANFunctionBase* function = CZANFunctionBase::fromInterface(found);
     if (!function)
         return {};
+    // One the host did not register takes the parser's data type center, which its matching
+    // and its node's value need.
+    if (!function->dataTypeCenterObj())
+        function->setDataTypeCenterObj(dataTypeCenter());
     return nodeFor(function->funcType(), dynamic_cast<CZANCustomUnaryOperator*>(function),
                    dynamic_cast<CZANCustomBinaryOperator*>(function), dynamic_cast<CZANCustomFunction*>(function),
                    m_deferValues);
@@ -162,6 +167,8 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
     // Nothing but characters up to code 32 (what trim drops) is no tree.
     const QChar* const begin = text.constData();
     const QChar* const end = begin + text.size();
+    if (m_depth == 0 && offset == 1)
+        m_text = text;
     if (std::all_of(begin, end, [](QChar c) { return c.unicode() <= 32; }))
         return {};
     ParseState state(m_spineNodes);
@@ -250,6 +257,11 @@ void CZANParser::parseGroup(ParseState& state, const KoString& text, int open, i
 
     KoComPtr<CZANCustomNode> group = parseText(inner, state.constValueEvent, state.queryFunctionEvent, a + offset,
                                                state.nodeMapInfos, state.info);
+    // "()" and a group after an operand have no place in the tree ("Illegal expression").
+    if (!group)
+        zanRaiseIllegalGroup(*this, ZANDiagnosticKind::EmptyGroup, open + offset - 1, length + 2);
+    if (isOperandKind(state.prev))
+        zanRaiseIllegalGroup(*this, ZANDiagnosticKind::OperatorExpected, open + offset - 1, length + 2);
     state.stop = group;
     insertNode(state, group);
     group->addBracketCount(1);
@@ -295,7 +307,7 @@ KoComPtr<CZANCustomNode> CZANParser::resolveToken(const KoString& token, ZANToke
         }
     }
     if (!node)
-        zanErrorFmt(getVUNi18nStr("Invalid identifier[%s]"), token, position);
+        zanRaiseInvalidIdentifier(*this, token, position, isOperandKind(prev), followedByParen);
     return node;
 }
 

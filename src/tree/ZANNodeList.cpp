@@ -27,27 +27,33 @@ void ZANNodeRelease::operator()(CZANCustomNode* node) const
     zanReleaseNode(node);
 }
 
+void CZANNodeList::noteEdit()
+{
+    ++m_edits;
+    zanNoteTreeEdit(this);
+}
+
 int32_t CZANNodeList::add(IZANNode* node)
 {
-    zanNoteTreeEdit(this);
+    noteEdit();
     return addObj(CZANCustomNode::fromInterface(node));
 }
 
 void CZANNodeList::clear()
 {
-    zanNoteTreeEdit(this);
+    noteEdit();
     m_items.clear();
 }
 
 void CZANNodeList::Delete(int32_t index)
 {
-    zanNoteTreeEdit(this);
+    noteEdit();
     m_items.Delete(index);
 }
 
 void CZANNodeList::exchange(int32_t i, int32_t j)
 {
-    zanNoteTreeEdit(this);
+    noteEdit();
     m_items.exchange(i, j);
 }
 
@@ -59,19 +65,19 @@ int32_t CZANNodeList::indexOf(IZANNode* node)
 
 void CZANNodeList::insert(int32_t index, IZANNode* node)
 {
-    zanNoteTreeEdit(this);
+    noteEdit();
     insertObj(index, CZANCustomNode::fromInterface(node));
 }
 
 void CZANNodeList::move(int32_t from, int32_t to)
 {
-    zanNoteTreeEdit(this);
+    noteEdit();
     m_items.move(from, to);
 }
 
 void CZANNodeList::remove(IZANNode* node)
 {
-    zanNoteTreeEdit(this);
+    noteEdit();
     Delete(indexOf(node));
 }
 
@@ -107,7 +113,7 @@ int32_t CZANNodeList::indexOfObj(CZANCustomNode* node) const
 
 void CZANNodeList::removeObj(CZANCustomNode* node)
 {
-    Delete(indexOfObj(node));
+    deleteObj(indexOfObj(node));
 }
 
 CZANCustomNode* CZANNodeList::itemObjs(int32_t index) const

@@ -454,7 +454,6 @@ CZANFuncNode::~CZANFuncNode()
     }
     m_params->clear();
     releaseObject(m_params);
-    m_paramCount = 0;
 }
 
 KoResult CZANFuncNode::_QueryInterface(const GUID& iid, void** out)
@@ -485,10 +484,15 @@ void CZANFuncNode::setFunctionObj(CZANCustomFunction* function)
         renewResultData(this, function);
 }
 
+void CZANFuncNode::renewData()
+{
+    if (m_function)
+        renewResultData(this, m_function);
+}
+
 void CZANFuncNode::addParamObj(CZANCustomNode* node)
 {
     m_params->addObj(node);
-    ++m_paramCount;
     if (node)
         node->setParentObj(this);
 }
@@ -496,13 +500,13 @@ void CZANFuncNode::addParamObj(CZANCustomNode* node)
 void CZANFuncNode::replaceParamObj(int32_t index, CZANCustomNode* node)
 {
     zanNoteTreeEdit(this);
-    if (index < 0 || index >= m_paramCount)
+    if (index < 0 || index >= m_params->size())
         zanErrorFmt(getVUNi18nStr("Index [%s] out of bound"), int(index), -1);
     if (m_params->itemObjs(index) == node)
         return;
     // Held before the old entry goes, in case the old entry is what keeps node alive.
     KoComPtr<IZANNode> keep(static_cast<IZANNode*>(node));
-    m_params->Delete(index);
+    m_params->deleteObj(index);
     m_params->insertObj(index, node);
     if (node)
         node->setParentObj(this);
@@ -511,7 +515,8 @@ void CZANFuncNode::replaceParamObj(int32_t index, CZANCustomNode* node)
 void CZANFuncNode::deleteParamObjs(int32_t index, int32_t count)
 {
     zanNoteTreeEdit(this);
-    if (index < 0 || index >= m_paramCount || count < 0 || index + count > m_paramCount)
+    const int32_t size = m_params->size();
+    if (index < 0 || index >= size || count < 0 || index + count > size)
         zanErrorFmt(getVUNi18nStr("Index [%s] out of bound"), int(index), -1);
     auto* kept = new CZANNodeList();
     kept->AddRef();
@@ -521,9 +526,10 @@ void CZANFuncNode::deleteParamObjs(int32_t index, int32_t count)
     }
     CZANNodeList* old = m_params;
     m_params = kept;
+    // The engine's own edit: the function stays bound to what is left.
+    m_boundEdits = kept->edits();
     old->clear();
     old->Release();
-    m_paramCount -= count;
 }
 
 void CZANFuncNode::evaluate()
@@ -531,9 +537,11 @@ void CZANFuncNode::evaluate()
     if (!m_function)
         zanError(getVUNi18nStr("Function node has no function"));
     try {
+        if (__builtin_expect(paramsEdited(), 0))
+            checkEditedParams();
         // The internal operation: same protocol as IZANFunction's, without converting the
         // parameter list and the value back from their interfaces.
-        m_function->executeIncludeParamsObj(m_paramCount, m_params, dataObj());
+        m_function->executeIncludeParamsObj(m_params->size(), m_params, dataObj());
     } catch (...) {
         if (CZANCustomData* value = dataObj())
             value->setIsInvalid(true);
@@ -564,7 +572,14 @@ void CZANFuncNode::setFunction(IZANFunction* value)
 
 int32_t CZANFuncNode::paramCount()
 {
-    return m_paramCount;
+    return m_params->size();
+}
+
+void CZANFuncNode::checkEditedParams()
+{
+    if (m_function->matchParamObj(m_params->size(), m_params) == dmtNoMatch)
+        zanErrorFmt(getVUNi18nStr("Function [%s] parameter does not match"), m_function->name());
+    noteBound();
 }
 
 IZANNodeList* CZANFuncNode::params()
@@ -576,6 +591,7 @@ void CZANFuncNode::setParams(int32_t index, IZANNode* node)
 {
     zanNoteTreeEdit(this);
     replaceParamObj(index, CZANCustomNode::fromInterface(node));
+    m_params->noteEdit();
 }
 
 bool CZANFuncNode::showResultOnly()

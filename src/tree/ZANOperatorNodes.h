@@ -187,6 +187,12 @@ public:
     CZANCustomFunction* functionObj() const { return m_function; }
     void setFunctionObj(CZANCustomFunction* function);
     CZANNodeList* paramsObj() const { return m_params; }
+    // Binding chose the function for the parameters as they are now.
+    void noteBound() { m_boundEdits = m_params->edits(); }
+    // Whether the parameters were edited through their interfaces since the node was bound.
+    bool paramsEdited() const { return m_params->edits() != m_boundEdits; }
+    // Makes the node's value again from its function (after the function got a center).
+    void renewData();
     // Appends node as the last parameter and makes this node its parent.
     void addParamObj(CZANCustomNode* node);
     // Puts node in place of parameter index; raises "Index [%s] out of bound" outside the list.
@@ -205,6 +211,7 @@ public:
     // IZANFunctionNode
     IZANFunction* function() override;
     void setFunction(IZANFunction* value) override;
+    // The parameter list's count as it is now, host edits included.
     int32_t paramCount() override;
     IZANNodeList* params() override;
     void setParams(int32_t index, IZANNode* node) override;
@@ -212,9 +219,12 @@ public:
     void setShowResultOnly(bool value) override;
 
 private:
+    // Evaluation of parameters edited since binding: the function must still accept them.
+    void checkEditedParams();
+
     CZANCustomFunction* m_function = nullptr;
-    int32_t m_paramCount = 0;
     CZANNodeList* m_params = nullptr;
+    uint32_t m_boundEdits = 0;
     bool m_showResultOnly = false;
 };
 

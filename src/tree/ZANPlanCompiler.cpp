@@ -192,8 +192,9 @@ private:
         CZANCustomFunction* overload = function->functionObj();
         const ZANRow* row = overload ? typedRow(overload) : nullptr;
         const int count = function->paramCount();
+        // Parameters a host edited since binding are checked by the node's own evaluation.
         if (!row || !function->dataObj() || count != row->body.paramCount
-            || function->paramsObj()->size() != count)
+            || function->paramsObj()->size() != count || function->paramsEdited())
             return false;
         for (int i = 0; i < count; ++i) {
             CZANCustomNode* param = function->paramsObj()->itemObjs(i);

@@ -7,49 +7,58 @@
 
 std::atomic<uint64_t> g_zanTreeEdits{0};
 
-__thread ZANEditLog t_zanEditLog __attribute__((tls_model("initial-exec"))) = {nullptr, 0, 0, 0, false};
+using namespace zan_edits;
+
+KO_THREAD_WORD(t_zanEditState) = 0;
+KO_THREAD_POINTER(const void*, t_zanEditList) = nullptr;
 
 void zanNoteTreeEdit(const void* what)
 {
     g_zanTreeEdits.fetch_add(1, std::memory_order_acq_rel);
-    ZANEditLog& log = t_zanEditLog;
-    if (!log.running)
+    const uint64_t state = t_zanEditState;
+    if (!(state & runningMask))
         return;
-    if (!log.lost && log.size == log.capacity) {
-        const size_t capacity = log.capacity ? 2 * log.capacity : 16;
-        auto* grown = static_cast<const void**>(std::realloc(log.edited, capacity * sizeof(const void*)));
-        if (grown) {
-            log.edited = grown;
-            log.capacity = capacity;
-        } else {
-            log.lost = true;
+    t_zanEditState = state + oneEdit;
+    const uint64_t noted = state >> runningBits;
+    const void** list = t_zanEditList;
+    if (list && !koThreadUsable(list))
+        return;
+    // The list's room is the next power of two from its first: it grows when full.
+    if (noted == 0 || (noted >= firstEditRoom && (noted & (noted - 1)) == 0)) {
+        const uint64_t room = noted ? 2 * noted : firstEditRoom;
+        auto* grown = static_cast<const void**>(std::realloc(list, room * sizeof(const void*)));
+        if (!grown) {
+            std::free(list);
+            t_zanEditList = koThreadNone<const void*>();
+            return;
         }
+        t_zanEditList = list = grown;
     }
-    if (log.lost)
-        ++log.size;
-    else
-        log.edited[log.size++] = what;
+    list[noted] = what;
 }
 
 ZANEditWatch::~ZANEditWatch()
 {
-    ZANEditLog& log = t_zanEditLog;
-    if (--log.running == 0 && log.size) {
-        std::free(log.edited);
-        log = {nullptr, 0, 0, 0, false};
+    // The last run ended after edits were noted: the list goes.
+    const uint64_t state = t_zanEditState -= 1;
+    if (!(state & runningMask) && state) {
+        if (koThreadUsable(t_zanEditList))
+            std::free(t_zanEditList);
+        t_zanEditList = nullptr;
+        t_zanEditState = 0;
     }
 }
 
 std::pair<const void* const*, size_t> ZANEditWatch::take()
 {
-    const ZANEditLog& log = t_zanEditLog;
-    const size_t from = m_checked;
-    m_checked = log.size;
-    if (log.lost) {
+    const uint64_t from = m_seen >> runningBits;
+    m_seen = t_zanEditState;
+    const void** list = t_zanEditList;
+    if (list && !koThreadUsable(list)) {
         static const void* const unknown = nullptr;
         return {&unknown, 1};
     }
-    return {log.edited + from, log.size - from};
+    return {list + from, size_t((m_seen >> runningBits) - from)};
 }
 
 namespace {

@@ -131,6 +131,9 @@ private:
             function = static_cast<CZANUnaryOperatorNode*>(node)->operatorObj();
             break;
         case CZANCustomNode::Shape::Function:
+            // Parameters a host edited since binding are checked by the node's own evaluation.
+            if (static_cast<CZANFuncNode*>(node)->paramsEdited())
+                return nullptr;
             function = static_cast<CZANFuncNode*>(node)->functionObj();
             break;
         default:

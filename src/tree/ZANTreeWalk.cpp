@@ -1,6 +1,6 @@
 #include "ZANTreeWalk.h"
 #include "ZANConstNode.h"
-#include "common/KoThreadEnd.h"
+#include "common/KoThreadLocal.h"
 
 #include <memory>
 #include <new>
@@ -8,36 +8,42 @@
 #include <vector>
 
 // The innermost node whose evaluation step raised on this thread since the last clear.
-// Initial-exec: read at every evaluation, and one pointer fits the static storage that the
-// loader keeps for libraries opened later.
-__thread CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec"))) = nullptr;
+KO_THREAD_POINTER(CZANCustomNode, t_zanRaisingNode) = nullptr;
 
 namespace {
 
 // The storage of the release queue, kept for the thread's next release up to a modest size:
-// most releases drop a node or two, and a tree's nodes each drop their children in turn. Plain
-// thread-local pointers, so that a release made while the thread's objects are destroyed
-// (after the owner's end) finds none instead of a destroyed vector.
-// Initial-exec, as the raising node: reached at every release.
-thread_local std::vector<CZANCustomNode*>* t_spareQueue __attribute__((tls_model("initial-exec"))) = nullptr;
-thread_local bool t_spareQueueMade __attribute__((tls_model("initial-exec"))) = false;
-// While a release loop runs on this thread, the releases that destructors make land in its
-// queue; only the outermost call drains.
-thread_local std::vector<CZANCustomNode*>* t_pendingReleases __attribute__((tls_model("initial-exec"))) = nullptr;
+// most releases drop a node or two, and a tree's nodes each drop their children in turn.
+using ReleaseQueue = std::vector<CZANCustomNode*>;
 
-// The queue is made on the thread's first release and freed at its end; a thread that
-// cannot have one (no memory) releases with a queue of its own each time.
-std::vector<CZANCustomNode*>* spareQueue()
+// The thread's release state in one word, read at every release. While a release loop runs:
+// the queue it drains, tagged with the low bit (the releases that destructors make land in it;
+// only the outermost call drains). Between loops: the storage kept for the next one, or 0
+// before the thread's first, or noSpareQueue when there is none to keep (no memory, or the
+// thread's end freed it: a release made while the thread's objects are destroyed finds none
+// instead of a destroyed vector).
+KO_THREAD_WORD(t_releases) = 0;
+constexpr uint64_t draining = 1;
+constexpr uint64_t noSpareQueue = 2;
+
+// The kept storage of an idle state, made on the thread's first release and freed at its end;
+// null when the thread cannot have one (it then releases with a queue of its own each time).
+ReleaseQueue* spareQueue(uint64_t idle)
 {
-    if (!t_spareQueueMade) {
-        t_spareQueueMade = true;
-        static KoThreadEnd end([](void* queue) {
-            t_spareQueue = nullptr;
-            delete static_cast<std::vector<CZANCustomNode*>*>(queue);
-        });
-        t_spareQueue = end.make<std::vector<CZANCustomNode*>>();
-    }
-    return t_spareQueue;
+    if (idle == noSpareQueue)
+        return nullptr;
+    if (idle)
+        return reinterpret_cast<ReleaseQueue*>(uintptr_t(idle));
+    static KoThreadEnd end([](void* queue) {
+        t_releases = noSpareQueue;
+        delete static_cast<ReleaseQueue*>(queue);
+    });
+    return end.make<ReleaseQueue>();
+}
+
+uint64_t idleState(ReleaseQueue* spare)
+{
+    return spare ? uint64_t(reinterpret_cast<uintptr_t>(spare)) : noSpareQueue;
 }
 
 constexpr size_t keptReleaseEntries = 4096;
@@ -46,7 +52,6 @@ constexpr size_t keptReleaseEntries = 4096;
 
 void zanReleaseNode(CZANCustomNode* node)
 {
-    std::vector<CZANCustomNode*>*& pending = t_pendingReleases;
     if (!node)
         return;
     // A node still held elsewhere only loses a reference: nothing to queue. (Should another
@@ -55,33 +60,34 @@ void zanReleaseNode(CZANCustomNode* node)
         node->Release();
         return;
     }
-    if (pending) {
+    const uint64_t state = t_releases;
+    if (state & draining) {
         try {
-            pending->push_back(node);
+            reinterpret_cast<ReleaseQueue*>(uintptr_t(state - draining))->push_back(node);
         } catch (const std::bad_alloc&) {
             // No memory left to queue it (a destructor cannot raise): released at once.
             node->Release();
         }
         return;
     }
-    std::vector<CZANCustomNode*> queue;
-    std::vector<CZANCustomNode*>* kept = spareQueue();
+    ReleaseQueue queue;
+    ReleaseQueue* kept = spareQueue(state);
     if (kept)
         queue.swap(*kept);
     try {
         queue.push_back(node);
     } catch (const std::bad_alloc&) {
+        t_releases = idleState(kept);
         node->Release();
         return;
     }
-    pending = &queue;
+    t_releases = uint64_t(reinterpret_cast<uintptr_t>(&queue)) | draining;
     while (!queue.empty()) {
         CZANCustomNode* next = queue.back();
         queue.pop_back();
         next->Release();
     }
-    pending = nullptr;
-    kept = t_spareQueue;
+    t_releases = idleState(kept);
     if (kept && kept->capacity() == 0 && queue.capacity() <= keptReleaseEntries)
         kept->swap(queue);
 }
@@ -320,41 +326,43 @@ struct EvaluationLevel {
     std::unique_ptr<EvaluationLevel> inner;
 };
 
-// Where this thread's levels are: plain pointers, so that reaching them costs one lookup of
-// the thread's storage and no initialisation check.
+// This thread's levels: the outermost, kept from the thread's first evaluation to its end, and
+// the level of the innermost walk running (null when none runs).
 struct EvaluationLevels {
-    EvaluationLevel* outermost;
-    EvaluationLevel* current; // the level of the innermost walk running, null when none
+    EvaluationLevel outermost;
+    EvaluationLevel* current = nullptr;
 };
-thread_local EvaluationLevels t_levels __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr};
-
-// The thread's levels, looked up once per walk: not inlined, so that the compiler does not
-// repeat the lookup of the thread's storage at every use.
-[[gnu::noinline]] EvaluationLevels& threadLevels()
-{
-    return t_levels;
-}
+KO_THREAD_POINTER(EvaluationLevels, t_levels) = nullptr;
 
 // Frees a thread's levels at its end, one at a time, outermost first: no chain of destructors
 // as deep as the nesting.
-void freeLevels(void* outermost)
+void freeLevels(void* levels)
 {
-    t_levels = {nullptr, nullptr};
-    std::unique_ptr<EvaluationLevel> level(static_cast<EvaluationLevel*>(outermost));
+    t_levels = nullptr;
+    std::unique_ptr<EvaluationLevels> own(static_cast<EvaluationLevels*>(levels));
+    std::unique_ptr<EvaluationLevel> level = std::move(own->outermost.inner);
     while (level)
         level = std::move(level->inner);
 }
 
-// The thread's outermost level, made on its first evaluation and freed at its end. Without
-// memory for it the evaluation raises as any allocation does.
-EvaluationLevel* createOutermostLevel()
+// The thread's levels, made on its first evaluation and freed at its end. Without memory for
+// them the evaluation raises as any allocation does.
+[[gnu::noinline]] EvaluationLevels& createLevels()
 {
     static KoThreadEnd end(freeLevels);
-    EvaluationLevel* level = end.make<EvaluationLevel>();
-    if (!level)
+    EvaluationLevels* levels = end.make<EvaluationLevels>();
+    if (!levels)
         throw std::bad_alloc();
-    t_levels.outermost = level;
-    return level;
+    t_levels = levels;
+    return *levels;
+}
+
+// The thread's levels, looked up once per walk.
+EvaluationLevels& threadLevels()
+{
+    if (EvaluationLevels* levels = t_levels)
+        return *levels;
+    return createLevels();
 }
 
 // The stack of the next level for the lifetime of the lease, emptied when it ends.
@@ -364,7 +372,7 @@ public:
     {
         EvaluationLevel* outer = levels.current;
         if (!outer) {
-            m_level = levels.outermost ? levels.outermost : createOutermostLevel();
+            m_level = &levels.outermost;
         } else {
             if (!outer->inner) {
                 outer->inner.reset(new EvaluationLevel());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZANOperatorNodes.h"
+#include "common/KoThreadLocal.h"
 
 #include <vector>
 
@@ -158,9 +159,9 @@ KoString zanWriteTree(CZANCustomNode* root, IZANTransTokenEvent* event, void* in
 // A copy of the subtree (no reference added to the result).
 CZANCustomNode* zanCloneTree(CZANCustomNode* root);
 
-// The record behind zanTakeRaisingNode and zanNoteRaisingNode: one pointer, initial-exec, read
-// at the start of every evaluation (__thread: constant-initialised, so no wrapper call).
-extern __thread CZANCustomNode* t_zanRaisingNode __attribute__((tls_model("initial-exec")));
+// The record behind zanTakeRaisingNode and zanNoteRaisingNode, read at the start of every
+// evaluation.
+extern KO_THREAD_POINTER(CZANCustomNode, t_zanRaisingNode);
 
 // The innermost node whose evaluation step raised on this thread since the last call, or
 // null; clears it. No reference is added: the caller holds the tree.

@@ -6,7 +6,9 @@
 #include <zan/ZANDataFactory.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
+#include <typeinfo>
 
 // Changes whenever any data type center or function center of the process registers or drops
 // something (and when a center is made or freed), so that what was derived from how operands
@@ -28,6 +30,13 @@ inline bool zanMatchingFromTable()
     return !zanForeignMatchingValue.load(std::memory_order_relaxed);
 }
 void zanNoteForeignMatching();
+
+// The most items a list built while evaluating may hold (To, List, SortList, ...) unless the
+// host sets another limit on its engine: a short expression must not be able to ask for
+// gigabytes. The limit the engine accepts is at most zanLargestMaxListItems, the most items a
+// list's 32-bit count can hold.
+constexpr int64_t zanDefaultMaxListItems = int64_t(1) << 24;
+constexpr int64_t zanLargestMaxListItems = INT32_MAX;
 
 class CZANDataTypeCenter : public KoPermanentObject, public IZANDataTypeCenter {
 public:
@@ -61,6 +70,10 @@ public:
             return make(m_ansiNulls);
         return createFactoryData(dataType);
     }
+    // The limit of the lists built while evaluating with this center's values; any thread may
+    // read it while another sets it.
+    int64_t maxListItems() const { return m_maxListItems.load(std::memory_order_relaxed); }
+    void setMaxListItems(int64_t count) { m_maxListItems.store(count, std::memory_order_relaxed); }
     // exists and ansiNulls without the virtual calls.
     bool hasFactory(unsigned char dataType) const { return m_dataFactories[dataType] != nullptr; }
     bool ansiNullsValue() const { return m_ansiNulls; }
@@ -106,4 +119,13 @@ private:
     // How the engine's own factories among them make a value (null for any other factory).
     Maker m_makers[slotCount] = {};
     bool m_ansiNulls = false;
+    std::atomic<int64_t> m_maxListItems{zanDefaultMaxListItems};
 };
+
+// The list limit of center: its own for the engine's kind of center, the default for another.
+inline int64_t zanMaxListItemsOf(IZANDataTypeCenter* center)
+{
+    if (center && typeid(*center) == typeid(CZANDataTypeCenter))
+        return static_cast<CZANDataTypeCenter*>(center)->maxListItems();
+    return zanDefaultMaxListItems;
+}

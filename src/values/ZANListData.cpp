@@ -125,12 +125,6 @@ QVariant StringItem::parse(const KoString& item, const KoString& whole)
     return QVariant(dequotedStr(item, zanStringQuote));
 }
 
-void* StringItem::copyItem(CZANCustomListData* source, int32_t index)
-{
-    const KoString text = source->stringValues(index);
-    return text.isEmpty() ? nullptr : newItem(text);
-}
-
 CompareResult StringItem::compare(const KoString& a, const KoString& b)
 {
     return signOf(compareStr(a, b));
@@ -216,3 +210,41 @@ bool CZANNullListData::valueExisted(const QVariant&)
 {
     return false;
 }
+
+namespace zanlist {
+
+CZANCustomListData* ownList(IZANListData* list)
+{
+    if (!list)
+        return nullptr;
+    const std::type_info& type = typeid(*list);
+    const bool own = type == typeid(CZANIntegerListData) || type == typeid(CZANFloatListData)
+        || type == typeid(CZANStringListData) || type == typeid(CZANBooleanListData)
+        || type == typeid(CZANDateTimeListData) || type == typeid(CZANInt64ListData)
+        || type == typeid(CZANUInt64ListData) || type == typeid(CZANGUIDListData)
+        || type == typeid(CZANInterfaceListData) || type == typeid(CZANNullListData);
+    return own ? static_cast<CZANCustomListData*>(list) : nullptr;
+}
+
+namespace {
+
+template <class List, class... Others>
+bool hasValueOf(IZANListData* list, const QVariant& value)
+{
+    if (List* own = List::exactly(list))
+        return own->hasValue(value, true);
+    if constexpr (sizeof...(Others) > 0)
+        return hasValueOf<Others...>(list, value);
+    else
+        return list->valueExisted(value);
+}
+
+} // namespace
+
+bool hasValueIndexed(IZANListData* list, const QVariant& value)
+{
+    return hasValueOf<CZANIntegerListData, CZANStringListData, CZANFloatListData, CZANDateTimeListData,
+                      CZANInt64ListData, CZANUInt64ListData, CZANBooleanListData>(list, value);
+}
+
+} // namespace zanlist

@@ -2,6 +2,9 @@
 // says what a cell holds and how it reads, writes, converts, compares and is found.
 #pragma once
 
+#include "ZANListCells.h"
+#include "ZANValueFlags.h"
+
 #include <zan/ZANCustomListData.h>
 #include <zan/ZANLexical.h>
 #include <zan/common/KoCompare.h>
@@ -10,6 +13,15 @@
 
 #include <QStringList>
 #include <QVariantList>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 namespace zanlist {
 
@@ -35,25 +47,42 @@ enum Aggregates : unsigned {
     lastGUID = 1u << 4,  // asGUID is the last non-null item
 };
 
-// A cell allocated on its own and owned by the list.
+// A cell kept in the list's blocks (ZANListCells.h).
 template <class T>
-struct HeapCell {
+struct BlockCell {
     using Cell = T;
-    static void* newItem(const T& value) { return new T(value); }
+    static constexpr bool inBlocks = true;
     static const T& cell(const void* item) { return *static_cast<const T*>(item); }
-    static void freeItem(void* item) { delete static_cast<T*>(item); }
     // Whether a converted value is stored as a null item.
     static bool isNullCell(const T&) { return false; }
 };
 
-// A number cell: sorted as a double within 1e-12, read by floatValues as a double.
+// A number cell: sorted as a double within 1e-12, read by floatValues as a double. Integers
+// converted to doubles are equal within 1e-12 only when they are the same double, so they
+// are ordered by their doubles alone.
 template <class T>
-struct NumberCell : HeapCell<T> {
+struct NumberCell : BlockCell<T> {
     static CompareResult compare(T a, T b)
     {
-        return static_cast<CompareResult>(compareValue(static_cast<double>(a), static_cast<double>(b), 1e-12));
+        if constexpr (std::is_integral_v<T>) {
+            const double x = static_cast<double>(a);
+            const double y = static_cast<double>(b);
+            return x < y ? crLess : (y < x ? crGreater : crEqual);
+        } else {
+            return static_cast<CompareResult>(compareValue(a, b, 1e-12));
+        }
     }
     static double toFloat(T c) { return static_cast<double>(c); }
+    // Membership compares exactly: a number is its own key (a NaN is never found).
+    using Key = T;
+    static Key indexKey(T c) { return c; }
+    static bool isKey(T c)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return !std::isnan(c);
+        else
+            return true;
+    }
 };
 
 // What most policies share; each policy overrides what differs.
@@ -82,24 +111,71 @@ struct ItemDefaults {
     {
         return a == b;
     }
+    // Membership may go through a sorted copy of the items' keys (Key, indexKey, isKey): equal
+    // answers whether two cells have the same key.
+    static constexpr bool indexed = true;
+    // compare is a strict weak order: equal is an equivalence (no tolerance chains, no NaN).
+    static constexpr bool weakOrder = true;
+};
+
+// A list's membership index: the keys of its non-null items, sorted, and whether it holds a
+// null item, as they were when the items had the version, storage and count recorded; or, not
+// yet built, the record that the items were asked about once in that state.
+template <class Key>
+struct MembershipIndex {
+    uint64_t version = 0;
+    const void* storage = nullptr;
+    int32_t count = 0;
+    bool built = false;
+    bool hasNull = false;
+    std::vector<Key> keys;
+};
+
+// A policy without cells of its own has no store; one without an index no index.
+struct NoCells {};
+
+template <class P, bool = P::indexed>
+struct IndexOf {
+    using type = NoCells;
+};
+template <class P>
+struct IndexOf<P, true> {
+    using type = MembershipIndex<typename P::Key>;
 };
 
 } // namespace zanlist
 
 // A list whose items are described by Policy. Derived is the concrete class (created by
 // createNewData); Base is CZANCustomListData or the list class Derived specialises.
+//
+// Besides the interface, the class offers the engine's own code typed access: the cells read
+// without a virtual call or a variant, items appended and copied in runs, a typed sort and a
+// membership index. Code that reaches a list through these must first make sure the object is
+// exactly of the class (exactly()): a class derived from it may have changed what the virtual
+// operations do.
 template <class Derived, class Policy, class Base = CZANCustomListData>
 class CZANTypedListData : public Base {
     using P = Policy;
-    using Cell = typename P::Cell;
     static constexpr bool hasText = (P::getters & zanlist::answersString) != 0;
     static constexpr bool answers(unsigned getter) { return (P::getters & getter) != 0; }
     static constexpr bool aggregates(unsigned getter) { return (P::aggregates & getter) != 0; }
 
 public:
+    using Cell = typename P::Cell;
+    using ItemPolicy = P;
+    // Cells copied by value: a run of items is made, copied and sorted as plain values.
+    static constexpr bool plainCells = P::inBlocks && std::is_trivially_copyable_v<Cell>;
+
     CZANTypedListData() = default;
     // Frees the cells here, while the policy of this class is still the one that frees them.
     ~CZANTypedListData() override { this->clear(); }
+
+    // The value as this very class (not one derived from it), or null.
+    template <class Value>
+    static Derived* exactly(Value* value)
+    {
+        return value && typeid(*value) == typeid(Derived) ? static_cast<Derived*>(value) : nullptr;
+    }
 
     unsigned char dataType() override { return P::typeId; }
     CZANCustomData* createNewData() override { return new Derived(); }
@@ -131,7 +207,7 @@ public:
                 const KoString item = readListConstItem(s, start, end, 1);
                 start = end + 1;
                 if ((P::emptyItemIsNull && item.isEmpty()) || isNullKeyword(item))
-                    this->doAdd(nullptr);
+                    appendNull();
                 else
                     add(P::parse(item, text));
             }
@@ -160,6 +236,7 @@ public:
             if (value.isNull())
                 return;
             const QVariantList elements = value.toList();
+            reserveItems(elements.size());
             for (const QVariant& element : elements)
                 add(element);
         } else {
@@ -218,31 +295,13 @@ public:
 
     void add(const QVariant& value) override
     {
-        if (value.isNull()) {
-            this->doAdd(nullptr);
-            return;
-        }
-        const Cell cell = P::fromVariant(value);
-        this->doAdd(P::isNullCell(cell) ? nullptr : P::newItem(cell));
+        if (value.isNull())
+            appendNull();
+        else
+            appendCell(P::fromVariant(value));
     }
 
-    bool valueExisted(const QVariant& value) override
-    {
-        if (value.isNull()) {
-            if constexpr (P::findsNull)
-                return this->list().contains(nullptr);
-            else
-                return false;
-        }
-        if (!P::accepts(value))
-            return false;
-        const Cell wanted = P::fromVariant(value);
-        for (void* item : qAsConst(this->list())) {
-            if (item && P::equal(P::cell(item), wanted))
-                return true;
-        }
-        return false;
-    }
+    bool valueExisted(const QVariant& value) override { return hasValue(value, false); }
 
     int32_t integerValues(int32_t index) override
     {
@@ -318,6 +377,89 @@ public:
         return read(index, P::toVariant(Cell{}), [](const Cell& c) { return P::toVariant(c); });
     }
 
+    // The items in the order of the list's comparison, through the typed comparison when
+    // doSortCompare is this class's own, with the order a stable sort gives: items that compare
+    // equal keep their order. The cells' values are sorted beside their item pointers (a text's
+    // copy shares its characters), so that comparing reads no cell. Where the comparison is a
+    // strict weak order, equal items are told apart by their positions and any sort gives that
+    // one order; Floats compare within a tolerance, which is no such order, and take the same
+    // merge sort as the base, whose outcome then depends on the comparisons it makes.
+    void sort(bool ascending) override
+    {
+        if (!exactly(this)) {
+            CZANCustomListData::sort(ascending);
+            return;
+        }
+        KOLVector<void*>& items = this->list();
+        if (items.size() < 2)
+            return;
+        const CompareResult before = ascending ? crLess : crGreater;
+        if constexpr (P::inBlocks) {
+            struct Entry {
+                Cell value;
+                void* item;
+                int32_t position;
+            };
+            std::vector<Entry> entries(static_cast<size_t>(items.size()));
+            for (size_t i = 0; i < entries.size(); ++i) {
+                void* item = items.at(static_cast<int>(i));
+                entries[i] = {item ? P::cell(item) : Cell{}, item, static_cast<int32_t>(i)};
+            }
+            if constexpr (P::weakOrder) {
+                std::sort(entries.begin(), entries.end(), [before](const Entry& a, const Entry& b) {
+                    const CompareResult r = order(a.item, a.value, b.item, b.value);
+                    return r == crEqual ? a.position < b.position : r == before;
+                });
+            } else {
+                std::stable_sort(entries.begin(), entries.end(), [before](const Entry& a, const Entry& b) {
+                    return order(a.item, a.value, b.item, b.value) == before;
+                });
+            }
+            void** out = items.data();
+            for (size_t i = 0; i < entries.size(); ++i)
+                out[i] = entries[i].item;
+        } else {
+            std::stable_sort(items.begin(), items.end(), [before](const void* a, const void* b) {
+                return doSortCompareOf(a, b) == before;
+            });
+        }
+        ++m_version;
+    }
+
+    // Appends count items of source from start on. From a list of this very class into one,
+    // the cells are copied as they are, in one run (a copy of an item of the list's own kind is
+    // the same cell); anything else goes item by item through doCopyFrom.
+    void copyObjFrom(CZANCustomListData* source, int32_t start, int32_t count) override
+    {
+        if constexpr (P::inBlocks) {
+            if (exactly(this) && exactly(source)) {
+                // The source's items as they were: copying a list into itself appends its
+                // items once.
+                const KOLVector<void*> items = source->list();
+                const int32_t from = std::max(start, 0);
+                const int32_t available = items.size() - from;
+                const int32_t n = count < 0 ? available : std::min(count, available);
+                if (items.isEmpty() || count == 0 || n <= 0)
+                    return;
+                void* const* in = items.constData() + from;
+                if constexpr (plainCells) {
+                    appendCells(n, [in](int32_t i, Cell& cell) {
+                        if (!in[i])
+                            return false;
+                        cell = P::cell(in[i]);
+                        return true;
+                    });
+                } else {
+                    reserveItems(n);
+                    for (int32_t i = 0; i < n; ++i)
+                        in[i] ? appendCell(P::cell(in[i])) : appendNull();
+                }
+                return;
+            }
+        }
+        CZANCustomListData::copyObjFrom(source, start, count);
+    }
+
     // Own operations
 
     void Delete(int32_t index) override
@@ -325,36 +467,156 @@ public:
         if (index < 0 || index >= this->count())
             return;
         if (void* item = this->list()[index])
-            P::freeItem(item);
+            freeItem(item);
         this->list().remove(index);
+        ++m_version;
     }
 
     void doCopyFrom(CZANCustomListData* source, int32_t index) override
     {
         if (!P::copiesWithoutNullTest && source->nullValues(index))
-            this->doAdd(nullptr);
+            appendNull();
+        else if constexpr (P::inBlocks)
+            appendCell(P::copyValue(source, index));
         else
-            this->doAdd(P::copyItem(source, index));
+            appendItem(P::copyItem(source, index));
     }
 
     void freeItemMem() override
     {
-        for (void*& item : this->list()) {
-            if (item)
-                P::freeItem(item);
-            item = nullptr;
+        KOLVector<void*>& items = this->list();
+        ++m_version;
+        if (items.isEmpty())
+            return;
+        void** first = items.data();
+        void** last = first + items.size();
+        if constexpr (P::inBlocks) {
+            m_cells.giveAll(first, last);
+            std::fill(first, last, nullptr);
+        } else {
+            for (void** item = first; item != last; ++item) {
+                if (*item)
+                    P::freeItem(*item);
+                *item = nullptr;
+            }
         }
     }
 
-    CompareResult doSortCompare(void* item1, void* item2) override
+    CompareResult doSortCompare(void* item1, void* item2) override { return doSortCompareOf(item1, item2); }
+
+    // As the base's clear (the cells freed, the list made null, the vector emptied), without
+    // writing null into the positions that are dropped next.
+    void clear() override
     {
-        CompareResult result = crEqual;
-        if (this->compareNulls(item1, item2, result))
-            return result;
-        return P::compare(P::cell(item1), P::cell(item2));
+        if constexpr (P::inBlocks) {
+            if (exactly(this)) {
+                KOLVector<void*>& items = this->list();
+                ++m_version;
+                m_cells.giveAll(items.constData(), items.constData() + items.size());
+                this->setIsNull(true);
+                items.clear();
+                return;
+            }
+        }
+        CZANCustomListData::clear();
+    }
+
+    // The typed access of the engine's own code (on an object that is exactly of this class).
+
+    // Calls visit(cell) for each non-null item in order.
+    template <class Visit>
+    void forEachCell(Visit visit)
+    {
+        for (const void* item : qAsConst(this->list())) {
+            if (item)
+                visit(P::cell(item));
+        }
+    }
+
+    // Appends one item holding cell (a null item where the policy stores that cell as null).
+    void appendCell(const Cell& cell) { appendItem(P::isNullCell(cell) ? nullptr : newItem(cell)); }
+    void appendNull() { appendItem(nullptr); }
+
+    // Room for count more items, their cells side by side.
+    void reserveItems(int32_t count)
+    {
+        if (count <= 0)
+            return;
+        growVector(int64_t(this->list().size()) + count);
+        if constexpr (P::inBlocks)
+            m_cells.reserve(static_cast<size_t>(count));
+    }
+
+    // Appends count items at once, their cells side by side in one run: make(i, cell) writes the
+    // cell of item i and answers whether it is an item (false: a null item).
+    template <class Make>
+    void appendCells(int32_t count, Make make)
+    {
+        static_assert(plainCells, "cells made in runs are plain values");
+        if (count <= 0)
+            return;
+        KOLVector<void*>& items = this->list();
+        const int32_t start = items.size();
+        growVector(int64_t(start) + count);
+        Cell* run = m_cells.takeRun(static_cast<size_t>(count));
+        items.resize(start + count);
+        void** out = items.data() + start;
+        int32_t used = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            Cell* cell = run + used;
+            const bool made = make(i, *cell);
+            out[i] = made ? cell : nullptr;
+            used += made ? 1 : 0;
+        }
+        if (used < count)
+            m_cells.unused(static_cast<size_t>(count - used));
+        markAdded();
+    }
+
+    // valueExisted's answer. With indexed, through a sorted copy of the items' keys, made at the
+    // second such question about the same items (the first is answered by the search, which
+    // costs less than making the copy) and kept while the items stay as the list's own
+    // operations leave them (a host that writes into the item vector or into cells itself must
+    // not ask this way); short lists are searched item by item all the same.
+    bool hasValue(const QVariant& value, bool indexed)
+    {
+        if (value.isNull()) {
+            if constexpr (P::findsNull) {
+                if constexpr (P::indexed) {
+                    if (const auto* index = indexed ? currentIndex() : nullptr)
+                        return index->hasNull;
+                }
+                return this->list().contains(nullptr);
+            } else {
+                return false;
+            }
+        }
+        if (!P::accepts(value))
+            return false;
+        return hasCell(P::fromVariant(value), indexed);
+    }
+
+    // Whether a non-null item equals wanted (a value as valueExisted converts it).
+    bool hasCell(const Cell& wanted, bool indexed)
+    {
+        if constexpr (P::indexed) {
+            if (const auto* index = indexed ? currentIndex() : nullptr) {
+                if (!P::isKey(wanted))
+                    return false;
+                return std::binary_search(index->keys.begin(), index->keys.end(), P::indexKey(wanted));
+            }
+        }
+        for (const void* item : qAsConst(this->list())) {
+            if (item && P::equal(P::cell(item), wanted))
+                return true;
+        }
+        return false;
     }
 
 private:
+    // Below this many items a membership question is a plain search.
+    static constexpr int indexedFrom = 32;
+
     static KoString listText(const Cell& c)
     {
         if constexpr (P::quotesText)
@@ -370,6 +632,105 @@ private:
             && (isNullConst(item) || isNullIntegerConst(item) || isNullInt64Const(item) || isNullUInt64Const(item)
                 || isNullGUIDConst(item) || isNullFloatConst(item) || isNullBooleanConst(item)
                 || isNullDateTimeConst(item) || isNullStringConst(item));
+    }
+
+    // The order of two items: null items first, then by the policy's comparison.
+    static CompareResult order(const void* item1, const Cell& cell1, const void* item2, const Cell& cell2)
+    {
+        if (item1 && item2)
+            return P::compare(cell1, cell2);
+        return item1 == item2 ? crEqual : (item1 ? crGreater : crLess);
+    }
+    static CompareResult doSortCompareOf(const void* item1, const void* item2)
+    {
+        if (item1 && item2)
+            return P::compare(P::cell(item1), P::cell(item2));
+        return item1 == item2 ? crEqual : (item1 ? crGreater : crLess);
+    }
+
+    void* newItem(const Cell& cell)
+    {
+        if constexpr (P::inBlocks)
+            return new (m_cells.take()) Cell(cell);
+        else
+            return P::newItem(cell);
+    }
+    void freeItem(void* item)
+    {
+        if constexpr (P::inBlocks)
+            m_cells.give(item);
+        else
+            P::freeItem(item);
+    }
+
+    // As doAdd: the item appended, the list assigned, not null and valid.
+    void appendItem(void* item)
+    {
+        this->list().append(item);
+        markAdded();
+    }
+    // The flags of an add: set directly on this very class, whose flag setters are the value
+    // base's, else through the setters a derived class may have overridden.
+    void markAdded()
+    {
+        if (exactly(this)) {
+            ZANPlanAccess::markSet(*this);
+        } else {
+            this->setIsAssigned(true);
+            this->setIsNull(false);
+            this->setIsInvalid(false);
+        }
+        ++m_version;
+    }
+
+    // Capacity for size items: exactly that for an empty vector (a list made in one go), else
+    // at least twice the present capacity, so that runs appended one after another cost
+    // linear time.
+    void growVector(int64_t size)
+    {
+        KOLVector<void*>& items = this->list();
+        if (items.capacity() >= size)
+            return;
+        if (size > INT32_MAX)
+            throw std::bad_alloc();
+        const int wanted = static_cast<int>(size);
+        items.reserve(items.isEmpty() ? wanted : std::max(wanted, static_cast<int>(std::min<int64_t>(2 * int64_t(items.capacity()), INT32_MAX))));
+    }
+
+    // The index of the items as they are, made now when they were asked about once before in
+    // this state; null when they are to be searched (a short list, or a first question).
+    auto* currentIndex()
+    {
+        using Index = typename zanlist::IndexOf<P>::type;
+        const KOLVector<void*>& items = this->list();
+        if (items.size() < indexedFrom)
+            return static_cast<Index*>(nullptr);
+        const bool same = m_index && m_index->version == m_version && m_index->storage == items.constData()
+            && m_index->count == items.size();
+        if (same && m_index->built)
+            return m_index.get();
+        if (!same) {
+            auto asked = std::make_unique<Index>();
+            asked->version = m_version;
+            asked->storage = items.constData();
+            asked->count = items.size();
+            m_index = std::move(asked);
+            return static_cast<Index*>(nullptr);
+        }
+        std::vector<typename P::Key> keys;
+        keys.reserve(static_cast<size_t>(items.size()));
+        bool hasNull = false;
+        for (const void* item : items) {
+            if (!item)
+                hasNull = true;
+            else if (P::isKey(P::cell(item)))
+                keys.push_back(P::indexKey(P::cell(item)));
+        }
+        std::sort(keys.begin(), keys.end());
+        m_index->keys = std::move(keys);
+        m_index->hasNull = hasNull;
+        m_index->built = true;
+        return m_index.get();
     }
 
     // The item at index converted, or nullResult for a null item; raises for a bad index.
@@ -390,14 +751,10 @@ private:
         return total;
     }
 
-    template <class Visit>
-    void forEachCell(Visit visit)
-    {
-        for (void* item : qAsConst(this->list())) {
-            if (item)
-                visit(P::cell(item));
-        }
-    }
+    std::conditional_t<P::inBlocks, zanlist::CellStore<Cell>, zanlist::NoCells> m_cells;
+    // Counts the changes of the items made through the list's operations.
+    uint64_t m_version = 0;
+    std::unique_ptr<typename zanlist::IndexOf<P>::type> m_index;
 };
 
 // The untyped empty list ([] in an expression): it has no items and refuses to take any.
@@ -416,8 +773,9 @@ namespace zanlist {
 // The policies, one per item kind. Each gives: typeId, getters, nullText (the text form of a
 // null item), text (an item as stringValues gives it), parse (an item of the text form to the
 // variant add takes), fromVariant (the cell add and valueExisted make from a variant),
-// toVariant, copyItem (a new owned item from the source's getter of this kind), compare (two
-// non-null cells, for sort), and the to... conversions of the getters it answers.
+// toVariant, copyValue (the cell of an item copied from the source's getter of this kind),
+// compare (two non-null cells, for sort), the to... conversions of the getters it answers, and
+// for membership through an index the key of a cell (Key, indexKey, isKey).
 
 struct IntegerItem : NumberCell<int32_t>, ItemDefaults {
     static constexpr unsigned char typeId = ZANDataTypes::IntegerList;
@@ -428,7 +786,7 @@ struct IntegerItem : NumberCell<int32_t>, ItemDefaults {
     static QVariant parse(const KoString& item, const KoString& whole);
     static int32_t fromVariant(const QVariant& v) { return v.toInt(); }
     static QVariant toVariant(int32_t c) { return QVariant(int(c)); }
-    static void* copyItem(CZANCustomListData* source, int32_t index) { return newItem(source->integerValues(index)); }
+    static int32_t copyValue(CZANCustomListData* source, int32_t index) { return source->integerValues(index); }
     static int32_t toInteger(int32_t c) { return c; }
     static int64_t toInt64(int32_t c) { return c; }
     static uint64_t toUInt64(int32_t c) { return static_cast<uint64_t>(static_cast<int64_t>(c)); }
@@ -443,7 +801,7 @@ struct Int64Item : NumberCell<int64_t>, ItemDefaults {
     static QVariant parse(const KoString& item, const KoString& whole);
     static int64_t fromVariant(const QVariant& v) { return v.toLongLong(); }
     static QVariant toVariant(int64_t c) { return QVariant(qlonglong(c)); }
-    static void* copyItem(CZANCustomListData* source, int32_t index) { return newItem(source->int64Values(index)); }
+    static int64_t copyValue(CZANCustomListData* source, int32_t index) { return source->int64Values(index); }
     static int64_t toInt64(int64_t c) { return c; }
 };
 
@@ -473,11 +831,13 @@ struct UInt64Item : NumberCell<uint64_t>, ItemDefaults {
     static QVariant parse(const KoString& item, const KoString& whole);
     static uint64_t fromVariant(const QVariant& v) { return v.toULongLong(); }
     static QVariant toVariant(uint64_t c) { return QVariant(qulonglong(c)); }
-    static void* copyItem(CZANCustomListData* source, int32_t index) { return newItem(source->uint64Values(index)); }
+    static uint64_t copyValue(CZANCustomListData* source, int32_t index) { return source->uint64Values(index); }
     static uint64_t toUInt64(uint64_t c) { return c; }
 };
 
-struct GUIDItem : HeapCell<GUID>, ItemDefaults {
+struct GUIDItem : BlockCell<GUID>, ItemDefaults {
+    // No membership operator takes GUID lists.
+    static constexpr bool indexed = false;
     static constexpr unsigned char typeId = ZANDataTypes::GUIDList;
     static constexpr unsigned getters = answersGUID | answersString;
     static constexpr unsigned aggregates = lastGUID;
@@ -486,11 +846,13 @@ struct GUIDItem : HeapCell<GUID>, ItemDefaults {
     static QVariant parse(const KoString& item, const KoString& whole);
     static GUID fromVariant(const QVariant& v);
     static QVariant toVariant(const GUID& c);
-    static void* copyItem(CZANCustomListData* source, int32_t index) { return newItem(source->GUIDValues(index)); }
+    static GUID copyValue(CZANCustomListData* source, int32_t index) { return source->GUIDValues(index); }
     static CompareResult compare(const GUID& a, const GUID& b);
 };
 
 struct FloatItem : NumberCell<double>, ItemDefaults {
+    // Equal within 1e-12, and a NaN is greater than anything and anything greater than it.
+    static constexpr bool weakOrder = false;
     static constexpr unsigned char typeId = ZANDataTypes::FloatList;
     static constexpr unsigned getters = answersFloat | answersString;
     static constexpr unsigned aggregates = sumsFloat;
@@ -499,7 +861,7 @@ struct FloatItem : NumberCell<double>, ItemDefaults {
     static QVariant parse(const KoString& item, const KoString& whole);
     static double fromVariant(const QVariant& v) { return v.toDouble(); }
     static QVariant toVariant(double c) { return QVariant(c); }
-    static void* copyItem(CZANCustomListData* source, int32_t index) { return newItem(source->floatValues(index)); }
+    static double copyValue(CZANCustomListData* source, int32_t index) { return source->floatValues(index); }
 };
 
 // Date-time numbers in the Float list's cells; the text form puts them in quotation marks.
@@ -515,7 +877,7 @@ struct DateTimeItem : FloatItem {
 };
 
 // Text items are never empty: the empty text is stored as a null item.
-struct StringItem : HeapCell<KoString>, ItemDefaults {
+struct StringItem : BlockCell<KoString>, ItemDefaults {
     static constexpr unsigned char typeId = ZANDataTypes::StringList;
     static constexpr unsigned getters = answersString;
     static constexpr bool findsNull = false;
@@ -530,13 +892,18 @@ struct StringItem : HeapCell<KoString>, ItemDefaults {
     // The empty text as a string variant, not a null one.
     static QVariant toVariant(const KoString& c) { return QVariant(c.isEmpty() ? QStringLiteral("") : c); }
     static QVariant nullElement() { return toVariant(KoString()); }
-    static void* copyItem(CZANCustomListData* source, int32_t index);
+    // The source's text, without a null test: an empty text is a null item.
+    static KoString copyValue(CZANCustomListData* source, int32_t index) { return source->stringValues(index); }
     static CompareResult compare(const KoString& a, const KoString& b);
-    // Ignoring case.
+    // Ignoring case: the texts are equal upper-cased (sameText).
     static bool equal(const KoString& a, const KoString& b);
+    // The key membership compares, which equal compares: the upper-cased text.
+    using Key = KoString;
+    static Key indexKey(const KoString& c) { return c.toUpper(); }
+    static bool isKey(const KoString&) { return true; }
 };
 
-struct BooleanItem : HeapCell<bool>, ItemDefaults {
+struct BooleanItem : BlockCell<bool>, ItemDefaults {
     static constexpr unsigned char typeId = ZANDataTypes::BooleanList;
     static constexpr unsigned getters = answersBoolean | answersString;
     static constexpr const char* nullText = "NullBoolean";
@@ -544,14 +911,19 @@ struct BooleanItem : HeapCell<bool>, ItemDefaults {
     static QVariant parse(const KoString& item, const KoString& whole);
     static bool fromVariant(const QVariant& v) { return v.toBool(); }
     static QVariant toVariant(bool c) { return QVariant(c); }
-    static void* copyItem(CZANCustomListData* source, int32_t index) { return newItem(source->booleanValues(index)); }
+    static bool copyValue(CZANCustomListData* source, int32_t index) { return source->booleanValues(index); }
     // false before true.
     static CompareResult compare(bool a, bool b);
+    using Key = bool;
+    static Key indexKey(bool c) { return c; }
+    static bool isKey(bool) { return true; }
 };
 
 // The item pointer is the interface pointer itself, holding one reference. No text form.
 struct InterfaceItem : ItemDefaults {
     using Cell = IUnknown*;
+    static constexpr bool inBlocks = false;
+    static constexpr bool indexed = false;
     static constexpr unsigned char typeId = ZANDataTypes::InterfaceList;
     static constexpr unsigned getters = answersInterface;
     static void* newItem(IUnknown* c);
@@ -580,3 +952,15 @@ class CZANDateTimeListData
 class CZANStringListData : public CZANTypedListData<CZANStringListData, zanlist::StringItem> {};
 class CZANBooleanListData : public CZANTypedListData<CZANBooleanListData, zanlist::BooleanItem> {};
 class CZANInterfaceListData : public CZANTypedListData<CZANInterfaceListData, zanlist::InterfaceItem> {};
+
+namespace zanlist {
+
+// The list as the base of its class when that class is exactly one of the engine's ten (whose
+// item vector says everything: a null item is a null pointer), else null.
+CZANCustomListData* ownList(IZANListData* list);
+
+// valueExisted's answer for value, through the list's membership index when the list is
+// exactly one of the engine's classes that keep one (CZANTypedListData::hasValue).
+bool hasValueIndexed(IZANListData* list, const QVariant& value);
+
+} // namespace zanlist

@@ -1,5 +1,7 @@
 #include "ZANSmallObjects.h"
 
+#include "common/KoThreadLocal.h"
+
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -77,10 +79,8 @@ struct Store {
 // written, so one serves every thread).
 Store closedStore = {{}, 0, StoreState::closed, false};
 
-// The thread's store, or null before its first free. One pointer, initial-exec: reached at every
-// allocation and release, and it fits the static storage that the loader keeps for libraries
-// opened later.
-thread_local Store* t_store __attribute__((tls_model("initial-exec"))) = nullptr;
+// The thread's store, or null before its first free: reached at every allocation and release.
+KO_THREAD_POINTER(Store, t_store) = nullptr;
 
 pthread_key_t storeKey;
 std::atomic<bool> storeKeyMade{false};

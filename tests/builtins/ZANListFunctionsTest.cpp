@@ -363,23 +363,28 @@ TEST(ListFunctionsMetadataTest, BuiltinTableHoldsTheOverloadsInOrder)
     expectMetadata(rows);
 }
 
-TEST(ListFunctionsMetadataTest, NoBuiltListGrowsBeyondTheCap)
+// Every list a body builds counts its items against the engine's limit first (the range's
+// own message is the range operator's); constants and In over a range build no list.
+TEST_F(ListFunctionsTest, NoBuiltListGrowsBeyondTheEnginesLimit)
 {
-    const QString tooLarge = QStringLiteral("The list of %1 items is too large").arg(zanMaxListItems + 1);
-    EXPECT_NO_THROW(zanCheckListSize(zanMaxListItems));
-    try {
-        zanCheckListSize(zanMaxListItems + 1);
-        ADD_FAILURE() << "no error";
-    } catch (const KOLException& e) {
-        EXPECT_EQ(e.message, tooLarge);
-    }
-}
-
-TEST_F(ListFunctionsTest, ListRefusesToGrowBeyondTheCap)
-{
-    // The largest range To builds, and one item more.
-    const QString text = QStringLiteral("List(1 To %1, 1)").arg(zanMaxListItems);
-    EXPECT_EQ(run(text), QStringLiteral("error: The list of %1 items is too large @-1").arg(zanMaxListItems + 1));
+    const KoComPtr<IZANEngineLimits> limits = KoComPtr<IZANEngine>(engine.get()).query<IZANEngineLimits>();
+    ASSERT_TRUE(limits);
+    EXPECT_EQ(limits->maxListItems(), int64_t(1) << 24);
+    limits->setMaxListItems(4);
+    expectCases({
+        // The largest range To builds, and one item more.
+        {"List(1 To 4)", "IntegerList 1, 2, 3, 4"},
+        {"List(1 To 4, 1)", "error: The list of 5 items is too large @-1"},
+        {"1 To 5", "error: The range of 5 items is too large @-1"},
+        {"SubList([1, 2, 3, 4, 5, 6], 1, 5)", "error: The list of 5 items is too large @-1"},
+        {"SubList([1, 2, 3, 4, 5, 6], 1, 4)", "IntegerList 2, 3, 4, 5"},
+        {"SortList([5, 4, 3, 2, 1], True)", "error: The list of 5 items is too large @-1"},
+        {"AbsList([5, 4, 3, 2, 1])", "error: The list of 5 items is too large @-1"},
+        {"Distinct(['a', 'b', 'c', 'd', 'e'])", "error: The list of 5 items is too large @-1"},
+        {"RemoveListItem([1, 2, 3, 4, 5], 9)", "error: The list of 5 items is too large @-1"},
+        {"[1, 2, 3, 4, 5, 6]", "IntegerList 1, 2, 3, 4, 5, 6"},
+        {"5 In (1 To 100)", "Boolean True"},
+    });
 }
 
 } // namespace

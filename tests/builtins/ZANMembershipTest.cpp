@@ -3,6 +3,8 @@
 
 #include "BuiltinTestSupport.h"
 
+#include <zan/ZANCustomListData.h>
+
 #include <typeinfo>
 
 namespace {
@@ -174,6 +176,88 @@ TEST_F(MembershipTest, NullOnTheRightHoldsNothing)
             {"Null In Null", "Boolean False"},
         });
     });
+}
+
+// In over a range answers by arithmetic what it answers for the range's items (made when the
+// range is IIF's operand), in both ANSI-nulls modes, and makes no list: the range's node keeps
+// no items, and a range beyond the list limit is no error.
+TEST_F(MembershipTest, InARangeAnswersAsItsItemsWithoutMakingThem)
+{
+    const char* lefts[] = {"5", "1", "3", "0", "-2", "2147483647", "-2147483648", "NullInteger", "Amount", "NullCount",
+                           "2.5", "2.6", "-1.5", "Ratio", "NullRatio", "Day", "NullDay", "Null"};
+    const char* ranges[] = {"1 To 3", "-2 To 5", "3 To 1", "2 To 2", "2147483640 To 2147483647",
+                            "-2147483648 To -2147483647", "Amount To 4", "NullCount To 1", "43000 To 44000"};
+    inBothAnsiModes([&] {
+        for (const char* left : lefts) {
+            for (const char* range : ranges) {
+                const QString made =
+                    run(QStringLiteral("%1 In IIF(True, %2, [0])").arg(QLatin1String(left), QLatin1String(range)));
+                EXPECT_EQ(run(QStringLiteral("%1 In (%2)").arg(QLatin1String(left), QLatin1String(range))), made)
+                    << left << " In " << range;
+            }
+        }
+    });
+    EXPECT_EQ(run("5 In (1 To 2000000000)"), "Boolean True");
+    auto* in = dynamic_cast<CZANBinaryOperatorNode*>(parser->rootObj());
+    ASSERT_NE(in, nullptr);
+    const KoComPtr<IZANListData> items = KoComPtr<IZANData>(in->rightChildObj()->dataObj()).query<IZANListData>();
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->count(), 0);
+    // The bounds are read as the range reads them.
+    expectAll({
+        {"1 In (3000000000 To 5)", "error: The results overflow @-1"},
+        {"1 In (Big To 1)", "error: The results overflow @-1"},
+        {"-8 In ((Big - 3000000010) To 0)", "Boolean True"},
+    });
+}
+
+// In a constant list long enough for the membership index, In answers as in the same items
+// made anew at each evaluation; a host's change of the constant's items through the interface
+// is seen at the next evaluation.
+TEST_F(MembershipTest, InAConstantListAnswersAsTheItemsMadeAnew)
+{
+    const auto items = [](const char* pattern, int count, const char* more) {
+        QStringList texts;
+        for (int i = 0; i < count; ++i)
+            texts << QString::fromLatin1(pattern).arg(i);
+        texts << QString::fromLatin1(more);
+        return texts.join(QStringLiteral(", "));
+    };
+    struct Lists {
+        QString items;
+        std::vector<const char*> lefts;
+    };
+    const Lists lists[] = {
+        {items("%1", 40, "NullInteger"), {"7", "39", "40", "-1", "NullInteger", "Amount", "NullCount", "7.4", "Ratio", "Null"}},
+        {items("%1", 40, "-5"), {"-5", "NullInteger", "Null"}},
+        {items("%1.5", 40, "NullFloat"), {"7.5", "7", "0.5", "NullRatio", "Ratio", "-0.5"}},
+        {items("'w%1'", 40, "''"), {"'W7'", "'w40'", "''", "NullWord", "Word"}},
+        {items("3000000000%1", 40, "NullInt64"), {"30000000007", "Big", "NullBig", "7"}},
+        {items("\"2019-01-02 00:00:%1\"", 40, "\"\""), {"\"2019-01-02 00:00:07\"", "Day", "NullDay"}},
+    };
+    inBothAnsiModes([&] {
+        for (const Lists& list : lists) {
+            for (const char* left : list.lefts) {
+                const QString made = run(QStringLiteral("%1 In List([%2])").arg(QLatin1String(left), list.items));
+                EXPECT_EQ(run(QStringLiteral("%1 In [%2]").arg(QLatin1String(left), list.items)), made) << left;
+            }
+        }
+    });
+    parser->setExpression(QStringLiteral("40 In [%1]").arg(items("%1", 40, "41")), &variables, nullptr, nullptr,
+                          nullptr, nullptr);
+    const auto evaluated = [&] {
+        parser->evaluate(nullptr, nullptr, nullptr);
+        return KoComPtr<IZANData>(parser->result(), true)->asBoolean();
+    };
+    EXPECT_FALSE(evaluated());
+    EXPECT_FALSE(evaluated());
+    auto* in = dynamic_cast<CZANBinaryOperatorNode*>(parser->rootObj());
+    ASSERT_NE(in, nullptr);
+    const KoComPtr<IZANListData> constant = KoComPtr<IZANData>(in->rightChildObj()->dataObj()).query<IZANListData>();
+    constant->add(QVariant(40));
+    EXPECT_TRUE(evaluated());
+    dynamic_cast<CZANCustomListData*>(constant.get())->Delete(constant->count() - 1);
+    EXPECT_FALSE(evaluated());
 }
 
 TEST_F(MembershipTest, IsTellsNullFromNotNullForEveryType)

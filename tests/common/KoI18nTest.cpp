@@ -1,6 +1,5 @@
-// The shipped translation catalogues: loaded through the lookups, an English entry for every key
-// in use and a Chinese one for every message and catalog, every placeholder of a key kept by its
-// translations.
+// The shipped translation catalogues: loaded through the lookups, an English and a Chinese entry
+// for every key in use, every placeholder of a key kept by its translations.
 #include "frame/ZANEngine.h"
 
 #include <zan/ZANEngine.h>
@@ -35,13 +34,14 @@ QStringList placeholders(const QString& text)
     return found;
 }
 
-// The message keys of the sources: literals handed to a lookup or to a file's raise helper, and
-// the key constants (kName / g_Name = "...").
+// The message keys of the sources: literals (one, or adjacent ones joined) handed to a lookup or
+// to a file's raise or hint helper, and the key constants (kName / g_Name = "...").
 QSet<QString> messageKeys()
 {
     static const QRegularExpression literal(QStringLiteral(
-        R"re(\b(?:get(?:ZANEngine|VUN|KOL)i18nStr|raise\w*)\(\s*"((?:[^"\\]|\\.)*)"|)re"
+        R"re(\b(?:get(?:ZANEngine|VUN|KOL)i18nStr|raise\w*|hint)\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)|)re"
         R"re(const\s+char\s*\*\s*const\s+(?:k|g_)[A-Z]\w*\s*=\s*"((?:[^"\\]|\\.)*)"\s*;)re"));
+    static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     QSet<QString> keys;
     for (const char* folder : {"common", "frame", "language", "builtins/functions", "builtins/operators"}) {
         QDirIterator files(QStringLiteral(ZAN_SOURCE_DIR "/src/%1").arg(QLatin1String(folder)),
@@ -52,7 +52,14 @@ QSet<QString> messageKeys()
             const QString text = QString::fromUtf8(file.readAll());
             for (auto it = literal.globalMatch(text); it.hasNext();) {
                 const QRegularExpressionMatch match = it.next();
-                keys.insert(match.captured(1).isNull() ? match.captured(2) : match.captured(1));
+                if (match.captured(1).isNull()) {
+                    keys.insert(match.captured(2));
+                    continue;
+                }
+                QString key;
+                for (auto pieces = piece.globalMatch(match.captured(1)); pieces.hasNext();)
+                    key += pieces.next().captured(1);
+                keys.insert(key);
             }
         }
     }
@@ -64,9 +71,8 @@ TEST(KoI18n, ShippedCataloguesAgreeWithTheirKeys)
     const QJsonObject english = catalogue(QStringLiteral("en"));
     const QJsonObject chinese = catalogue(QStringLiteral("zh_CN"));
     ASSERT_FALSE(english.isEmpty());
-    // Chinese is a subset: descriptions and proposals may read in English there.
-    for (const QString& key : chinese.keys())
-        EXPECT_TRUE(english.contains(key)) << key.toStdString();
+    // Both translate the same keys.
+    EXPECT_EQ(chinese.keys(), english.keys());
     for (const QJsonObject& each : {english, chinese}) {
         for (auto it = each.constBegin(); it != each.constEnd(); ++it) {
             EXPECT_FALSE(it.value().toString().isEmpty()) << it.key().toStdString();
@@ -77,7 +83,8 @@ TEST(KoI18n, ShippedCataloguesAgreeWithTheirKeys)
     }
 }
 
-// Every text the registered overloads show and every message the sources raise has its entries.
+// Every text the registered overloads show and every message the sources raise has its entries
+// in both catalogues: a key without a translation fails here.
 TEST(KoI18n, CataloguesCoverEveryKeyInUse)
 {
     const QJsonObject english = catalogue(QStringLiteral("en"));
@@ -87,22 +94,18 @@ TEST(KoI18n, CataloguesCoverEveryKeyInUse)
     KoComPtr<IZANFunctionCenter> center(engine->functionCenter(), true);
     const KOLVector<KoComPtr<IZANCustomFunction>> functions = zanRegisteredFunctions(center);
     ASSERT_GT(functions.size(), 100);
-    QSet<QString> englishKeys;
-    QSet<QString> chineseKeys = messageKeys();
-    ASSERT_GT(chineseKeys.size(), 50);
+    QSet<QString> keys = messageKeys();
+    ASSERT_GT(keys.size(), 50);
     for (const KoComPtr<IZANCustomFunction>& function : functions) {
-        chineseKeys.insert(function->catalog());
-        englishKeys << function->catalog() << function->description();
+        keys << function->catalog() << function->description();
         if (KoComPtr<IZANFunction> asFunction = KoComPtr<IZANCustomFunction>(function).query<IZANFunction>())
-            englishKeys << asFunction->paramProposal();
+            keys << asFunction->paramProposal();
     }
-    englishKeys += chineseKeys;
-    englishKeys.remove(QString());
-    chineseKeys.remove(QString());
-    for (const QString& key : englishKeys)
+    keys.remove(QString());
+    for (const QString& key : keys) {
         EXPECT_TRUE(english.contains(key)) << "en lacks: " << key.toStdString();
-    for (const QString& key : chineseKeys)
         EXPECT_TRUE(chinese.contains(key)) << "zh_CN lacks: " << key.toStdString();
+    }
 }
 
 TEST(KoI18n, LanguagesLoadThroughTheLookups)

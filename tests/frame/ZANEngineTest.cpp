@@ -5,7 +5,7 @@
 
 #include <zan/ZANEngineEntry.h>
 
-#include <gtest/gtest.h>
+#include "../support/TestSupport.h"
 
 #include <atomic>
 #include <set>
@@ -85,6 +85,30 @@ TEST(ZANEngine, SetAnsiNullsReachesBothCenters)
         EXPECT_EQ(engine->dataTypeCenterObj()->ansiNulls(), value);
         EXPECT_EQ(engine->functionCenterObj()->ansiNulls(), value);
     }
+}
+
+// The list limit is the engine's, answered through its extension interface and kept by its data
+// type center, where the built-ins read it; the limits it refuses leave it as it was.
+TEST(ZANEngine, ListLimitIsASettingOfTheEngine)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    const KoComPtr<IZANEngineLimits> limits = KoComPtr<IZANEngine>(engine.get()).query<IZANEngineLimits>();
+    ASSERT_TRUE(limits);
+    EXPECT_EQ(limits->maxListItems(), zanDefaultMaxListItems);
+    EXPECT_EQ(zanDefaultMaxListItems, int64_t(1) << 24);
+    for (int64_t count : {int64_t(0), int64_t(7), zanLargestMaxListItems}) {
+        limits->setMaxListItems(count);
+        EXPECT_EQ(limits->maxListItems(), count);
+        EXPECT_EQ(engine->dataTypeCenterObj()->maxListItems(), count);
+    }
+    limits->setMaxListItems(7);
+    for (int64_t refused : {int64_t(-1), zanLargestMaxListItems + 1, INT64_MIN}) {
+        EXPECT_EQ(raisedMessage([&] { limits->setMaxListItems(refused); }),
+                  QStringLiteral("The list item limit %1 is out of range").arg(refused));
+        EXPECT_EQ(limits->maxListItems(), 7);
+    }
+    KoComPtr<CZANEngine> other(new CZANEngine());
+    EXPECT_EQ(other->maxListItems(), zanDefaultMaxListItems) << "each engine has its own";
 }
 
 TEST(ZANEngine, HandsOutItsCentersAndInterfacesWithAReference)

@@ -1,4 +1,5 @@
 // Plug-in libraries, loaded by the engine that a host gets from the shared library.
+#include <zan/KoPlatform.h>
 #include <zan/ZANEngine.h>
 #include <zan/ZANFunctionBase.h>
 #include <zan/common/KoFiles.h>
@@ -93,29 +94,53 @@ TEST_F(PluginTest, LoadsTheLibraryAFileOrItsDescriptionNames)
     }
 }
 
-TEST_F(PluginTest, AnswersNullWhenNothingCanBeLoaded)
+// The reason registerPlugin left as the thread's error information, or "<none>".
+QString takenReason()
+{
+    KoString reason;
+    return koTakeErrorInfo(&reason) ? reason : QStringLiteral("<none>");
+}
+
+TEST_F(PluginTest, AnswersNullWhenNothingCanBeLoadedAndSaysWhy)
 {
     struct Case {
         const char* what;
         QString file;
+        QString reason; // %1 is the file
     };
+    const QString missing = QStringLiteral("Plug-in file [%1] does not exist");
+    const QString unreadable = QStringLiteral("Plug-in description [%1] cannot be read");
+    const QString noRegister = QStringLiteral("Plug-in [%1] does not export Register");
     const Case cases[] = {
-        {"an empty name", QString()},
-        {"a missing file", path("absent.so")},
-        {"a missing description", path("absent.xml")},
-        {"a directory", path(".")},
-        {"a file that is no library", write("notes.txt", "not a library")},
+        {"an empty name", QString(), missing},
+        {"a missing file", path("absent.so"), missing},
+        {"a missing description", path("absent.xml"), missing},
+        {"a directory", path("."), missing},
+        {"a file that is no library", write("notes.txt", "not a library"),
+         QStringLiteral("Failed to load the plug-in [%1]: ")},
         {"a description naming no existing file",
-         description("none.xml", extension("missing.so") + extension(QString()) + "<Extension/>")},
-        {"a description that is not well-formed", write("broken.xml", "<Plugins><Extension")},
-        {"an empty description", write("empty.xml", QString())},
-        {"a library without Register", pluginC},
-        {"a description naming a library without Register", description("c.xml", extension(pluginC))},
+         description("none.xml", extension("missing.so") + extension(QString()) + "<Extension/>"),
+         QStringLiteral("Plug-in description [%1] names no existing library")},
+        {"a description that is not well-formed", write("broken.xml", "<Plugins><Extension"), unreadable},
+        {"an empty description", write("empty.xml", QString()), unreadable},
+        {"a library without Register", pluginC, noRegister},
+        {"a description naming a library without Register", description("c.xml", extension(pluginC)),
+         noRegister.arg(pluginC)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(plugins->registerPlugin(c.file), nullptr);
+        const QString reason = takenReason();
+        const QString expected = c.reason.contains(QLatin1String("%1")) ? c.reason.arg(c.file) : c.reason;
+        // A library that cannot be loaded: the loader's own text follows.
+        EXPECT_TRUE(reason.startsWith(expected)) << qPrintable(reason);
     }
+    // A plug-in that loads leaves no reason behind.
+    plugins->registerPlugin(path("absent.so"));
+    void* handle = plugins->registerPlugin(pluginA);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(takenReason(), QStringLiteral("<none>"));
+    EXPECT_TRUE(plugins->unRegisterPlugin(handle));
 }
 
 TEST_F(PluginTest, UnRegisterFallsBackToTheLowerCaseEntryPoint)
@@ -156,8 +181,10 @@ TEST_F(PluginTest, ErrorsOfTheRegisterEntryPointPassThrough)
 {
     KoComPtr<CZANFunctionBase> clash(new ClashingOperator());
     functions->Register(clash.get());
-    EXPECT_EQ(raisedMessage([this] { plugins->registerPlugin(pluginA); }),
-              "Function[PluginAnswer] has been registered as operator, and cannot be overloaded as common function");
+    const QString refusal =
+        QStringLiteral("Function[PluginAnswer] has been registered as operator, and cannot be overloaded as common function");
+    EXPECT_EQ(raisedMessage([this] { plugins->registerPlugin(pluginA); }), refusal);
+    EXPECT_EQ(takenReason(), QStringLiteral("Plug-in [%1] refused to register: %2").arg(pluginA, refusal));
     functions->unregister(clash.get());
     EXPECT_FALSE(functions->exists("PluginAnswer"));
 }

@@ -87,7 +87,7 @@ TEST_F(DynamicFunctionTest, NameCheckTranslatesKeysBeforeFilling)
 
 TEST_F(DynamicFunctionTest, AnswersItsDeclaration)
 {
-    KoComPtr<IZANFunction> f = create(QStringLiteral(" Tax "), QStringLiteral("11, 10,266"), 300);
+    KoComPtr<IZANFunction> f = create(QStringLiteral(" Tax "), QStringLiteral("11, 10,266"), 267);
     EXPECT_EQ(f->name(), QStringLiteral(" Tax "));
     EXPECT_EQ(f->aliasName(), QString());
     EXPECT_EQ(f->description(), QString());
@@ -95,7 +95,7 @@ TEST_F(DynamicFunctionTest, AnswersItsDeclaration)
     EXPECT_EQ(f->paramProposal(), QStringLiteral("(a, b)"));
     EXPECT_EQ(f->funcType(), ftFunction);
     EXPECT_EQ(f->priority(), 255);
-    EXPECT_EQ(f->resultDataType(), 300 & 0xFF);
+    EXPECT_EQ(f->resultDataType(), dt::Float); // 267, low 8 bits
     EXPECT_TRUE(f->isAbstract());
     auto* dynamic = dynamic_cast<CZANDynamicCustomFunction*>(CZANCustomFunction::fromInterface(f.get()));
     ASSERT_NE(dynamic, nullptr);
@@ -183,11 +183,27 @@ TEST_F(DynamicFunctionTest, RegisteredFunctionBindsAndIsNeverEvaluatedOrFolded)
 
     EXPECT_EQ(run(QStringLiteral("Rate('x', 'x')")), QStringLiteral("error: Function [Rate] parameter does not match @0"));
 
-    // A result type no data type has is refused at binding; 0 binds to no value.
-    KoComPtr<IZANFunction> odd = registered(QStringLiteral("Odd"), QStringLiteral("10"), 44);
-    KoComPtr<IZANFunction> untyped = registered(QStringLiteral("Untyped"), QStringLiteral("10"), 0);
-    EXPECT_EQ(run(QStringLiteral("Odd(1)")), QStringLiteral("error: Data type [44] has not been registered @-1"));
-    EXPECT_EQ(run(QStringLiteral("Untyped(1)")), QStringLiteral("none"));
+}
+
+TEST_F(DynamicFunctionTest, ResultTypesWithoutValuesAreRefused)
+{
+    // With the message binding gives for a type nobody registered; the id is the low 8 bits.
+    const struct {
+        int32_t result;
+        int id;
+    } cases[] = {{0, 0}, {44, 44}, {16, 16}, {256, 0}, {-1, 255}};
+    for (const auto& c : cases) {
+        try {
+            create(QStringLiteral("Odd"), QStringLiteral("10"), c.result);
+            ADD_FAILURE() << "no error for " << c.result;
+        } catch (const ZANException& e) {
+            EXPECT_EQ(e.message, QStringLiteral("Data type [%1] has not been registered").arg(c.id)) << c.result;
+            EXPECT_EQ(e.code, -1);
+        }
+    }
+    // Every registered type is taken, Null included.
+    for (int32_t result : {int32_t(dt::Null), int32_t(dt::UInt64List), int32_t(dt::Blob) + 256})
+        EXPECT_FALSE(create(QStringLiteral("Odd"), QStringLiteral("10"), result).isNull()) << result;
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 // Client value classes and callback adapters, used as a host uses them.
 #include <zan/ZANClient.h>
+#include <zan/ZANFunctionBase.h>
+#include <zan/ZANNodeList.h>
 
 #include "../support/TestSupport.h"
+
+#include <functional>
 
 namespace {
 
@@ -61,6 +65,24 @@ TEST(ClientTest, ValueObjectsKeepCountsBalanced)
     parser.reset();
     engine.functionCenter().unregister(twice);
     EXPECT_EQ(refs(twice.get()), 1u);
+}
+
+// The engine's list limit through its value class, as a host sets it.
+TEST(ClientTest, EngineLimitsThroughTheValueClass)
+{
+    ZANEngineLimits limits = zanLibraryEngine().query<ZANEngineLimits>();
+    ASSERT_FALSE(limits.isNullObject());
+    const int64_t before = limits.maxListItems();
+    EXPECT_EQ(before, int64_t(1) << 24);
+    limits.setMaxListItems(2);
+    ZANParser parser = zanLibraryEngine().createParser();
+    parser.setExpression(QStringLiteral("1 To 3"), ZANQueryVarDataTypeEvent(), ZANQueryConstValueEvent(), nullptr,
+                         ZANNodeMapInfos(), ZANQueryFunctionEvent());
+    EXPECT_EQ(raisedMessage([&] { parser.evaluate(ZANQueryVarDataTypeEvent(), nullptr, ZANNodeMapInfos()); }),
+              QStringLiteral("The range of 3 items is too large"));
+    limits.setMaxListItems(before);
+    parser.evaluate(ZANQueryVarDataTypeEvent(), nullptr, ZANNodeMapInfos());
+    EXPECT_EQ(parser.result().asString(), QStringLiteral("1, 2, 3"));
 }
 
 TEST(ClientTest, CallOnAnEmptyValueObjectRaises)
@@ -173,6 +195,115 @@ TEST(ClientTest, QueryFunctionAdapterHandsOverItsFunction)
               QStringLiteral("Variable [y] is not defined"));
     parser.reset();
     EXPECT_EQ(refs(functions.later.get()), 1u);
+}
+
+// Half(x) of a Float: a host's own function class, never registered.
+class HalfFunction : public CZANCustomFunction {
+public:
+    KoString name() override { return QStringLiteral("Half"); }
+    unsigned char resultDataType() override { return dt::Float; }
+    ZANDataMatchType matchParamObj(int32_t count, CZANNodeList* params) override
+    {
+        return doMatchParams({dt::Float}, count, params);
+    }
+    void executeExcludeParamsObj(int32_t, CZANNodeList* params, CZANCustomData* result) override
+    {
+        result->setAsFloat(params->itemObjs(0)->asFloat() / 2);
+    }
+};
+
+TEST(ClientTest, FunctionsWithoutADataTypeCenterTakeTheParsers)
+{
+    ZANEngine engine = zanLibraryEngine();
+    ZANParser parser = engine.createParser();
+    ZANParserDelegate noVariables;
+    ZANQueryVarDataTypeEvent types(&noVariables);
+    struct Functions : ZANQueryFunctionImpl {
+        void queryFunction(KoString name, void*, ZANCustomFunction& function) override
+        {
+            if (name == QLatin1String("Half"))
+                function = half;
+        }
+        ZANFunction half{new HalfFunction()};
+    } functions;
+
+    // Handed out while parsing, bound then or at the first evaluation.
+    for (bool bindWhileParsing : {true, false}) {
+        parser.setExpression(QStringLiteral("Half(5) + 1"), bindWhileParsing ? types : ZANQueryVarDataTypeEvent(),
+                             ZANQueryConstValueEvent(), nullptr, ZANNodeMapInfos(), ZANQueryFunctionEvent(&functions));
+        parser.evaluate(ZANQueryVarDataTypeEvent(), nullptr, ZANNodeMapInfos());
+        EXPECT_EQ(parser.resultDataType(), dt::Float);
+        EXPECT_EQ(parser.result().asFloat(), 3.5);
+    }
+    EXPECT_EQ(functions.half.dataTypeCenter().get(), engine.dataTypeCenter().get());
+
+    // Put in a tree by the host: the next binding gives it the center and its node a value.
+    ZANFunction placed(new HalfFunction());
+    parser.setExpression(QStringLiteral("Abs(-3)"), types, ZANQueryConstValueEvent(), nullptr, ZANNodeMapInfos(),
+                         ZANQueryFunctionEvent());
+    parser.root().query<ZANFunctionNode>().setFunction(placed);
+    EXPECT_TRUE(placed.dataTypeCenter().isNullObject());
+    parser.evaluate(types, nullptr, ZANNodeMapInfos());
+    EXPECT_EQ(parser.resultDataType(), dt::Float);
+    EXPECT_EQ(parser.result().asFloat(), -1.5);
+    EXPECT_FALSE(placed.dataTypeCenter().isNullObject());
+}
+
+// The list's ids in order, as text: "10 11 12".
+QString idsOf(const ZANDataTypeList& list)
+{
+    QStringList ids;
+    for (int32_t i = 0; i < list.count(); ++i)
+        ids << QString::number(list.items(i));
+    return ids.join(QLatin1Char(' '));
+}
+
+TEST(ClientTest, DataTypeListOperations)
+{
+    using Edit = std::function<void(const ZANDataTypeList&)>;
+    // Each edit starts from the list 10 11 12 (Integer, Float, String).
+    const struct {
+        const char* what;
+        Edit edit;
+        const char* expected;
+    } cases[] = {
+        {"add appends", [](const ZANDataTypeList& l) { EXPECT_EQ(l.add(dt::Float), 3); }, "10 11 12 11"},
+        {"clear", [](const ZANDataTypeList& l) { l.clear(); }, ""},
+        {"Delete", [](const ZANDataTypeList& l) { l.Delete(1); }, "10 12"},
+        {"Delete outside", [](const ZANDataTypeList& l) { l.Delete(-1); l.Delete(3); }, "10 11 12"},
+        {"exchange", [](const ZANDataTypeList& l) { l.exchange(0, 2); }, "12 11 10"},
+        {"exchange outside", [](const ZANDataTypeList& l) { l.exchange(0, 3); }, "10 11 12"},
+        {"insert", [](const ZANDataTypeList& l) { l.insert(1, dt::Blob); }, "10 18 11 12"},
+        {"insert at count appends", [](const ZANDataTypeList& l) { l.insert(3, dt::Blob); }, "10 11 12 18"},
+        {"insert outside", [](const ZANDataTypeList& l) { l.insert(4, dt::Blob); l.insert(-1, dt::Blob); }, "10 11 12"},
+        {"move forward", [](const ZANDataTypeList& l) { l.move(0, 2); }, "11 12 10"},
+        {"move back", [](const ZANDataTypeList& l) { l.move(2, 0); }, "12 10 11"},
+        {"move outside", [](const ZANDataTypeList& l) { l.move(0, 3); }, "10 11 12"},
+        {"remove takes the first", [](const ZANDataTypeList& l) { l.add(dt::Integer); l.remove(dt::Integer); }, "11 12 10"},
+        {"remove of an absent id", [](const ZANDataTypeList& l) { l.remove(dt::Blob); }, "10 11 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZANDataTypeList list = zanNewDataTypeList();
+        for (unsigned char id : {dt::Integer, dt::Float, dt::String})
+            list.add(id);
+        c.edit(list);
+        EXPECT_EQ(idsOf(list), QString::fromLatin1(c.expected));
+    }
+
+    ZANDataTypeList list = zanNewDataTypeList();
+    EXPECT_EQ(refs(list.get()), 1u);
+    list.add(dt::Integer);
+    list.add(dt::Float);
+    list.add(dt::Integer);
+    EXPECT_EQ(list.indexOf(dt::Integer), 0);
+    EXPECT_EQ(list.indexOf(dt::Float), 1);
+    EXPECT_EQ(list.indexOf(dt::Blob), -1);
+    EXPECT_EQ(raisedMessage([&] { list.items(3); }), QStringLiteral("Index [3] out of bound"));
+    EXPECT_EQ(raisedMessage([&] { list.items(-1); }), QStringLiteral("Index [-1] out of bound"));
+    // One object behind its interfaces.
+    EXPECT_EQ(list.query<ZANInterface>().query<ZANDataTypeList>().get(), list.get());
+    EXPECT_TRUE(list.query<ZANNodeList>().isNullObject());
 }
 
 TEST(ClientTest, PlatformHolders)

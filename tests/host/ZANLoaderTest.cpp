@@ -42,6 +42,25 @@ int entryCalls(const QString& path)
     return answer;
 }
 
+// The file of the engine library this program is linked with.
+QString linkedLibrary()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&_GetZANEngine), &info) == 0)
+        return QString();
+    return QFile::decodeName(info.dli_fname);
+}
+
+// What a parser of engine answers for a text that takes a built-in function and Qt's strings.
+int32_t answerOf(const ZANEngine& engine)
+{
+    ZANParser parser = engine.createParser();
+    parser.setExpression(QStringLiteral("Length('copy') * 10 + 2"), ZANQueryVarDataTypeEvent(),
+                         ZANQueryConstValueEvent(), nullptr, ZANNodeMapInfos(), ZANQueryFunctionEvent());
+    parser.evaluate(ZANQueryVarDataTypeEvent(), nullptr, ZANNodeMapInfos());
+    return parser.result().asInteger();
+}
+
 // Every test leaves the environment variable unset and frees what it loaded.
 class LoaderTest : public ::testing::Test {
 protected:
@@ -111,9 +130,17 @@ TEST_F(LoaderTest, MissingFileFallsBackToTheEnvironment)
 
     // The environment's path is resolved too, and shown when it does not exist.
     qputenv("ZANEngine", "also-missing.so");
+    const QString alsoMissing = QDir::current().absoluteFilePath(QStringLiteral("also-missing.so"));
     EXPECT_EQ(raisedMessage([&] { zanEngine(QStringLiteral("no-such-engine.so")); }),
-              QStringLiteral("Platform engine file %1 does not exist")
-                  .arg(QDir::current().absoluteFilePath(QStringLiteral("also-missing.so"))));
+              QStringLiteral("Platform engine file %1 does not exist").arg(alsoMissing));
+
+    // An empty name leaves only the variable, which the message names.
+    EXPECT_EQ(raisedMessage([&] { zanEngine(QStringLiteral("")); }),
+              QStringLiteral("Platform engine file %1 named by the environment variable ZANEngine does not exist")
+                  .arg(alsoMissing));
+    qunsetenv("ZANEngine");
+    EXPECT_EQ(raisedMessage([&] { zanEngine(QStringLiteral("")); }),
+              QStringLiteral("Platform engine file name is empty and the environment variable ZANEngine is not set"));
 }
 
 TEST_F(LoaderTest, LibrariesThatGiveNoEngine)
@@ -143,9 +170,8 @@ TEST_F(LoaderTest, LibrariesThatGiveNoEngine)
 
 TEST_F(LoaderTest, TheLinkedLibraryGivesItsOwnEngine)
 {
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&_GetZANEngine), &info), 0);
-    const QString linked = QFile::decodeName(info.dli_fname);
+    const QString linked = linkedLibrary();
+    ASSERT_FALSE(linked.isEmpty());
     ZANEngine loaded = zanEngine(linked);
     EXPECT_EQ(loaded.get(), zanLibraryEngine().get());
     loaded.reset();
@@ -153,6 +179,42 @@ TEST_F(LoaderTest, TheLinkedLibraryGivesItsOwnEngine)
     // Freed by the loader, the library stays: the program is linked with it.
     EXPECT_TRUE(isLoaded(linked));
     EXPECT_EQ(zanLibraryEngine().createParser().engine().get(), zanLibraryEngine().get());
+}
+
+// Copies of the real library, not links: to the dynamic loader each is a library of its own,
+// with its own thread-local block, beside the one the program is linked with.
+TEST_F(LoaderTest, CopiesOfTheLibraryLoadBesideTheLinkedOneAndAgain)
+{
+    const QString linked = linkedLibrary();
+    ASSERT_FALSE(linked.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copies[] = {dir.filePath(QStringLiteral("libZANEngineFirst.so")),
+                              dir.filePath(QStringLiteral("libZANEngineSecond.so"))};
+    for (const QString& copy : copies)
+        ASSERT_TRUE(QFile::copy(linked, copy));
+    const ZANEngine own = zanLibraryEngine();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ZANEngine first = zanEngine(copies[0]);
+        ZANEngine second = zanEngine(copies[1]);
+        ASSERT_FALSE(first.isNullObject());
+        ASSERT_FALSE(second.isNullObject());
+        // Three libraries, three engines, each of them working.
+        EXPECT_NE(first.get(), own.get());
+        EXPECT_NE(second.get(), own.get());
+        EXPECT_NE(first.get(), second.get());
+        EXPECT_EQ(answerOf(first), 42);
+        EXPECT_EQ(answerOf(second), 42);
+        EXPECT_EQ(answerOf(own), 42);
+        first.reset();
+        second.reset();
+        for (const QString& copy : copies) {
+            EXPECT_EQ(zan::freeEngine(copy), copy);
+            EXPECT_FALSE(isLoaded(copy));
+        }
+    }
+    EXPECT_EQ(answerOf(own), 42);
 }
 
 TEST_F(LoaderTest, EightThreadsGetTheOneEngine)

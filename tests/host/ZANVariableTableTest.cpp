@@ -3,6 +3,11 @@
 
 #include "../support/TestSupport.h"
 
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
 namespace {
 
 namespace dt = ZANDataTypes;
@@ -136,4 +141,187 @@ TEST_F(VariableTableTest, UnknownVariablesAreReportedWhereTheyStand)
     EXPECT_EQ(run(QStringLiteral("x")), QStringLiteral("error: Variable [x] is not defined @0"));
 }
 
+TEST_F(VariableTableTest, RuntimeErrorsSayWhere)
+{
+    table.define(QStringLiteral("zero"), dt::Integer, 0);
+    table.define(QStringLiteral("bad"), dt::Integer, QStringLiteral("x"));
+    const struct {
+        const char* text;
+        const char* message;
+        int position;
+        const char* token;
+    } cases[] = {
+        {"1 + (2 div zero)", "Divide by Zero", 7, "div"},
+        {"bad", "'x' is not a valid integer value", 0, "bad"},
+        {"zero + bad * 2", "'x' is not a valid integer value", 7, "bad"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        table.setExpression(parser, QString::fromLatin1(c.text));
+        for (int evaluation = 0; evaluation < 3; ++evaluation) { // walked, then compiled
+            try {
+                table.evaluate(parser);
+                ADD_FAILURE() << "no error";
+            } catch (const ZANException& e) {
+                EXPECT_EQ(e.message, QString::fromLatin1(c.message));
+                EXPECT_EQ(e.code, -1);
+                EXPECT_EQ(e.position, c.position);
+            }
+            EXPECT_EQ(parser.errorPosition(), c.position);
+            EXPECT_EQ(parser.errorNode().token(), QString::fromLatin1(c.token));
+        }
+    }
+    table.setExpression(parser, QStringLiteral("zero + 1"));
+    table.evaluate(parser);
+    EXPECT_EQ(parser.errorPosition(), -1);
+    EXPECT_TRUE(parser.errorNode().isNullObject());
+    // Errors in the text carry their position in both fields.
+    try {
+        table.setExpression(parser, QStringLiteral("zero + y"));
+        ADD_FAILURE() << "no error";
+    } catch (const ZANException& e) {
+        EXPECT_EQ(e.code, 7);
+        EXPECT_EQ(e.position, 7);
+    }
+}
+
+TEST_F(VariableTableTest, DefinedFunctions)
+{
+    double price = 200;
+    table.bind(QStringLiteral("price"), price);
+    table.defineFunction(QStringLiteral("Tax"), dt::Float, {dt::Float, dt::Integer},
+                         [](const ZANArguments& a) { return a[0].asFloat() * (1 + a[1].asInteger() / 100.0); });
+    table.defineFunction(QStringLiteral("Since"), dt::DateTime, {}, [](const ZANArguments&) { return "2019-01-01"; });
+    table.defineFunction(QStringLiteral("TypeOf"), dt::Integer, {0},
+                         [](const ZANArguments& a) { return a[0].dataType(); });
+    table.defineFunction(QStringLiteral("IsBig"), dt::Boolean, {dt::Float},
+                         [](const ZANArguments& a) { return a[0].asFloat() > 100; });
+    table.defineFunction(QStringLiteral("Nothing"), dt::String, {},
+                         [](const ZANArguments&, const ZANData& result) { result.setIsNull(true); });
+    table.defineFunction(QStringLiteral("Fail"), dt::Float, {dt::Float}, [](const ZANArguments& a) {
+        if (a[0].asFloat() < 0)
+            throw ZANException(QStringLiteral("negative"));
+        if (a[0].asFloat() > 100)
+            throw std::runtime_error("too large");
+        return a[1].asFloat();
+    });
+    table.defineFunction(QStringLiteral("Abs"), dt::String, {dt::Integer}, [](const ZANArguments&) { return "mine"; });
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Tax(price, 8)", "11 216"},
+        {"Tax(100, 8) + 1", "11 109"},   // an Integer passed as a Float
+        {"tax(2.5, price)", "error: Function [Tax] parameter does not match @0"},
+        {"1 + Tax(1)", "error: Function [Tax] parameter does not match @4"},
+        {"Since() + 1", "14 2019-01-02"},
+        {"TypeOf('a') + TypeOf(price)", "10 23"},
+        {"Nothing()", "12 null"},
+        {"IsBig(price) And Not IsBig(1)", "13 True"},
+        {"Fail(-1)", "error: Function [Fail] raised: negative @-1"},
+        {"Fail(101)", "error: Function [Fail] raised: too large @-1"},
+        {"Fail(1)", "error: Function [Fail] raised: Index [1] out of bound @-1"},
+        {"Abs(-2)", "10 2"}, // the engine's
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
+
+    // The body's error says where the call stands.
+    table.setExpression(parser, QStringLiteral("price + Fail(-1)"));
+    try {
+        table.evaluate(parser);
+        ADD_FAILURE() << "no error";
+    } catch (const ZANException& e) {
+        EXPECT_EQ(e.position, 8);
+    }
+
+    // A tree keeps the definition it was set with; later expressions take the new one.
+    table.setExpression(parser, QStringLiteral("Tax(10, 10)"));
+    table.defineFunction(QStringLiteral("TAX"), dt::Integer, {dt::Integer}, [](const ZANArguments& a) {
+        return a[0].asInteger() * 3;
+    });
+    EXPECT_EQ(table.evaluate(parser).asFloat(), 11.0);
+    EXPECT_EQ(run(QStringLiteral("Tax(10)")), QStringLiteral("10 30"));
+    EXPECT_TRUE(table.removeFunction(QStringLiteral(" tax ")));
+    EXPECT_FALSE(table.removeFunction(QStringLiteral("Tax")));
+    EXPECT_EQ(run(QStringLiteral("Tax(10)")), QStringLiteral("error: Invalid identifier[Tax] @0"));
+
+    // Another table's expressions do not see them.
+    ZANVariableTable other;
+    EXPECT_EQ(raisedMessage([&] { other.setExpression(parser, QStringLiteral("Since()")); }),
+              QStringLiteral("Invalid identifier[Since]"));
+
+    // Declarations refused as createCustomFunction refuses them.
+    auto none = [](const ZANArguments&) { return 0; };
+    EXPECT_EQ(raisedMessage([&] { table.defineFunction(QStringLiteral("1x"), dt::Integer, {}, none); }),
+              QStringLiteral("Error [1x], Function Name can only start with alpha / underscore"));
+    EXPECT_EQ(raisedMessage([&] { table.defineFunction(QStringLiteral("Z"), dt::Unknown, {}, none); }),
+              QStringLiteral("Data type [0] has not been registered"));
+    table.defineFunction(QStringLiteral("Odd"), 44, {}, none);
+    EXPECT_EQ(run(QStringLiteral("Odd()")), QStringLiteral("error: Data type [44] has not been registered @-1"));
+}
+
+// One table serving eight threads that evaluate parsers of their own at the same time: bound
+// storage, defined values, a defined function, and an error raised through the table.
+TEST(VariableTableThreadTest, ThreadsEvaluateTheirParsersWithOneTable)
+{
+    double price = 200;
+    ZANVariableTable table;
+    table.bind(QStringLiteral("price"), price);
+    table.define(QStringLiteral("rate"), dt::Float, 0.5);
+    table.define(QStringLiteral("n"), dt::Integer, QStringLiteral("3"));
+    table.defineFunction(QStringLiteral("Tax"), dt::Float, {dt::Float, dt::Integer},
+                         [](const ZANArguments& a) { return a[0].asFloat() * (1 + a[1].asInteger() / 100.0); });
+    constexpr int threads = 8;
+    constexpr int rounds = 200;
+    // Set with the table to itself, before the threads start.
+    std::vector<ZANParser> parsers;
+    std::vector<double> expected;
+    for (int i = 0; i < threads; ++i) {
+        parsers.push_back(zanLibraryEngine().createParser());
+        const QString text = i == 0 ? QStringLiteral("price + n div (n - 3)")
+                                    : QStringLiteral("Tax(price * rate + %1, n) + n").arg(i);
+        table.setExpression(parsers.back(), text);
+        expected.push_back(i == 0 ? 0 : table.evaluate(parsers.back()).asFloat());
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([&, i] {
+            for (int round = 0; round < rounds; ++round) {
+                try {
+                    if (table.evaluate(parsers[size_t(i)]).asFloat() != expected[size_t(i)] || i == 0)
+                        ++wrong;
+                } catch (const ZANException& e) {
+                    if (i != 0 || e.position != 10)
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(expected[1], (100 + 1) * 1.03 + 3);
+}
+
 } // namespace
+
+// The names near an undefined one are the table's; a name in quotation marks reaches the
+// variable that a parameterless function of its name hides.
+TEST_F(VariableTableTest, MisspeltAndHiddenVariables)
+{
+    table.define(QStringLiteral("quantity"), dt::Integer, 4);
+    table.define(QStringLiteral("count"), dt::Integer, 3);
+    try {
+        table.setExpression(parser, QStringLiteral("quantiy * 2"));
+        ADD_FAILURE();
+    } catch (const ZANDiagnosticException& e) {
+        EXPECT_EQ(e.message, QStringLiteral("Variable [quantiy] is not defined"));
+        EXPECT_EQ(e.suggestions, QStringList{QStringLiteral("quantity")});
+    }
+    // Count() wins over the variable written bare; quoted, the variable is read.
+    EXPECT_EQ(run(QStringLiteral("count + quantity")), QStringLiteral("10 4"));
+    EXPECT_EQ(run(QStringLiteral("\"count\" + quantity")), QStringLiteral("10 7"));
+    EXPECT_EQ(run(QStringLiteral("\"nothing\"")), QStringLiteral("error: Invalid date/time constant[\"nothing\"] @0"));
+}

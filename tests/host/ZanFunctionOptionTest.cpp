@@ -2,6 +2,7 @@
 #include "../support/TestSupport.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -9,6 +10,11 @@ namespace {
 QString runZan(const QStringList& args)
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QLatin1String(variable));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ZAN_TOOL), args);
     process.waitForFinished(60000);
     const QString out = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
@@ -28,7 +34,7 @@ TEST(ZanFunctionOptionTest, DeclaredFunctionsBindToTheirResultType)
         {{"tree", "--function", "Now2:DateTime()", "Now2() + 1"},
          "0|binary + : DateTime\n  function Now2 : DateTime\n  const 1 : Integer|"},
         {{"eval", "--function", "Tax:Float(Float,Integer)", "Tax(1.5)"},
-         "1||error: Function [Tax] parameter does not match"},
+         "3||error: Function [Tax] parameter does not match"},
         {{"eval", "--function", "1a:Integer()", "1"},
          "2||zan eval: --function '1a:Integer()': Error [1a], Function Name can only start with alpha / underscore"},
         {{"eval", "--function", "F:Integer(Foo)", "1"}, "2||zan eval: --function 'F:Integer(Foo)': unknown data type 'Foo'"},

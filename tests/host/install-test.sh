@@ -29,7 +29,7 @@ soname="$(objdump -p "$prefix/lib/libZANEngine.so" | awk '$1 == "SONAME" { print
 [ "$soname" = "libZANEngine.so.0" ] || fail "SONAME is '$soname'"
 [ -e "$prefix/lib/$soname" ] || fail "$soname is not installed"
 
-expected="$(printf '15\n24')"
+expected="$(printf '15\n24\n21.6')"
 
 # CMake: the example finds the package under the prefix and nothing else.
 cmake -S "$source/examples/host" -B "$work/example" -G "$generator" \

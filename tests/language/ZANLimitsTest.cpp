@@ -62,8 +62,8 @@ TEST(LimitsTest, RunningOutOfMemoryIsAnEngineError)
 {
     if (!addressSpaceCanBeLimited)
         GTEST_SKIP() << "the address space cannot be limited under the sanitizer";
-    // The list of a million items needs about 40 MB.
-    EXPECT_EQ(outcomeUnderLimit("5 In (1 To 1000000)", "Out of memory", rlim_t(8) << 20), 0);
+    // The list of ten million items needs about 120 MB.
+    EXPECT_EQ(outcomeUnderLimit("Sum(1 To 10000000)", "Out of memory", rlim_t(8) << 20), 0);
 }
 
 class LimitsCases : public ParserTest {};

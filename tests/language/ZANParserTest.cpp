@@ -5,6 +5,8 @@
 
 #include <zan/ZANEngine.h>
 
+#include <functional>
+
 namespace dt = ZANDataTypes;
 
 namespace {
@@ -298,6 +300,9 @@ TEST_F(ParserCases, RuntimeErrorsRecordTheNodeThatRaised)
         {"(a + 1) * (a div (a - 1))", "Divide by Zero", 13, "div"},
         {"'a' Like '[a'", "'[a'' is an invalid mask at (3)", 4, "Like"},
         {"a + bad", "'x' is not a valid integer value", 4, "bad"},
+        // The root raising itself.
+        {"bad", "'x' is not a valid integer value", 0, "bad"},
+        {"StrToInt('x')", "'x' is not a valid integer value", 0, "StrToInt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -553,6 +558,61 @@ TEST_F(ParserCases, ListErrorsNameTheCharacterAfterWideCharacters)
 {
     EXPECT_EQ(run(QString::fromUtf8("[\xc3\xa9\xe4\xb8\xad" "1.5\" 2]")), QStringLiteral("error: Invalid date/time constant[\" ] @6"));
     EXPECT_EQ(run(QStringLiteral("[  x1.5\" 2]")), QStringLiteral("error: Invalid date/time constant[\" ] @7"));
+}
+
+TEST_F(ParserCases, EvaluationSeesParametersAsTheHostLeftThem)
+{
+    // A node made by another parser, for the edits that add one.
+    KoComPtr<CZANParser> other{new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj())};
+    other->setExpression(QStringLiteral("10"), &variables, nullptr, nullptr, nullptr, nullptr);
+    KoComPtr<IZANNode> ten(other->root(), true);
+    using Edit = std::function<void(IZANFunctionNode*, IZANNodeList*)>;
+    const struct {
+        const char* text;
+        Edit edit;
+        const char* evaluated; // evaluated again as bound
+        const char* rebound;   // bound again, then evaluated
+    } cases[] = {
+        {"Sum(1, 2, 3)", [](IZANFunctionNode*, IZANNodeList* p) { p->Delete(0); }, "Integer 5", "Integer 5"},
+        {"Sum(1, 2, 3)", [&](IZANFunctionNode*, IZANNodeList* p) { p->add(ten); }, "Integer 16", "Integer 16"},
+        {"Copy('abcdef', 2, 3)", [](IZANFunctionNode*, IZANNodeList* p) { p->move(2, 1); }, "String cd", "String cd"},
+        {"'x' + Copy('abcdef', 2, 3)", [](IZANFunctionNode*, IZANNodeList* p) { p->Delete(2); },
+         "error: Function [Copy] parameter does not match @-1", "error: Function [Copy] parameter does not match @6"},
+        {"Copy('abcdef', 2, 3)", [](IZANFunctionNode*, IZANNodeList* p) { p->exchange(0, 1); },
+         "error: Function [Copy] parameter does not match @-1", "error: Function [Copy] parameter does not match @0"},
+        {"Copy('abcdef', 2, 3)", [&](IZANFunctionNode* f, IZANNodeList*) { f->setParams(0, ten); },
+         "error: Function [Copy] parameter does not match @-1", "error: Function [Copy] parameter does not match @0"},
+    };
+    auto outcome = [&](IZANQueryVarDataTypeEvent* types) {
+        try {
+            parser->evaluate(types, nullptr, nullptr);
+            return describe(KoComPtr<IZANData>(parser->result(), true));
+        } catch (const KOLException& e) {
+            return QStringLiteral("error: %1 @%2").arg(e.message).arg(e.code);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        parser->setExpression(QString::fromUtf8(c.text), &variables, nullptr, nullptr, nullptr, nullptr);
+        // Twice, so that the compiled evaluation is in use when the host edits.
+        outcome(nullptr);
+        outcome(nullptr);
+        CZANCustomNode* root = parser->rootObj();
+        CZANFuncNode* call = root->funcNodeObj() ? root->funcNodeObj() : root->rightChildObj()->funcNodeObj();
+        ASSERT_NE(call, nullptr);
+        KoComPtr<IZANNodeList> params(call->params(), true);
+        c.edit(call, params);
+        EXPECT_EQ(call->paramCount(), params->count());
+        EXPECT_EQ(outcome(nullptr), QString::fromUtf8(c.evaluated));
+        if (QString::fromUtf8(c.evaluated).startsWith(QLatin1String("error"))) {
+            EXPECT_EQ(zanErrorPosition(parser), call->sourcePosition());
+            // The next evaluation raises again: nothing was settled by the first.
+            EXPECT_EQ(outcome(nullptr), QString::fromUtf8(c.evaluated));
+        } else {
+            EXPECT_EQ(outcome(nullptr), QString::fromUtf8(c.evaluated));
+        }
+        EXPECT_EQ(outcome(&variables), QString::fromUtf8(c.rebound));
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Evaluating a bound tree again allocates nothing: the walk's storage is kept between
-// evaluations, also for the walks nested inside a function's parameters.
+// evaluations, also for the walks nested inside a function's parameters, and so is the storage
+// of the lists it builds.
 #include "frame/ZANEngine.h"
 #include "functions/ZANFunctionCenter.h"
 #include "functions/ZANRows.h"
@@ -209,6 +210,11 @@ TEST_F(AllocationTest, EvaluatingAgainAllocatesNothing)
         {"NullOrGreaterThan(a + b, c)", 1},
         {"IIF(a > b, a * 2, b - c)", 198},
         {"Coalesce(a + c, b)", 102.5},
+        // Lists made again keep their cells' blocks and their item vectors.
+        {"Sum(1 To 1000)", 500500},
+        {"Sum(SubList(1 To 1000, 10, 500))", 130250},
+        {"Max(AbsList(-1000 To -1))", 1000},
+        {"Count(List(1 To 100, a))", 101},
     };
     for (const ZANPlanUse use : {ZANPlanUse::Never, ZANPlanUse::Tiered}) {
         for (const auto& c : cases) {

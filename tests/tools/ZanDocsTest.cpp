@@ -1,6 +1,7 @@
 // Every example of the tool's documentation, run: each "$ COMMAND" line of a ```sh block in
-// docs/zan.md and README.md, and the lines after it as what it prints (standard output and
-// standard error together). The commands of one block run in one fresh directory, in order.
+// docs/zan.md, docs/expression-language.md and README.md, and the lines after it as what it
+// prints (standard output and standard error together). The commands of one block run in one
+// fresh directory, in order.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -47,6 +48,10 @@ void runExamples(const QString& document)
 {
     const QString path = QStringLiteral(ZAN_SOURCE_DIR "/") + document;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The examples read in English, whatever the machine's locale says.
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QLatin1String(variable));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(ZAN_TOOL)).absolutePath() + QLatin1Char(':')
                                                     + environment.value(QStringLiteral("PATH")));
     int run = 0;
@@ -74,6 +79,11 @@ void runExamples(const QString& document)
 TEST(ZanDocs, ZanPageExamples)
 {
     runExamples(QStringLiteral("docs/zan.md"));
+}
+
+TEST(ZanDocs, ExpressionLanguageExamples)
+{
+    runExamples(QStringLiteral("docs/expression-language.md"));
 }
 
 TEST(ZanDocs, ReadmeExamples)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -16,9 +17,41 @@
 
 namespace {
 
+// English, whatever the machine's locale says.
+QProcessEnvironment englishEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QLatin1String(variable));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
+
+// What a piped session prints, on each stream, and its status.
+struct Session {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Session pipe(const QByteArray& input, const QStringList& options = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(englishEnvironment());
+    process.start(QStringLiteral(ZAN_TOOL), QStringList{QStringLiteral("repl")} + options);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
 TEST(ZanRepl, CommandsThroughAPipe)
 {
     QProcess process;
+    process.setProcessEnvironment(englishEnvironment());
     process.start(QStringLiteral(ZAN_TOOL), {QStringLiteral("repl"), QStringLiteral("--var"), QStringLiteral("n:Integer=4")});
     ASSERT_TRUE(process.waitForStarted());
     process.write("n * 2\n"
@@ -40,7 +73,8 @@ TEST(ZanRepl, CommandsThroughAPipe)
                   "1 + 1\n");
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0);
+    // The first line that failed decides: a command given what it cannot take.
+    EXPECT_EQ(process.exitCode(), 2);
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
               QStringLiteral("8 : Integer\n"
                              "10.0 : Float\n"
@@ -50,13 +84,36 @@ TEST(ZanRepl, CommandsThroughAPipe)
                              "NullString : String\n"
                              "(a + b) * c\n"
                              "binary + : Integer\n  var n : Integer\n  const 1 : Integer\n"
-                             "NAME  KIND    PRIORITY  RESULT   ALIAS  CATALOG               PARAMETERS  DESCRIPTION\n"
-                             "mod   binary  50        Integer  %      RandomRange Function  -           Mod Function\n"
-                             "n:Integer=4\nx:Float=2.5\n"));
+                             "NAME  KIND    PRIORITY  SIGNATURE        RESULT   ALIAS  CATALOG               PARAMETERS  DESCRIPTION\n"
+                             "mod   binary  50        Int64 mod Int64  Integer  %      Arithmetic Operators  -           Remainder\n"
+                             "n:Integer=4\n_:String\nx:Float=2.5\n"));
+    // Each failing line is named.
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
-              QStringLiteral("error: --var b: 'yes' is not a valid boolean value\n"
-                             "error: Invalid expression. Operand is expected\n1 +\n   ^\n"
-                             "error: unknown command ':nope' (:help lists the commands)\n"));
+              QStringLiteral("line 4: error: --var b: 'yes' is not a valid boolean value\n"
+                             "line 12: error: Invalid expression. Operand is expected\n1 +\n   ^\n"
+                             "line 14: error: unknown command ':nope' (:help lists the commands)\n"));
+}
+
+// _ is the last result; :function declares; an open parenthesis or quote goes on in the next
+// line (a line break in a string is kept); the status is the first failure's.
+TEST(ZanRepl, LastResultFunctionsAndContinuedLines)
+{
+    Session session = pipe("1 + 2\n_ * 10\n:function Tax:Float(Float)\nTax(_)\nMax(1,\n  2)\n'a\nb'\n_\n");
+    EXPECT_EQ(session.status, 0);
+    EXPECT_EQ(session.out, QStringLiteral("3 : Integer\n30 : Integer\nNullFloat : Float\n2 : Integer\n'a\nb' : String\n"
+                                          "'a\nb' : String\n"));
+    EXPECT_EQ(session.err, QString());
+
+    session = pipe("1 div 0\nx\n");
+    EXPECT_EQ(session.status, 5);
+    EXPECT_EQ(session.err, QStringLiteral("line 1: error: Divide by Zero\n1 div 0\n  ^\n"
+                                          "line 2: error: Variable [x] is not defined\nx\n^\n"));
+    // The error of a continued entry is named by its first line; an entry the input ends in
+    // is still run.
+    session = pipe("1\n(2 +\n 3 *\n");
+    EXPECT_EQ(session.status, 3);
+    EXPECT_TRUE(session.err.startsWith(QStringLiteral("line 2: error: Parenthesis does not match\n")))
+        << session.err.toStdString();
 }
 
 // A child process on a pseudo-terminal: what it writes is read until a text appears.
@@ -68,6 +125,9 @@ public:
         if (m_pid == 0) {
             setenv("ZAN_HISTORY", history.constData(), 1);
             setenv("TERM", "xterm", 1);
+            setenv("LANG", "C.UTF-8", 1);
+            for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+                unsetenv(variable);
             execl(ZAN_TOOL, ZAN_TOOL, "repl", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -166,9 +226,32 @@ TEST(ZanRepl, LineEditingAndHistoryOnATerminal)
     QFile saved(QFile::decodeName(history));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains(":var\\040s:String=hi")) << "history file";
+    // Tab completes a name; Ctrl-C drops the line and the session goes on; an open parenthesis
+    // continues on the next line; each line is in the history file as soon as it is entered.
+    {
+        Terminal terminal(history);
+        ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
+        terminal.type("DaysInAY\t");
+        ASSERT_TRUE(terminal.waitFor("ear ")) << terminal.seen().toStdString(); // the rest of the name, and a blank
+        terminal.type("(2024)\r");
+        ASSERT_TRUE(terminal.waitFor("366 : Integer")) << terminal.seen().toStdString();
+        ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
+        terminal.type("1 + ");
+        terminal.type("\x03");
+        ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
+        terminal.type("(20 +\r");
+        ASSERT_TRUE(terminal.waitFor("...> ")) << terminal.seen().toStdString();
+        terminal.type("22)\r");
+        ASSERT_TRUE(terminal.waitFor("42 : Integer")) << terminal.seen().toStdString();
+        ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
+        QFile written(QFile::decodeName(history));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("DaysInAYear\\040(2024)")) << "history before leaving";
+    } // killed, not quit
+
     Terminal again(history);
     ASSERT_TRUE(again.waitFor("zan> "));
-    again.type("\x1b[A\x1b[A"); // past :quit
+    again.type("\x1b[A\x1b[A\x1b[A\x1b[A"); // past (20 + 22), DaysInAYear(2024) and :quit
     ASSERT_TRUE(again.waitFor("'s' + s")) << again.seen().toStdString();
     again.type("\r");
     ASSERT_TRUE(again.waitFor("Variable [s] is not defined")) << again.seen().toStdString();

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,10 +19,24 @@ struct Outcome {
     QString err;
 };
 
+// The environment zan runs in: English whatever the machine's locale says (UTF-8 all the
+// same), with extra set on top.
+QProcessEnvironment zanEnvironment(const QStringList& extra = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QLatin1String(variable));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    for (const QString& pair : extra)
+        environment.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    return environment;
+}
+
 // Runs zan with args, feeding input to its standard input.
-Outcome runZan(const QStringList& args, const QByteArray& input = {})
+Outcome runZan(const QStringList& args, const QByteArray& input = {}, const QStringList& environment = {})
 {
     QProcess process;
+    process.setProcessEnvironment(zanEnvironment(environment));
     process.start(QStringLiteral(ZAN_TOOL), args);
     if (!process.waitForStarted())
         return {};
@@ -99,6 +114,14 @@ TEST(ZanEval, PrintsLiteralAndType)
         {{"eval", "'NullGUID'"}, "'NullGUID' : GUID"},
         {{"eval", "7 / 2"}, "3.5 : Float"},
         {{"eval", "--", "-1 + 2"}, "1 : Integer"},
+        // An expression that starts with '-' is read as one without "--" too.
+        {{"eval", "-1 + 2"}, "1 : Integer"},
+        {{"eval", "-(2)"}, "-2 : Integer"},
+        {{"eval", "--var", "x:Integer=-3", "-x + 1"}, "4 : Integer"},
+        {{"eval", "-r", "-1"}, "-1"},
+        // An Integer's 64 bits beyond its 32-bit reading are shown.
+        {{"eval", "100000 * 100000"}, "1410065408 : Integer (holds 10000000000)"},
+        {{"eval", "-r", "100000 * 100000"}, "1410065408"},
     };
     for (const Printed& c : cases)
         expectPrinted(c);
@@ -190,7 +213,7 @@ TEST(ZanEval, ReadsStandardInput)
 
     // The caret points into the line that holds the position.
     run = runZan(words({"eval", "-"}), "1 +\n\t2 *\n");
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, QString());
     EXPECT_EQ(run.err, QStringLiteral("error: Invalid expression. Operand is expected\n\t2 *\n\t   ^\n"));
 }
@@ -198,13 +221,19 @@ TEST(ZanEval, ReadsStandardInput)
 TEST(ZanEval, Errors)
 {
     const Failed cases[] = {
-        {{"eval", "1 +"}, 1, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
-        {{"eval", "x + 1"}, 1, "", "error: Variable [x] is not defined\nx + 1\n^\n"},
-        {{"eval", "--var", "x:Integer=1", "x + yy"}, 1, "", "error: Variable [yy] is not defined\nx + yy\n    ^\n"},
-        {{"eval", "--json", "1 +"}, 1, R"({"error":"Invalid expression. Operand is expected","position":3})"
+        {{"eval", "1 +"}, 3, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
+        {{"eval", "x + 1"}, 3, "", "error: Variable [x] is not defined\nx + 1\n^\n"},
+        // The caret underlines the whole name, and names near it follow.
+        {{"eval", "--var", "x:Integer=1", "x + yy"}, 3, "", "error: Variable [yy] is not defined\nx + yy\n    ^~\n"},
+        {{"eval", "--var", "quantity:Integer=1", "quantiy * 2"}, 3, "",
+         "error: Variable [quantiy] is not defined\nquantiy * 2\n^~~~~~~\nhint: Did you mean quantity?\n"},
+        {{"eval", "--json", "1 +"}, 3, R"({"error":"Invalid expression. Operand is expected","position":3})"
                                     "\n", ""},
-        {{"eval", "--json", "x + 1"}, 1, R"({"error":"Variable [x] is not defined","position":0})"
-                                      "\n", ""},
+        {{"eval", "--json", "x + 1"}, 3,
+         R"({"error":"Variable [x] is not defined","position":0,"kind":"undefinedVariable","length":1,"suggestions":[],"operandTypes":[],"overloads":[],"hints":[]})"
+         "\n", ""},
+        // Runtime errors have a status of their own.
+        {{"eval", "1 div 0"}, 5, "", "error: Divide by Zero\n1 div 0\n  ^\n"},
     };
     for (const Failed& c : cases)
         expectFailed(c);
@@ -220,7 +249,7 @@ TEST(ZanUsage, BadUsageExitsTwo)
         {"eval", "1", "2"},
         {"eval", " "},
         {"eval", "--bogus", "1"},
-        {"eval", "-1"},
+        {"eval", "-x"},
         {"eval", "--var"},
         {"eval", "--var", "x", "1"},
         {"eval", "--var", ":Integer=1", "1"},
@@ -271,6 +300,9 @@ TEST(ZanFormat, WritesTheTreeBack)
         // A part whose computing raises stays as written: evaluation may never reach it.
         {{"format", "--simplify", "2 * (1 div 0)"}, "2 * (1 div 0)"},
         {{"format", "--simplify", "False And (1 div 0 = 0)"}, "False"},
+        // Variables without --var are left as written around the folded constants.
+        {{"format", "--simplify", "a + 2*3"}, "a + 6"},
+        {{"format", "--simplify", "Length(s) * (1 + 1)"}, "Length(s) * 2"},
         // Written so that it reads back as the same type and value.
         {{"format", "1.0 + [1.0, 2.5]"}, "1.0 + [1.0, 2.5]"},
         {{"format", "+ 1"}, "+ 1"},
@@ -313,8 +345,8 @@ TEST(ZanFunctions, ListsOperatorsAndFunctions)
     // Every overload of a name or alias, operators included.
     run = runZan(words({"functions", "+"}));
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\\n\\+ +prefix +80 +Integer "))));
-    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\\n\\+ +binary +30 +Float "))));
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\\n\\+ +prefix +80 +\\+ Integer +Integer "))));
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\\n\\+ +binary +30 +Float \\+ Float +Float "))));
     EXPECT_FALSE(run.out.contains(QStringLiteral("\n-")));
 
     run = runZan(words({"functions", "--json", "%"}));
@@ -336,22 +368,22 @@ TEST(ZanFunctions, ListsOperatorsAndFunctions)
     EXPECT_TRUE(found.contains(QStringLiteral("%//postfix/70/Float"))) << found.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(found.contains(QStringLiteral("mod/%/binary/50/Integer"))) << found.join(QLatin1Char(' ')).toStdString();
 
-    run = runZan(words({"functions", "--catalog", "logical operator"}));
+    // Catalogs by the name they show, English without --lang.
+    run = runZan(words({"functions", "--catalog", "logical operators"}));
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\\nAnd +binary +40 +Boolean +&& "))));
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\\nAnd +binary +40 +Boolean And Boolean +Boolean +&& "))));
     EXPECT_FALSE(run.out.contains(QRegularExpression(QStringLiteral("\\n\\+ "))));
 }
 
 TEST(ZanCommands, ErrorsAndUsage)
 {
     const Failed cases[] = {
-        {{"format", "1 +"}, 1, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
-        {{"format", "--simplify", "a + 1"}, 1, "", "error: Variable [a] is not defined\na + 1\n^\n"},
-        {{"tree", "x"}, 1, "", "error: Variable [x] is not defined\nx\n^\n"},
+        {{"format", "1 +"}, 3, "", "error: Invalid expression. Operand is expected\n1 +\n   ^\n"},
+        {{"tree", "x"}, 3, "", "error: Variable [x] is not defined\nx\n^\n"},
         // An evaluation error points at the node that raised it.
-        {{"eval", "--simplify", "1 div 0"}, 1, "", "error: Divide by Zero\n1 div 0\n  ^\n"},
-        {{"eval", "--json", "--simplify", "1 div 0"}, 1, "{\"error\":\"Divide by Zero\",\"position\":2}\n", ""},
-        {{"eval", "'abc' Like '[a'"}, 1, "", "error: '[a'' is an invalid mask at (3)\n'abc' Like '[a'\n      ^\n"},
+        {{"eval", "--simplify", "1 div 0"}, 5, "", "error: Divide by Zero\n1 div 0\n  ^\n"},
+        {{"eval", "--json", "--simplify", "1 div 0"}, 5, "{\"error\":\"Divide by Zero\",\"position\":2}\n", ""},
+        {{"eval", "'abc' Like '[a'"}, 5, "", "error: '[a'' is an invalid mask at (3)\n'abc' Like '[a'\n      ^\n"},
         {{"functions", "nothing"}, 1, "", "error: No operator or function named 'nothing' is registered\n"},
         {{"functions", "--json", "--catalog", "nothing"}, 1,
          "{\"error\":\"No operator or function is registered in catalog 'nothing'\",\"position\":-1}\n", ""},
@@ -417,6 +449,26 @@ TEST(ZanEval, RawPrintsTheTextAlone)
         expectPrinted(c);
 }
 
+// --max-list-items sets the engine's list limit for the expression commands (2^24 items without
+// it); a range past it is an evaluation error at the range, a limit the engine does not take bad
+// usage.
+TEST(ZanEval, ListLimitIsAnOption)
+{
+    expectPrinted({{"eval", "--max-list-items", "3", "1 To 3"}, "[1, 2, 3] : IntegerList"});
+    expectPrinted({{"eval", "--max-list-items", "0", "5 In (1 To 9)"}, "True : Boolean"});
+    expectFailed({{"eval", "--max-list-items", "3", "1 To 4"}, 5, "", "error: The range of 4 items is too large\n1 To 4\n  ^\n"});
+    expectFailed({{"eval", "Count(1 To 16777217)"}, 5, "",
+                  "error: The range of 16777217 items is too large\nCount(1 To 16777217)\n        ^\n"});
+    for (const char* refused : {"-1", "2147483648", "many"}) {
+        const Outcome run = runZan(words({"eval", "--max-list-items", refused, "1"}));
+        EXPECT_EQ(run.status, 2) << refused;
+        EXPECT_TRUE(run.err.startsWith(
+            QStringLiteral("zan eval: --max-list-items: '%1' is not a number of items from 0 to 2147483647\n")
+                .arg(QLatin1String(refused))))
+            << run.err.toStdString();
+    }
+}
+
 TEST(ZanEval, VariablesAreReadBeforeEvaluation)
 {
     // A value that does not read is bad usage naming the variable, even when it is never used.
@@ -450,7 +502,8 @@ TEST(ZanUsage, JsonUsageErrorsAndNulBytes)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, QString());
     const QJsonObject error = QJsonDocument::fromJson(run.out.toUtf8()).object();
-    EXPECT_EQ(error.value("error").toString(), QStringLiteral("zan eval: Unknown option 'bogus'."));
+    EXPECT_EQ(error.value("error").toString(),
+              QStringLiteral("zan eval: Unknown option 'bogus'. (an argument that starts with - goes after --)"));
     EXPECT_EQ(error.value("position").toInt(), -1);
     EXPECT_TRUE(error.value("usage").toString().startsWith(QStringLiteral("Usage: zan eval"))) << run.out.toStdString();
 
@@ -474,13 +527,13 @@ TEST(ZanEval, LinesEvaluateEachLine)
 {
     // Blank lines are skipped; an error takes its line's place and the rest still runs.
     const QByteArray input = "1 + 2\n\n  \nx\r\n'a' + 'b'\n1 +";
-    expectRun(words({"eval", "--lines"}), input, 1, QStringLiteral("3 : Integer\nerror: Variable [x] is not defined\n'ab' : String\n"
+    expectRun(words({"eval", "--lines"}), input, 3, QStringLiteral("3 : Integer\nerror: Variable [x] is not defined\n'ab' : String\n"
                                                                    "error: Invalid expression. Operand is expected\n"),
               QStringLiteral("line 4: error: Variable [x] is not defined\nx\n^\n"
                              "line 6: error: Invalid expression. Operand is expected\n1 +\n   ^\n"));
-    expectRun(words({"eval", "--lines", "--json", "--var", "x:Integer=2"}), "x * 3\nx div 0\n", 1,
+    expectRun(words({"eval", "--lines", "--json", "--var", "x:Integer=2"}), "x * 3\nx div 0\n", 5,
               QStringLiteral("{\"type\":\"Integer\",\"typeId\":10,\"null\":false,\"invalid\":false,\"value\":6,\"text\":\"6\"}\n"
-                             "{\"error\":\"Divide by Zero\",\"position\":2}\n"),
+                             "{\"error\":\"Divide by Zero\",\"position\":2,\"line\":2}\n"),
               QString());
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("exprs.txt"), "'it''s'\n[1, 2]\n");
@@ -499,7 +552,7 @@ TEST(ZanEval, CsvEvaluatesEachRow)
                                    "price,qty,name\r\n2.5,4,\"a, b\"\r\n\r\n1,x,\"say \"\"hi\"\"\"\r\n\"3\",2,\"two\nlines\"\r\n4,1\r\n");
     const QStringList declared{QStringLiteral("eval"), QStringLiteral("--var"), QStringLiteral("price:Float"),
                                QStringLiteral("--var"), QStringLiteral("qty:Integer"), QStringLiteral("--csv"), path};
-    expectRun(declared + QStringList{QStringLiteral("price * qty")}, {}, 1,
+    expectRun(declared + QStringList{QStringLiteral("price * qty")}, {}, 5,
               QStringLiteral("10.0 : Float\nerror: qty: 'x' is not a valid integer value\n6.0 : Float\n"
                              "error: the row has 2 fields where the header has 3\n"),
               QStringLiteral("row 2: error: qty: 'x' is not a valid integer value\n"
@@ -519,13 +572,13 @@ TEST(ZanEval, CsvEvaluatesEachRow)
                              "{\"type\":\"Integer\",\"typeId\":10,\"null\":false,\"invalid\":false,\"value\":3,\"text\":\"3\"}\n"),
               QString());
     // An expression that does not bind fails once, before any row.
-    expectRun({QStringLiteral("eval"), QStringLiteral("--csv"), plain, QStringLiteral("a + c")}, {}, 1, QString(),
+    expectRun({QStringLiteral("eval"), QStringLiteral("--csv"), plain, QStringLiteral("a + c")}, {}, 3, QString(),
               QStringLiteral("error: Variable [c] is not defined\na + c\n    ^\n"));
     const QString twice = writeFile(dir, QStringLiteral("twice.csv"), "a,A\n1,2\n");
     EXPECT_EQ(runZan({QStringLiteral("eval"), QStringLiteral("--csv"), twice, QStringLiteral("a")}).status, 2);
     const QString open = writeFile(dir, QStringLiteral("open.csv"), "a\n\"1\n");
     const Outcome unterminated = runZan({QStringLiteral("eval"), QStringLiteral("--csv"), open, QStringLiteral("a")});
-    EXPECT_EQ(unterminated.status, 1);
+    EXPECT_EQ(unterminated.status, 5);
     EXPECT_TRUE(unterminated.err.contains(QStringLiteral("ends inside a quoted field"))) << unterminated.err.toStdString();
 }
 
@@ -533,10 +586,10 @@ TEST(ZanEval, CaretByDisplayWidth)
 {
     const Failed cases[] = {
         // Wide characters take two columns, a combining mark none.
-        {{"eval", "'中文' + x"}, 1, "", "error: Variable [x] is not defined\n'中文' + x\n         ^\n"},
-        {{"eval", "'😀' + x"}, 1, "", "error: Variable [x] is not defined\n'😀' + x\n       ^\n"},
-        {{"eval", "'e\xcc\x81' + x"}, 1, "", "error: Variable [x] is not defined\n'e\xcc\x81' + x\n      ^\n"},
-        {{"eval", "'ｘ' + x"}, 1, "", "error: Variable [x] is not defined\n'ｘ' + x\n       ^\n"},
+        {{"eval", "'中文' + x"}, 3, "", "error: Variable [x] is not defined\n'中文' + x\n         ^\n"},
+        {{"eval", "'😀' + x"}, 3, "", "error: Variable [x] is not defined\n'😀' + x\n       ^\n"},
+        {{"eval", "'e\xcc\x81' + x"}, 3, "", "error: Variable [x] is not defined\n'e\xcc\x81' + x\n      ^\n"},
+        {{"eval", "'ｘ' + x"}, 3, "", "error: Variable [x] is not defined\n'ｘ' + x\n       ^\n"},
     };
     for (const Failed& c : cases)
         expectFailed(c);
@@ -544,7 +597,7 @@ TEST(ZanEval, CaretByDisplayWidth)
     // A long line is shown as a window of about 80 columns around the caret.
     const QString expression = QStringLiteral("'%1' + x + '%2'").arg(QString(200, QLatin1Char('a')), QString(200, QLatin1Char('b')));
     const Outcome run = runZan({QStringLiteral("eval"), expression});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 3);
     const QStringList lines = run.err.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("...aaa"))) << lines.at(1).toStdString();
@@ -558,15 +611,17 @@ TEST(ZanEval, CaretByDisplayWidth)
 TEST(ZanEval, HintForComparisonsInsideAndOr)
 {
     expectFailed({{"eval", "1 < 2 And 3 < 4"},
-                  1,
+                  3,
                   "",
                   "error: Function [<] parameter does not match\n1 < 2 And 3 < 4\n            ^\n"
                   "hint: And binds tighter than < in this language; put each comparison in parentheses: "
-                  "(a < b) And (c < d)\n"});
+                  "(a < b) And (c < d)\n"
+                  "hint: < was given (Boolean, Integer); it takes Integer < Integer; Int64 < Int64; UInt64 < UInt64; "
+                  "Float < Float; DateTime < DateTime and 1 more\n"});
     // Grouped as it should be, or an error of another kind: no hint.
     expectPrinted({{"eval", "(1 < 2) And (3 < 4)"}, "True : Boolean"});
     const Outcome run = runZan(words({"eval", "(1 < 2) And (3 < y)"}));
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 3);
     EXPECT_FALSE(run.err.contains(QStringLiteral("hint"))) << run.err.toStdString();
 }
 
@@ -590,52 +645,117 @@ TEST(ZanTree, Json)
     EXPECT_EQ(children.at(0).toObject().value("children").toArray().at(1).toObject().value("token").toString(),
               QStringLiteral("-"));
     EXPECT_EQ(children.at(1).toObject().value("kind").toString(), QStringLiteral("prefix"));
-    expectRun(words({"tree", "--json", "x"}), {}, 1, QStringLiteral("{\"error\":\"Variable [x] is not defined\",\"position\":0}\n"),
+    expectRun(words({"tree", "--json", "x"}), {}, 3,
+              QStringLiteral("{\"error\":\"Variable [x] is not defined\",\"position\":0,\"kind\":\"undefinedVariable\","
+                             "\"length\":1,\"suggestions\":[],\"operandTypes\":[],\"overloads\":[],\"hints\":[]}\n"),
               QString());
+}
+
+// A long chain's text grows with its nodes: nodes deeper than a limit are indented as deep as
+// it and numbered with their depth (indenting each by its depth would write the square).
+TEST(ZanTree, LongChainIndentedUpToALimit)
+{
+    QStringList terms;
+    for (int i = 0; i < 20000; ++i)
+        terms << QStringLiteral("a");
+    const Outcome run = runZan(words({"tree", "--var", "a:Integer", "-"}), terms.join(QStringLiteral(" + ")).toUtf8());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 * 20000 - 1);
+    EXPECT_EQ(lines.at(40), QString(80, QLatin1Char(' ')) + QStringLiteral("binary + : Integer"));
+    EXPECT_EQ(lines.at(41), QString(80, QLatin1Char(' ')) + QStringLiteral("[41] binary + : Integer"));
+    EXPECT_TRUE(lines.contains(QString(80, QLatin1Char(' ')) + QStringLiteral("[19999] var a : Integer")));
+    EXPECT_LT(run.out.size(), 200 * lines.size());
 }
 
 TEST(ZanLanguages, CatalogueSelectedByLang)
 {
     const Printed cases[] = {
         {{"--lang", "en", "functions", "mod"},
-         "NAME  KIND    PRIORITY  RESULT   ALIAS  CATALOG               PARAMETERS  DESCRIPTION\n"
-         "mod   binary  50        Integer  %      Arithmetic Operators  -           Remainder"},
-        // Columns padded by display width.
+         "NAME  KIND    PRIORITY  SIGNATURE        RESULT   ALIAS  CATALOG               PARAMETERS  DESCRIPTION\n"
+         "mod   binary  50        Int64 mod Int64  Integer  %      Arithmetic Operators  -           Remainder"},
+        // English without --lang; columns padded by display width.
+        {{"functions", "mod"},
+         "NAME  KIND    PRIORITY  SIGNATURE        RESULT   ALIAS  CATALOG               PARAMETERS  DESCRIPTION\n"
+         "mod   binary  50        Int64 mod Int64  Integer  %      Arithmetic Operators  -           Remainder"},
         {{"--lang", "zh_CN", "functions", "mod"},
-         "NAME  KIND    PRIORITY  RESULT   ALIAS  CATALOG     PARAMETERS  DESCRIPTION\n"
-         "mod   binary  50        Integer  %      算术运算符  -           取余"},
+         "NAME  KIND    PRIORITY  SIGNATURE        RESULT   ALIAS  CATALOG     PARAMETERS  DESCRIPTION\n"
+         "mod   binary  50        Int64 mod Int64  Integer  %      算术运算符  -           取余"},
+        // --lang may follow the command.
+        {{"functions", "--lang", "zh_CN", "mod"},
+         "NAME  KIND    PRIORITY  SIGNATURE        RESULT   ALIAS  CATALOG     PARAMETERS  DESCRIPTION\n"
+         "mod   binary  50        Int64 mod Int64  Integer  %      算术运算符  -           取余"},
         {{"--lang", "zh-cn", "eval", "-r", "1 + 1"}, "2"},
     };
     for (const Printed& c : cases)
         expectPrinted(c);
     const Failed failed[] = {
-        {{"--lang", "zh_CN", "eval", "1 div 0"}, 1, "", "error: 除数为零\n1 div 0\n  ^\n"},
-        {{"--lang", "zh_CN", "eval", "1 +"}, 1, "", "error: 无效的表达式，缺少操作数\n1 +\n   ^\n"},
-        {{"--lang", "en", "eval", "x"}, 1, "", "error: Variable x is not defined\nx\n^\n"},
+        // The engine's messages and the tool's own texts (error:, hint:) alike.
+        {{"--lang", "zh_CN", "eval", "1 div 0"}, 5, "", "错误：除数为零\n1 div 0\n  ^\n"},
+        {{"--lang", "zh_CN", "eval", "1 +"}, 3, "", "错误：无效的表达式，缺少操作数\n1 +\n   ^\n"},
+        {{"eval", "--lang", "zh_CN", "Sqrtt(1)"}, 3, "",
+         "错误：无效的标识符[Sqrtt]: 未知的函数 [Sqrtt]\nSqrtt(1)\n^~~~~\n提示：您是否要写 Sqrt？\n"},
+        // English keeps the messages as the engine raises them.
+        {{"--lang", "en", "eval", "x"}, 3, "", "error: Variable [x] is not defined\nx\n^\n"},
     };
     for (const Failed& c : failed)
         expectFailed(c);
     const Outcome unknown = runZan(words({"--lang", "fr", "eval", "1"}));
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("zan: Unknown language fr\n"))) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("zan: Unknown language fr (the languages are en, zh_CN)\n")))
+        << unknown.err.toStdString();
 
-    // Every operator's catalog reads translated: none of the keys' odd English is left. (The
-    // function families are still growing; their texts join the catalogues as they settle.)
+    // Without --lang the environment decides, as gettext reads it; what the tool does not
+    // have, and the C locale, leave English.
+    const struct {
+        const char* environment;
+        const char* first;
+    } environments[] = {
+        {"LANG=zh_CN.UTF-8", "错误"},         {"LC_MESSAGES=zh_CN.UTF-8", "错误"}, {"LC_ALL=zh_CN", "错误"},
+        {"LANG=en_US.UTF-8,LANGUAGE=fr:zh_CN", "错误"}, {"LANG=en_US.UTF-8,LANGUAGE=zh", "错误"},
+        {"LANG=fr_FR.UTF-8", "error"},        {"LANGUAGE=zh_CN", "error"}, // the C locale (LANG=C.UTF-8) ignores LANGUAGE
+    };
+    for (const auto& e : environments) {
+        const Outcome run = runZan(words({"eval", "1 div 0"}), {}, QString::fromLatin1(e.environment).split(QLatin1Char(',')));
+        EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(e.first))) << e.environment << ": " << run.err.toStdString();
+    }
+
+    // Every catalog and description reads translated: none of the keys' odd English is left.
     for (const char* lang : {"en", "zh_CN"}) {
         const Outcome run = runZan(words({"--lang", lang, "functions", "--json"}));
         EXPECT_EQ(run.status, 0);
         for (const QJsonValue& each : QJsonDocument::fromJson(run.out.toUtf8()).array()) {
             const QJsonObject object = each.toObject();
-            if (object.value("kind").toString() == QLatin1String("function"))
-                continue;
             const QString catalog = object.value("catalog").toString();
             EXPECT_NE(catalog, QStringLiteral("RandomRange Function")) << lang;
-            if (QLatin1String(lang) == QLatin1String("zh_CN")) {
-                EXPECT_TRUE(catalog.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))))
-                    << catalog.toStdString();
-            }
+            if (QLatin1String(lang) != QLatin1String("zh_CN"))
+                continue;
+            static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+            EXPECT_TRUE(catalog.contains(chinese)) << catalog.toStdString();
+            const QString description = object.value("description").toString();
+            EXPECT_TRUE(description.isEmpty() || description.contains(chinese)) << description.toStdString();
         }
     }
+}
+
+TEST(ZanPlugins, LoadedForAnyCommand)
+{
+    const char* plugin = ZAN_TEST_PLUGIN_A; // registers PluginAnswer(), 42
+    expectPrinted({{"--plugin", plugin, "eval", "PluginAnswer() + 1"}, "43 : Integer"});
+    expectPrinted({{"--plugin", plugin, "--lang", "en", "format", "pluginanswer()*2"}, "PluginAnswer * 2"});
+    expectPrinted({{"--plugin", plugin, "--plugin", ZAN_TEST_PLUGIN_B, "eval", "PluginAnswer() + PluginLower()"},
+                   "84 : Integer"});
+    const Outcome listed = runZan(words({"--plugin", plugin, "functions", "PluginAnswer"}));
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_TRUE(listed.out.contains(QLatin1String("PluginAnswer"))) << listed.out.toStdString();
+    // Without it the function is unknown; a file that cannot be loaded is bad usage, with why.
+    EXPECT_EQ(runZan(words({"eval", "PluginAnswer()"})).status, 3);
+    // --plugin may follow the command too.
+    expectPrinted({{"eval", "--plugin", plugin, "PluginAnswer()"}, "42 : Integer"});
+    const Outcome missing = runZan(words({"--plugin", "no-such-plugin.so", "eval", "1"}));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(missing.err.startsWith(QLatin1String("zan: Plug-in file [no-such-plugin.so] does not exist\n")))
+        << missing.err.toStdString();
 }
 
 TEST(ZanManual, ManPageAndCompletions)
@@ -649,27 +769,46 @@ TEST(ZanManual, ManPageAndCompletions)
     for (const QString& line : man.out.split(QLatin1Char('\n')))
         EXPECT_FALSE(line.startsWith(QStringLiteral(". "))) << line.toStdString();
 
-    // The bash completion answers commands, options, type words after --var NAME: and languages.
+    for (const char* text : {".SH EXAMPLES", ".SH SEE ALSO", "zan eval \\-e", "LC_MESSAGES"})
+        EXPECT_TRUE(man.out.contains(QLatin1String(text))) << text;
+
+    // The bash completion answers commands, options, type words after --var NAME: and languages,
+    // given what bash gives it: the line up to the cursor, and the words split also at the
+    // characters of COMP_WORDBREAKS (':' among them unless the user took it out), whose last one
+    // the replies replace.
     QTemporaryDir dir;
     const QString script = writeFile(dir, QStringLiteral("zan.bash"), runZan(words({"--completion", "bash"})).out.toUtf8());
     struct Case {
         const char* line;
+        const char* words; // as bash splits the line
+        const char* breaks;
         const char* expected;
     };
+    const char* const defaultBreaks = "\"'><=;|&(:";
     const Case cases[] = {
-        {"zan e", "eval"},
-        {"zan eval --cs", "--csv"},
-        {"zan eval --var x:Int", "x:Integer x:Interface x:Int64 x:IntegerList x:InterfaceList x:Int64List"},
-        {"zan --lang z", "zh_CN"},
-        {"zan --lang en f", "format functions"},
-        {"zan tree --j", "--json"},
+        {"zan e", "zan e", defaultBreaks, "eval"},
+        {"zan eval --cs", "zan eval --cs", defaultBreaks, "--csv"},
+        {"zan eval --var x:Int", "zan eval --var x : Int", defaultBreaks,
+         "Integer Interface Int64 IntegerList InterfaceList Int64List"},
+        {"zan eval --var x:", "zan eval --var x :", defaultBreaks, "Integer Float String Boolean DateTime Interface Int64 "
+                                                                    "Blob GUID UInt64 IntegerList FloatList StringList "
+                                                                    "BooleanList DateTimeList InterfaceList Int64List "
+                                                                    "GUIDList UInt64List"},
+        {"zan eval --var x:Int", "zan eval --var x:Int", "\"'><=;|&(",
+         "x:Integer x:Interface x:Int64 x:IntegerList x:InterfaceList x:Int64List"},
+        {"zan --lang z", "zan --lang z", defaultBreaks, "zh_CN"},
+        {"zan --lang en f", "zan --lang en f", defaultBreaks, "format functions"},
+        {"zan tree --j", "zan tree --j", defaultBreaks, "--json"},
+        {"zan eval ", "zan eval ''", defaultBreaks, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         QProcess bash;
-        const QString code = QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+        const QString code = QStringLiteral("source '%1'; COMP_LINE='%2'; COMP_POINT=${#COMP_LINE}; COMP_WORDBREAKS='%3'; "
+                                            "COMP_WORDS=(%4); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
                                             "_zan; echo \"${COMPREPLY[*]}\"")
-                                 .arg(script, QLatin1String(c.line));
+                                 .arg(script, QLatin1String(c.line), QString::fromLatin1(c.breaks).replace(QStringLiteral("'"), QStringLiteral("'\\''")),
+                                      QLatin1String(c.words));
         bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), code});
         bash.waitForFinished();
         EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()).trimmed(), QLatin1String(c.expected))
@@ -679,4 +818,125 @@ TEST(ZanManual, ManPageAndCompletions)
     EXPECT_EQ(zsh.status, 0);
     EXPECT_TRUE(zsh.out.startsWith(QStringLiteral("#compdef zan\n")));
     EXPECT_EQ(runZan(words({"--completion", "fish"})).status, 2);
+}
+
+// Standard input as EXPR when there is none; --lines - and # comments; -e; raw text on one line.
+TEST(ZanEval, InputsStatusesAndRawLines)
+{
+    expectRun(words({"eval"}), "2 * 3\n", 0, QStringLiteral("6 : Integer\n"), QString());
+    expectRun(words({"eval", "--lines", "-"}), "# totals\n1 + 2\n   # indented\n\n'a' + 'b'\n", 0,
+              QStringLiteral("3 : Integer\n'ab' : String\n"), QString());
+    // The status of the first line that failed; a runtime error after an expression error.
+    expectRun(words({"eval", "--lines"}), "1 div 0\n1 +\n", 5,
+              QStringLiteral("error: Divide by Zero\nerror: Invalid expression. Operand is expected\n"),
+              QStringLiteral("line 1: error: Divide by Zero\n1 div 0\n  ^\n"
+                             "line 2: error: Invalid expression. Operand is expected\n1 +\n   ^\n"));
+    const struct {
+        std::initializer_list<const char*> args;
+        QByteArray input;
+        int status;
+    } statuses[] = {
+        {{"eval", "-e", "1 > 2"}, {}, 1},
+        {{"eval", "-e", "NullInteger"}, {}, 1},
+        {{"eval", "--exit-status", "1 < 2"}, {}, 0},
+        {{"eval", "-e", "0"}, {}, 0}, // only False and null
+        {{"eval", "-e", "--lines"}, "True\nFalse\n", 1}, // the last result
+        {{"eval", "-e", "--lines"}, "False\nTrue\n", 0},
+        {{"eval", "-e", "x"}, {}, 3},
+    };
+    for (const auto& c : statuses) {
+        SCOPED_TRACE(words(c.args).join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(runZan(words(c.args), c.input).status, c.status);
+    }
+    const Printed raw[] = {
+        {{"eval", "-r", "'a' + Chr(10) + 'b'"}, "a\\nb"},
+        {{"eval", "-r", "'C:\\dir' + Chr(13)"}, "C:\\\\dir\\r"},
+        {{"eval", "-r", "List('a', 'b' + Chr(10))"}, "'a', 'b\\n'"},
+    };
+    for (const Printed& c : raw)
+        expectPrinted(c);
+}
+
+// The hints of a tree that evaluates, on standard error; --rename and quoted names reach a
+// variable that a parameterless function hides; near names include the CSV's columns.
+TEST(ZanEval, HintsAndHiddenVariables)
+{
+    Outcome run = runZan(words({"eval", "FormatDateTime('yyyy-mm-dd', 0) <> ''"}));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, QStringLiteral("True : Boolean\n"));
+    EXPECT_EQ(run.err, QStringLiteral("hint: In the pattern 'yyyy-mm-dd', mm stands for minutes; months are MM\n"));
+    expectPrinted({{"eval", "FormatDateTime('yyyy-MM-dd hh:mm', 0)"}, "'1899-12-30 00:00' : String"});
+
+    run = runZan(words({"eval", "--var", "count:Integer=3", "count + 1"}));
+    EXPECT_EQ(run.out, QStringLiteral("1 : Integer\n"));
+    EXPECT_EQ(run.err, QStringLiteral("hint: count here is the function Count(), not a variable: a function without "
+                                      "parameters wins over a variable of its name\n"
+                                      "hint: Write \"count\" for the variable count\n"));
+    expectPrinted({{"eval", "--var", "count:Integer=3", "\"count\" + 1"}, "4 : Integer"});
+    expectPrinted({{"eval", "--var", "count:Integer=3", "Count() + 1"}, "1 : Integer"});
+
+    QTemporaryDir dir;
+    const QString csv = writeFile(dir, QStringLiteral("counts.csv"), "count,max,quantity\n3,4,5\n");
+    expectRun({QStringLiteral("eval"), QStringLiteral("--rename"), QStringLiteral("COUNT=n"), QStringLiteral("--var"),
+               QStringLiteral("n:Integer"), QStringLiteral("--var"), QStringLiteral("max:Integer"), QStringLiteral("--csv"),
+               csv, QStringLiteral("n + max")},
+              {}, 0, QStringLiteral("7 : Integer\n"), QString());
+    // A --var of the old name is renamed too.
+    expectRun({QStringLiteral("eval"), QStringLiteral("--rename"), QStringLiteral("count=n"), QStringLiteral("--var"),
+               QStringLiteral("count:Integer"), QStringLiteral("--csv"), csv, QStringLiteral("n * 2")},
+              {}, 0, QStringLiteral("6 : Integer\n"), QString());
+    expectRun({QStringLiteral("eval"), QStringLiteral("--csv"), csv, QStringLiteral("quantty")}, {}, 3, QString(),
+              QStringLiteral("error: Variable [quantty] is not defined\nquantty\n^~~~~~~\nhint: Did you mean quantity?\n"));
+    EXPECT_EQ(runZan({QStringLiteral("eval"), QStringLiteral("--rename"), QStringLiteral("count"), QStringLiteral("--csv"),
+                      csv, QStringLiteral("1")})
+                  .status,
+              2);
+
+    // A date field that does not read names the forms a date-time is written in.
+    const QString dates = writeFile(dir, QStringLiteral("dates.csv"), "d\n2024-13-01\n");
+    run = runZan({QStringLiteral("eval"), QStringLiteral("--var"), QStringLiteral("d:DateTime"), QStringLiteral("--csv"),
+                  dates, QStringLiteral("d")});
+    EXPECT_EQ(run.status, 5);
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("\nhint: A date-time is written 2024-01-31, 2024/1/31 or 2024年1月31日, "
+                                                "with a time such as 12:30 or 12:30:15.250 after a blank, or as a time "
+                                                "alone: 12:30\n")))
+        << run.err.toStdString();
+}
+
+TEST(ZanComplete, CandidatesAndTheCall)
+{
+    expectPrinted({{"complete", "--var", "total:Float", "Round(tot"}, "total\tvariable\tFloat\nRound, argument 1: Round(Float)"});
+    expectPrinted({{"complete", "1 q", "3"}, ""});   // after an operand, operators: none starts with q
+    expectPrinted({{"complete", "1 mo", "4"}, "mod\tkeyword\t"});
+    const Outcome run = runZan(words({"complete", "--json", "Copy('a', 1, Tr", "15"}));
+    EXPECT_EQ(run.status, 0);
+    const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(object.value("start").toInt(), 13);
+    EXPECT_EQ(object.value("prefix").toString(), QStringLiteral("Tr"));
+    EXPECT_EQ(object.value("call").toObject().value("argument").toInt(), 2);
+    const QJsonArray items = object.value("items").toArray();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.first().toObject().value("text").toString(), QStringLiteral("Trim"));
+    EXPECT_EQ(items.first().toObject().value("signatures").toArray().first().toString(), QStringLiteral("Trim(String)"));
+    for (const auto& args : {words({"complete"}), words({"complete", "abc", "4"}), words({"complete", "abc", "x"}),
+                             words({"complete", "a", "1", "2"})}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(runZan(args).status, 2);
+    }
+}
+
+TEST(ZanUsage, HelpHasExamplesAndSeeAlso)
+{
+    const Outcome run = runZan(words({"eval", "--help"}));
+    EXPECT_EQ(run.status, 0);
+    for (const char* text : {"Examples:\n  zan eval \"1 + 2 * 3\"\n      prints 7 : Integer", "-e, --exit-status",
+                             "--rename <OLD=NEW>", "See also: the man page zan(1)"})
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text;
+    const Outcome top = runZan(words({"--help"}));
+    for (const char* text : {"Exit status: 0 done", "zan complete:", "See also:"})
+        EXPECT_TRUE(top.out.contains(QString::fromUtf8(text))) << text;
+    // In Chinese too, Qt's own texts of the parser included.
+    const Outcome chinese = runZan(words({"--lang", "zh_CN", "eval", "--help"}));
+    for (const char* text : {"用法：zan eval", "选项：", "示例：", "另见："})
+        EXPECT_TRUE(chinese.out.contains(QString::fromUtf8(text))) << text;
 }

@@ -186,6 +186,41 @@ TEST_F(PlanTest, AnEditOfAnotherTreeLeavesThePlanRunning)
     EXPECT_NE(parser->plan(), nullptr);
 }
 
+// The edits host calls make while a plan runs are listed for the run: an edit of the plan's own
+// tree is found among many of another's (more than the list first has room for), at each look.
+TEST_F(PlanTest, AnEditOfItsOwnTreeAmongManyOthersIsFound)
+{
+    KoComPtr<CZANParser> parser = newParser(ZANPlanUse::Always);
+    parser->setExpression(QStringLiteral("(a + b) * (c - a)"), &host, nullptr, nullptr, nullptr, nullptr);
+    host.values[1] = 5;
+    EXPECT_EQ(evaluate(parser.get()), 12.0);
+    KoComPtr<CZANParser> other = newParser(ZANPlanUse::Never);
+    other->setExpression(QStringLiteral("a - b"), &host, nullptr, nullptr, nullptr, nullptr);
+    KoComPtr<IZANNode> otherRoot(other->root(), true);
+    KoComPtr<CZANParser> source = newParser(ZANPlanUse::Never);
+    source->setExpression(QStringLiteral("c"), &host, nullptr, nullptr, nullptr, nullptr);
+    KoComPtr<IZANNode> c(source->root(), true);
+    KoComPtr<IZANNode> root(parser->root(), true);
+    KoComPtr<IZANNode> sum(root->leftChild(), true);
+    int answers = 0;
+    host.onValue = [&] {
+        for (int i = 0; i < 40; ++i) {
+            KoComPtr<IZANNode> l(otherRoot->leftChild(), true);
+            KoComPtr<IZANNode> r(otherRoot->rightChild(), true);
+            otherRoot->setLeftChild(r.get());
+            otherRoot->setRightChild(l.get());
+        }
+        // The second answer (b) replaces (a + b) by c, among the edits of the other tree.
+        if (++answers == 2)
+            root->setLeftChild(c.get());
+    };
+    sum.Release();
+    host.asked = 0;
+    EXPECT_EQ(evaluate(parser.get()), 6.0); // c * (c - a)
+    EXPECT_EQ(host.asked, 5);               // a and b, then c, c and a on the walk
+    EXPECT_EQ(evaluate(parser.get()), 6.0);
+}
+
 // A host answer that sets another expression on the parser drops the running plan and the
 // tree under it: the evaluation goes on with the new tree. One that evaluates the parser again
 // runs the plan inside its own run. Either way the plans are freed once, after the outer run.

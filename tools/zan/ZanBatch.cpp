@@ -1,5 +1,7 @@
 #include "ZanBatch.h"
 
+#include "ZanHints.h"
+#include "ZanI18n.h"
 #include "ZanOutput.h"
 
 #include <QSet>
@@ -35,20 +37,44 @@ void ZanSink::flush()
     m_buffer.clear();
 }
 
+int zanStatusOf(const KOLException& error)
+{
+    return dynamic_cast<const ZanRuntimeError*>(&error) ? zanStatusRuntime : zanStatusExpression;
+}
+
+int zanResultStatus(IZANData* value, const ZanEvalOptions& options)
+{
+    if (!options.exitStatus || !value)
+        return zanStatusOk;
+    const bool falseOrNull = value->isNull() || (value->dataType() == ZANDataTypes::Boolean && !value->isInvalid()
+                                                 && !value->asBoolean());
+    return falseOrNull ? zanStatusFalse : zanStatusOk;
+}
+
 namespace {
 
-// Prints the error of one line or row: its short form on out in the run's order, and with
-// where (and its caret under text, when it has a position) on err.
+// Prints the error of one line or row: its short form on out in the run's order (with Json the
+// error object, number its line's number when it has one), and with where, its caret and
+// hints on err.
 void reportError(ZanSink& out, FILE* err, const KOLException& error, const QString& where, const QString& text,
-                 ZanResultForm form)
+                 const ZanEvalOptions& options, const ZanHintContext& hints, int number = -1)
 {
-    if (form == ZanResultForm::Json) {
-        out.line(zanErrorJson(error));
+    if (options.form == ZanResultForm::Json) {
+        out.line(zanErrorJson(error, number));
         return;
     }
-    out.line((QStringLiteral("error: ") + error.message).toUtf8());
+    out.line(zanErrorLine(error).toUtf8());
     out.flush(); // the result lines before it first, so that the two streams interleave in order
-    zanWriteLine(err, where + QStringLiteral(": ") + zanErrorText(error, text));
+    zanWriteLine(err, where + QStringLiteral(": ") + zanErrorReport(error, text, hints));
+}
+
+void writeHints(ZanSink& out, FILE* err, const QStringList& hints, const QString& where)
+{
+    if (hints.isEmpty())
+        return;
+    out.flush();
+    for (const QString& hint : hints)
+        zanWriteLine(err, where.isEmpty() ? hint : where + QStringLiteral(": ") + hint);
 }
 
 } // namespace
@@ -56,23 +82,34 @@ void reportError(ZanSink& out, FILE* err, const KOLException& error, const QStri
 int zanEvalLines(ZanHost& host, const QString& text, const ZanEvalOptions& options, FILE* out, FILE* err)
 {
     ZanSink sink(out);
-    int status = 0;
+    const ZanHintContext hints{&host, false};
+    int failed = zanStatusOk;
+    int last = zanStatusOk;
     int number = 0;
     for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         ++number;
         QString expression = line.toString();
         if (expression.endsWith(QLatin1Char('\r')))
             expression.chop(1);
-        if (expression.trimmed().isEmpty())
+        const QString trimmed = expression.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
             continue;
+        const QString where = zanTr("line %1").arg(number);
         try {
-            sink.line(zanResultLine(host.evaluate(expression, options.simplify), options.form));
+            KoComPtr<IZANParser> parser = host.parse(expression, true);
+            if (options.simplify)
+                parser->simplify();
+            KoComPtr<IZANData> result = ZanHost::evaluate(parser);
+            sink.line(zanResultLine(result, options.form));
+            writeHints(sink, err, zanTreeHintLines(parser, expression, hints), where);
+            last = zanResultStatus(result, options);
         } catch (const KOLException& e) {
-            reportError(sink, err, e, QStringLiteral("line %1").arg(number), expression, options.form);
-            status = 1;
+            reportError(sink, err, e, where, expression, options, hints, number);
+            if (failed == zanStatusOk)
+                failed = zanStatusOf(e);
         }
     }
-    return status;
+    return failed != zanStatusOk ? failed : last;
 }
 
 bool ZanCsvReader::next(QVector<QString>* fields)
@@ -137,20 +174,21 @@ int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, 
     ZanCsvReader reader(csv);
     QVector<QString> fields;
     if (!reader.next(&fields)) {
-        *fault = QStringLiteral("the CSV file has no header line");
+        *fault = zanTr("the CSV file has no header line");
         return 2;
     }
     // Each column's variable: declared ones keep their type, others are Strings.
     QVector<int> columnSlots;
     QSet<QString> seen;
-    for (const QString& field : fields) {
-        const QString name = field.trimmed();
+    for (QString& field : fields) {
+        field = options.renames.value(field.trimmed().toCaseFolded(), field.trimmed());
+        const QString name = field;
         if (name.isEmpty()) {
-            *fault = QStringLiteral("the CSV header has an empty column name");
+            *fault = zanTr("the CSV header has an empty column name");
             return 2;
         }
         if (seen.contains(name.toCaseFolded())) {
-            *fault = QStringLiteral("the CSV header names column '%1' twice").arg(name);
+            *fault = zanTr("the CSV header names column '%1' twice").arg(name);
             return 2;
         }
         seen.insert(name.toCaseFolded());
@@ -164,6 +202,7 @@ int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, 
     const QStringList names = QStringList(fields.begin(), fields.end());
 
     ZanSink sink(out);
+    const ZanHintContext hints{&host, true};
     KoComPtr<IZANParser> parser;
     try {
         parser = host.parse(expression, true);
@@ -173,38 +212,50 @@ int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, 
         if (options.form == ZanResultForm::Json)
             sink.line(zanErrorJson(e));
         else
-            zanWriteLine(err, zanErrorText(e, expression));
-        return 1;
+            zanWriteLine(err, zanErrorReport(e, expression, hints));
+        return zanStatusOf(e);
     }
+    writeHints(sink, err, zanTreeHintLines(parser, expression, hints), QString());
 
-    int status = 0;
+    int failed = zanStatusOk;
+    int last = zanStatusOk;
     int row = 0;
     while (reader.next(&fields)) {
         ++row;
-        QString column;
+        int column = -1;
         try {
             if (fields.size() != columnSlots.size())
-                zanError(QStringLiteral("the row has %1 fields where the header has %2")
-                             .arg(fields.size())
-                             .arg(columnSlots.size()));
-            for (int i = 0; i < columnSlots.size(); ++i) {
-                column = names.at(i);
-                host.setText(columnSlots.at(i), fields.at(i));
-            }
-            column.clear();
-            sink.line(zanResultLine(ZanHost::evaluate(parser), options.form));
+                throw ZanRuntimeError(zanTr("the row has %1 fields where the header has %2")
+                                          .arg(fields.size())
+                                          .arg(columnSlots.size()));
+            for (column = 0; column < columnSlots.size(); ++column)
+                host.setText(columnSlots.at(column), fields.at(column));
+            column = -1;
+            KoComPtr<IZANData> result = ZanHost::evaluate(parser);
+            sink.line(zanResultLine(result, options.form));
+            last = zanResultStatus(result, options);
         } catch (const KOLException& e) {
-            // A value that does not read names its column; an evaluation error points into
-            // the expression.
-            const KOLException named = column.isEmpty() ? e : KOLException(column + QStringLiteral(": ") + e.message, -1);
-            reportError(sink, err, named, QStringLiteral("row %1").arg(row), expression, options.form);
-            status = 1;
+            // A value that does not read names its column (and the forms of a date-time);
+            // an evaluation error points into the expression.
+            const bool field = column >= 0 && column < names.size();
+            const QString where = zanTr("row %1").arg(row);
+            if (field)
+                reportError(sink, err, ZanRuntimeError(names.at(column) + QStringLiteral(": ") + e.message, -1), where,
+                            expression, options, hints);
+            else
+                reportError(sink, err, e, where, expression, options, hints);
+            if (field && host.variables().value(columnSlots.at(column)).dataType == ZANDataTypes::DateTime
+                && options.form != ZanResultForm::Json)
+                zanWriteLine(err, zanTr("hint: %1").arg(zanDateTimeForms()));
+            if (failed == zanStatusOk)
+                failed = field ? zanStatusRuntime : zanStatusOf(e);
         }
     }
     if (reader.unterminated()) {
         sink.flush();
-        zanWriteLine(err, QStringLiteral("zan eval: the CSV file ends inside a quoted field"));
-        status = 1;
+        zanWriteLine(err, zanTr("zan eval: the CSV file ends inside a quoted field"));
+        if (failed == zanStatusOk)
+            failed = zanStatusRuntime;
     }
-    return status;
+    return failed != zanStatusOk ? failed : last;
 }

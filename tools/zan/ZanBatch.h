@@ -4,6 +4,7 @@
 #include "ZanHost.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -15,7 +16,22 @@ enum class ZanResultForm { Text, Json, Raw };
 struct ZanEvalOptions {
     ZanResultForm form = ZanResultForm::Text;
     bool simplify = false;
+    // -e: the status says whether the (last) result was False or null.
+    bool exitStatus = false;
+    // --rename OLD=NEW: CSV columns (and --var variables) taken under another name, by the
+    // case-folded old name.
+    QHash<QString, QString> renames;
 };
+
+// The exit statuses: a result printed; with -e the last result False or null; bad usage; an
+// error in the expression (parsing or binding); an error while evaluating.
+enum ZanStatus : int { zanStatusOk = 0, zanStatusFalse = 1, zanStatusUsage = 2, zanStatusExpression = 3, zanStatusRuntime = 5 };
+
+// The status of a run that raised error.
+int zanStatusOf(const KOLException& error);
+
+// The status of a run whose last result was value: with -e, zanStatusFalse for False or null.
+int zanResultStatus(IZANData* value, const ZanEvalOptions& options);
 
 // The result line of value in form.
 QByteArray zanResultLine(IZANData* value, ZanResultForm form);
@@ -36,10 +52,11 @@ private:
     QByteArray m_buffer;
 };
 
-// Evaluates each line of text that is not blank as an expression of its own and prints one
-// result line for it on out; an error prints "error: MESSAGE" (or the error object with
-// Json) there instead, and "line N: error: ..." with its caret on err. Answers 0 when every
-// line was evaluated, else 1.
+// Evaluates each line of text that is neither blank nor a comment (# first) as an expression
+// of its own and prints one result line for it on out; an error prints "error: MESSAGE" (or
+// the error object with Json, its line number in it) there instead, and "line N: error: ..."
+// with its caret and hints on err. Answers the status of the first line that failed, else
+// that of the last result.
 int zanEvalLines(ZanHost& host, const QString& text, const ZanEvalOptions& options, FILE* out, FILE* err);
 
 // Reads CSV (RFC 4180: commas, fields in quotation marks with doubled quotation marks inside,
@@ -60,9 +77,10 @@ private:
 };
 
 // Evaluates expression once for each record after the header of csv, whose fields name the
-// variables: a declared variable takes the column's values in its type, an undeclared column
-// is a String variable. One result line a record on out, errors as with zanEvalLines
-// ("row N: ..."). A header that names no usable columns answers 2 with *fault set; else 0
-// when every row was evaluated, 1 when some failed or the expression does not parse or bind.
+// variables (renamed as options say): a declared variable takes the column's values in its
+// type, an undeclared column is a String variable. One result line a record on out, errors as
+// with zanEvalLines ("row N: ..."). A header that names no usable columns answers 2 with
+// *fault set; else the status of the first row that failed (an expression that does not parse
+// or bind fails before any), else that of the last result.
 int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, const ZanEvalOptions& options,
                FILE* out, FILE* err, QString* fault);

@@ -46,12 +46,23 @@ struct ZanCommandDecl {
     }
 };
 
+// A command line worth showing, and what it does.
+struct ZanExample {
+    QString command;
+    QString what;
+};
+
 struct ZanCommandInfo {
     QString name;
     QString synopsis; // the usage after "zan NAME"
     QString summary;
     ZanCommandDecl decl;
+    QList<ZanExample> examples;
 };
+
+// The help's examples: "Examples:" and each command line with what it does below it; empty
+// for none.
+QString zanExamplesText(const QList<ZanExample>& examples);
 
 // The man page (roff) of zan: its own options, then each command's.
 QString zanManPage(const ZanCommandDecl& top, const QList<ZanCommandInfo>& commands, const QString& version);

@@ -1,7 +1,9 @@
 #include "ZanHost.h"
 
+#include "ZanI18n.h"
 #include "ZanTypes.h"
 
+#include <QLibrary>
 #include <QRegularExpression>
 
 namespace {
@@ -21,20 +23,20 @@ bool zanParseVariable(const QString& declaration, ZanVariable* variable, QString
 {
     const int colon = declaration.indexOf(QLatin1Char(':'));
     if (colon <= 0) {
-        *error = QStringLiteral("--var '%1': expected NAME:TYPE=TEXT or NAME:TYPE").arg(declaration);
+        *error = zanTr("--var '%1': expected NAME:TYPE=TEXT or NAME:TYPE").arg(declaration);
         return false;
     }
     const int equals = declaration.indexOf(QLatin1Char('='), colon + 1);
     const QString typeWord = declaration.mid(colon + 1, equals < 0 ? -1 : equals - colon - 1);
     const unsigned char type = zanVariableType(typeWord.trimmed());
     if (type == ZANDataTypes::Unknown) {
-        *error = QStringLiteral("--var '%1': unknown data type '%2'").arg(declaration, typeWord);
+        *error = zanTr("--var '%1': unknown data type '%2'").arg(declaration, typeWord);
         return false;
     }
     // The engine trims a variable's name as it reads it; the host does the same.
     variable->name = declaration.left(colon).trimmed();
     if (variable->name.isEmpty()) {
-        *error = QStringLiteral("--var '%1': the name is empty").arg(declaration);
+        *error = zanTr("--var '%1': the name is empty").arg(declaration);
         return false;
     }
     variable->dataType = type;
@@ -53,17 +55,42 @@ KoComPtr<IZANEngine> zanEngine()
     return KoComPtr<IZANEngine>(rawEngine, true);
 }
 
+ZanPlugins::~ZanPlugins()
+{
+    KoComPtr<IZANEngineEx> plugins = zanEngine().query<IZANEngineEx>();
+    for (auto it = m_handles.crbegin(); it != m_handles.crend(); ++it) {
+        // The handle is the plug-in's QLibrary; without UnRegister the library stays loaded.
+        if (!plugins->unRegisterPlugin(*it))
+            delete static_cast<QLibrary*>(*it);
+    }
+}
+
+QString ZanPlugins::load(const QString& file)
+{
+    KoComPtr<IZANEngineEx> plugins = zanEngine().query<IZANEngineEx>();
+    try {
+        if (void* handle = plugins->registerPlugin(file)) {
+            m_handles.append(handle);
+            return QString();
+        }
+    } catch (const KOLException&) {
+        // The plug-in's Register raised: the reason left names the plug-in too.
+    }
+    KoString reason;
+    return koTakeErrorInfo(&reason) ? reason : zanTr("cannot load the plug-in %1").arg(file);
+}
+
 bool zanDeclareFunction(const QString& declaration, QString* error)
 {
     static const QRegularExpression form(QStringLiteral("^([^:]*):([^(]*)\\((.*)\\)\\s*$"));
     const QRegularExpressionMatch match = form.match(declaration);
     if (!match.hasMatch()) {
-        *error = QStringLiteral("--function '%1': expected NAME:RESULT(TYPES)").arg(declaration);
+        *error = zanTr("--function '%1': expected NAME:RESULT(TYPES)").arg(declaration);
         return false;
     }
     const unsigned char result = zanVariableType(match.captured(2).trimmed());
     if (result == ZANDataTypes::Unknown) {
-        *error = QStringLiteral("--function '%1': unknown data type '%2'").arg(declaration, match.captured(2));
+        *error = zanTr("--function '%1': unknown data type '%2'").arg(declaration, match.captured(2));
         return false;
     }
     QString list = match.captured(3).trimmed();
@@ -75,7 +102,7 @@ bool zanDeclareFunction(const QString& declaration, QString* error)
         const bool any = word.trimmed().compare(QLatin1String("Any"), Qt::CaseInsensitive) == 0;
         const unsigned char type = any ? ZANDataTypes::Unknown : zanVariableType(word.trimmed());
         if (type == ZANDataTypes::Unknown && !any) {
-            *error = QStringLiteral("--function '%1': unknown data type '%2'").arg(declaration, word);
+            *error = zanTr("--function '%1': unknown data type '%2'").arg(declaration, word);
             return false;
         }
         ids << QString::number(type);
@@ -87,7 +114,7 @@ bool zanDeclareFunction(const QString& declaration, QString* error)
                                         true);
         KoComPtr<IZANFunctionCenter>(engine->functionCenter(), true)->Register(function);
     } catch (const KOLException& e) {
-        *error = QStringLiteral("--function '%1': %2").arg(declaration, e.message);
+        *error = zanTr("--function '%1': %2").arg(declaration, e.message);
         return false;
     }
     return true;
@@ -114,6 +141,19 @@ void ZanHost::setAnsiNulls(bool on)
         slot.value->setAnsiNulls(on);
 }
 
+bool ZanHost::setMaxListItems(int64_t count)
+{
+    const KoComPtr<IZANEngineLimits> limits = KoComPtr<IZANEngine>(m_engine).query<IZANEngineLimits>();
+    try {
+        if (!limits)
+            return false;
+        limits->setMaxListItems(count);
+        return true;
+    } catch (const KOLException&) {
+        return false;
+    }
+}
+
 bool ZanHost::declare(const ZanVariable& variable, QString* error)
 {
     KoComPtr<IZANDataTypeCenter> center(m_engine->dataTypeCenter(), true);
@@ -126,10 +166,16 @@ bool ZanHost::declare(const ZanVariable& variable, QString* error)
         else
             slot.value->setAsString(variable.text);
     } catch (const KOLException& e) {
-        *error = QStringLiteral("--var %1: %2").arg(variable.name, e.message);
+        *error = zanTr("--var %1: %2").arg(variable.name, e.message);
         return false;
     }
-    const QString key = variable.name.toCaseFolded();
+    store(slot);
+    return true;
+}
+
+void ZanHost::store(const Slot& slot)
+{
+    const QString key = slot.variable.name.toCaseFolded();
     const auto it = m_byName.constFind(key);
     if (it != m_byName.constEnd()) {
         m_slots[it.value()] = slot;
@@ -137,12 +183,37 @@ bool ZanHost::declare(const ZanVariable& variable, QString* error)
         m_byName.insert(key, m_slots.size());
         m_slots.append(slot);
     }
+}
+
+bool ZanHost::declareValue(const QString& name, IZANData* value)
+{
+    if (!value || value->isInvalid())
+        return false;
+    KoComPtr<IZANDataTypeCenter> center(m_engine->dataTypeCenter(), true);
+    Slot slot{{name, value->dataType(), QString()}, KoComPtr<IZANData>(center->createData(value->dataType()), true)};
+    if (!slot.value)
+        return false;
+    try {
+        if (value->isNull() || value->dataType() == ZANDataTypes::Null)
+            slot.value->setIsNull(true);
+        else
+            slot.value->assign(value);
+        if (!value->isNull())
+            slot.variable.text = value->asString();
+    } catch (const KOLException&) {
+        return false;
+    }
+    store(slot);
     return true;
 }
 
 int ZanHost::slotOf(const QString& name) const
 {
-    return m_byName.value(name.trimmed().toCaseFolded(), -1);
+    const QString key = name.trimmed();
+    const int slot = m_byName.value(key.toCaseFolded(), -1);
+    if (slot < 0 && key.size() > 2 && key.startsWith(QLatin1Char('"')) && key.endsWith(QLatin1Char('"')))
+        return m_byName.value(key.mid(1, key.size() - 2).trimmed().toCaseFolded(), -1);
+    return slot;
 }
 
 void ZanHost::setText(int slot, const QString& text)
@@ -163,6 +234,14 @@ QVector<ZanVariable> ZanHost::variables() const
     QVector<ZanVariable> result;
     for (const Slot& slot : m_slots)
         result.append(slot.variable);
+    return result;
+}
+
+QStringList ZanHost::names() const
+{
+    QStringList result;
+    for (const Slot& slot : m_slots)
+        result << slot.variable.name;
     return result;
 }
 
@@ -191,10 +270,8 @@ KoComPtr<IZANData> ZanHost::evaluate(IZANParser* parser)
     } catch (const KOLException& e) {
         // An evaluation error has no position of its own; the engine knows the node that
         // raised it, and so where in the text it is.
-        const int32_t position = e.code < 0 ? zanErrorPosition(parser) : -1;
-        if (position >= 0)
-            throw KOLException(e.message, position);
-        throw;
+        const int32_t position = e.code < 0 ? zanErrorPosition(parser) : e.code;
+        throw ZanRuntimeError(e.message, position);
     }
     return KoComPtr<IZANData>(parser->result(), true);
 }
@@ -215,6 +292,8 @@ void ZanHost::onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, voi
     const int slot = find(node);
     if (slot >= 0)
         *dataType = m_slots.at(slot).variable.dataType;
+    else if (m_lenient)
+        *dataType = ZANDataTypes::Null;
 }
 
 void ZanHost::onQueryVarValue(IZANVarNode* node, void*)

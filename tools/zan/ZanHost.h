@@ -5,6 +5,7 @@
 #include <zan/ZANEngine.h>
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 #include <QVector>
 
@@ -29,6 +30,30 @@ bool zanDeclareFunction(const QString& declaration, QString* error);
 // The process's engine, held.
 KoComPtr<IZANEngine> zanEngine();
 
+// An error the engine raised while evaluating a tree that parsed and bound: the exit status
+// tells it from an error in the expression itself.
+class ZanRuntimeError : public KOLException {
+public:
+    using KOLException::KOLException;
+};
+
+// The plug-ins loaded into the process's engine for one run of the tool, unregistered when it
+// ends (a plug-in without UnRegister stays loaded; only its handle goes).
+class ZanPlugins {
+public:
+    ZanPlugins() = default;
+    ZanPlugins(const ZanPlugins&) = delete;
+    ZanPlugins& operator=(const ZanPlugins&) = delete;
+    ~ZanPlugins();
+
+    // Loads the plug-in library file (or the one a plug-in description names). Answers the
+    // empty text, or why it could not be loaded.
+    QString load(const QString& file);
+
+private:
+    QVector<void*> m_handles;
+};
+
 // Answers the variables' data types while the engine binds a tree and their values while it
 // evaluates, and records where in the text each node starts so that errors point at it.
 // Every variable's value is read from its text when it is declared, so that a bad value is
@@ -46,19 +71,32 @@ public:
     // Sets the engine's ANSI-nulls flag; values declared later are stamped with it.
     void setAnsiNulls(bool on);
     bool ansiNulls() const { return m_ansiNulls; }
+    // Sets the engine's limit of the lists built while evaluating; false for a limit the engine
+    // does not take.
+    bool setMaxListItems(int64_t count);
 
     // Declares variable (a later one of the same name replaces an earlier one; names are
     // matched ignoring letter case) and reads its value. A value that does not read answers
     // false with "--var NAME: MESSAGE" in *error.
     bool declare(const ZanVariable& variable, QString* error);
 
-    // The slot of a declared name, or -1; slots stay valid while no variable is declared.
+    // Declares name (as declare does) with a copy of value's type and value; false for a value
+    // no variable can hold (an invalid one).
+    bool declareValue(const QString& name, IZANData* value);
+
+    // With lenient, a name no variable declares binds as the untyped Null instead of being
+    // reported: a tree that is only written back and folded needs no types for its variables.
+    void setLenient(bool lenient) { m_lenient = lenient; }
+
+    // The slot of a declared name, or -1; slots stay valid while no variable is declared. A
+    // name in quotation marks ("count") finds the variable of the name inside them.
     int slotOf(const QString& name) const;
     // Reads text as the value of slot (blank text: null for all but String); raises the
     // value's error.
     void setText(int slot, const QString& text);
-    // The declared variables, in the order they were first declared.
+    // The declared variables, in the order they were first declared, and their names.
     QVector<ZanVariable> variables() const;
+    QStringList names() const;
 
     // Parses text, binding the tree to the declared variables when bind. Every failure
     // arrives as a KOLException.
@@ -67,8 +105,8 @@ public:
     // Parses and binds text, folds it when simplify, evaluates it and answers the result.
     KoComPtr<IZANData> evaluate(const QString& text, bool simplify);
 
-    // Evaluates a parsed and bound tree again with the variables' current values. An error
-    // raised by a node of the tree carries the node's position.
+    // Evaluates a parsed and bound tree again with the variables' current values. Its errors
+    // are ZanRuntimeErrors; one raised by a node of the tree carries the node's position.
     static KoComPtr<IZANData> evaluate(IZANParser* parser);
 
     // Where the node starts in the text last parsed, or -1.
@@ -87,9 +125,12 @@ private:
         KoComPtr<IZANData> value;
     };
     int find(IZANVarNode* node);
+    // Puts slot in place of the variable of its name, or appends it.
+    void store(const Slot& slot);
 
     KoComPtr<IZANEngine> m_engine;
     bool m_ansiNulls = false;
+    bool m_lenient = false;
     QVector<Slot> m_slots;
     QHash<QString, int> m_byName;      // case-folded name -> slot
     QHash<IZANNode*, int> m_nodeSlots; // var node -> slot, filled while binding

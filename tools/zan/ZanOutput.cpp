@@ -1,20 +1,22 @@
 #include "ZanOutput.h"
 
 #include "ZanHost.h"
+#include "ZanI18n.h"
 #include "ZanTypes.h"
 
+#include <zan/ZANDiagnostics.h>
 #include <zan/ZANLexical.h>
 #include <zan/common/KoConvert.h>
 #include <zan/common/KoText.h>
 
 #include <QHash>
-#include <QTextBoundaryFinder>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QStringList>
 #include <QtMath>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace T = ZANDataTypes;
@@ -222,77 +224,13 @@ unsigned char shownType(IZANNode* node)
     return bound ? bound->resultDataType() : node->dataType();
 }
 
-// Columns of one grapheme: two for East Asian wide and fullwidth characters and for emoji,
-// none for a cluster that starts with a mark or a format character.
-int graphemeWidth(QStringView grapheme)
-{
-    if (grapheme.isEmpty())
-        return 0;
-    const char32_t c = grapheme.toUcs4().value(0);
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_Enclosing:
-    case QChar::Other_Format:
-        return 0;
-    default:
-        break;
-    }
-    if (grapheme.contains(QChar(0xFE0F))) // emoji presentation
-        return 2;
-    static const struct {
-        char32_t first, last;
-    } wide[] = {
-        {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},
-        {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
-        {0x2693, 0x2693},   {0x26A1, 0x26A1},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},
-        {0x26CE, 0x26CE},   {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
-        {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},
-        {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},   {0x2757, 0x2757},   {0x2795, 0x2797},
-        {0x27B0, 0x27B0},   {0x27BF, 0x27BF},   {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},
-        {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
-        {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},
-        {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4}, {0x17000, 0x18AFF}, {0x1B000, 0x1B2FF},
-        {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F251},
-        {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF},
-        {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-    };
-    for (const auto& range : wide) {
-        if (c < range.first)
-            break;
-        if (c <= range.last)
-            return 2;
-    }
-    return 1;
-}
-
-struct Grapheme {
-    int start;
-    int size;
-    int width;
-};
-
-QVector<Grapheme> graphemesOf(const QString& text)
-{
-    QVector<Grapheme> result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int start = 0;
-    for (int end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
-        const QStringView cluster = QStringView(text).mid(start, end - start);
-        result.append({start, end - start, graphemeWidth(cluster)});
-        start = end;
-    }
-    return result;
-}
-
-// The widest line shown under an error; a longer one is cut to a window around the caret.
-constexpr int kCaretWindow = 80;
-
 // What the listings show of one registered object.
 struct FunctionRow {
     QString name;
     QString alias;
     QString kind;
     int priority;
+    QString signature;
     QString catalog;
     QString parameters;
     QString description;
@@ -307,6 +245,7 @@ FunctionRow rowOf(IZANCustomFunction* function)
             function->aliasName(),
             funcKindWord(function->funcType()),
             function->priority(),
+            zanSignatureOf(function),
             function->catalog(),
             asFunction ? asFunction->paramProposal() : QString(),
             function->description(),
@@ -338,7 +277,12 @@ QString zanLiteral(IZANData* value)
 
 QString zanResultText(IZANData* value)
 {
-    return zanLiteral(value) + QStringLiteral(" : ") + zanTypeWord(value->dataType());
+    QString text = zanLiteral(value) + QStringLiteral(" : ") + zanTypeWord(value->dataType());
+    // An Integer keeps 64 bits; what its 32-bit reading leaves out is worth saying.
+    if (value->dataType() == T::Integer && !value->isNull() && !value->isInvalid()
+        && value->asInt64() != int64_t(value->asInteger()))
+        text += QLatin1Char(' ') + zanTr("(holds %1)").arg(value->asInt64());
+    return text;
 }
 
 QString zanRawText(IZANData* value)
@@ -347,14 +291,20 @@ QString zanRawText(IZANData* value)
         return QStringLiteral("Invalid");
     if (value->isNull())
         return QString();
+    QString text;
     switch (value->dataType()) {
     case T::Interface:
         return QStringLiteral("Interface");
     case T::InterfaceList:
         return interfaceListLiteral(value).mid(1).chopped(1);
     default:
-        return value->asString();
+        text = value->asString();
+        break;
     }
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return text;
 }
 
 QByteArray zanResultJson(IZANData* value)
@@ -371,116 +321,29 @@ QByteArray zanResultJson(IZANData* value)
         .text();
 }
 
-int zanDisplayWidth(const QString& text)
+QByteArray zanErrorJson(const KOLException& error, int line)
 {
-    int width = 0;
-    for (const Grapheme& g : graphemesOf(text))
-        width += g.width;
-    return width;
-}
-
-QString zanCaretLines(const QString& text, int position)
-{
-    position = qBound(0, position, int(text.size()));
-    const int start = position > 0 ? text.lastIndexOf(QLatin1Char('\n'), position - 1) + 1 : 0;
-    int end = text.indexOf(QLatin1Char('\n'), position);
-    if (end < 0)
-        end = text.size();
-    QString line = text.mid(start, end - start);
-    if (line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    const int caret = qMin(position - start, int(line.size()));
-
-    const QVector<Grapheme> graphemes = graphemesOf(line);
-    int caretAt = 0; // the grapheme the caret is under (graphemes.size() past the end)
-    int caretColumn = 0;
-    int total = 0;
-    for (const Grapheme& g : graphemes) {
-        if (g.start < caret) {
-            ++caretAt;
-            caretColumn += g.width;
-        }
-        total += g.width;
-    }
-    // The graphemes [first, last) shown: all of them, or about kCaretWindow columns with the
-    // caret some way in from the left.
-    int first = 0;
-    int last = graphemes.size();
-    if (total > kCaretWindow) {
-        int column = caretColumn;
-        first = caretAt;
-        while (first > 0 && caretColumn - column + graphemes.at(first - 1).width <= kCaretWindow / 2) {
-            --first;
-            column -= graphemes.at(first).width;
-        }
-        int width = caretColumn - column;
-        last = caretAt;
-        while (last < graphemes.size() && width + graphemes.at(last).width <= kCaretWindow) {
-            width += graphemes.at(last).width;
-            ++last;
-        }
-    }
-    const QString cutLeft = first > 0 ? QStringLiteral("...") : QString();
-    const int from = first < graphemes.size() ? graphemes.at(first).start : line.size();
-    const int to = last < graphemes.size() ? graphemes.at(last).start : line.size();
-    QString shown = cutLeft + line.mid(from, to - from);
-    if (to < line.size())
-        shown += QStringLiteral("...");
-    QString pad(cutLeft.size(), QLatin1Char(' '));
-    for (int i = first; i < caretAt; ++i) {
-        const Grapheme& g = graphemes.at(i);
-        pad += line.at(g.start) == QLatin1Char('\t') ? QString(QLatin1Char('\t')) : QString(g.width, QLatin1Char(' '));
-    }
-    return shown + QLatin1Char('\n') + pad + QLatin1Char('^');
-}
-
-QString zanErrorText(const KOLException& error, const QString& expression)
-{
-    const QString text = QStringLiteral("error: ") + error.message;
-    if (error.code < 0)
-        return text;
-    return text + QLatin1Char('\n') + zanCaretLines(expression, error.code);
-}
-
-QString zanErrorHint(const KOLException& error, const QString& expression)
-{
-    if (error.code < 0)
-        return QString();
-    static const QStringList comparisons{QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
-                                         QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">="),
-                                         QStringLiteral("In"), QStringLiteral("Is"), QStringLiteral("Like")};
-    static const QStringList logicals{QStringLiteral("And"), QStringLiteral("Or"), QStringLiteral("Xor"),
-                                      QStringLiteral("&&"), QStringLiteral("||")};
-    KoComPtr<IZANParser> parser;
-    try {
-        parser = KoComPtr<IZANParser>(zanEngine()->createParser(), true);
-        parser->setExpression(expression, nullptr, nullptr, nullptr, nullptr, nullptr);
-    } catch (const KOLException&) {
-        return QString(); // only an expression that parses has a grouping to explain
-    }
-    for (const TreeCollector::Entry& entry : preOrder(parser)) {
-        IZANNode* node = entry.node.get();
-        KoComPtr<IZANNode> parent(node->parent(), true);
-        if (node->nodeType() != ntBinaryOperator || !parent || parent->nodeType() != ntBinaryOperator)
-            continue;
-        const QString logical = node->token();
-        const QString comparison = parent->token();
-        if (!logicals.contains(logical, Qt::CaseInsensitive) || !comparisons.contains(comparison, Qt::CaseInsensitive))
-            continue;
-        if (node->expression(nullptr, nullptr).startsWith(QLatin1Char('(')))
-            continue; // grouped as written
-        return QStringLiteral("\nhint: %1 binds tighter than %2 in this language; put each comparison in "
-                              "parentheses: (a %2 b) %1 (c %2 d)")
-            .arg(logical, comparison);
-    }
-    return QString();
-}
-
-QByteArray zanErrorJson(const KOLException& error)
-{
-    return JsonObjectLine()
-        .add("error", jsonText(error.message))
-        .add("position", QByteArray::number(error.code < 0 ? -1 : error.code))
+    const auto* diagnostic = dynamic_cast<const ZANDiagnosticException*>(&error);
+    const auto* engineError = dynamic_cast<const ZANException*>(&error);
+    const int position = error.code >= 0 ? error.code : engineError ? engineError->position : -1;
+    JsonObjectLine object;
+    object.add("error", jsonText(error.message)).add("position", QByteArray::number(position));
+    if (line >= 0)
+        object.add("line", QByteArray::number(line));
+    if (!diagnostic)
+        return object.text();
+    static const char* const kinds[] = {"other",     "unknownFunction", "undefinedVariable", "noMatchingOverload",
+                                        "operatorExpected", "emptyGroup", "unclosedLiteral", "invalidDateTime"};
+    const int kind = int(diagnostic->kind);
+    QJsonArray types;
+    for (unsigned char type : diagnostic->operandTypes)
+        types.append(zanTypeWord(type));
+    return object.add("kind", jsonText(QLatin1String(kind >= 0 && kind < 8 ? kinds[kind] : kinds[0])))
+        .add("length", QByteArray::number(diagnostic->length))
+        .add("suggestions", QJsonDocument(QJsonArray::fromStringList(diagnostic->suggestions)).toJson(QJsonDocument::Compact))
+        .add("operandTypes", QJsonDocument(types).toJson(QJsonDocument::Compact))
+        .add("overloads", QJsonDocument(QJsonArray::fromStringList(diagnostic->overloads)).toJson(QJsonDocument::Compact))
+        .add("hints", QJsonDocument(QJsonArray::fromStringList(diagnostic->hints)).toJson(QJsonDocument::Compact))
         .text();
 }
 
@@ -493,13 +356,20 @@ QByteArray zanUsageErrorJson(const QString& fault, const QString& usage)
         .text();
 }
 
+// Deeper nodes than this are indented as deep as this and numbered with their depth, so that
+// the text of a long chain grows with its nodes, not with the square of its depth.
+constexpr int treeIndentLimit = 40;
+
 QString zanTreeText(IZANParser* parser)
 {
     QStringList lines;
     for (const TreeCollector::Entry& entry : preOrder(parser)) {
         IZANNode* node = entry.node.get();
-        lines << QString(2 * entry.depth, QLatin1Char(' ')) + nodeKindWord(node->nodeType()) + QLatin1Char(' ')
-                + node->token() + QStringLiteral(" : ") + zanTypeWord(shownType(node));
+        QString indent(2 * std::min(entry.depth, treeIndentLimit), QLatin1Char(' '));
+        if (entry.depth > treeIndentLimit)
+            indent += QStringLiteral("[%1] ").arg(entry.depth);
+        lines << indent + nodeKindWord(node->nodeType()) + QLatin1Char(' ') + node->token() + QStringLiteral(" : ")
+                + zanTypeWord(shownType(node));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -545,9 +415,9 @@ KOLVector<KoComPtr<IZANCustomFunction>> zanListedFunctions(const QString& name, 
             listed.append(function);
     }
     if (listed.isEmpty()) {
-        const QString what = name.isEmpty() ? QString() : QStringLiteral(" named '%1'").arg(name);
-        const QString where = byCatalog ? QStringLiteral(" in catalog '%1'").arg(catalog) : QString();
-        zanError(QStringLiteral("No operator or function%1 is registered%2").arg(what, where));
+        const QString what = name.isEmpty() ? QString() : zanTr(" named '%1'").arg(name);
+        const QString where = byCatalog ? zanTr(" in catalog '%1'").arg(catalog) : QString();
+        zanError(zanTr("No operator or function%1 is registered%2").arg(what, where));
     }
     return listed;
 }
@@ -555,13 +425,17 @@ KOLVector<KoComPtr<IZANCustomFunction>> zanListedFunctions(const QString& name, 
 QString zanFunctionsText(const KOLVector<KoComPtr<IZANCustomFunction>>& functions)
 {
     QVector<QStringList> table{{QStringLiteral("NAME"), QStringLiteral("KIND"), QStringLiteral("PRIORITY"),
-                                QStringLiteral("RESULT"), QStringLiteral("ALIAS"), QStringLiteral("CATALOG"),
-                                QStringLiteral("PARAMETERS"), QStringLiteral("DESCRIPTION")}};
+                                QStringLiteral("SIGNATURE"), QStringLiteral("RESULT"), QStringLiteral("ALIAS"),
+                                QStringLiteral("CATALOG"), QStringLiteral("PARAMETERS"), QStringLiteral("DESCRIPTION")}};
     auto orDash = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
     for (const KoComPtr<IZANCustomFunction>& function : functions) {
         const FunctionRow row = rowOf(function);
-        table.append({row.name, row.kind, QString::number(row.priority), zanTypeWord(row.resultType),
-                      orDash(row.alias), orDash(row.catalog), orDash(row.parameters), orDash(row.description)});
+        // A family base registered without a name, which nothing calls.
+        const bool base = row.name.isEmpty();
+        table.append({base ? zanTr("(base)") : row.name, row.kind, QString::number(row.priority), orDash(row.signature),
+                      zanTypeWord(row.resultType), orDash(row.alias), orDash(row.catalog), orDash(row.parameters),
+                      base ? zanTr("a family's base class, registered without a name; never called")
+                           : orDash(row.description)});
     }
     // Every column but the last padded to its widest cell.
     QVector<int> widths(table.first().size(), 0);
@@ -591,6 +465,7 @@ QByteArray zanFunctionsJson(const KOLVector<KoComPtr<IZANCustomFunction>>& funct
                        .add("alias", jsonText(row.alias))
                        .add("kind", jsonText(row.kind))
                        .add("priority", QByteArray::number(row.priority))
+                       .add("signature", jsonText(row.signature))
                        .add("catalog", jsonText(row.catalog))
                        .add("parameters", jsonText(row.parameters))
                        .add("description", jsonText(row.description))

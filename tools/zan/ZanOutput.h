@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zan/ZANEngine.h>
+#include <zan/ZANErrorText.h>
 
 #include <QByteArray>
 #include <QString>
@@ -13,36 +14,22 @@
 // value; "Invalid" for an invalid value.
 QString zanLiteral(IZANData* value);
 
-// The result line of eval: "LITERAL : TYPE".
+// The result line of eval: "LITERAL : TYPE", and for an Integer whose 64 bits hold more than
+// its 32-bit reading, " (holds N)".
 QString zanResultText(IZANData* value);
 
 // The value's text alone (--raw): a String without apostrophes, a list's items without
-// brackets; an empty line for a null value, "Invalid" for an invalid one.
+// brackets; an empty line for a null value, "Invalid" for an invalid one. A backslash, line
+// feed and carriage return are written \\, \n and \r, so that a value takes one line.
 QString zanRawText(IZANData* value);
 
 // The result of eval as one compact JSON object: type, typeId, null, invalid, value, text.
 QByteArray zanResultJson(IZANData* value);
 
-// How many terminal columns text takes: two for each wide (CJK, emoji) character, none for
-// a combining mark, one for any other character (a tab included).
-int zanDisplayWidth(const QString& text);
-
-// The line of text that holds position (a UTF-16 index) and a caret line under it, placed
-// by display width; tabs before the caret are kept so that it lines up. A line wider than
-// about 80 columns is shown as a window around the caret, "..." marking what is cut.
-QString zanCaretLines(const QString& text, int position);
-
-// "error: MESSAGE"; for an error at a position (code >= 0) also the caret lines of
-// expression. No line break at the end.
-QString zanErrorText(const KOLException& error, const QString& expression);
-
-// For an error at a position in expression that parses: when a comparison has an And, Or or
-// Xor without parentheses as its operand (1 < 2 And 3 < 4 reads as 1 < (2 And 3) < 4),
-// a line break and a hint to put the comparisons in parentheses; else empty.
-QString zanErrorHint(const KOLException& error, const QString& expression);
-
-// An error as one compact JSON object: error, position (-1 when none).
-QByteArray zanErrorJson(const KOLException& error);
+// An error as one compact JSON object: error, position (-1 when none), line (when line >= 0),
+// and for a diagnostic of the engine: kind, length, suggestions, operandTypes, overloads and
+// hints.
+QByteArray zanErrorJson(const KOLException& error, int line = -1);
 
 // A usage error as one compact JSON object: error, position (-1), usage.
 QByteArray zanUsageErrorJson(const QString& fault, const QString& usage);
@@ -63,12 +50,13 @@ KOLVector<KoComPtr<IZANCustomFunction>> zanListedFunctions(const QString& name, 
                                                            bool byCatalog);
 
 // Registered operators and functions as a table with a header line, one line each: name,
-// kind, priority, result type, alias, catalog, parameter proposal, description ("-" for an
-// empty one). No line break at the end.
+// kind, priority, signature, result type, alias, catalog, parameter proposal, description
+// ("-" for an empty one; a family base registered without a name shows as "(base)"). No line
+// break at the end.
 QString zanFunctionsText(const KOLVector<KoComPtr<IZANCustomFunction>>& functions);
 
-// The same as a JSON array, one compact object a line: name, alias, kind, priority, catalog,
-// parameters, description, resultType, resultTypeId, abstract.
+// The same as a JSON array, one compact object a line: name, alias, kind, priority, signature,
+// catalog, parameters, description, resultType, resultTypeId, abstract.
 QByteArray zanFunctionsJson(const KOLVector<KoComPtr<IZANCustomFunction>>& functions);
 
 // Writes text and a line break as UTF-8.

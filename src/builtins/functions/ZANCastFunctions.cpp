@@ -195,7 +195,8 @@ constexpr ZANRow coalesceRow(const char* proposal, bool literal = true)
                    "Returns the first non-null parameter of the function, the parameter type should be consistent",
                    proposal)
             .returning(Type)
-            .matching(matchCoalesce);
+            .matching(matchCoalesce)
+            .shownAs("%R, ...");
     return literal ? row.proposingLiteral(proposal) : row;
 }
 

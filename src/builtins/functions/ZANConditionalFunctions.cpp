@@ -1,10 +1,14 @@
 #include "ZANConditionalFunctions.h"
 
+#include "values/ZANListData.h"
+
+
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoDateTime.h>
 #include <zan/common/KoText.h>
 
 #include <iterator>
+#include <typeinfo>
 
 namespace {
 
@@ -39,6 +43,13 @@ void copyList(IZANData* result, IZANNode* source)
     if (!to)
         return;
     to->clear();
+    // Between two engine lists of one class (no item of which is invalid), a copy of the cells.
+    CZANCustomListData* own = zanlist::ownList(to.get());
+    CZANCustomListData* items = zanlist::ownList(from.get());
+    if (own && items && typeid(*own) == typeid(*items)) {
+        to->copyFrom(from.get(), 0, from->count());
+        return;
+    }
     const int32_t count = from ? from->count() : 0;
     for (int32_t i = 0; i < count; ++i) {
         if (from->invalidValues(i)) {
@@ -217,7 +228,10 @@ constexpr ZANRow logicalFunction(const char* name, ZANBody body, const char* des
 template <unsigned char R>
 constexpr ZANRow iifRow(const char* proposal)
 {
-    return logicalFunction("IIF", zanOwnStep(&iif<R>), iifDescription, proposal).returning(R).matching(matchIIF);
+    return logicalFunction("IIF", zanOwnStep(&iif<R>), iifDescription, proposal)
+        .returning(R)
+        .matching(matchIIF)
+        .shownAs("Boolean, %R[, Boolean, %R]..., %R");
 }
 
 template <unsigned char C, unsigned char R>
@@ -231,7 +245,8 @@ constexpr ZANRow caseRow()
                "SomeType-condition 2,value 2.....,ItemN: SomeType-default value")
         .taking(C)
         .returning(R)
-        .matching(matchCase);
+        .matching(matchCase)
+        .shownAs("%0, %0, %R[, %0, %R]..., %R");
 }
 
 bool isSubStr(KoString part, KoString text)

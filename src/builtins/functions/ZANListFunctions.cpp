@@ -76,21 +76,16 @@ using FloatKind = RealKind<zanitems::Float, true>;
 using DateTimeKind = RealKind<zanitems::DateTime, false>;
 using BooleanKind = ListKind<zanitems::Boolean>;
 
-// The result list, emptied; raises when the result value is no list.
-KoComPtr<IZANListData> emptiedResult(const ZANCall& call)
+// Appends the items in order.
+template <class Items, class Sink>
+void appendAll(const Items& items, Sink& out)
 {
-    KoComPtr<IZANListData> list = KoComPtr<IZANData>(call.result()).query<IZANListData>();
-    if (!list)
-        zanErrorFmt(getVUNi18nStr("Fail to implement method[%s]"), QStringLiteral("add"));
-    list->clear();
-    return list;
-}
-
-// The item at index of source as the variant add takes; a null variant for a null item.
-template <class K>
-QVariant itemVariant(IZANListData* source, int32_t index)
-{
-    return source->nullValues(index) ? QVariant() : K::variant(K::get(source, index));
+    for (int32_t j = 0; j < items.count(); ++j) {
+        if (items.isNull(j))
+            out.addNull();
+        else
+            out.add(items.get(j));
+    }
 }
 
 // An index or count operand at full width, saturated to the signed 64-bit range: a 64-bit
@@ -122,23 +117,22 @@ void listStep(const ZANCall& call)
         const KoComPtr<IZANListData> items = zanListOf(node);
         total += addsNullItem(node, items) ? 1 : node->isNull() ? 0 : items ? items->count() : 1;
     }
-    zanCheckListSize(total);
-    const KoComPtr<IZANListData> out = emptiedResult(call);
-    for (int i = 0; i < call.count(); ++i) {
-        IZANNode* node = call.operand(i);
-        const KoComPtr<IZANListData> items = zanListOf(node);
-        if (addsNullItem(node, items)) {
-            out->add(QVariant());
-        } else if (node->isNull()) {
-            continue;
-        } else if (items) {
-            const int32_t count = items->count();
-            for (int32_t j = 0; j < count; ++j)
-                out->add(itemVariant<K>(items, j));
-        } else {
-            out->add(K::variant(K::read(node)));
+    zanCheckListSize(call, total);
+    zanFillResult<K>(call, [&](auto& out) {
+        out.reserve(total);
+        for (int i = 0; i < call.count(); ++i) {
+            IZANNode* node = call.operand(i);
+            const KoComPtr<IZANListData> items = zanListOf(node);
+            if (addsNullItem(node, items))
+                out.addNull();
+            else if (node->isNull())
+                continue;
+            else if (items)
+                zanReadItems<K>(items.get(), [&](const auto& in) { appendAll(in, out); });
+            else
+                out.add(K::read(node));
         }
-    }
+    });
 }
 
 template <class K>
@@ -149,8 +143,8 @@ void subListStep(const ZANCall& call)
     const int64_t wanted = position(call.operand(2));
     const int64_t available = std::max<int64_t>(source.count - start, 0);
     const int64_t count = wanted < 0 ? available : std::min(wanted, available);
-    zanCheckListSize(count);
-    const KoComPtr<IZANListData> out = emptiedResult(call);
+    zanCheckListSize(call, count);
+    const KoComPtr<IZANListData> out = zanEmptiedResult(call);
     if (count > 0)
         out->copyFrom(source.list, static_cast<int32_t>(start), static_cast<int32_t>(count));
 }
@@ -182,8 +176,8 @@ void sortListStep(const ZANCall& call)
 {
     const ZANListSource source(call.operand(0));
     const bool ascending = call.operand(1)->asBoolean();
-    zanCheckListSize(source.count);
-    const KoComPtr<IZANListData> out = emptiedResult(call);
+    zanCheckListSize(call, source.count);
+    const KoComPtr<IZANListData> out = zanEmptiedResult(call);
     if (source.count > 0) {
         out->copyFrom(source.list, 0, source.count);
         out->sort(ascending);
@@ -194,10 +188,16 @@ template <class K>
 void absListStep(const ZANCall& call)
 {
     const ZANListSource source(call.operand(0));
-    zanCheckListSize(source.count);
-    const KoComPtr<IZANListData> out = emptiedResult(call);
-    for (int32_t j = 0; j < source.count; ++j)
-        out->add(source.list->nullValues(j) ? QVariant() : K::variant(K::abs(K::get(source.list, j))));
+    zanCheckListSize(call, source.count);
+    zanFillFrom<K>(call, source, [](const auto& in, auto& out) {
+        out.reserve(in.count());
+        for (int32_t j = 0; j < in.count(); ++j) {
+            if (in.isNull(j))
+                out.addNull();
+            else
+                out.add(K::abs(in.get(j)));
+        }
+    });
 }
 
 // Sorted, so that duplicates are neighbours: n log n whatever the items.
@@ -208,10 +208,12 @@ void isUniqueStep(const ZANCall& call)
     using Unique = decltype(K::uniqueKey(std::declval<typename K::T>()));
     std::vector<Unique> keys;
     keys.reserve(static_cast<size_t>(source.count));
-    for (int32_t j = 0; j < source.count; ++j) {
-        if (!source.list->nullValues(j))
-            keys.push_back(K::uniqueKey(K::get(source.list, j)));
-    }
+    zanReadItems<K>(source.list.get(), [&](const auto& in) {
+        for (int32_t j = 0; j < in.count(); ++j) {
+            if (!in.isNull(j))
+                keys.push_back(K::uniqueKey(in.get(j)));
+        }
+    });
     std::sort(keys.begin(), keys.end(), [](const Unique& a, const Unique& b) { return K::before(a, b); });
     const auto duplicate = std::adjacent_find(keys.begin(), keys.end(),
                                               [](const Unique& a, const Unique& b) { return K::same(a, b); });
@@ -231,14 +233,15 @@ void removeListItemStep(const ZANCall& call)
     bool dropsNulls = false;
     Item scalar{};
     if (items) {
-        const int32_t count = items->count();
-        keys.reserve(static_cast<size_t>(count));
-        for (int32_t j = 0; j < count; ++j) {
-            if (items->nullValues(j))
-                dropsNulls = true;
-            else
-                keys.push_back(K::key(K::get(items, j)));
-        }
+        zanReadItems<K>(items.get(), [&](const auto& in) {
+            keys.reserve(static_cast<size_t>(in.count()));
+            for (int32_t j = 0; j < in.count(); ++j) {
+                if (in.isNull(j))
+                    dropsNulls = true;
+                else
+                    keys.push_back(K::key(in.get(j)));
+            }
+        });
         std::sort(keys.begin(), keys.end());
     } else if (itemNode->isNull()) {
         dropsNulls = true;
@@ -246,20 +249,22 @@ void removeListItemStep(const ZANCall& call)
         scalar = K::read(itemNode);
     }
     const bool dropsValues = items || !itemNode->isNull();
-    zanCheckListSize(source.count);
-    const KoComPtr<IZANListData> out = emptiedResult(call);
-    for (int32_t j = 0; j < source.count; ++j) {
-        if (source.list->nullValues(j)) {
-            if (!dropsNulls)
-                out->add(QVariant());
-            continue;
+    zanCheckListSize(call, source.count);
+    zanFillFrom<K>(call, source, [&](const auto& in, auto& out) {
+        out.reserve(in.count());
+        for (int32_t j = 0; j < in.count(); ++j) {
+            if (in.isNull(j)) {
+                if (!dropsNulls)
+                    out.addNull();
+                continue;
+            }
+            const Item& v = in.get(j);
+            const bool dropped = dropsValues
+                && (items ? std::binary_search(keys.begin(), keys.end(), K::key(v)) : K::same(v, scalar));
+            if (!dropped)
+                out.add(v);
         }
-        const Item v = K::get(source.list, j);
-        const bool dropped = dropsValues
-            && (items ? std::binary_search(keys.begin(), keys.end(), K::key(v)) : K::same(v, scalar));
-        if (!dropped)
-            out->add(K::variant(v));
-    }
+    });
 }
 
 // The first item of each key: the keys sorted with their positions, the first of each run
@@ -272,10 +277,12 @@ void distinctStep(const ZANCall& call)
     const bool ignoresNull = call.count() < 2 || call.operand(1)->asBoolean();
     std::vector<std::pair<Key, int32_t>> order;
     order.reserve(static_cast<size_t>(source.count));
-    for (int32_t j = 0; j < source.count; ++j) {
-        if (!source.list->nullValues(j))
-            order.emplace_back(K::key(K::get(source.list, j)), j);
-    }
+    zanReadItems<K>(source.list.get(), [&](const auto& in) {
+        for (int32_t j = 0; j < in.count(); ++j) {
+            if (!in.isNull(j))
+                order.emplace_back(K::key(in.get(j)), j);
+        }
+    });
     std::sort(order.begin(), order.end());
     std::vector<bool> kept(static_cast<size_t>(source.count), false);
     for (size_t r = 0; r < order.size(); ++r) {
@@ -283,16 +290,18 @@ void distinctStep(const ZANCall& call)
             kept[static_cast<size_t>(order[r].second)] = true;
     }
     bool nullTaken = ignoresNull;
-    zanCheckListSize(source.count);
-    const KoComPtr<IZANListData> out = emptiedResult(call);
-    for (int32_t j = 0; j < source.count; ++j) {
-        if (kept[static_cast<size_t>(j)]) {
-            out->add(K::variant(K::get(source.list, j)));
-        } else if (!nullTaken && source.list->nullValues(j)) {
-            out->add(QVariant());
-            nullTaken = true;
+    zanCheckListSize(call, source.count);
+    zanFillFrom<K>(call, source, [&](const auto& in, auto& out) {
+        out.reserve(static_cast<int64_t>(order.size()) + (nullTaken ? 0 : 1));
+        for (int32_t j = 0; j < in.count() && static_cast<size_t>(j) < kept.size(); ++j) {
+            if (kept[static_cast<size_t>(j)]) {
+                out.add(in.get(j));
+            } else if (!nullTaken && in.isNull(j)) {
+                out.addNull();
+                nullTaken = true;
+            }
         }
-    }
+    });
 }
 
 // RemoveListItem: AList of the list type; AItem a list of that type or, failing that, an item.
@@ -355,7 +364,7 @@ constexpr ZANRow absListRow()
             .taking(K::list)
             .returning(K::list);
     } else {
-        return ZANRow("AbsList", ZANBody()).matching(matchNothing);
+        return ZANRow("AbsList", ZANBody()).matching(matchNothing).shownAs("");
     }
 }
 
@@ -431,10 +440,19 @@ KoComPtr<IZANListData> zanListOf(IZANNode* node)
 
 ZANListSource::ZANListSource(IZANNode* node) : list(zanListOf(node)), count(list ? list->count() : 0) {}
 
-void zanCheckListSize(int64_t count)
+void zanCheckListSize(const ZANCall& call, int64_t count)
 {
-    if (count > zanMaxListItems)
+    if (count > call.maxListItems())
         zanErrorFmt(getZANEnginei18nStr("The list of %s items is too large"), KoString::number(count));
+}
+
+KoComPtr<IZANListData> zanEmptiedResult(const ZANCall& call)
+{
+    KoComPtr<IZANListData> list = KoComPtr<IZANData>(call.result()).query<IZANListData>();
+    if (!list)
+        zanErrorFmt(getVUNi18nStr("Fail to implement method[%s]"), QStringLiteral("add"));
+    list->clear();
+    return list;
 }
 
 KoString CZANListCustomFunc::catalog()

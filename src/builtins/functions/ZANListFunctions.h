@@ -4,10 +4,13 @@
 // for one kind.
 //
 // Every list a body builds is the function node's own result, emptied first, so evaluating
-// again gives the same result; no body builds a list of more than zanMaxListItems items.
+// again gives the same result; no body builds a list of more items than the engine's limit
+// (ZANCall::maxListItems). Lists of the engine's own classes are read and filled through those
+// classes (ZANListData.h): no virtual call and no variant per item.
 #pragma once
 
 #include "functions/ZANRows.h"
+#include "values/ZANListData.h"
 
 // Base of every list function: catalog "List of functions".
 class CZANListCustomFunc : public CZANCustomFunction {
@@ -173,10 +176,13 @@ using CZANDistinctListUInt64Func = CZANOverloadT<CZANDistinctListFunc, ZANListKi
 using CZANDistinctListSFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::S>;
 
 // The item kinds the list and statistical functions read: item and list type, the list's
-// getter of the kind, and the operand reader and result setter of the framework's typed kind.
-template <class T, unsigned char ItemType, unsigned char ListType, T (IZANListData::*Get)(int32_t)>
+// getter of the kind, the engine's class of that list type (whose cells are items of the kind),
+// and the operand reader and result setter of the framework's typed kind.
+template <class T, unsigned char ItemType, unsigned char ListType, T (IZANListData::*Get)(int32_t), class ListClass>
 struct ZANListItemsT {
     using Item = T;
+    using Class = ListClass;
+    static_assert(std::is_same_v<typename ListClass::Cell, T>, "the class's cells are items of the kind");
     static constexpr unsigned char item = ItemType;
     static constexpr unsigned char list = ListType;
     static T get(IZANListData* list, int32_t index) { return (list->*Get)(index); }
@@ -196,15 +202,15 @@ struct ZANListItemsT {
 
 namespace zanitems {
 namespace dt = ZANDataTypes;
-using Integer = ZANListItemsT<int32_t, dt::Integer, dt::IntegerList, &IZANListData::integerValues>;
-using Int64 = ZANListItemsT<int64_t, dt::Int64, dt::Int64List, &IZANListData::int64Values>;
-using UInt64 = ZANListItemsT<uint64_t, dt::UInt64, dt::UInt64List, &IZANListData::uint64Values>;
-using Float = ZANListItemsT<double, dt::Float, dt::FloatList, &IZANListData::floatValues>;
+using Integer = ZANListItemsT<int32_t, dt::Integer, dt::IntegerList, &IZANListData::integerValues, CZANIntegerListData>;
+using Int64 = ZANListItemsT<int64_t, dt::Int64, dt::Int64List, &IZANListData::int64Values, CZANInt64ListData>;
+using UInt64 = ZANListItemsT<uint64_t, dt::UInt64, dt::UInt64List, &IZANListData::uint64Values, CZANUInt64ListData>;
+using Float = ZANListItemsT<double, dt::Float, dt::FloatList, &IZANListData::floatValues, CZANFloatListData>;
 // Date-time numbers, read and written as Floats.
-using DateTime = ZANListItemsT<double, dt::DateTime, dt::DateTimeList, &IZANListData::floatValues>;
+using DateTime = ZANListItemsT<double, dt::DateTime, dt::DateTimeList, &IZANListData::floatValues, CZANDateTimeListData>;
 // A null item reads as the empty text, which add stores as a null item again.
-using String = ZANListItemsT<KoString, dt::String, dt::StringList, &IZANListData::stringValues>;
-using Boolean = ZANListItemsT<bool, dt::Boolean, dt::BooleanList, &IZANListData::booleanValues>;
+using String = ZANListItemsT<KoString, dt::String, dt::StringList, &IZANListData::stringValues, CZANStringListData>;
+using Boolean = ZANListItemsT<bool, dt::Boolean, dt::BooleanList, &IZANListData::booleanValues, CZANBooleanListData>;
 } // namespace zanitems
 
 // Helpers of the list-reading bodies.
@@ -221,5 +227,112 @@ struct ZANListSource {
 };
 
 // Raises "The list of %s items is too large" when a list of count items may not be built
-// (more than zanMaxListItems).
-void zanCheckListSize(int64_t count);
+// (more than the engine's limit, call.maxListItems()).
+void zanCheckListSize(const ZANCall& call, int64_t count);
+
+// The result list, emptied; raises when the result value is no list.
+KoComPtr<IZANListData> zanEmptiedResult(const ZANCall& call);
+
+// Reading and filling lists as an item kind K reads them: through the lists' own class when
+// they are exactly K's list class, else through the interface. A body is written once over the
+// two readers (count, isNull, get) and the two sinks (reserve, add, addNull).
+namespace zan_detail {
+
+template <class K>
+class TypedItems {
+public:
+    TypedItems() = default;
+    explicit TypedItems(typename K::Class& list) : m_items(list.list().constData()), m_count(list.list().size()) {}
+    int32_t count() const { return m_count; }
+    bool isNull(int32_t i) const { return m_items[i] == nullptr; }
+    // Item i, which is not null.
+    const typename K::Item& get(int32_t i) const { return K::Class::ItemPolicy::cell(m_items[i]); }
+
+private:
+    void* const* m_items = nullptr;
+    int32_t m_count = 0;
+};
+
+// count: the items counted when the body started (a list that is no list has none).
+template <class K>
+class InterfaceItems {
+public:
+    InterfaceItems(IZANListData* list, int32_t count) : m_list(list), m_count(list ? count : 0) {}
+    int32_t count() const { return m_count; }
+    bool isNull(int32_t i) const { return m_list->nullValues(i); }
+    typename K::Item get(int32_t i) const { return K::get(m_list, i); }
+
+private:
+    IZANListData* m_list;
+    int32_t m_count;
+};
+
+template <class K>
+class TypedSink {
+public:
+    explicit TypedSink(typename K::Class& list) : m_list(list) {}
+    void reserve(int64_t count) { m_list.reserveItems(static_cast<int32_t>(count)); }
+    void add(const typename K::Item& value) { m_list.appendCell(value); }
+    void addNull() { m_list.appendNull(); }
+
+private:
+    typename K::Class& m_list;
+};
+
+template <class K>
+class InterfaceSink {
+public:
+    explicit InterfaceSink(IZANListData* list) : m_list(list) {}
+    void reserve(int64_t) {}
+    void add(const typename K::Item& value) { m_list->add(K::variant(value)); }
+    void addNull() { m_list->add(QVariant()); }
+
+private:
+    IZANListData* m_list;
+};
+
+} // namespace zan_detail
+
+// use(items) with the items of list (null: no list, no items).
+template <class K, class Use>
+decltype(auto) zanReadItems(IZANListData* list, Use use)
+{
+    if (auto* own = K::Class::exactly(list))
+        return use(zan_detail::TypedItems<K>(*own));
+    return use(zan_detail::InterfaceItems<K>(list, list ? list->count() : 0));
+}
+
+// use(out) with the result list, emptied.
+template <class K, class Use>
+void zanFillResult(const ZANCall& call, Use use)
+{
+    if (auto* own = K::Class::exactly(call.result())) {
+        own->clear();
+        zan_detail::TypedSink<K> out(*own);
+        use(out);
+        return;
+    }
+    const KoComPtr<IZANListData> list = zanEmptiedResult(call);
+    zan_detail::InterfaceSink<K> out(list.get());
+    use(out);
+}
+
+// use(items, out) with the items of source and the result list, emptied. The typed way needs
+// both lists of K's class, and two lists: a result that is its own source is read as the
+// interface reads it.
+template <class K, class Use>
+void zanFillFrom(const ZANCall& call, const ZANListSource& source, Use use)
+{
+    auto* in = K::Class::exactly(source.list.get());
+    auto* own = K::Class::exactly(call.result());
+    if (own && (in || !source.list) && static_cast<void*>(in) != static_cast<void*>(own)) {
+        const zan_detail::TypedItems<K> items = in ? zan_detail::TypedItems<K>(*in) : zan_detail::TypedItems<K>();
+        own->clear();
+        zan_detail::TypedSink<K> out(*own);
+        use(items, out);
+        return;
+    }
+    const KoComPtr<IZANListData> list = zanEmptiedResult(call);
+    zan_detail::InterfaceSink<K> out(list.get());
+    use(zan_detail::InterfaceItems<K>(source.list.get(), source.count), out);
+}

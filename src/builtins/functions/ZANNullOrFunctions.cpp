@@ -214,7 +214,7 @@ constexpr ZANRow row()
 // A registered list base: listed with an empty proposal, never bound.
 constexpr ZANRow baseRow(Test test)
 {
-    return nullOr(test, zanStep(&leaveResult)).matching(matchNothing).proposingLiteral("");
+    return nullOr(test, zanStep(&leaveResult)).matching(matchNothing).shownAs("").proposingLiteral("");
 }
 
 template <bool PartFirst>

@@ -82,34 +82,73 @@ bool evaluateArguments(const ZANCall& call)
     return call.evaluateOperands(false);
 }
 
+// The fold of values taken so far: the first value taken as it is, each later one folded in.
+template <class K, class Op>
+struct Fold {
+    using T = typename K::Value;
+    T value{};
+    int64_t taken = 0;
+
+    void take(T v)
+    {
+        value = taken == 0 ? v : Op::template fold<K>(value, v);
+        ++taken;
+    }
+};
+
+// The fold with the non-null items taken in order. A function of its own, so that the fold of
+// a long list stays in a register (in the body it would live across the calls around it).
+template <class K, class Op, class Items>
+[[gnu::noinline]] Fold<K, Op> takeItems(Fold<K, Op> fold, const Items& items)
+{
+    const int32_t count = items.count();
+    int32_t j = 0;
+    for (; fold.taken == 0 && j < count; ++j) {
+        if (!items.isNull(j))
+            fold.take(items.get(j));
+    }
+    typename K::Value folded = fold.value;
+    int64_t taken = fold.taken;
+    for (; j < count; ++j) {
+        if (!items.isNull(j)) {
+            folded = Op::template fold<K>(folded, items.get(j));
+            ++taken;
+        }
+    }
+    return {folded, taken};
+}
+
 template <class K, class Op>
 void statStep(const ZANCall& call)
 {
     if (!evaluateArguments(call))
         return;
-    using T = typename K::Value;
-    T folded{};
-    int64_t taken = 0;
-    const auto take = [&](T v) {
-        folded = taken == 0 ? v : Op::template fold<K>(folded, v);
-        ++taken;
-    };
+    Fold<K, Op> fold;
     for (int i = 0; i < call.count(); ++i) {
         IZANNode* node = call.operand(i);
         if (node->isNull())
             continue;
-        if (const KoComPtr<IZANListData> items = zanListOf(node)) {
-            const int32_t count = items->count();
-            for (int32_t j = 0; j < count; ++j) {
-                if (!items->nullValues(j))
-                    take(K::get(items, j));
-            }
-        } else {
-            take(K::read(node));
-        }
+        if (const KoComPtr<IZANListData> items = zanListOf(node))
+            fold = zanReadItems<K>(items.get(), [&](const auto& in) { return takeItems(fold, in); });
+        else
+            fold.take(K::read(node));
     }
-    if (taken > 0)
-        Op::template finish<K>(call.result(), folded, taken);
+    if (fold.taken > 0)
+        Op::template finish<K>(call.result(), fold.value, fold.taken);
+}
+
+// The list's items that are not null: counted in the item vector of the engine's own lists.
+uint32_t nonNullItems(IZANListData* items)
+{
+    if (CZANCustomListData* own = zanlist::ownList(items)) {
+        const KOLVector<void*>& vector = own->list();
+        return static_cast<uint32_t>(vector.size() - vector.count(nullptr));
+    }
+    uint32_t n = 0;
+    const int32_t itemCount = items->count();
+    for (int32_t j = 0; j < itemCount; ++j)
+        n += items->nullValues(j) ? 0u : 1u;
+    return n;
 }
 
 void countStep(const ZANCall& call)
@@ -133,9 +172,7 @@ void countStep(const ZANCall& call)
                 ++n;
                 continue;
             }
-            const int32_t itemCount = items->count();
-            for (int32_t j = 0; j < itemCount; ++j)
-                n += items->nullValues(j) ? 0u : 1u;
+            n += nonNullItems(items.get());
         }
     }
     call.result()->setAsInteger(static_cast<int32_t>(n));

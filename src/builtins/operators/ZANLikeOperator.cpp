@@ -3,7 +3,7 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
-#include "common/KoThreadEnd.h"
+#include "common/KoThreadLocal.h"
 
 #include <algorithm>
 #include <new>
@@ -186,22 +186,16 @@ struct CompiledEntry {
 using CompiledCache = std::vector<CompiledEntry>;
 
 // The patterns this thread compiled last, newest first: each evaluation of a bound Like with a
-// constant pattern finds it here. Made on the thread's first use and freed at its end.
-thread_local CompiledCache* t_compiled = nullptr;
-
+// constant pattern finds it here. Made on the thread's first use and freed at its end; found
+// through the thread key, which costs little beside the match itself.
 const ZANLikePattern& compiled(const KoString& pattern)
 {
     constexpr size_t kept = 8;
-    if (!t_compiled) {
-        static KoThreadEnd end([](void* cache) {
-            t_compiled = nullptr;
-            delete static_cast<CompiledCache*>(cache);
-        });
-        t_compiled = end.make<CompiledCache>();
-        if (!t_compiled)
-            throw std::bad_alloc();
-    }
-    CompiledCache& cache = *t_compiled;
+    static KoThreadEnd end([](void* cache) { delete static_cast<CompiledCache*>(cache); });
+    CompiledCache* own = end.own<CompiledCache>();
+    if (!own)
+        throw std::bad_alloc();
+    CompiledCache& cache = *own;
     for (size_t i = 0; i < cache.size(); ++i) {
         if (cache[i].text == pattern) {
             if (i > 0)

@@ -11,7 +11,8 @@ const ZANRow& zanRowOf(ZANInOverload which);
 
 // In: one body for every list type; the overloads differ only in the types they accept. A null
 // left operand asks the list for a null item; otherwise a null list, or a right operand that
-// is no list at all (the untyped Null), holds nothing.
+// is no list at all (the untyped Null), holds nothing. In evaluates its operands itself, so
+// that a range on the right (a To b) is answered from its bounds without making its list.
 class CZANInOperator : public CZANRowT<CZANCustomCompareOperator> {
 public:
     using CZANRowT::CZANRowT;

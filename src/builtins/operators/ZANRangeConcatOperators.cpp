@@ -5,6 +5,7 @@
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
+#include "values/ZANListData.h"
 #include "values/ZANScalarData.h"
 
 #include <cstdint>
@@ -13,9 +14,9 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
-// A bound as the 32-bit integer it must be: a 64-bit operand outside that range raises rather
-// than wrap to its low 32 bits.
-int32_t rangeBound(IZANNode* node)
+} // namespace
+
+int32_t zanRangeBound(IZANNode* node)
 {
     const unsigned char type = node->dataType();
     if (type != dt::Int64 && type != dt::UInt64)
@@ -35,18 +36,35 @@ int32_t rangeBound(IZANNode* node)
     return static_cast<int32_t>(value);
 }
 
+namespace {
+
+void checkRangeSize(const ZANCall& call, int64_t count)
+{
+    if (count > call.maxListItems())
+        zanErrorFmt(getZANEnginei18nStr("The range of %s items is too large"), KoString::number(count));
+}
+
 void rangeStep(const ZANCall& call)
 {
-    const int32_t first = rangeBound(call.operand(0));
-    const int32_t last = rangeBound(call.operand(1));
+    const int32_t first = zanRangeBound(call.operand(0));
+    const int32_t last = zanRangeBound(call.operand(1));
+    // Counted in 64 bits, so that a range ending at the largest Integer stops there.
+    const int64_t count = int64_t(last) - int64_t(first) + 1;
+    // The engine's own list: the cells made in one run.
+    if (CZANIntegerListData* own = CZANIntegerListData::exactly(call.result())) {
+        checkRangeSize(call, count);
+        own->clear();
+        own->appendCells(static_cast<int32_t>(std::max<int64_t>(count, 0)), [first](int32_t i, int32_t& cell) {
+            cell = static_cast<int32_t>(int64_t(first) + i);
+            return true;
+        });
+        return;
+    }
     KoComPtr<IZANListData> list = KoComPtr<IZANData>(call.result()).query<IZANListData>();
     if (!list)
         zanErrorFmt(getVUNi18nStr("Fail to implement method[%s]"), QStringLiteral("add"));
-    const int64_t count = int64_t(last) - int64_t(first) + 1;
-    if (count > zanMaxListItems)
-        zanErrorFmt(getZANEnginei18nStr("The range of %s items is too large"), KoString::number(count));
+    checkRangeSize(call, count);
     list->clear();
-    // Counted in 64 bits, so that a range ending at the largest Integer stops there.
     for (int64_t i = first; i <= last; ++i)
         list->add(QVariant(static_cast<int>(i)));
 }

@@ -10,6 +10,10 @@ public:
     CZANToOperator();
 };
 
+// A bound of To as the 32-bit integer it must be: a 64-bit operand outside that range raises
+// "The results overflow" rather than wrap to its low 32 bits.
+int32_t zanRangeBound(IZANNode* node);
+
 // The left text followed by the right one; a null operand contributes the empty text. The
 // String result then makes an empty concatenation null when ANSI nulls are off.
 class CZANConcatOperator : public CZANRowT<CZANCustomBinaryOperator> {

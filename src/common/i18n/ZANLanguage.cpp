@@ -12,5 +12,6 @@ QStringList zanLanguages()
 void zanSetLanguage([[maybe_unused]] IZANEngine* engine, const KoString& language)
 {
     if (!setTranslationLanguage(language))
-        zanErrorFmt(getZANEnginei18nStr("Unknown language %s"), language);
+        zanError(format(getZANEnginei18nStr("Unknown language %s (the languages are %s)"), language,
+                        zanLanguages().join(QStringLiteral(", "))));
 }

@@ -1,0 +1,139 @@
+#include "ZanPyErrors.h"
+
+#include "ZanPyValues.h"
+
+namespace zanpy {
+
+namespace {
+
+// The exception of a Python function that made the engine's evaluation fail on this thread,
+// with the message it became, until the error reaches the package's boundary.
+struct HostError {
+    QString message;
+    PyObject* exception = nullptr; // owned; normalised
+};
+thread_local HostError t_hostError;
+
+} // namespace
+
+PackageClasses& packageClasses()
+{
+    static PackageClasses classes;
+    return classes;
+}
+
+int pythonIndex(const QString& text, int utf16Index)
+{
+    utf16Index = qBound(0, utf16Index, int(text.size()));
+    int index = 0;
+    for (int i = 0; i < utf16Index; ++i) {
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++index;
+    }
+    return index;
+}
+
+PythonIndexes::PythonIndexes(const QString& text) : m_size(int(text.size()))
+{
+    bool surrogates = false;
+    for (QChar c : text)
+        surrogates = surrogates || c.isSurrogate();
+    if (!surrogates)
+        return;
+    m_indexes.resize(size_t(m_size) + 1);
+    int index = 0;
+    for (int i = 0; i <= m_size; ++i) {
+        m_indexes[size_t(i)] = index;
+        if (i < m_size && !(text.at(i).isHighSurrogate() && i + 1 < m_size && text.at(i + 1).isLowSurrogate()))
+            ++index;
+    }
+}
+
+int PythonIndexes::operator()(int utf16Index) const
+{
+    utf16Index = qBound(0, utf16Index, m_size);
+    return m_indexes.empty() ? utf16Index : m_indexes[size_t(utf16Index)];
+}
+
+int utf16Index(const QString& text, int pythonIndex)
+{
+    int i = 0;
+    for (int index = 0; index < pythonIndex && i < text.size(); ++index)
+        i += (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+    return i;
+}
+
+void setZanError(const QString& message, int position, const QString& text)
+{
+    PyObject* pyMessage = fromQString(message);
+    PyObject* pyPosition = position >= 0 ? PyLong_FromLong(pythonIndex(text, position)) : Py_NewRef(Py_None);
+    PyObject* pyText = fromQString(text);
+    PyObject* error = nullptr;
+    if (pyMessage && pyPosition && pyText)
+        error = PyObject_CallFunctionObjArgs(packageClasses().zanError, pyMessage, pyPosition, Py_None, pyText, nullptr);
+    Py_XDECREF(pyMessage);
+    Py_XDECREF(pyPosition);
+    Py_XDECREF(pyText);
+    if (!error)
+        return; // the failure to make it is the pending exception
+    PyErr_SetObject(packageClasses().zanError, error);
+    Py_DECREF(error);
+}
+
+void setEngineError(const KOLException& error, const QString& text, IZANParser* parser)
+{
+    HostError host;
+    std::swap(host, t_hostError);
+    const bool causedByHost = host.exception && host.message == error.message;
+    if (causedByHost && !PyObject_IsInstance(host.exception, PyExc_Exception)) {
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(host.exception)), host.exception);
+        Py_DECREF(host.exception);
+        return;
+    }
+    int position = error.code;
+    if (position < 0 && parser)
+        position = zanErrorPosition(parser);
+    setZanError(error.message, position, text);
+    if (causedByHost) {
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyErr_NormalizeException(&type, &value, &traceback);
+        if (value)
+            PyException_SetCause(value, Py_NewRef(host.exception));
+        PyErr_Restore(type, value, traceback);
+    }
+    Py_XDECREF(host.exception);
+}
+
+QString keepHostError(const QString& functionName)
+{
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (value && traceback)
+        PyException_SetTraceback(value, traceback);
+    QString detail;
+    if (PyObject* text = value ? PyObject_Str(value) : nullptr) {
+        detail = toQString(text);
+        Py_DECREF(text);
+    } else {
+        PyErr_Clear();
+    }
+    const QString typeName = QString::fromUtf8(type ? reinterpret_cast<PyTypeObject*>(type)->tp_name : "error");
+    const QString message = detail.isEmpty() ? QStringLiteral("Function [%1] raised %2").arg(functionName, typeName)
+                                             : QStringLiteral("Function [%1] raised %2: %3").arg(functionName, typeName, detail);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    dropHostError();
+    t_hostError.message = message;
+    t_hostError.exception = value;
+    return message;
+}
+
+void dropHostError()
+{
+    Py_CLEAR(t_hostError.exception);
+    t_hostError.message.clear();
+}
+
+} // namespace zanpy

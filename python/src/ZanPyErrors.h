@@ -1,0 +1,56 @@
+// How the engine's errors reach Python: as zanengine.ZanError (a ValueError) with the message,
+// the position in the expression's text and, once tables are evaluated, the row.
+#pragma once
+
+#include <zan/ZANEngine.h>
+
+#include <Python.h>
+
+#include <vector>
+
+namespace zanpy {
+
+// The classes that zanengine/__init__.py defines, handed to the extension when it imports it.
+struct PackageClasses {
+    PyObject* zanError = nullptr; // ZanError(message, position=None, row=None, text=None)
+    PyObject* node = nullptr;     // Node(kind, token, type, position, children)
+    PyObject* function = nullptr; // Function(name, kind, result_type, parameters, ...)
+    PyObject* dataType = nullptr; // the DataType enumeration
+};
+PackageClasses& packageClasses();
+
+// A position in text counted in UTF-16 code units (the engine's) as a Python index (code
+// points), and back.
+int pythonIndex(const QString& text, int utf16Index);
+int utf16Index(const QString& text, int pythonIndex);
+
+// pythonIndex for many positions of one text, each in constant time.
+class PythonIndexes {
+public:
+    explicit PythonIndexes(const QString& text);
+    int operator()(int utf16Index) const;
+
+private:
+    std::vector<int> m_indexes; // by UTF-16 index; empty when the two counts agree
+    int m_size;
+};
+
+// Sets ZanError as the pending Python exception: message, the position (a UTF-16 index into
+// text, -1 for none) and the text it points into.
+void setZanError(const QString& message, int position, const QString& text);
+
+// Sets the pending Python exception for an error of the engine: ZanError at the error's
+// position (for an error raised while evaluating, the position of the node that raised it,
+// asked of parser when it is given). When a Python function called by the engine caused it,
+// that function's exception is the ZanError's __cause__; one that is no Exception (a
+// KeyboardInterrupt, a SystemExit) is raised itself instead.
+void setEngineError(const KOLException& error, const QString& text, IZANParser* parser);
+
+// Called with the GIL by a Python function of the engine whose callable raised: keeps the
+// pending Python exception on this thread for setEngineError and answers the message the
+// engine's error carries, "Function [NAME] raised TYPE: TEXT".
+QString keepHostError(const QString& functionName);
+// Drops what keepHostError kept on this thread (at the end of every call into the engine).
+void dropHostError();
+
+} // namespace zanpy
