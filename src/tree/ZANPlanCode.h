@@ -274,6 +274,16 @@ enum ResultCode : uint8_t {
     rJoin,
 };
 
+// The body's function a result-only op or direct node computes with, by its code.
+union ResultFunction {
+    double (*unary)(double);
+    double (*binary)(double, double);
+    bool (*test)(double, double);
+    bool (*truthUnary)(bool);
+    bool (*truthBinary)(bool, bool);
+    bool (*textTest)(const KoString&, const KoString&);
+};
+
 struct ResultOp {
     ResultCode code;
     bool decisive;            // rSettle
@@ -295,12 +305,7 @@ struct ResultOp {
     union {
         const void* source;    // host storage
         CZANCustomData* value; // rCheck and the constants' loads
-        double (*unary)(double);
-        double (*binary)(double, double);
-        bool (*test)(double, double);
-        bool (*truthUnary)(bool);
-        bool (*truthBinary)(bool, bool);
-        bool (*textTest)(const KoString&, const KoString&);
+        ResultFunction function;
     };
 };
 
@@ -323,14 +328,7 @@ struct DirectNode {
     const void* left;
     const void* right;
     bool decisive; // rSettle
-    union {
-        double (*unary)(double);
-        double (*binary)(double, double);
-        bool (*test)(double, double);
-        bool (*truthUnary)(bool);
-        bool (*truthBinary)(bool, bool);
-        bool (*textTest)(const KoString&, const KoString&);
-    };
+    ResultFunction function;
 };
 
 constexpr int maxDirectDepth = 48;

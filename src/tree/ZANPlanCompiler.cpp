@@ -1,7 +1,7 @@
 #include "ZANPlan.h"
 
 #include "ZANConstNode.h"
-#include "ZANPointerTable.h"
+#include "ZANPlanRows.h"
 #include "ZANTreeWalk.h"
 #include "functions/ZANRows.h"
 #include "values/ZANDataTypeCenter.h"
@@ -22,7 +22,8 @@ using namespace zan_plan;
 // operands), or by its own evaluate (the root, an operand of an And or Or).
 class ZANPlan::Compiler : public ZANWalkStage {
 public:
-    Compiler(ZANPlan& plan, ZANVarValueSource* source, size_t nodes) : m_plan(plan), m_source(source)
+    Compiler(ZANPlan& plan, ZANVarValueSource* source, size_t nodes)
+        : m_plan(plan), m_source(source), m_rows(plan.m_stamp)
     {
         // Room for a short expression's plan, or about a node's step for each node of a
         // longer one (up to a bound: a long tree grows its plan as it goes), so that it is not
@@ -255,19 +256,7 @@ private:
         return call;
     }
 
-    // The row of a built-in overload whose ANSI-nulls answer the plan takes once, or null for
-    // another object. Looked up once for each object a compilation meets (a long chain holds
-    // the same few thousands of times).
-    const ZANRow* rowOf(CZANFunctionBase* function)
-    {
-        if (const ZANRow* const* known = m_rows.find(function))
-            return *known;
-        const ZANRow* row = zanRowBehind(function);
-        if (row && !m_plan.m_stamp.takeNullsOf(function))
-            row = nullptr;
-        m_rows.set(function, row);
-        return row;
-    }
+    const ZANRow* rowOf(CZANFunctionBase* function) { return m_rows.rowOf(function); }
 
     // The row of an overload whose execution is its row's typed body, or null.
     const ZANRow* typedRow(CZANFunctionBase* function)
@@ -450,8 +439,7 @@ private:
     ZANPlan& m_plan;
     ZANVarValueSource* m_source;
     std::vector<Open> m_open;
-    // rowOf's answers so far.
-    ZANPointerTable<const ZANRow*> m_rows;
+    ZANPlanRows m_rows;
     int32_t m_frame = -1;
 };
 

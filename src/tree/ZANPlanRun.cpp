@@ -625,14 +625,14 @@ struct DirectNegate {
 };
 template <DirectOperand L, DirectOperand R>
 struct DirectUnary {
-    static double evaluate(const DirectNode* node) { return node->unary(leftOf<L>(node)); }
+    static double evaluate(const DirectNode* node) { return node->function.unary(leftOf<L>(node)); }
 };
 template <DirectOperand L, DirectOperand R>
 struct DirectBinary {
     static double evaluate(const DirectNode* node)
     {
         const double left = leftOf<L>(node);
-        return node->binary(left, rightOf<R>(node));
+        return node->function.binary(left, rightOf<R>(node));
     }
 };
 template <DirectOperand L, DirectOperand R>
@@ -640,19 +640,19 @@ struct DirectTest {
     static double evaluate(const DirectNode* node)
     {
         const double left = leftOf<L>(node);
-        return truth(node->test(left, rightOf<R>(node)));
+        return truth(node->function.test(left, rightOf<R>(node)));
     }
 };
 template <DirectOperand L, DirectOperand R>
 struct DirectTruthUnary {
-    static double evaluate(const DirectNode* node) { return truth(node->truthUnary(leftOf<L>(node) != 0)); }
+    static double evaluate(const DirectNode* node) { return truth(node->function.truthUnary(leftOf<L>(node) != 0)); }
 };
 template <DirectOperand L, DirectOperand R>
 struct DirectTruthBinary {
     static double evaluate(const DirectNode* node)
     {
         const bool left = leftOf<L>(node) != 0;
-        return truth(node->truthBinary(left, rightOf<R>(node) != 0));
+        return truth(node->function.truthBinary(left, rightOf<R>(node) != 0));
     }
 };
 // An And or Or: the left operand settles it when decisive, else the right one is the result.
@@ -676,7 +676,7 @@ struct DirectTextTest {
     static double evaluate(const DirectNode* node)
     {
         const KoString& left = textOf<L>(node->left);
-        return truth(node->textTest(left, textOf<R>(node->right)));
+        return truth(node->function.textTest(left, textOf<R>(node->right)));
     }
 };
 
@@ -900,19 +900,19 @@ bool ZANResultPlan::runOps()
                 *op->result = divide(*op->left, *op->right);
                 break;
             case rUnary:
-                *op->result = op->unary(*op->left);
+                *op->result = op->function.unary(*op->left);
                 break;
             case rBinary:
-                *op->result = op->binary(*op->left, *op->right);
+                *op->result = op->function.binary(*op->left, *op->right);
                 break;
             case rTest:
-                *op->result = truth(op->test(*op->left, *op->right));
+                *op->result = truth(op->function.test(*op->left, *op->right));
                 break;
             case rTruthUnary:
-                *op->result = truth(op->truthUnary(*op->left != 0));
+                *op->result = truth(op->function.truthUnary(*op->left != 0));
                 break;
             case rTruthBinary:
-                *op->result = truth(op->truthBinary(*op->left != 0, *op->right != 0));
+                *op->result = truth(op->function.truthBinary(*op->left != 0, *op->right != 0));
                 break;
             case rSettle:
                 if ((*op->left != 0) == op->decisive) {
@@ -924,7 +924,7 @@ bool ZANResultPlan::runOps()
                 *op->result = *op->left;
                 break;
             case rTextTest:
-                *op->result = truth(op->textTest(*op->leftText, *op->rightText));
+                *op->result = truth(op->function.textTest(*op->leftText, *op->rightText));
                 break;
             case rJoin:
                 joinInto(*op->textResult, *op->leftText, *op->rightText);

@@ -4,6 +4,7 @@
 #include "ZANResultPlan.h"
 
 #include "ZANConstNode.h"
+#include "ZANPlanRows.h"
 #include "ZANPointerTable.h"
 #include "ZANTreeWalk.h"
 #include "functions/ZANRows.h"
@@ -26,7 +27,7 @@ struct Slot {
 
 class ZANResultPlan::Compiler : public ZANWalkStage {
 public:
-    Compiler(ZANResultPlan& plan, ZANVarValueSource* source) : m_plan(plan), m_source(source)
+    Compiler(ZANResultPlan& plan, ZANVarValueSource* source) : m_plan(plan), m_source(source), m_rows(plan.m_stamp)
     {
         m_slots.reserve(16);
         m_plan.m_ops.reserve(16);
@@ -141,13 +142,7 @@ private:
         }
         if (!function || !node->dataObj())
             return nullptr;
-        if (const ZANRow* const* known = m_rows.find(function))
-            return *known;
-        const ZANRow* row = zanRowBehind(function);
-        if (row && !m_plan.m_stamp.takeNullsOf(function))
-            row = nullptr;
-        m_rows.set(function, row);
-        return row;
+        return m_rows.rowOf(function);
     }
 
     void addVariable(CZANVarNode* node)
@@ -276,26 +271,26 @@ private:
             op.code = codes[int(body.arithmetic)];
         } else if (count == 1 && body.doubleUnary && resultCode == zrcFloat && all(Slot::number)) {
             op.code = rUnary;
-            op.unary = body.doubleUnary;
+            op.function.unary = body.doubleUnary;
         } else if (count == 2 && body.doubleBinary && resultCode == zrcFloat && all(Slot::number)) {
             op.code = rBinary;
-            op.binary = body.doubleBinary;
+            op.function.binary = body.doubleBinary;
         } else if (count == 2 && (body.doubleTest || body.plainTest[ansiNulls]) && resultCode == zrcBoolean
                    && all(Slot::number)) {
             op.code = rTest;
-            op.test = body.doubleTest ? body.doubleTest : body.plainTest[ansiNulls];
+            op.function.test = body.doubleTest ? body.doubleTest : body.plainTest[ansiNulls];
             kind = Slot::truth;
         } else if (count == 1 && body.truthUnary && resultCode == zrcBoolean && all(Slot::truth)) {
             op.code = rTruthUnary;
-            op.truthUnary = body.truthUnary;
+            op.function.truthUnary = body.truthUnary;
             kind = Slot::truth;
         } else if (count == 2 && body.truthBinary && resultCode == zrcBoolean && all(Slot::truth)) {
             op.code = rTruthBinary;
-            op.truthBinary = body.truthBinary;
+            op.function.truthBinary = body.truthBinary;
             kind = Slot::truth;
         } else if (count == 2 && body.textTest[ansiNulls] && resultCode == zrcBoolean && all(Slot::text)) {
             op.code = rTextTest;
-            op.textTest = body.textTest[ansiNulls];
+            op.function.textTest = body.textTest[ansiNulls];
             op.textComparison = uint8_t(body.textComparison);
             op.leftText = left.textValue;
             op.rightText = right.textValue;
@@ -320,7 +315,7 @@ private:
     ZANVarValueSource* m_source;
     std::vector<Slot> m_slots;
     std::vector<size_t> m_openLogic; // the rSettle ops of the Ands and Ors being compiled
-    ZANPointerTable<const ZANRow*> m_rows;
+    ZANPlanRows m_rows;
     bool m_failed = false;
 };
 
@@ -400,7 +395,7 @@ void ZANResultPlan::makeDirect()
             DirectNode& node = nodes.emplace_back();
             node.left = left.value;
             node.right = right.value;
-            node.textTest = op.textTest;
+            node.function = op.function;
             node.evaluate = directFunction(rTextTest, left.kind, right.kind, op.textComparison);
             if (!node.evaluate)
                 return;
@@ -448,7 +443,7 @@ void ZANResultPlan::makeDirect()
         node.left = left.value;
         node.rightNode = right.node;
         node.right = right.value;
-        node.unary = op.unary; // the function, whichever kind the op holds
+        node.function = op.function;
         if (op.code == rSettle) {
             // Its function is chosen once its right operand is known.
             node.decisive = op.decisive;
