@@ -307,7 +307,7 @@ private:
     QHash<KoString, std::shared_ptr<const ZANHostFunctionDefinition>> m_functions;
     bool m_functionsHandedOut = false; // while an expression is set
     uint64_t m_generation = 0;
-    // What a compiled evaluation reads of the table (made when first asked).
+    // What a compiled evaluation reads of the table.
     friend class ZANVariableTablePlanView;
     std::unique_ptr<ZANVariableTablePlanView> m_planView;
 };

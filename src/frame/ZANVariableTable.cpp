@@ -39,7 +39,9 @@ private:
     ZANVariableTable& m_table;
 };
 
-ZANVariableTable::ZANVariableTable() = default;
+// The view is made with the table: threads evaluating their parsers with one table ask for it
+// at once, and an evaluation changes nothing in the table.
+ZANVariableTable::ZANVariableTable() : m_planView(std::make_unique<ZANVariableTablePlanView>(*this)) {}
 
 ZANVariableTable::~ZANVariableTable() = default;
 
@@ -56,8 +58,6 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
     // A compiled evaluation reads the storage directly only where the value callback is the
     // table's own, not a derived class's.
     if (iid == zanPlanVariablesIID && out && typeid(*this) == typeid(ZANVariableTable)) {
-        if (!m_planView)
-            m_planView = std::make_unique<ZANVariableTablePlanView>(*this);
         *out = static_cast<ZANPlanVariables*>(m_planView.get());
         return koSOk;
     }
