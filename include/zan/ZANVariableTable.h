@@ -195,9 +195,9 @@ public:
     // evaluation raised starts (parser.errorPosition(); parser.errorNode() is the node).
     ZANData evaluate(const ZANParser& parser);
     // The same for a host that reads nothing but the result, which it answers as the result's
-    // asFloat, asBoolean or asString reads it: the values of the tree's other nodes are not kept
-    // (they may be left as an earlier evaluation left them), so the result is computed without
-    // them. Raises what evaluate raises.
+    // asFloat, asBoolean or asString reads it: the values of the tree's nodes are not kept (they
+    // may be left as an earlier evaluation left them; evaluateString keeps the root's), so the
+    // result is computed without them. Raises what evaluate raises.
     double evaluateFloat(IZANParser* parser);
     bool evaluateBoolean(IZANParser* parser);
     KoString evaluateString(IZANParser* parser);

@@ -828,7 +828,7 @@ DirectFunction zan_plan::directFunction(ResultCode code, Operand left, Operand r
     }
 }
 
-inline void ZANResultPlan::storeNumber(double number)
+void ZANResultPlan::storeNumber(double number)
 {
     if (m_rootCode == zrcFloat)
         ZANPlanAccess::store(static_cast<CZANFloatData&>(*m_rootValue), number);
@@ -963,6 +963,5 @@ bool ZANResultPlan::runDirect(double& number)
         // A body raised: the default evaluation raises it again, as it would have.
         return false;
     }
-    storeNumber(number);
     return true;
 }

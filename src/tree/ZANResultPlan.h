@@ -30,8 +30,17 @@ public:
     // Computes the result into the root's value, which it leaves as the default evaluation
     // would; false when a value read was not plain or a body raised: then nothing a host can
     // see has changed, and the default evaluation is the one to run.
-    bool run() { return m_text ? runOps() : runNumber(m_lastNumber); }
-    // The same for a result that is a number or a truth (0 or 1), answered through number too.
+    bool run()
+    {
+        if (m_text || !m_direct)
+            return runOps();
+        if (!runDirect(m_lastNumber))
+            return false;
+        storeNumber(m_lastNumber);
+        return true;
+    }
+    // The same for a result that is a number or a truth (0 or 1), answered through number
+    // instead: the root's value may be left as it was too.
     bool runNumber(double& number)
     {
         if (m_direct)
