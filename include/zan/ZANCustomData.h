@@ -5,6 +5,9 @@
 
 class QIODevice;
 
+// The data type's word: "Integer", "FloatList", "Null"; the decimal id for an unassigned one.
+ZAN_API KoString zanDataTypeName(unsigned char dataType);
+
 // A value: a data type, a stored value (in the subclasses) and four flags.
 //
 // Flags and their only couplings: setIsNull(v) also clears isInvalid and sets isAssigned;

@@ -140,7 +140,7 @@ protected:
     CZANCustomData* requireData() const
     {
         // A pending value is a missing one until made.
-        if (__builtin_expect(!m_data, 0))
+        if (Q_UNLIKELY(!m_data))
             return settledData();
         return m_data;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ZANException.h"
+#include "ZANFunctionBase.h"
 #include "ZANInterfaces.h"
 
 #include <QStringList>
@@ -65,19 +66,11 @@ public:
 // quotation marks, and as the text of a DateTime value), translated.
 ZAN_API KoString zanDateTimeForms();
 
-// The data type's word: "Integer", "FloatList", "Null"; the decimal id for an unassigned one.
-ZAN_API KoString zanDataTypeName(unsigned char dataType);
-
 // The candidates nearest to name by edit distance ignoring case (a swap of two neighbours
 // counts one), nearest first, then alphabetically, at most max: those within a third of
 // name's length (one for a name of up to five characters) and closer than the shorter of the
 // two is long. Time is linear in the lengths of name and the candidates.
 ZAN_API QStringList zanNearestNames(const KoString& name, const QStringList& candidates, int max = 5);
-
-// The signature of an operator or function: "Round(Float, Integer)", "Max(Float, ...)",
-// "Integer + Integer", "- Integer", "Float %", with optional parameters in brackets
-// ("Round(Float[, Integer])"). What an object does not declare reads "Any".
-ZAN_API KoString zanSignatureOf(IZANCustomFunction* function);
 
 // Hints about an expression that parses (and binds) but may not say what its writer meant,
 // translated, one sentence each: a pattern of FormatDateTime where mm stands next to yyyy- or
@@ -85,3 +78,14 @@ ZAN_API KoString zanSignatureOf(IZANCustomFunction* function);
 // parentheses under the name of one of variableNames (count, max: the function wins; the
 // variable is reached as "count"). Empty for a parser without a tree.
 ZAN_API QStringList zanTreeHints(IZANParser* parser, const QStringList& variableNames = QStringList());
+
+// Where the last evaluate() of parser raised: the innermost node whose evaluation raised
+// (Divide by Zero, a Like mask, a list index, a host's value callback), with a reference for
+// the caller; null when that evaluate ended well, when the node is not one parsed from the
+// text (simplification made it) or parser is not the engine's. The exception itself keeps
+// code -1.
+ZAN_API IZANNode* zanErrorNode(IZANParser* parser);
+
+// The position in parser's text where that node starts; -1 when there is none or it has none
+// (a node that simplification made).
+ZAN_API int32_t zanErrorPosition(IZANParser* parser);

@@ -15,8 +15,4 @@ extern "C" ZAN_API KoResult _GetZANEngine(IZANEngine** out);
 using ZANPluginEntry = void (*)(IZANEngine* engine);
 
 // Marks a plug-in's entry points for export.
-#if defined(_WIN32)
-#  define ZAN_PLUGIN_EXPORT extern "C" __declspec(dllexport)
-#else
-#  define ZAN_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
+#define ZAN_PLUGIN_EXPORT extern "C" KO_DECL_EXPORT

@@ -251,3 +251,14 @@ public:
     // A new object, no reference added.
     virtual CZANFunctionBase* createFunction() = 0;
 };
+
+// The signature of an operator or function: "Round(Float, Integer)", "Max(Float, ...)",
+// "Integer + Integer", "- Integer", "Float %", with optional parameters in brackets
+// ("Round(Float[, Integer])"). What an object does not declare reads "Any".
+ZAN_API KoString zanSignatureOf(IZANCustomFunction* function);
+
+// Every operator and function registered with center: the names in alphabetical order
+// ignoring case, each name's overloads in registration order, each entry held. The
+// engine's own function center lists operators too (IZANFunctionCenter::functions lists
+// functions only); any other implementation gives what its functions() lists.
+ZAN_API KOLVector<KoComPtr<IZANCustomFunction>> zanRegisteredFunctions(IZANFunctionCenter* center);

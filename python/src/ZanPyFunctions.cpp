@@ -175,14 +175,14 @@ void defineFunction(const QString& name, unsigned char result, const std::vector
                     PyObject* callable, const QString& description)
 {
     if (!isDeclarableType(result))
-        throw ValueFault{QStringLiteral("Function [%1]: %2 results have no Python form").arg(name, typeName(result))};
+        throw ValueFault{QStringLiteral("Function [%1]: %2 results have no Python form").arg(name, zanDataTypeName(result))};
     QStringList ids;
     QStringList words;
     for (unsigned char type : params) {
         if (!isDeclarableType(type))
-            throw ValueFault{QStringLiteral("Function [%1]: %2 parameters have no Python form").arg(name, typeName(type))};
+            throw ValueFault{QStringLiteral("Function [%1]: %2 parameters have no Python form").arg(name, zanDataTypeName(type))};
         ids << QString::number(type);
-        words << typeName(type);
+        words << zanDataTypeName(type);
     }
     ZANEngine engine = zanLibraryEngine();
     QString proposal = words.join(QStringLiteral(", "));

@@ -113,7 +113,7 @@ std::vector<RuleVariable> declarationsOf(const py::iterable& declarations)
             const int type = pair[1].cast<int>();
             if (type < 0 || type > 255 || !isDeclarableType(static_cast<unsigned char>(type)))
                 throw py::value_error(QStringLiteral("the variable '%1' cannot be declared %2")
-                                          .arg(variable.name, typeName(static_cast<unsigned char>(type & 0xFF)))
+                                          .arg(variable.name, zanDataTypeName(static_cast<unsigned char>(type & 0xFF)))
                                           .toStdString());
             variable.type = static_cast<unsigned char>(type);
         }
@@ -252,7 +252,7 @@ py::str ruleRepr(const Rule& rule)
     QStringList parts;
     parts << toQString(py::repr(pyText(rule.text())).ptr());
     for (const RuleVariable& variable : rule.variables())
-        parts << variable.name + QLatin1Char('=') + (variable.type ? typeName(variable.type) : QStringLiteral("?"));
+        parts << variable.name + QLatin1Char('=') + (variable.type ? zanDataTypeName(variable.type) : QStringLiteral("?"));
     return pyText(QStringLiteral("Rule(%1)").arg(parts.join(QStringLiteral(", "))));
 }
 
@@ -265,7 +265,7 @@ py::list typeNames()
                                         T::Int64List,   T::GUIDList,  T::UInt64List};
     py::list answer;
     for (unsigned char id : ids)
-        answer.append(py::make_tuple(pyText(typeName(id)), int(id)));
+        answer.append(py::make_tuple(pyText(zanDataTypeName(id)), int(id)));
     return answer;
 }
 

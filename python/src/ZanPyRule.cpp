@@ -23,25 +23,25 @@ Evaluator::Evaluator(const QString& text, const std::vector<RuleVariable>& varia
         switch (slot.type) {
         case T::Float:
         case T::DateTime:
-            slot.kind = Kind::Double;
+            slot.storage = Storage::Double;
             break;
         case T::Integer:
-            slot.kind = Kind::Int32;
+            slot.storage = Storage::Int32;
             break;
         case T::Int64:
-            slot.kind = Kind::Int64;
+            slot.storage = Storage::Int64;
             break;
         case T::Boolean:
-            slot.kind = Kind::Boolean;
+            slot.storage = Storage::Boolean;
             break;
         case T::String:
-            slot.kind = Kind::Utf8;
+            slot.storage = Storage::Utf8;
             break;
         default:
-            slot.kind = Kind::Value;
+            slot.storage = Storage::Value;
             break;
         }
-        if (slot.kind == Kind::Value)
+        if (slot.storage == Storage::Value)
             m_table.define(slot.name, slot.type);
         else
             bind(slot);
@@ -51,23 +51,23 @@ Evaluator::Evaluator(const QString& text, const std::vector<RuleVariable>& varia
 
 void Evaluator::bind(Slot& slot)
 {
-    switch (slot.kind) {
-    case Kind::Double:
+    switch (slot.storage) {
+    case Storage::Double:
         m_table.bindStorage(slot.name, slot.type, ZANVariableSource::Double, &slot.number);
         break;
-    case Kind::Int32:
+    case Storage::Int32:
         m_table.bindStorage(slot.name, slot.type, ZANVariableSource::Int32, &slot.integer32);
         break;
-    case Kind::Int64:
+    case Storage::Int64:
         m_table.bindStorage(slot.name, slot.type, ZANVariableSource::Int64, &slot.integer);
         break;
-    case Kind::Boolean:
+    case Storage::Boolean:
         m_table.bindStorage(slot.name, slot.type, ZANVariableSource::Boolean, &slot.boolean);
         break;
-    case Kind::Utf8:
+    case Storage::Utf8:
         m_table.bindStorage(slot.name, slot.type, ZANVariableSource::Utf8, &slot.text);
         break;
-    case Kind::Value:
+    case Storage::Value:
         return;
     }
     slot.bound = true;
@@ -79,7 +79,7 @@ void Evaluator::set(size_t index, PyObject* value)
     if (value == Py_None) {
         // Storage has no null: the variable becomes a null value of the table until the next
         // value binds it again (which makes the evaluation look its variables up again).
-        if (slot.kind == Kind::Value)
+        if (slot.storage == Storage::Value)
             m_table.setValue(slot.name, KoVariant());
         else if (slot.bound) {
             m_table.define(slot.name, slot.type);
@@ -87,23 +87,23 @@ void Evaluator::set(size_t index, PyObject* value)
         }
         return;
     }
-    switch (slot.kind) {
-    case Kind::Double:
+    switch (slot.storage) {
+    case Storage::Double:
         slot.number = slot.type == T::DateTime ? toDateTime(value) : toFloat(value);
         break;
-    case Kind::Int32:
+    case Storage::Int32:
         slot.integer32 = int32_t(toInteger(value, slot.type));
         break;
-    case Kind::Int64:
+    case Storage::Int64:
         slot.integer = toInteger(value, slot.type);
         break;
-    case Kind::Boolean:
+    case Storage::Boolean:
         slot.boolean = toBoolean(value);
         break;
-    case Kind::Utf8:
+    case Storage::Utf8:
         toUtf8(value, slot.text);
         break;
-    case Kind::Value:
+    case Storage::Value:
         m_table.setValue(slot.name, toVariant(value, slot.type));
         return;
     }

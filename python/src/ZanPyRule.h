@@ -41,11 +41,11 @@ public:
 private:
     // Where a variable's value lives: typed storage bound to the table (read by the compiled
     // evaluation directly), or a value the table keeps.
-    enum class Kind { Double, Int32, Int64, Boolean, Utf8, Value };
+    enum class Storage { Double, Int32, Int64, Boolean, Utf8, Value };
     struct Slot {
         QString name;
         unsigned char type;
-        Kind kind;
+        Storage storage;
         bool bound = false; // the storage is bound now (a null value unbinds it)
         double number = 0;
         int64_t integer = 0;

@@ -19,38 +19,37 @@ namespace {
 
 PyObject* g_uuidClass = nullptr; // uuid.UUID, held for the life of the process
 
-struct TypeRow {
+struct TypeInfo {
     unsigned char id;
-    const char* name;
     unsigned char itemType; // 0 unless a list
     const char* accepts;    // what Python gives a value of the type, for messages
 };
 
-constexpr TypeRow typeRows[] = {
-    {T::Integer, "Integer", 0, "int"},
-    {T::Float, "Float", 0, "float or int"},
-    {T::String, "String", 0, "str"},
-    {T::Boolean, "Boolean", 0, "bool"},
-    {T::DateTime, "DateTime", 0, "datetime.datetime or datetime.date"},
-    {T::Int64, "Int64", 0, "int"},
-    {T::Blob, "Blob", 0, "bytes"},
-    {T::GUID, "GUID", 0, "uuid.UUID"},
-    {T::UInt64, "UInt64", 0, "int"},
-    {T::IntegerList, "IntegerList", T::Integer, "a list of int"},
-    {T::FloatList, "FloatList", T::Float, "a list of float"},
-    {T::StringList, "StringList", T::String, "a list of str"},
-    {T::BooleanList, "BooleanList", T::Boolean, "a list of bool"},
-    {T::DateTimeList, "DateTimeList", T::DateTime, "a list of datetime"},
-    {T::Int64List, "Int64List", T::Int64, "a list of int"},
-    {T::GUIDList, "GUIDList", T::GUID, "a list of uuid.UUID"},
-    {T::UInt64List, "UInt64List", T::UInt64, "a list of int"},
+constexpr TypeInfo typeInfos[] = {
+    {T::Integer, 0, "int"},
+    {T::Float, 0, "float or int"},
+    {T::String, 0, "str"},
+    {T::Boolean, 0, "bool"},
+    {T::DateTime, 0, "datetime.datetime or datetime.date"},
+    {T::Int64, 0, "int"},
+    {T::Blob, 0, "bytes"},
+    {T::GUID, 0, "uuid.UUID"},
+    {T::UInt64, 0, "int"},
+    {T::IntegerList, T::Integer, "a list of int"},
+    {T::FloatList, T::Float, "a list of float"},
+    {T::StringList, T::String, "a list of str"},
+    {T::BooleanList, T::Boolean, "a list of bool"},
+    {T::DateTimeList, T::DateTime, "a list of datetime"},
+    {T::Int64List, T::Int64, "a list of int"},
+    {T::GUIDList, T::GUID, "a list of uuid.UUID"},
+    {T::UInt64List, T::UInt64, "a list of int"},
 };
 
-const TypeRow* rowOf(unsigned char type)
+const TypeInfo* typeInfoOf(unsigned char type)
 {
-    for (const TypeRow& row : typeRows) {
-        if (row.id == type)
-            return &row;
+    for (const TypeInfo& info : typeInfos) {
+        if (info.id == type)
+            return &info;
     }
     return nullptr;
 }
@@ -62,9 +61,9 @@ QString pythonTypeName(PyObject* value)
 
 [[noreturn]] void wrongKind(PyObject* value, unsigned char type)
 {
-    const TypeRow* row = rowOf(type);
+    const TypeInfo* info = typeInfoOf(type);
     throw ValueFault{QStringLiteral("%1 takes %2, not %3")
-                         .arg(typeName(type), QString::fromLatin1(row ? row->accepts : "?"), pythonTypeName(value))};
+                         .arg(zanDataTypeName(type), QString::fromLatin1(info ? info->accepts : "?"), pythonTypeName(value))};
 }
 
 // The text of a Python object for a message; empty when it has none.
@@ -178,7 +177,7 @@ PyObject* listItem(IZANListData* list, int32_t index, unsigned char itemType)
     case T::GUID:
         return pythonGUID(list->GUIDValues(index));
     default:
-        throw ValueFault{QStringLiteral("%1 items have no Python form").arg(typeName(itemType))};
+        throw ValueFault{QStringLiteral("%1 items have no Python form").arg(zanDataTypeName(itemType))};
     }
 }
 
@@ -186,7 +185,7 @@ PyObject* pythonList(IZANData* value, unsigned char type)
 {
     KoComPtr<IZANListData> list = KoComPtr<IZANData>(value).query<IZANListData>();
     if (!list)
-        throw ValueFault{QStringLiteral("the %1 value is no list").arg(typeName(value->dataType()))};
+        throw ValueFault{QStringLiteral("the %1 value is no list").arg(zanDataTypeName(value->dataType()))};
     const int32_t count = list->count();
     PyObject* answer = PyList_New(count);
     if (!answer)
@@ -232,33 +231,13 @@ KoVariant listVariant(PyObject* value, unsigned char type)
 
 bool isDeclarableType(unsigned char type)
 {
-    return rowOf(type) != nullptr;
+    return typeInfoOf(type) != nullptr;
 }
 
 unsigned char itemTypeOf(unsigned char listType)
 {
-    const TypeRow* row = rowOf(listType);
-    return row ? row->itemType : T::Unknown;
-}
-
-QString typeName(unsigned char type)
-{
-    switch (type) {
-    case T::Unknown:
-        return QStringLiteral("Unknown");
-    case T::Null:
-        return QStringLiteral("Null");
-    case T::NullList:
-        return QStringLiteral("NullList");
-    case T::Interface:
-        return QStringLiteral("Interface");
-    case T::InterfaceList:
-        return QStringLiteral("InterfaceList");
-    default:
-        break;
-    }
-    const TypeRow* row = rowOf(type);
-    return row ? QString::fromLatin1(row->name) : QString::number(type);
+    const TypeInfo* info = typeInfoOf(listType);
+    return info ? info->itemType : T::Unknown;
 }
 
 QString toQString(PyObject* text)
@@ -293,7 +272,7 @@ int64_t toInteger(PyObject* value, unsigned char type)
     const bool narrow = type == T::Integer;
     if (overflow != 0 || (narrow && (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())))
         throw ValueFault{QStringLiteral("%1 is out of the range of %2 (%3 to %4)")
-                             .arg(reprOf(value), typeName(type))
+                             .arg(reprOf(value), zanDataTypeName(type))
                              .arg(narrow ? qint64(std::numeric_limits<int32_t>::min()) : std::numeric_limits<qint64>::min())
                              .arg(narrow ? qint64(std::numeric_limits<int32_t>::max()) : std::numeric_limits<qint64>::max())};
     return number;
@@ -437,7 +416,7 @@ KoVariant toVariant(PyObject* value, unsigned char type)
     default:
         if (itemTypeOf(type) != T::Unknown)
             return listVariant(value, type);
-        throw ValueFault{QStringLiteral("%1 values have no Python form").arg(typeName(type))};
+        throw ValueFault{QStringLiteral("%1 values have no Python form").arg(zanDataTypeName(type))};
     }
 }
 
@@ -512,9 +491,9 @@ unsigned char inferType(PyObject* value)
             return T::Unknown;
         items = kind;
     }
-    for (const TypeRow& row : typeRows) {
-        if (items != T::Unknown && row.itemType == items)
-            return row.id;
+    for (const TypeInfo& info : typeInfos) {
+        if (items != T::Unknown && info.itemType == items)
+            return info.id;
     }
     return T::Unknown;
 }
@@ -559,7 +538,7 @@ PyObject* toPython(IZANData* value, unsigned char type)
     default:
         if (itemTypeOf(type) != T::Unknown)
             return pythonList(value, type);
-        throw ValueFault{QStringLiteral("%1 values have no Python form").arg(typeName(type))};
+        throw ValueFault{QStringLiteral("%1 values have no Python form").arg(zanDataTypeName(type))};
     }
 }
 

@@ -30,8 +30,6 @@ struct ValueFault {
 bool isDeclarableType(unsigned char type);
 // The type of a list type's items; 0 for a type that is not a list.
 unsigned char itemTypeOf(unsigned char listType);
-// The data type's name ("Float"); the decimal id for an unassigned one.
-QString typeName(unsigned char type);
 
 // Text between Python and the engine, code unit for code unit (lone surrogates included).
 QString toQString(PyObject* text);

@@ -17,488 +17,130 @@
 #include "functions/ZANStringFunctions.h"
 
 #include <iterator>
+#include <type_traits>
 
-// One row per built-in class: its name and the factory that makes it.
-#define ZAN_BUILTIN(Class) {#Class, factoryOf<Class>()}
-// A class of a family not yet part of the library; the function center skips it.
-#define ZAN_PENDING(Class) {#Class, nullptr}
+namespace {
 
-// One row per built-in class, in registration order (which decides overload ties). The order
-// is checked against the catalogue by a test over the whole table.
+// The registration check. What it knows of a built-in class: for an overload of a family with a
+// table of rows (a class whose enumerator `which` has a zanRowOf), that enumeration; nothing
+// (void) for any other class.
+template <class Class, class = void>
+struct ZANEnumerationOf {
+    using type = void;
+};
+template <class Class>
+struct ZANEnumerationOf<Class, std::void_t<decltype(zanRowOf(Class::which))>> {
+    using type = std::remove_const_t<decltype(Class::which)>;
+};
+
+// One class of the list: its family (the position of the first class of its enumeration, -1
+// for a class of none), its enumerator and the enumeration's count. Families are told apart by
+// position because the compiler may not compare addresses in a constant expression (GCC's
+// sanitizers forbid it).
+struct ZANRegistration {
+    int family;
+    int which;
+    int count;
+};
+
+template <class... Classes>
+struct ZANRegistrations {
+    template <class Enumeration>
+    static constexpr int firstOf()
+    {
+        // An array, not a fold expression: a fold over the whole list nests too deep for clang.
+        constexpr bool ofIt[] = {std::is_same_v<Enumeration, typename ZANEnumerationOf<Classes>::type>...};
+        for (int position = 0; position < int(sizeof...(Classes)); ++position) {
+            if (ofIt[position])
+                return position;
+        }
+        return -1;
+    }
+
+    template <class Class>
+    static constexpr ZANRegistration of()
+    {
+        using Enumeration = typename ZANEnumerationOf<Class>::type;
+        if constexpr (std::is_void_v<Enumeration>) {
+            return {-1, 0, 0};
+        } else {
+            return {firstOf<Enumeration>(), static_cast<int>(Class::which), static_cast<int>(Enumeration::count)};
+        }
+    }
+
+    static constexpr ZANRegistration rows[] = {of<Classes>()...};
+};
+
+// The list's classes (and a closing void for its last comma).
+#define ZAN_BUILTIN(Class) Class,
+using ZANListed = ZANRegistrations<
+#include "ZANBuiltinList.inc"
+    void>;
+#undef ZAN_BUILTIN
+
+// The index of the first class registered a second time, or -1.
+template <std::size_t N>
+constexpr int zanRegisteredAgain(const ZANRegistration (&rows)[N])
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (rows[i].family >= 0 && rows[i].family == rows[j].family && rows[i].which == rows[j].which)
+                return int(i);
+        }
+    }
+    return -1;
+}
+
+// For the first overload of a family's enumeration that is not registered: the index of a
+// registered overload of that enumeration times 1000 plus the missing enumerator; else -1.
+template <std::size_t N>
+constexpr int zanUnregisteredOverload(const ZANRegistration (&rows)[N])
+{
+    constexpr int most = 256;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (rows[i].family != int(i))
+            continue; // not the first of a family, or of none
+        bool seen[most] = {};
+        for (std::size_t j = i; j < N; ++j) {
+            if (rows[j].family == rows[i].family && rows[j].which < most)
+                seen[rows[j].which] = true;
+        }
+        for (int which = 0; which < rows[i].count; ++which) {
+            if (which >= most || !seen[which])
+                return int(i) * 1000 + which;
+        }
+    }
+    return -1;
+}
+
+// The checks, with what they found in the compiler's message: the instantiation the assertion
+// fails in names the index (from 0, comments not counted) of the line at fault.
+template <int Index>
+struct ZANRegisteredOnce {
+    static_assert(Index == -1, "the class at Index of ZANBuiltinList.inc is registered twice");
+};
+template struct ZANRegisteredOnce<zanRegisteredAgain(ZANListed::rows)>;
+
+template <int IndexTimes1000PlusEnumerator>
+struct ZANEveryOverloadRegistered {
+    static_assert(IndexTimes1000PlusEnumerator == -1,
+                  "an overload of the family of the class at Index has no line in ZANBuiltinList.inc: the "
+                  "enumerator numbered Enumerator");
+};
+template struct ZANEveryOverloadRegistered<zanUnregisteredOverload(ZANListed::rows)>;
+
+} // namespace
+
+// One row per built-in class, in registration order (ZANBuiltinList.inc). The order is checked
+// against the catalogue by a test over the whole table.
 const ZANBuiltinFactoryTable& zanBuiltinFactories()
 {
+#define ZAN_BUILTIN(Class) {#Class, factoryOf<Class>()},
     // A function-local table: initialised once, on first use, safely under concurrent calls.
     static const ZANBuiltinFactory table[] = {
-        // 1-6: prefix + and -
-        ZAN_BUILTIN(CZANPlusIOperator),
-        ZAN_BUILTIN(CZANPlusInt64Operator),
-        ZAN_BUILTIN(CZANPlusFOperator),
-        ZAN_BUILTIN(CZANMinusIOperator),
-        ZAN_BUILTIN(CZANMinusInt64Operator),
-        ZAN_BUILTIN(CZANMinusFOperator),
-        // 7-27: binary +, -, *, div, /, mod
-        ZAN_BUILTIN(CZANAddDOperator),
-        ZAN_BUILTIN(CZANAddIOperator),
-        ZAN_BUILTIN(CZANAddInt64Operator),
-        ZAN_BUILTIN(CZANAddUInt64Operator),
-        ZAN_BUILTIN(CZANAddFOperator),
-        ZAN_BUILTIN(CZANAddBlobOperator),
-        ZAN_BUILTIN(CZANSubtractD2Operator),
-        ZAN_BUILTIN(CZANSubtractD1Operator),
-        ZAN_BUILTIN(CZANSubtractIOperator),
-        ZAN_BUILTIN(CZANSubtractInt64Operator),
-        ZAN_BUILTIN(CZANSubtractUInt64Operator),
-        ZAN_BUILTIN(CZANSubtractFOperator),
-        ZAN_BUILTIN(CZANMultiplyIOperator),
-        ZAN_BUILTIN(CZANMultiplyInt64Operator),
-        ZAN_BUILTIN(CZANMultiplyUInt64Operator),
-        ZAN_BUILTIN(CZANMultiplyFOperator),
-        ZAN_BUILTIN(CZANDivideIOperator),
-        ZAN_BUILTIN(CZANDivideInt64Operator),
-        ZAN_BUILTIN(CZANDivideUInt64Operator),
-        ZAN_BUILTIN(CZANDivideFOperator),
-        ZAN_BUILTIN(CZANModOperator),
-        // 28: postfix %
-        ZAN_BUILTIN(CZANPercentOperator),
-        // 29-68: =, <>, >, >=, <, <=
-        ZAN_BUILTIN(CZANEqualIOperator),
-        ZAN_BUILTIN(CZANEqualInt64Operator),
-        ZAN_BUILTIN(CZANEqualUInt64Operator),
-        ZAN_BUILTIN(CZANEqualFOperator),
-        ZAN_BUILTIN(CZANEqualSOperator),
-        ZAN_BUILTIN(CZANEqualBOperator),
-        ZAN_BUILTIN(CZANEqualDOperator),
-        ZAN_BUILTIN(CZANEqualNOperator),
-        ZAN_BUILTIN(CZANNotEqualIOperator),
-        ZAN_BUILTIN(CZANNotEqualInt64Operator),
-        ZAN_BUILTIN(CZANNotEqualUInt64Operator),
-        ZAN_BUILTIN(CZANNotEqualFOperator),
-        ZAN_BUILTIN(CZANNotEqualSOperator),
-        ZAN_BUILTIN(CZANNotEqualBOperator),
-        ZAN_BUILTIN(CZANNotEqualDOperator),
-        ZAN_BUILTIN(CZANNotEqualNOperator),
-        ZAN_BUILTIN(CZANGreaterThanIOperator),
-        ZAN_BUILTIN(CZANGreaterThanInt64Operator),
-        ZAN_BUILTIN(CZANGreaterThanUInt64Operator),
-        ZAN_BUILTIN(CZANGreaterThanFOperator),
-        ZAN_BUILTIN(CZANGreaterThanDOperator),
-        ZAN_BUILTIN(CZANGreaterThanSOperator),
-        ZAN_BUILTIN(CZANGreaterEqualIOperator),
-        ZAN_BUILTIN(CZANGreaterEqualInt64Operator),
-        ZAN_BUILTIN(CZANGreaterEqualUInt64Operator),
-        ZAN_BUILTIN(CZANGreaterEqualFOperator),
-        ZAN_BUILTIN(CZANGreaterEqualDOperator),
-        ZAN_BUILTIN(CZANGreaterEqualSOperator),
-        ZAN_BUILTIN(CZANLessThanIOperator),
-        ZAN_BUILTIN(CZANLessThanInt64Operator),
-        ZAN_BUILTIN(CZANLessThanUInt64Operator),
-        ZAN_BUILTIN(CZANLessThanFOperator),
-        ZAN_BUILTIN(CZANLessThanDOperator),
-        ZAN_BUILTIN(CZANLessThanSOperator),
-        ZAN_BUILTIN(CZANLessEqualIOperator),
-        ZAN_BUILTIN(CZANLessEqualInt64Operator),
-        ZAN_BUILTIN(CZANLessEqualUInt64Operator),
-        ZAN_BUILTIN(CZANLessEqualFOperator),
-        ZAN_BUILTIN(CZANLessEqualDOperator),
-        ZAN_BUILTIN(CZANLessEqualSOperator),
-        // 69-77: In, Is, Like
-        ZAN_BUILTIN(CZANInBOperator),
-        ZAN_BUILTIN(CZANInDOperator),
-        ZAN_BUILTIN(CZANInFOperator),
-        ZAN_BUILTIN(CZANInIOperator),
-        ZAN_BUILTIN(CZANInInt64Operator),
-        ZAN_BUILTIN(CZANInUInt64Operator),
-        ZAN_BUILTIN(CZANInSOperator),
-        ZAN_BUILTIN(CZANIsOperator),
-        ZAN_BUILTIN(CZANLikeOperator),
-        // 78-118: date and time functions
-        ZAN_BUILTIN(CZANDateTimeCustomFunc),
-        ZAN_BUILTIN(CZANTodayFunc),
-        ZAN_BUILTIN(CZANNowFunc),
-        ZAN_BUILTIN(CZANDateTimeOfFunc),
-        ZAN_BUILTIN(CZANDateOfFunc),
-        ZAN_BUILTIN(CZANYearOfFunc),
-        ZAN_BUILTIN(CZANMonthOfFunc),
-        ZAN_BUILTIN(CZANDayOfFunc),
-        ZAN_BUILTIN(CZANDayOfTheYearFunc),
-        ZAN_BUILTIN(CZANDayOfTheMonthFunc),
-        ZAN_BUILTIN(CZANDayOfTheWeekFunc),
-        ZAN_BUILTIN(CZANWeekOfFunc),
-        ZAN_BUILTIN(CZANDayOfWeekFunc),
-        ZAN_BUILTIN(CZANEncodeDateFunc),
-        ZAN_BUILTIN(CZANIncDateCustomFunc),
-        ZAN_BUILTIN(CZANIncYearFunc),
-        ZAN_BUILTIN(CZANIncMonthFunc),
-        ZAN_BUILTIN(CZANIncDayFunc),
-        ZAN_BUILTIN(CZANIncHourFunc),
-        ZAN_BUILTIN(CZANIncMinuteFunc),
-        ZAN_BUILTIN(CZANIncSecondFunc),
-        ZAN_BUILTIN(CZANStrToDateTimeFunc),
-        ZAN_BUILTIN(CZANDateTimeToStrFunc),
-        ZAN_BUILTIN(CZANDaysInAYearFunc),
-        ZAN_BUILTIN(CZANDaysInAMonthFunc),
-        ZAN_BUILTIN(CZANStartOfAMonthFunc),
-        ZAN_BUILTIN(CZANEndOfAMonthFunc),
-        ZAN_BUILTIN(CZANFormatDateTimeFunc),
-        ZAN_BUILTIN(CZANDateBetweenCustomFunc),
-        ZAN_BUILTIN(CZANMilliSecondsBetweenFunc),
-        ZAN_BUILTIN(CZANSecondsBetweenFunc),
-        ZAN_BUILTIN(CZANMinutesBetweenFunc),
-        ZAN_BUILTIN(CZANHoursBetweenFunc),
-        ZAN_BUILTIN(CZANWeeksBetweenFunc),
-        ZAN_BUILTIN(CZANDaysBetweenFunc),
-        ZAN_BUILTIN(CZANMonthsBetweenFunc),
-        ZAN_BUILTIN(CZANYearsBetweenFunc),
-        ZAN_BUILTIN(CZANWholeMonthCustomFunc),
-        ZAN_BUILTIN(CZANDaysBeforeWholeMonthFunc),
-        ZAN_BUILTIN(CZANDaysAfterWholeMonthFunc),
-        ZAN_BUILTIN(CZANWholeMonthBetweenFunc),
-        // 119-150: List, SubList, GetListItem, SortList, AbsList
-        ZAN_BUILTIN(CZANListIFunc),
-        ZAN_BUILTIN(CZANListInt64Func),
-        ZAN_BUILTIN(CZANListUInt64Func),
-        ZAN_BUILTIN(CZANListFFunc),
-        ZAN_BUILTIN(CZANListSFunc),
-        ZAN_BUILTIN(CZANListBFunc),
-        ZAN_BUILTIN(CZANListDFunc),
-        ZAN_BUILTIN(CZANSubListIFunc),
-        ZAN_BUILTIN(CZANSubListInt64Func),
-        ZAN_BUILTIN(CZANSubListUInt64Func),
-        ZAN_BUILTIN(CZANSubListFFunc),
-        ZAN_BUILTIN(CZANSubListSFunc),
-        ZAN_BUILTIN(CZANSubListBFunc),
-        ZAN_BUILTIN(CZANSubListDFunc),
-        ZAN_BUILTIN(CZANGetListItemIFunc),
-        ZAN_BUILTIN(CZANGetListItemInt64Func),
-        ZAN_BUILTIN(CZANGetListItemUInt64Func),
-        ZAN_BUILTIN(CZANGetListItemFFunc),
-        ZAN_BUILTIN(CZANGetListItemSFunc),
-        ZAN_BUILTIN(CZANGetListItemBFunc),
-        ZAN_BUILTIN(CZANGetListItemDFunc),
-        ZAN_BUILTIN(CZANSortListIFunc),
-        ZAN_BUILTIN(CZANSortListInt64Func),
-        ZAN_BUILTIN(CZANSortListUInt64Func),
-        ZAN_BUILTIN(CZANSortListFFunc),
-        ZAN_BUILTIN(CZANSortListSFunc),
-        ZAN_BUILTIN(CZANSortListBFunc),
-        ZAN_BUILTIN(CZANSortListDFunc),
-        ZAN_BUILTIN(CZANAbsListIFunc),
-        ZAN_BUILTIN(CZANAbsListInt64Func),
-        ZAN_BUILTIN(CZANAbsListUInt64Func),
-        ZAN_BUILTIN(CZANAbsListFFunc),
-        // 151: To
-        ZAN_BUILTIN(CZANToOperator),
-        // 152-172: IsUnique, RemoveListItem, Distinct
-        ZAN_BUILTIN(CZANIsUniqueListIFunc),
-        ZAN_BUILTIN(CZANIsUniqueListInt64Func),
-        ZAN_BUILTIN(CZANIsUniqueListUInt64Func),
-        ZAN_BUILTIN(CZANIsUniqueListFFunc),
-        ZAN_BUILTIN(CZANIsUniqueListSFunc),
-        ZAN_BUILTIN(CZANIsUniqueListBFunc),
-        ZAN_BUILTIN(CZANIsUniqueListDFunc),
-        ZAN_BUILTIN(CZANRemoveListItemBFunc),
-        ZAN_BUILTIN(CZANRemoveListItemIFunc),
-        ZAN_BUILTIN(CZANRemoveListItemFFunc),
-        ZAN_BUILTIN(CZANRemoveListItemInt64Func),
-        ZAN_BUILTIN(CZANRemoveListItemUInt64Func),
-        ZAN_BUILTIN(CZANRemoveListItemDFunc),
-        ZAN_BUILTIN(CZANRemoveListItemSFunc),
-        ZAN_BUILTIN(CZANDistinctListBFunc),
-        ZAN_BUILTIN(CZANDistinctListFFunc),
-        ZAN_BUILTIN(CZANDistinctListDFunc),
-        ZAN_BUILTIN(CZANDistinctListIFunc),
-        ZAN_BUILTIN(CZANDistinctListInt64Func),
-        ZAN_BUILTIN(CZANDistinctListUInt64Func),
-        ZAN_BUILTIN(CZANDistinctListSFunc),
-        // 173-240: IIF, Case, IsSubStr, ContainText
-        ZAN_BUILTIN(CZANIIFIFunc),
-        ZAN_BUILTIN(CZANIIFInt64Func),
-        ZAN_BUILTIN(CZANIIFUInt64Func),
-        ZAN_BUILTIN(CZANIIFFFunc),
-        ZAN_BUILTIN(CZANIIFSFunc),
-        ZAN_BUILTIN(CZANIIFBlobFunc),
-        ZAN_BUILTIN(CZANIIFBFunc),
-        ZAN_BUILTIN(CZANIIFDFunc),
-        ZAN_BUILTIN(CZANIIFListIFunc),
-        ZAN_BUILTIN(CZANIIFListInt64Func),
-        ZAN_BUILTIN(CZANIIFListUInt64Func),
-        ZAN_BUILTIN(CZANIIFListFFunc),
-        ZAN_BUILTIN(CZANIIFListDFunc),
-        ZAN_BUILTIN(CZANIIFListSFunc),
-        ZAN_BUILTIN(CZANIIFListBlobFunc),
-        ZAN_BUILTIN(CZANIIFListBFunc),
-        ZAN_BUILTIN(CZANCaseIIFunc),
-        ZAN_BUILTIN(CZANCaseFIFunc),
-        ZAN_BUILTIN(CZANCaseSIFunc),
-        ZAN_BUILTIN(CZANCaseBIFunc),
-        ZAN_BUILTIN(CZANCaseDIFunc),
-        ZAN_BUILTIN(CZANCaseInt64Int64Func),
-        ZAN_BUILTIN(CZANCaseFInt64Func),
-        ZAN_BUILTIN(CZANCaseSInt64Func),
-        ZAN_BUILTIN(CZANCaseBInt64Func),
-        ZAN_BUILTIN(CZANCaseDInt64Func),
-        ZAN_BUILTIN(CZANCaseUInt64UInt64Func),
-        ZAN_BUILTIN(CZANCaseFUInt64Func),
-        ZAN_BUILTIN(CZANCaseSUInt64Func),
-        ZAN_BUILTIN(CZANCaseBUInt64Func),
-        ZAN_BUILTIN(CZANCaseDUInt64Func),
-        ZAN_BUILTIN(CZANCaseIFFunc),
-        ZAN_BUILTIN(CZANCaseInt64FFunc),
-        ZAN_BUILTIN(CZANCaseUInt64FFunc),
-        ZAN_BUILTIN(CZANCaseFFFunc),
-        ZAN_BUILTIN(CZANCaseSFFunc),
-        ZAN_BUILTIN(CZANCaseBFFunc),
-        ZAN_BUILTIN(CZANCaseDFFunc),
-        ZAN_BUILTIN(CZANCaseIDFunc),
-        ZAN_BUILTIN(CZANCaseInt64DFunc),
-        ZAN_BUILTIN(CZANCaseUInt64DFunc),
-        ZAN_BUILTIN(CZANCaseFDFunc),
-        ZAN_BUILTIN(CZANCaseSDFunc),
-        ZAN_BUILTIN(CZANCaseBDFunc),
-        ZAN_BUILTIN(CZANCaseDDFunc),
-        ZAN_BUILTIN(CZANCaseISFunc),
-        ZAN_BUILTIN(CZANCaseInt64SFunc),
-        ZAN_BUILTIN(CZANCaseUInt64SFunc),
-        ZAN_BUILTIN(CZANCaseFSFunc),
-        ZAN_BUILTIN(CZANCaseSSFunc),
-        ZAN_BUILTIN(CZANCaseBSFunc),
-        ZAN_BUILTIN(CZANCaseDSFunc),
-        ZAN_BUILTIN(CZANCaseIBlobFunc),
-        ZAN_BUILTIN(CZANCaseInt64BlobFunc),
-        ZAN_BUILTIN(CZANCaseUInt64BlobFunc),
-        ZAN_BUILTIN(CZANCaseFBlobFunc),
-        ZAN_BUILTIN(CZANCaseSBlobFunc),
-        ZAN_BUILTIN(CZANCaseBBlobFunc),
-        ZAN_BUILTIN(CZANCaseDBlobFunc),
-        ZAN_BUILTIN(CZANCaseIBFunc),
-        ZAN_BUILTIN(CZANCaseInt64BFunc),
-        ZAN_BUILTIN(CZANCaseUInt64BFunc),
-        ZAN_BUILTIN(CZANCaseFBFunc),
-        ZAN_BUILTIN(CZANCaseSBFunc),
-        ZAN_BUILTIN(CZANCaseBBFunc),
-        ZAN_BUILTIN(CZANCaseDBFunc),
-        ZAN_BUILTIN(CZANIsSubStrFunc),
-        ZAN_BUILTIN(CZANContainTextFunc),
-        // 241-308: null-tolerant comparisons
-        ZAN_BUILTIN(CZANNullOrEqualIFunc),
-        ZAN_BUILTIN(CZANNullOrEqualInt64Func),
-        ZAN_BUILTIN(CZANNullOrEqualUInt64Func),
-        ZAN_BUILTIN(CZANNullOrEqualBFunc),
-        ZAN_BUILTIN(CZANNullOrEqualFFunc),
-        ZAN_BUILTIN(CZANNullOrEqualDFunc),
-        ZAN_BUILTIN(CZANNullOrEqualSFunc),
-        ZAN_BUILTIN(CZANNullOrNotEqualBFunc),
-        ZAN_BUILTIN(CZANNullOrNotEqualDFunc),
-        ZAN_BUILTIN(CZANNullOrNotEqualFFunc),
-        ZAN_BUILTIN(CZANNullOrNotEqualIFunc),
-        ZAN_BUILTIN(CZANNullOrNotEqualInt64Func),
-        ZAN_BUILTIN(CZANNullOrNotEqualUInt64Func),
-        ZAN_BUILTIN(CZANNullOrNotEqualSFunc),
-        ZAN_BUILTIN(CZANNullOrGreaterThanIFunc),
-        ZAN_BUILTIN(CZANNullOrGreaterThanInt64Func),
-        ZAN_BUILTIN(CZANNullOrGreaterThanUInt64Func),
-        ZAN_BUILTIN(CZANNullOrGreaterThanFFunc),
-        ZAN_BUILTIN(CZANNullOrGreaterThanDFunc),
-        ZAN_BUILTIN(CZANNullOrGreaterEqualDFunc),
-        ZAN_BUILTIN(CZANNullOrGreaterEqualFFunc),
-        ZAN_BUILTIN(CZANNullOrGreaterEqualIFunc),
-        ZAN_BUILTIN(CZANNullOrGreaterEqualInt64Func),
-        ZAN_BUILTIN(CZANNullOrGreaterEqualUInt64Func),
-        ZAN_BUILTIN(CZANNullOrLessThanDFunc),
-        ZAN_BUILTIN(CZANNullOrLessThanFFunc),
-        ZAN_BUILTIN(CZANNullOrLessThanIFunc),
-        ZAN_BUILTIN(CZANNullOrLessThanInt64Func),
-        ZAN_BUILTIN(CZANNullOrLessThanUInt64Func),
-        ZAN_BUILTIN(CZANNullOrLessEqualDFunc),
-        ZAN_BUILTIN(CZANNullOrLessEqualFFunc),
-        ZAN_BUILTIN(CZANNullOrLessEqualIFunc),
-        ZAN_BUILTIN(CZANNullOrLessEqualInt64Func),
-        ZAN_BUILTIN(CZANNullOrLessEqualUInt64Func),
-        ZAN_BUILTIN(CZANNullOrInListFunc),
-        ZAN_BUILTIN(CZANNullOrInListIFunc),
-        ZAN_BUILTIN(CZANNullOrInListInt64Func),
-        ZAN_BUILTIN(CZANNullOrInListUInt64Func),
-        ZAN_BUILTIN(CZANNullOrInListBFunc),
-        ZAN_BUILTIN(CZANNullOrInListFFunc),
-        ZAN_BUILTIN(CZANNullOrInListSFunc),
-        ZAN_BUILTIN(CZANNullOrInListDFunc),
-        ZAN_BUILTIN(CZANNullOrNotInListFunc),
-        ZAN_BUILTIN(CZANNullOrNotInListBFunc),
-        ZAN_BUILTIN(CZANNullOrNotInListDFunc),
-        ZAN_BUILTIN(CZANNullOrNotInListFFunc),
-        ZAN_BUILTIN(CZANNullOrNotInListIFunc),
-        ZAN_BUILTIN(CZANNullOrNotInListInt64Func),
-        ZAN_BUILTIN(CZANNullOrNotInListUInt64Func),
-        ZAN_BUILTIN(CZANNullOrNotInListSFunc),
-        ZAN_BUILTIN(CZANNullOrIncludeFunc),
-        ZAN_BUILTIN(CZANNullOrIncludeBFunc),
-        ZAN_BUILTIN(CZANNullOrIncludeDFunc),
-        ZAN_BUILTIN(CZANNullOrIncludeFFunc),
-        ZAN_BUILTIN(CZANNullOrIncludeIFunc),
-        ZAN_BUILTIN(CZANNullOrIncludeInt64Func),
-        ZAN_BUILTIN(CZANNullOrIncludeUInt64Func),
-        ZAN_BUILTIN(CZANNullOrIncludeSFunc),
-        ZAN_BUILTIN(CZANNullOrNotIncludeFunc),
-        ZAN_BUILTIN(CZANNullOrNotIncludeBFunc),
-        ZAN_BUILTIN(CZANNullOrNotIncludeDFunc),
-        ZAN_BUILTIN(CZANNullOrNotIncludeFFunc),
-        ZAN_BUILTIN(CZANNullOrNotIncludeIFunc),
-        ZAN_BUILTIN(CZANNullOrNotIncludeInt64Func),
-        ZAN_BUILTIN(CZANNullOrNotIncludeUInt64Func),
-        ZAN_BUILTIN(CZANNullOrNotIncludeSFunc),
-        ZAN_BUILTIN(CZANNullOrIsSubStrFunc),
-        ZAN_BUILTIN(CZANNullOrContainTextFunc),
-        // 309-312: logical And, Or, Not, Xor
-        ZAN_BUILTIN(CZANAndOperator),
-        ZAN_BUILTIN(CZANOrOperator),
-        ZAN_BUILTIN(CZANNotOperator),
-        ZAN_BUILTIN(CZANXorOperator),
-        // 313-357: math functions
-        ZAN_BUILTIN(CZANAbsFFunc),
-        ZAN_BUILTIN(CZANAbsIFunc),
-        ZAN_BUILTIN(CZANAbsInt64Func),
-        ZAN_BUILTIN(CZANAbsUInt64Func),
-        ZAN_BUILTIN(CZANExpFunc),
-        ZAN_BUILTIN(CZANLnFunc),
-        ZAN_BUILTIN(CZANLogFunc),
-        ZAN_BUILTIN(CZANLgFunc),
-        ZAN_BUILTIN(CZANFracFunc),
-        ZAN_BUILTIN(CZANIntFunc),
-        ZAN_BUILTIN(CZANInt64Func),
-        ZAN_BUILTIN(CZANUInt64Func),
-        ZAN_BUILTIN(CZANCeilFunc),
-        ZAN_BUILTIN(CZANCeilInt64Func),
-        ZAN_BUILTIN(CZANCeilUInt64Func),
-        ZAN_BUILTIN(CZANFloorFunc),
-        ZAN_BUILTIN(CZANFloorInt64Func),
-        ZAN_BUILTIN(CZANFloorUInt64Func),
-        ZAN_BUILTIN(CZANRoundFunc),
-        ZAN_BUILTIN(CZANInt64RoundFunc),
-        ZAN_BUILTIN(CZANUInt64RoundFunc),
-        ZAN_BUILTIN(CZANFRoundFunc),
-        ZAN_BUILTIN(CZANSqrFunc),
-        ZAN_BUILTIN(CZANSqrtFunc),
-        ZAN_BUILTIN(CZANTruncFunc),
-        ZAN_BUILTIN(CZANSinFunc),
-        ZAN_BUILTIN(CZANCosFunc),
-        ZAN_BUILTIN(CZANTanFunc),
-        ZAN_BUILTIN(CZANArcSinFunc),
-        ZAN_BUILTIN(CZANArcCosFunc),
-        ZAN_BUILTIN(CZANArcTanFunc),
-        ZAN_BUILTIN(CZANSindFunc),
-        ZAN_BUILTIN(CZANCosdFunc),
-        ZAN_BUILTIN(CZANTandFunc),
-        ZAN_BUILTIN(CZANArcSindFunc),
-        ZAN_BUILTIN(CZANArcCosdFunc),
-        ZAN_BUILTIN(CZANArcTandFunc),
-        ZAN_BUILTIN(CZANPiFunc),
-        ZAN_BUILTIN(CZANRadToDegFunc),
-        ZAN_BUILTIN(CZANDegToRadFunc),
-        ZAN_BUILTIN(CZANRandomIFunc),
-        ZAN_BUILTIN(CZANRandomInt64Func),
-        ZAN_BUILTIN(CZANRandomUInt64Func),
-        ZAN_BUILTIN(CZANRandomFFunc),
-        ZAN_BUILTIN(CZANRandomRangeFunc),
-        // 358: ^
-        ZAN_BUILTIN(CZANPowerOperator),
-        // 359-370: bitwise operators
-        ZAN_BUILTIN(CZANBitAndOperator),
-        ZAN_BUILTIN(CZANBitOrOperator),
-        ZAN_BUILTIN(CZANBitXorOperator),
-        ZAN_BUILTIN(CZANBitNotOperator),
-        ZAN_BUILTIN(CZANBitShlOperator),
-        ZAN_BUILTIN(CZANBitShrOperator),
-        ZAN_BUILTIN(CZAN64BitAndOperator),
-        ZAN_BUILTIN(CZAN64BitOrOperator),
-        ZAN_BUILTIN(CZAN64BitXorOperator),
-        ZAN_BUILTIN(CZAN64BitNotOperator),
-        ZAN_BUILTIN(CZAN64BitShlOperator),
-        ZAN_BUILTIN(CZAN64BitShrOperator),
-        // 371-394: IsNull, IsInvalid, casts, Dummy, Coalesce
-        ZAN_BUILTIN(CZANIsNullFunc),
-        ZAN_BUILTIN(CZANIsInvalidFunc),
-        ZAN_BUILTIN(CZANIntegerCastFunc),
-        ZAN_BUILTIN(CZANInt64CastFunc),
-        ZAN_BUILTIN(CZANUInt64CastFunc),
-        ZAN_BUILTIN(CZANFloatCastFunc),
-        ZAN_BUILTIN(CZANStringCastFunc),
-        ZAN_BUILTIN(CZANBooleanCastFunc),
-        ZAN_BUILTIN(CZANDateTimeCastFunc),
-        ZAN_BUILTIN(CZANDummyFunc),
-        ZAN_BUILTIN(CZANCoalesceIFunc),
-        ZAN_BUILTIN(CZANCoalesceInt64Func),
-        ZAN_BUILTIN(CZANCoalesceUInt64Func),
-        ZAN_BUILTIN(CZANCoalesceFFunc),
-        ZAN_BUILTIN(CZANCoalesceSFunc),
-        ZAN_BUILTIN(CZANCoalesceBFunc),
-        ZAN_BUILTIN(CZANCoalesceDFunc),
-        ZAN_BUILTIN(CZANCastIntegerFunc),
-        ZAN_BUILTIN(CZANCastInt64Func),
-        ZAN_BUILTIN(CZANCastUInt64Func),
-        ZAN_BUILTIN(CZANCastFloatFunc),
-        ZAN_BUILTIN(CZANCastStringFunc),
-        ZAN_BUILTIN(CZANCastBooleanFunc),
-        ZAN_BUILTIN(CZANCastDateTimeFunc),
-        // 395-408: statistical functions
-        ZAN_BUILTIN(CZANSumStatFFunc),
-        ZAN_BUILTIN(CZANAverageStatFunc),
-        ZAN_BUILTIN(CZANMaxStatFFunc),
-        ZAN_BUILTIN(CZANMinStatFFunc),
-        ZAN_BUILTIN(CZANCountStatFunc),
-        ZAN_BUILTIN(CZANSumStatIFunc),
-        ZAN_BUILTIN(CZANMaxStatIFunc),
-        ZAN_BUILTIN(CZANMinStatIFunc),
-        ZAN_BUILTIN(CZANSumStatInt64Func),
-        ZAN_BUILTIN(CZANMaxStatInt64Func),
-        ZAN_BUILTIN(CZANMinStatInt64Func),
-        ZAN_BUILTIN(CZANSumStatUInt64Func),
-        ZAN_BUILTIN(CZANMaxStatUInt64Func),
-        ZAN_BUILTIN(CZANMinStatUInt64Func),
-        // 409: string concatenation +
-        ZAN_BUILTIN(CZANConcatOperator),
-        // 410-440: string functions
-        ZAN_BUILTIN(CZANUpperCaseFunc),
-        ZAN_BUILTIN(CZANLowerCaseFunc),
-        ZAN_BUILTIN(CZANTrimLeftFunc),
-        ZAN_BUILTIN(CZANTrimRightFunc),
-        ZAN_BUILTIN(CZANTrimFunc),
-        ZAN_BUILTIN(CZANCopyFunc),
-        ZAN_BUILTIN(CZANReverseFunc),
-        ZAN_BUILTIN(CZANReplaceFunc),
-        ZAN_BUILTIN(CZANRegExprReplaceFunc),
-        ZAN_BUILTIN(CZANPosFunc),
-        ZAN_BUILTIN(CZANLengthFunc),
-        ZAN_BUILTIN(CZANIntToStrFunc),
-        ZAN_BUILTIN(CZANFloatToStrFunc),
-        ZAN_BUILTIN(CZANStrToIntFunc),
-        ZAN_BUILTIN(CZANStrToFloatFunc),
-        ZAN_BUILTIN(CZANSameTextFunc),
-        ZAN_BUILTIN(CZANOrdFunc),
-        ZAN_BUILTIN(CZANChrFunc),
-        ZAN_BUILTIN(CZANFormatFloatFunc),
-        ZAN_BUILTIN(CZANFormatDateTimeFunc2),
-        ZAN_BUILTIN(CZANCHNNumFunc),
-        ZAN_BUILTIN(CZANCHNDateTimeFunc),
-        ZAN_BUILTIN(CZANRMBNumFunc),
-        ZAN_BUILTIN(CZANIsIntegerFunc),
-        ZAN_BUILTIN(CZANIsNumericFunc),
-        ZAN_BUILTIN(CZANConcatFunc),
-        ZAN_BUILTIN(CZANConcatExFunc),
-        ZAN_BUILTIN(CZANGetHZPYFunc),
-        ZAN_BUILTIN(CZANExtractNumericFunc),
-        ZAN_BUILTIN(CZANAnsiStrToUniStrFunc),
-        ZAN_BUILTIN(CZANUniStrToAnsiStrFunc),
-        // 441-444: 64-bit random and truncation
-        ZAN_BUILTIN(CZANRandomRangeInt64Func),
-        ZAN_BUILTIN(CZANRandomRangeUInt64Func),
-        ZAN_BUILTIN(CZANInt64TruncFunc),
-        ZAN_BUILTIN(CZANUInt64TruncFunc),
-        // 445-448: 64-bit string conversions
-        ZAN_BUILTIN(CZANStrToInt64Func),
-        ZAN_BUILTIN(CZANInt64ToStrFunc),
-        ZAN_BUILTIN(CZANStrToUInt64Func),
-        ZAN_BUILTIN(CZANUInt64ToStrFunc),
+#include "ZANBuiltinList.inc"
     };
+#undef ZAN_BUILTIN
     static_assert(std::size(table) == zanBuiltinFactoryCount, "the built-in list has one row per built-in class");
     return table;
 }

@@ -12,13 +12,10 @@
 
 #include "KoThreadEnd.h"
 
+#include <zan/KoCompiler.h>
+
 #include <cstdint>
 
-#if defined(_MSC_VER)
-#  define KO_THREAD_FAST(Type, name) __declspec(thread) Type name
-#else
-#  define KO_THREAD_FAST(Type, name) __thread Type name __attribute__((tls_model("initial-exec")))
-#endif
 // A per-thread pointer to Type.
 #define KO_THREAD_POINTER(Type, name) KO_THREAD_FAST(Type*, name)
 // A per-thread 64-bit word: a count, or a state packed with a pointer, read as often as one.

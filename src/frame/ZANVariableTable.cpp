@@ -260,7 +260,7 @@ namespace {
 // parser of a host's own is evaluated as evaluate does. Out of the readers' frames, which take
 // the commonest case without it.
 template <class Data, class Read>
-__attribute__((noinline)) auto readResult(IZANParser* parser, Read read)
+Q_NEVER_INLINE auto readResult(IZANParser* parser, Read read)
 {
     CZANParser* own = zanOwnParser(parser);
     if (!own) {

@@ -19,8 +19,7 @@ IZANFunctionBaseFactory* factoryOf()
     return &factory;
 }
 
-// One row of the list: the class its factory creates, and the factory (null while that
-// family is not part of the library; the function center skips such rows).
+// One row of the list: the class its factory creates, and the factory.
 struct ZANBuiltinFactory {
     const char* className;
     IZANFunctionBaseFactory* factory;

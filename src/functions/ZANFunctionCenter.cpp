@@ -5,7 +5,6 @@
 #include "common/KoThreadLocal.h"
 #include "values/ZANDataTypeCenter.h"
 
-#include <zan/ZANEngine.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
@@ -59,7 +58,7 @@ struct HeldEntry {
     const void* held;
     const void* center;
     uint64_t epoch;
-    const void* kind;
+    const void* record;
     uint64_t key;
     void* chosen;
 };
@@ -71,7 +70,7 @@ constexpr int heldBits = 8;
 // the answers of a center that goes. 32 entries of 64 bytes.
 struct FoundEntry {
     const void* center;
-    const void* kind;
+    const void* record;
     uint64_t epoch;
     unsigned char funcTypes;
     unsigned char size;
@@ -93,7 +92,7 @@ struct ResolvedTables {
 // koThreadNone after the thread's end or when they could not be made, when nothing is kept.
 KO_THREAD_POINTER(ResolvedTables, t_resolved) = nullptr;
 
-__attribute__((noinline)) ResolvedTables* openResolved()
+Q_NEVER_INLINE ResolvedTables* openResolved()
 {
     if (t_resolved == koThreadNone<ResolvedTables>())
         return nullptr;
@@ -174,8 +173,6 @@ CZANFunctionCenter::CZANFunctionCenter(IZANDataTypeCenter* center, const ZANBuil
             slot.store(&s_notLookedUp, std::memory_order_relaxed);
     try {
         for (const ZANBuiltinFactory& row : builtins) {
-            if (!row.factory)
-                continue;
             // Held across Register, so that a refused object is freed.
             KoComPtr<IZANCustomFunction> function(row.factory->createFunction());
             if (function) {
@@ -216,8 +213,8 @@ void CZANFunctionCenter::releaseAll()
     const QHash<KoString, Filed> names = m_names;
     m_names.clear();
     m_aliases.clear();
-    m_kinds.clear();
-    m_filedKinds.clear();
+    m_records.clear();
+    m_filedRecords.clear();
     for (auto& row : m_charObjs)
         for (auto& slot : row)
             slot.store(&s_notLookedUp, std::memory_order_relaxed);
@@ -241,14 +238,14 @@ void CZANFunctionCenter::Register(IZANCustomFunction* function)
 
 void CZANFunctionCenter::noteFiledByTypes(const KoString& key)
 {
-    const auto filed = m_filedKinds.constFind(key);
-    if (filed == m_filedKinds.constEnd())
+    const auto filed = m_filedRecords.constFind(key);
+    if (filed == m_filedRecords.constEnd())
         return;
     bool all = true;
-    for (const Kind* kind : *filed)
-        all = all && kind->byTypes;
-    for (const Kind* kind : *filed)
-        m_kinds[kind->object].allByTypes = all;
+    for (const Record* record : *filed)
+        all = all && record->byTypes;
+    for (const Record* record : *filed)
+        m_records[record->object].allByTypes = all;
 }
 
 void CZANFunctionCenter::registerObj(IZANCustomFunction* function, bool builtIn)
@@ -272,24 +269,24 @@ void CZANFunctionCenter::registerObj(IZANCustomFunction* function, bool builtIn)
             zanErrorFmt(getVUNi18nStr("Function [%s] already exists, and cannot be registered again"), name);
     }
 
-    Kind kind;
-    kind.type = own->funcType();
-    kind.object = own;
-    kind.base = CZANFunctionBase::fromInterface(interfaceOf<IZANCustomFunction>(own).get());
-    kind.unary = CZANCustomUnaryOperator::fromInterface(interfaceOf<IZANUnaryOperator>(own).get());
-    kind.binary = CZANCustomBinaryOperator::fromInterface(interfaceOf<IZANBinaryOperator>(own).get());
-    kind.function = CZANCustomFunction::fromInterface(interfaceOf<IZANFunction>(own).get());
-    kind.key = key;
+    Record record;
+    record.type = own->funcType();
+    record.object = own;
+    record.base = CZANFunctionBase::fromInterface(interfaceOf<IZANCustomFunction>(own).get());
+    record.unary = CZANCustomUnaryOperator::fromInterface(interfaceOf<IZANUnaryOperator>(own).get());
+    record.binary = CZANCustomBinaryOperator::fromInterface(interfaceOf<IZANBinaryOperator>(own).get());
+    record.function = CZANCustomFunction::fromInterface(interfaceOf<IZANFunction>(own).get());
+    record.key = key;
     if (builtIn) {
         const ZANRow* row = zanRowBehind(own);
-        kind.byTypes = row && ruleMatchesByTypes(row->rule);
+        record.byTypes = row && ruleMatchesByTypes(row->rule);
     }
 
     own->AddRef();
     ++m_generation;
     zanNoteRegistration();
-    const auto stored = m_kinds.insert(own, kind);
-    QVector<const Kind*>& overloads = m_filedKinds[key];
+    const auto stored = m_records.insert(own, record);
+    QVector<const Record*>& overloads = m_filedRecords[key];
     overloads.append(&stored.value());
     stored.value().overloads = &overloads;
     m_names[key].append(own);
@@ -322,13 +319,13 @@ void CZANFunctionCenter::unregister(IZANCustomFunction* function)
         return;
     ++m_generation;
     zanNoteRegistration();
-    const auto filed = m_filedKinds.find(key);
-    if (filed != m_filedKinds.end()) {
-        filed->removeAll(kindOf(own));
+    const auto filed = m_filedRecords.find(key);
+    if (filed != m_filedRecords.end()) {
+        filed->removeAll(recordOf(own));
         if (filed->isEmpty())
-            m_filedKinds.erase(filed);
+            m_filedRecords.erase(filed);
     }
-    m_kinds.remove(own);
+    m_records.remove(own);
     noteFiledByTypes(key);
     forgetChar(keyOf(own->name()));
     const KoString alias = own->aliasName().toLower();
@@ -367,7 +364,7 @@ CZANFunctionBase* CZANFunctionCenter::firstFiled(const QHash<KoString, Filed>& t
     return nullptr;
 }
 
-const CZANFunctionCenter::Kind CZANFunctionCenter::s_notLookedUp;
+const CZANFunctionCenter::Record CZANFunctionCenter::s_notLookedUp;
 
 void CZANFunctionCenter::forgetChar(const KoString& key)
 {
@@ -381,13 +378,13 @@ void CZANFunctionCenter::forgetChar(const KoString& key)
             slot.store(&s_notLookedUp, std::memory_order_release);
 }
 
-const CZANFunctionCenter::Kind* CZANFunctionCenter::findFiledObj(const KoString& name, unsigned char funcTypes,
+const CZANFunctionCenter::Record* CZANFunctionCenter::findFiledObj(const KoString& name, unsigned char funcTypes,
                                                                   unsigned char resultDataType) const
 {
     // findObj found the slot of a one-character name empty: the answer fills it. Other names
     // are answered by what this thread found lately.
     const int maskSlot = resultDataType == 0 && name.size() == 1 && name.at(0).unicode() < 128 ? charMaskSlot(funcTypes) : -1;
-    std::atomic<const Kind*>* slot = maskSlot >= 0 ? &m_charObjs[name.at(0).unicode()][maskSlot] : nullptr;
+    std::atomic<const Record*>* slot = maskSlot >= 0 ? &m_charObjs[name.at(0).unicode()][maskSlot] : nullptr;
     FoundEntry* kept = nullptr;
     uint64_t epoch = 0;
     if (!slot && resultDataType == 0 && name.size() <= foundLongest) {
@@ -397,7 +394,7 @@ const CZANFunctionCenter::Kind* CZANFunctionCenter::findFiledObj(const KoString&
             && kept->size == name.size()
             && std::equal(name.constData(), name.constData() + name.size(), kept->name,
                           [](QChar a, char16_t b) { return a.unicode() == b; }))
-            return static_cast<const Kind*>(kept->kind);
+            return static_cast<const Record*>(kept->record);
     }
     auto accept = [funcTypes, resultDataType](CZANFunctionBase* filed) {
         const ZANFuncType type = filed->funcType();
@@ -408,29 +405,29 @@ const CZANFunctionCenter::Kind* CZANFunctionCenter::findFiledObj(const KoString&
     CZANFunctionBase* found = firstFiled(m_names, name, accept);
     if (!found)
         found = firstFiled(m_aliases, name, accept);
-    const Kind* kind = found ? kindOf(found) : nullptr;
+    const Record* record = found ? recordOf(found) : nullptr;
     if (slot)
-        slot->store(kind, std::memory_order_release);
+        slot->store(record, std::memory_order_release);
     if (kept) {
         kept->center = this;
-        kept->kind = kind;
+        kept->record = record;
         kept->epoch = epoch;
         kept->funcTypes = funcTypes;
         kept->size = static_cast<unsigned char>(name.size());
         std::transform(name.constData(), name.constData() + name.size(), kept->name,
                        [](QChar c) { return c.unicode(); });
     }
-    return kind;
+    return record;
 }
 
-const CZANFunctionCenter::Kind* CZANFunctionCenter::kindOf(const CZANFunctionBase* function) const
+const CZANFunctionCenter::Record* CZANFunctionCenter::recordOf(const CZANFunctionBase* function) const
 {
-    const auto found = m_kinds.constFind(function);
-    return found == m_kinds.constEnd() ? nullptr : &found.value();
+    const auto found = m_records.constFind(function);
+    return found == m_records.constEnd() ? nullptr : &found.value();
 }
 
 template <class Object, class Pick, class Match>
-Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match,
+Object* CZANFunctionCenter::resolveObj(const QVector<const Record*>* overloads, ZANFuncType wanted, Pick pick, Match match,
                                        uint64_t key)
 {
     if (!overloads || overloads->isEmpty())
@@ -445,8 +442,8 @@ Object* CZANFunctionCenter::resolveObj(const QVector<const Kind*>* overloads, ZA
     }
     Object* best = nullptr;
     MatchRank bestRank = rankNone;
-    for (const Kind* kind : *overloads) {
-        Object* candidate = kind->type == wanted ? pick(*kind) : nullptr;
+    for (const Record* filed : *overloads) {
+        Object* candidate = filed->type == wanted ? pick(*filed) : nullptr;
         if (!candidate)
             continue;
         ZANMatchRecord record;
@@ -479,29 +476,29 @@ Object* CZANFunctionCenter::chooseObj(const CZANFunctionBase* held, bool* regist
     // and matching answers from the table as it did.
     const uint64_t epoch = zanRegistrationEpoch();
     HeldEntry* slot = heldSlot(held);
-    const Kind* kind = nullptr;
+    const Record* record = nullptr;
     uint64_t keptKey = 0;
     void* keptChoice = nullptr;
     if (slot && slot->held == held && slot->center == this && slot->epoch == epoch) {
-        kind = static_cast<const Kind*>(slot->kind);
+        record = static_cast<const Record*>(slot->record);
         keptKey = slot->key;
         keptChoice = slot->chosen;
     } else {
-        kind = kindOf(held);
-        if (slot && kind)
-            *slot = HeldEntry{held, this, epoch, kind, 0, nullptr};
+        record = recordOf(held);
+        if (slot && record)
+            *slot = HeldEntry{held, this, epoch, record, 0, nullptr};
     }
-    *registered = kind != nullptr;
-    if (!kind)
+    *registered = record != nullptr;
+    if (!record)
         return nullptr;
     // The operands are asked for their types once it is known that held is the center's, as
     // resolving its overloads would; a host's node asked may have registered something.
     const uint64_t key = keyOf();
     if (key && key == keptKey && zanRegistrationEpoch() == epoch)
         return static_cast<Object*>(keptChoice);
-    Object* chosen = resolve(kind->overloads, key);
+    Object* chosen = resolve(record->overloads, key);
     // (The slot may have been taken meanwhile by a binding that a host's node started.)
-    if (slot && key && kind->allByTypes && zanMatchingFromTable() && zanRegistrationEpoch() == epoch
+    if (slot && key && record->allByTypes && zanMatchingFromTable() && zanRegistrationEpoch() == epoch
         && slot->held == held && slot->center == this && slot->epoch == epoch) {
         slot->key = key;
         slot->chosen = chosen;
@@ -514,7 +511,7 @@ CZANCustomUnaryOperator* CZANFunctionCenter::chooseUnaryObj(CZANCustomUnaryOpera
 {
     return chooseObj<CZANCustomUnaryOperator>(
         held, registered, [=] { return unaryKey(leftParam, param); },
-        [=](const QVector<const Kind*>* overloads, uint64_t key) {
+        [=](const QVector<const Record*>* overloads, uint64_t key) {
             return resolveUnaryObj(overloads, leftParam, param, key);
         });
 }
@@ -524,7 +521,7 @@ CZANCustomBinaryOperator* CZANFunctionCenter::chooseBinaryObj(CZANCustomBinaryOp
 {
     return chooseObj<CZANCustomBinaryOperator>(
         held, registered, [=] { return binaryKey(left, right); },
-        [=](const QVector<const Kind*>* overloads, uint64_t key) {
+        [=](const QVector<const Record*>* overloads, uint64_t key) {
             return resolveBinaryObj(overloads, left, right, key);
         });
 }
@@ -534,15 +531,15 @@ CZANCustomFunction* CZANFunctionCenter::chooseFunctionObj(CZANCustomFunction* he
 {
     return chooseObj<CZANCustomFunction>(
         held, registered, [=] { return functionKey(paramCount, params); },
-        [=](const QVector<const Kind*>* overloads, uint64_t key) {
+        [=](const QVector<const Record*>* overloads, uint64_t key) {
             return resolveFunctionObj(overloads, paramCount, params, key);
         });
 }
 
-const QVector<const CZANFunctionCenter::Kind*>* CZANFunctionCenter::overloadsUnder(const KoString& key) const
+const QVector<const CZANFunctionCenter::Record*>* CZANFunctionCenter::overloadsUnder(const KoString& key) const
 {
-    const auto filed = m_filedKinds.constFind(key);
-    return filed == m_filedKinds.constEnd() ? nullptr : &filed.value();
+    const auto filed = m_filedRecords.constFind(key);
+    return filed == m_filedRecords.constEnd() ? nullptr : &filed.value();
 }
 
 inline uint64_t CZANFunctionCenter::unaryKey(bool leftParam, IZANNode* param)
@@ -558,36 +555,36 @@ inline uint64_t CZANFunctionCenter::binaryKey(IZANNode* left, IZANNode* right)
     }) : 0;
 }
 
-CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
+CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const QVector<const Record*>* overloads, bool leftParam,
                                                              IZANNode* param)
 {
     return resolveUnaryObj(overloads, leftParam, param, unaryKey(leftParam, param));
 }
 
-CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
+CZANCustomUnaryOperator* CZANFunctionCenter::resolveUnaryObj(const QVector<const Record*>* overloads, bool leftParam,
                                                              IZANNode* param, uint64_t key)
 {
     const ZANFuncType wanted = leftParam ? ftLeftParamUnaryOperator : ftRightParamUnaryOperator;
     return resolveObj<CZANCustomUnaryOperator>(
-        overloads, wanted, [](const Kind& kind) { return kind.unary; },
+        overloads, wanted, [](const Record& record) { return record.unary; },
         [param](CZANCustomUnaryOperator* candidate) { return candidate->matchParam(param); }, key);
 }
 
-CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
+CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const QVector<const Record*>* overloads, IZANNode* left,
                                                                IZANNode* right)
 {
     return resolveBinaryObj(overloads, left, right, binaryKey(left, right));
 }
 
-CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
+CZANCustomBinaryOperator* CZANFunctionCenter::resolveBinaryObj(const QVector<const Record*>* overloads, IZANNode* left,
                                                                IZANNode* right, uint64_t key)
 {
     return resolveObj<CZANCustomBinaryOperator>(
-        overloads, ftBinaryOperator, [](const Kind& kind) { return kind.binary; },
+        overloads, ftBinaryOperator, [](const Record& record) { return record.binary; },
         [left, right](CZANCustomBinaryOperator* candidate) { return candidate->matchParam(left, right); }, key);
 }
 
-CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
+CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const QVector<const Record*>* overloads, int32_t paramCount,
                                                            IZANNodeList* params)
 {
     // No overloads: nothing asked of the operands.
@@ -614,17 +611,17 @@ uint64_t CZANFunctionCenter::functionKey(int32_t paramCount, IZANNodeList* param
     return key;
 }
 
-CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
+CZANCustomFunction* CZANFunctionCenter::resolveFunctionObj(const QVector<const Record*>* overloads, int32_t paramCount,
                                                            IZANNodeList* params, uint64_t key)
 {
     return resolveObj<CZANCustomFunction>(
-        overloads, ftFunction, [](const Kind& kind) { return kind.function; },
+        overloads, ftFunction, [](const Record& record) { return record.function; },
         [paramCount, params](CZANCustomFunction* candidate) { return candidate->matchParam(paramCount, params); }, key);
 }
 
 IZANCustomFunction* CZANFunctionCenter::find(const KoString& name, unsigned char funcTypes, unsigned char resultDataType)
 {
-    const Kind* found = findObj(name, funcTypes, resultDataType);
+    const Record* found = findObj(name, funcTypes, resultDataType);
     return found ? interfaceOf<IZANCustomFunction>(found->object).Detach() : nullptr;
 }
 

@@ -53,7 +53,7 @@ public:
     // What the center found out about a registered object when it was filed: its kind, the
     // object as the class of that kind (null when it does not answer that kind's interface),
     // and the lower-cased name it is filed under.
-    struct Kind {
+    struct Record {
         ZANFuncType type = ftFunction;
         // The registered object, and its answer for IZANCustomFunction as the base class.
         CZANFunctionBase* object = nullptr;
@@ -63,7 +63,7 @@ public:
         CZANCustomFunction* function = nullptr;
         KoString key;
         // The records of everything filed under key, in registration order.
-        const QVector<const Kind*>* overloads = nullptr;
+        const QVector<const Record*>* overloads = nullptr;
         // Whether the object is a built-in whose matching looks at nothing but the number and
         // data types of the operands; and whether every record filed under key is such.
         bool byTypes = false;
@@ -74,13 +74,13 @@ public:
     // The first object of find(name, funcTypes, resultDataType), or null. A one-character
     // ASCII name under a mask the parser asks with is answered here from the table of them
     // once it was looked up.
-    const Kind* findObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const
+    const Record* findObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const
     {
         const int maskSlot = charMaskSlot(funcTypes);
         if (resultDataType == 0 && maskSlot >= 0 && name.size() == 1) {
             const char16_t c = name.constData()->unicode();
             if (c < 128) {
-                const Kind* known = m_charObjs[c][maskSlot].load(std::memory_order_acquire);
+                const Record* known = m_charObjs[c][maskSlot].load(std::memory_order_acquire);
                 if (known != &s_notLookedUp)
                     return known;
             }
@@ -88,20 +88,20 @@ public:
         return findFiledObj(name, funcTypes, resultDataType);
     }
     // The record of a registered object, or null for one the center does not hold.
-    const Kind* kindOf(const CZANFunctionBase* function) const;
+    const Record* recordOf(const CZANFunctionBase* function) const;
     // The records filed under key (a lower-cased name, keyOf), or null when none is.
-    const QVector<const Kind*>* overloadsUnder(const KoString& key) const;
+    const QVector<const Record*>* overloadsUnder(const KoString& key) const;
     // The overload among overloads (a record's, or overloadsUnder's) that fits the operands, as
     // findUnaryOperator, findBinaryOperator and findFunction rank them; null when none fits.
-    static CZANCustomUnaryOperator* resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
+    static CZANCustomUnaryOperator* resolveUnaryObj(const QVector<const Record*>* overloads, bool leftParam,
                                                     IZANNode* param);
-    static CZANCustomBinaryOperator* resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
+    static CZANCustomBinaryOperator* resolveBinaryObj(const QVector<const Record*>* overloads, IZANNode* left,
                                                       IZANNode* right);
-    static CZANCustomFunction* resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
+    static CZANCustomFunction* resolveFunctionObj(const QVector<const Record*>* overloads, int32_t paramCount,
                                                   IZANNodeList* params);
     // What binding asks for a node that holds held, one of this center's objects or not: the
     // overload among those filed with held that fits the operands (resolve*Obj of
-    // kindOf(held)->overloads), with what this thread learnt about held kept while nothing is
+    // recordOf(held)->overloads), with what this thread learnt about held kept while nothing is
     // registered anywhere. *registered tells whether held is one of this center's; when it is
     // not, null is answered and the operands are not asked anything.
     CZANCustomUnaryOperator* chooseUnaryObj(CZANCustomUnaryOperator* held, bool leftParam, IZANNode* param,
@@ -139,11 +139,11 @@ private:
     using Filed = QVector<CZANFunctionBase*>;
 
     // The same with the operands' key given (unaryKey, binaryKey, functionKey).
-    static CZANCustomUnaryOperator* resolveUnaryObj(const QVector<const Kind*>* overloads, bool leftParam,
+    static CZANCustomUnaryOperator* resolveUnaryObj(const QVector<const Record*>* overloads, bool leftParam,
                                                     IZANNode* param, uint64_t key);
-    static CZANCustomBinaryOperator* resolveBinaryObj(const QVector<const Kind*>* overloads, IZANNode* left,
+    static CZANCustomBinaryOperator* resolveBinaryObj(const QVector<const Record*>* overloads, IZANNode* left,
                                                       IZANNode* right, uint64_t key);
-    static CZANCustomFunction* resolveFunctionObj(const QVector<const Kind*>* overloads, int32_t paramCount,
+    static CZANCustomFunction* resolveFunctionObj(const QVector<const Record*>* overloads, int32_t paramCount,
                                                   IZANNodeList* params, uint64_t key);
     // The operands' count and data types, packed with the kind wanted, by which a choice may be
     // kept; 0 when none may. Each asks every operand for its data type once.
@@ -158,11 +158,11 @@ private:
     // then convertible by widening; then by narrowing; earliest first among equals).
     // key: the operands' count and data types when the answer may be kept by them, else 0.
     template <class Object, class Pick, class Match>
-    static Object* resolveObj(const QVector<const Kind*>* overloads, ZANFuncType wanted, Pick pick, Match match,
+    static Object* resolveObj(const QVector<const Record*>* overloads, ZANFuncType wanted, Pick pick, Match match,
                               uint64_t key);
     // The choose*Obj around keyOf (the operands' key) and resolve (of overloads and that key):
     // held's record, and the choice for the key when every record filed with held matches by
-    // types, from the thread's entry for held; else kindOf and resolve, kept in that entry.
+    // types, from the thread's entry for held; else recordOf and resolve, kept in that entry.
     template <class Object, class KeyOf, class Resolve>
     Object* chooseObj(const CZANFunctionBase* held, bool* registered, KeyOf keyOf, Resolve resolve) const;
     // The answers of findObj for one-character ASCII names under the masks the parser asks
@@ -187,9 +187,9 @@ private:
         }
     }
     // What a slot of the table holds before its first lookup.
-    static const Kind s_notLookedUp;
+    static const Record s_notLookedUp;
     // findObj by the tables of names and aliases, filling the slot of a one-character name.
-    const Kind* findFiledObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const;
+    const Record* findFiledObj(const KoString& name, unsigned char funcTypes, unsigned char resultDataType) const;
     void forgetChar(const KoString& key);
     // Drops every registration (destruction, or a failed construction).
     void releaseAll();
@@ -202,10 +202,10 @@ private:
     QHash<KoString, Filed> m_names;
     QHash<KoString, Filed> m_aliases;
     // One record per registered object; filled and emptied with the tables.
-    QHash<const CZANFunctionBase*, Kind> m_kinds;
-    // The records by the key of m_names, in the same order (Kind::overloads points here).
-    QHash<KoString, QVector<const Kind*>> m_filedKinds;
-    mutable std::atomic<const Kind*> m_charObjs[128][charMasks];
+    QHash<const CZANFunctionBase*, Record> m_records;
+    // The records by the key of m_names, in the same order (Record::overloads points here).
+    QHash<KoString, QVector<const Record*>> m_filedRecords;
+    mutable std::atomic<const Record*> m_charObjs[128][charMasks];
     bool m_ansiNulls = false;
     uint64_t m_generation = 0;
     // Serialises registrations and unregistrations (plug-ins loaded from several threads).

@@ -7,7 +7,6 @@
 #include "ZANTypedKinds.h"
 #include "values/ZANPlanAccess.h"
 
-#include <zan/ZANCustomNode.h>
 #include <zan/ZANFunctionBase.h>
 
 #include <optional>
@@ -20,7 +19,7 @@ struct ZANBody;
 // What a typed body's step in a compiled evaluation sees: the operands' value objects with how
 // each is read (zanReadCodeOf), the result value with its read code, and the overload.
 struct ZANPlanCall {
-    CZANCustomNode* nodes[zanMaxParams] = {};
+    IZANNode* nodes[zanMaxParams] = {};
     CZANCustomData* operands[zanMaxParams] = {};
     uint8_t reads[zanMaxParams] = {};
     CZANCustomData* result = nullptr;

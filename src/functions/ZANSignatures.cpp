@@ -4,7 +4,7 @@
 #include "ZANRows.h"
 #include "ZANSignatures.h"
 
-#include <zan/ZANDiagnostics.h>
+#include <zan/ZANFunctionBase.h>
 
 namespace {
 

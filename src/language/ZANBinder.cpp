@@ -37,13 +37,13 @@ int errorPosition(const CZANParser& parser, CZANCustomNode* node, IZANNodeMapInf
 }
 
 // The errors are out of line, so that binding a node sets up nothing for them.
-[[noreturn]] __attribute__((noinline, cold)) void raiseNoMatch(const CZANParser& parser, CZANCustomNode* node,
+[[noreturn]] Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void raiseNoMatch(const CZANParser& parser, CZANCustomNode* node,
                                                               IZANNodeMapInfos* nodeMapInfos, const KoString& name)
 {
     zanRaiseNoMatch(parser, node, name, errorPosition(parser, node, nodeMapInfos));
 }
 
-[[noreturn]] __attribute__((noinline, cold)) void raiseUndefined(const CZANParser& parser, CZANVarNode* variable,
+[[noreturn]] Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void raiseUndefined(const CZANParser& parser, CZANVarNode* variable,
                                                                 IZANNodeMapInfos* nodeMapInfos)
 {
     zanRaiseUndefined(parser, variable, errorPosition(parser, variable, nodeMapInfos));

@@ -3,7 +3,6 @@
 // are open; the candidates come from the function center and the host's variables.
 #include <zan/ZANCompletion.h>
 #include <zan/ZANDiagnostics.h>
-#include <zan/ZANEngine.h>
 
 #include <QHash>
 

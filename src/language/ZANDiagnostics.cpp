@@ -103,15 +103,15 @@ QStringList overloadsOf(const CZANFunctionCenter& center, const KoString& name, 
                         std::vector<CZANFunctionBase*>* objects = nullptr)
 {
     QStringList signatures;
-    const QVector<const CZANFunctionCenter::Kind*>* filed = center.overloadsUnder(CZANFunctionCenter::keyOf(name));
+    const QVector<const CZANFunctionCenter::Record*>* filed = center.overloadsUnder(CZANFunctionCenter::keyOf(name));
     if (!filed)
         return signatures;
-    for (const CZANFunctionCenter::Kind* kind : *filed) {
-        if (kind->type != type)
+    for (const CZANFunctionCenter::Record* record : *filed) {
+        if (record->type != type)
             continue;
         if (objects)
-            objects->push_back(kind->object);
-        const KoString signature = zanSignatureOf(kind->object);
+            objects->push_back(record->object);
+        const KoString signature = zanSignatureOf(record->object);
         if (!signature.isEmpty() && !signatures.contains(signature))
             signatures << signature;
     }
@@ -273,6 +273,15 @@ const CZANFunctionCenter& centerOf(const CZANParser& parser)
 }
 
 } // namespace
+
+ZANDiagnosticException::ZANDiagnosticException() = default;
+
+ZANDiagnosticException::ZANDiagnosticException(const KoString& message, int32_t code, ZANDiagnosticKind kind)
+    : ZANException(message, code), kind(kind)
+{
+}
+
+ZANDiagnosticException::~ZANDiagnosticException() = default;
 
 QStringList zanNearestNames(const KoString& name, const QStringList& candidates, int max)
 {

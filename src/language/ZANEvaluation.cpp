@@ -187,5 +187,5 @@ void ZANEvaluation::raiseFromRun()
 {
     noteRunError();
     zanGuard([] { throw; });
-    __builtin_unreachable(); // the work rethrows, and zanGuard lets nothing return
+    Q_UNREACHABLE(); // the work rethrows, and zanGuard lets nothing return
 }

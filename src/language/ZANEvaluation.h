@@ -91,26 +91,26 @@ private:
     // The run protocol: plan runs once, a plan that asks the host is counted as running (so
     // that a host call dropping it frees it after the outermost run), a host edit of its tree
     // starts the evaluation again on the walk, and an error is recorded.
-    __attribute__((always_inline)) inline void runPlan(ZANPlan* plan);
+    Q_ALWAYS_INLINE void runPlan(ZANPlan* plan);
     // The current plan, compiled anew when the tree or its host changed; null to walk.
     ZANPlan* currentPlan();
     // The walk of the whole tree.
     void walk();
     // walk under the guard, after a host call edited the tree while its plan ran.
-    __attribute__((noinline)) void walkAfterEdit();
+    Q_NEVER_INLINE void walkAfterEdit();
     // The end of a run of a plan that asks the host: the plans dropped meanwhile go with the
     // outermost one.
     void endPlanRun()
     {
-        if (--m_planRuns == 0 && __builtin_expect(!m_droppedPlans.empty(), 0))
+        if (--m_planRuns == 0 && Q_UNLIKELY(!m_droppedPlans.empty()))
             clearDroppedPlans();
     }
-    __attribute__((noinline)) void clearDroppedPlans();
+    Q_NEVER_INLINE void clearDroppedPlans();
     // After an evaluation raised: the root's value invalid, the raising node recorded.
     void noteRunError();
     // The same, inside the handler of what the run raised, which then leaves as zanGuard
     // lets it.
-    [[noreturn]] __attribute__((noinline)) void raiseFromRun();
+    [[noreturn]] Q_NEVER_INLINE void raiseFromRun();
 
     CZANParser& m_parser;
     ZANPlanUse m_use;

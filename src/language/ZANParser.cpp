@@ -60,8 +60,8 @@ void ZANParsedNodes::clear()
     constexpr size_t valuesAhead = 4;
     while (m_nodes.size() > nodesAhead) {
         const size_t last = m_nodes.size() - 1;
-        __builtin_prefetch(m_nodes[last - nodesAhead].get(), 1);
-        __builtin_prefetch(m_nodes[last - valuesAhead]->dataObj(), 1);
+        KO_PREFETCH_WRITE(m_nodes[last - nodesAhead].get());
+        KO_PREFETCH_WRITE(m_nodes[last - valuesAhead]->dataObj());
         m_nodes.pop_back();
     }
     while (!m_nodes.empty())
@@ -161,7 +161,7 @@ void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* inf
     const Use use(*this);
     // The commonest case first: a compiled tree evaluated again, nothing to bind or compile,
     // no error of an earlier evaluation held.
-    if (__builtin_expect(!varDataTypeEvent && m_evaluation.ready(m_valueEvent, m_valueInfo), 1)) {
+    if (Q_LIKELY(!varDataTypeEvent && m_evaluation.ready(m_valueEvent, m_valueInfo))) {
         m_evaluation.runReady();
         return;
     }

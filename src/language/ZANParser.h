@@ -119,7 +119,7 @@ public:
     CZANCustomData* evaluateResult()
     {
         const Use use(*this);
-        if (__builtin_expect(m_evaluation.resultReady(m_valueEvent, m_valueInfo), 1) && m_evaluation.runResultReady())
+        if (Q_LIKELY(m_evaluation.resultReady(m_valueEvent, m_valueInfo)) && m_evaluation.runResultReady())
             return m_root->dataObj();
         return evaluateResultOther();
     }
@@ -129,7 +129,7 @@ public:
     bool evaluateNumber(uint8_t wanted, double& number)
     {
         // Nothing here raises: the owner's plain use needs no guard object.
-        if (std::atomic<const void*>* const slot = ZANParserUse::enterOwned(m_use); __builtin_expect(slot != nullptr, 1)) {
+        if (std::atomic<const void*>* const slot = ZANParserUse::enterOwned(m_use); Q_LIKELY(slot != nullptr)) {
             const bool done = m_evaluation.resultReady(m_valueEvent, m_valueInfo)
                               && m_evaluation.runNumberReady(wanted, number);
             ZANParserUse::leave(slot);
@@ -201,12 +201,12 @@ private:
     struct ParseState;
 
     // evaluate's cases other than a current plan run again: binding, compiling, the walk.
-    __attribute__((noinline)) void evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
+    Q_NEVER_INLINE void evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                                                  IZANNodeMapInfos* nodeMapInfos);
     // evaluate's work: binds when asked or needed, then evaluates the root.
     void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
     // evaluateResult's cases other than a current result-only form run again.
-    __attribute__((noinline)) CZANCustomData* evaluateResultOther();
+    Q_NEVER_INLINE CZANCustomData* evaluateResultOther();
 
     // The registered names that a run of symbol characters (neither identifier characters nor
     // delimiters) can spell, lower-cased, and the length of the longest; rebuilt when the

@@ -58,14 +58,12 @@ public:
     static std::atomic<const void*>* enterOwned(ZANParserUseState& state)
     {
         ZANUseRecord* const record = state.owner.load(std::memory_order_relaxed);
-        if (__builtin_expect(record && record->token.load(std::memory_order_relaxed) == zanThreadToken()
-                                 && !record->parsers[0].load(std::memory_order_relaxed),
-                             1)) {
+        if (Q_LIKELY(record && record->token.load(std::memory_order_relaxed) == zanThreadToken()
+                     && !record->parsers[0].load(std::memory_order_relaxed))) {
             record->parsers[0].store(&state, std::memory_order_release);
             std::atomic_signal_fence(std::memory_order_seq_cst);
-            if (__builtin_expect(state.owner.load(std::memory_order_relaxed) == record
-                                     && !state.inside.load(std::memory_order_acquire),
-                                 1))
+            if (Q_LIKELY(state.owner.load(std::memory_order_relaxed) == record
+                         && !state.inside.load(std::memory_order_acquire)))
                 return &record->parsers[0];
             record->parsers[0].store(nullptr, std::memory_order_release);
         }
@@ -76,7 +74,7 @@ public:
     explicit ZANParserUse(ZANParserUseState& state) : m_state(state)
     {
         m_slot = enterOwned(state);
-        if (__builtin_expect(!m_slot, 0))
+        if (Q_UNLIKELY(!m_slot))
             enter(zanThreadToken());
     }
     ~ZANParserUse()
@@ -91,7 +89,7 @@ public:
 
 private:
     // Any other entry: the owner's inside other uses of its own, or another thread's.
-    __attribute__((noinline)) void enter(const void* self);
+    Q_NEVER_INLINE void enter(const void* self);
     // The entry of a thread that does not own the parser: answers whether it entered (false
     // for a use inside a use of its own); raises for another thread's use.
     static bool enterByExchange(ZANParserUseState& state, const void* self);

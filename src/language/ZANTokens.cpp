@@ -557,13 +557,13 @@ namespace dt = ZANDataTypes;
 
 // The list type a list constant has after one more item: (state, item type, next state).
 // A pair not listed refuses the item.
-struct ListTypeStep {
+struct ListTypeTransition {
     unsigned char state;
     unsigned char item;
     unsigned char next;
 };
 
-const ListTypeStep listTypeSteps[] = {
+const ListTypeTransition listTypeTransitions[] = {
     {dt::Unknown, dt::Integer, dt::IntegerList},
     {dt::Unknown, dt::Float, dt::FloatList},
     {dt::Unknown, dt::String, dt::StringList},
@@ -596,9 +596,9 @@ const ListTypeStep listTypeSteps[] = {
 // 0 for a refused item.
 unsigned char nextListType(unsigned char state, unsigned char item)
 {
-    for (const ListTypeStep& step : listTypeSteps) {
-        if (step.state == state && step.item == item)
-            return step.next;
+    for (const ListTypeTransition& transition : listTypeTransitions) {
+        if (transition.state == state && transition.item == item)
+            return transition.next;
     }
     return 0;
 }

@@ -59,7 +59,7 @@ struct CZANParser::ParseState {
 
 namespace {
 
-ZANTokenKind kindOf(ZANNodeType type)
+ZANTokenKind tokenKindOf(ZANNodeType type)
 {
     switch (type) {
     case ntVar:
@@ -134,8 +134,8 @@ inline KoComPtr<CZANCustomNode> CZANParser::createOperatorNode(const KoString& t
 {
     // The center's own objects come with their kind; only a function the host supplies is
     // looked at through its classes.
-    if (const CZANFunctionCenter::Kind* kind = functionCenter()->findObj(token, mask, 0))
-        return nodeFor(kind->type, kind->unary, kind->binary, kind->function, m_deferValues);
+    if (const CZANFunctionCenter::Record* record = functionCenter()->findObj(token, mask, 0))
+        return nodeFor(record->type, record->unary, record->binary, record->function, m_deferValues);
     if (!(mask & (1u << ftFunction)) || !queryFunctionEvent)
         return {};
     return createSuppliedNode(token, queryFunctionEvent, info);
@@ -215,7 +215,7 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
                 nodeMapInfos->add(made, position);
             insertNode(state, made);
             state.last = made;
-            state.prev = kindOf(type);
+            state.prev = tokenKindOf(type);
         }
         token = nextToken(text, next, tokStart, tokEnd, offset, state.prev);
     }

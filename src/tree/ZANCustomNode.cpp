@@ -153,7 +153,7 @@ void CZANCustomNode::raiseNoData()
     zanError(getVUNi18nStr("Node has no value"));
 }
 
-__attribute__((noinline)) CZANCustomData* CZANCustomNode::settledData() const
+Q_NEVER_INLINE CZANCustomData* CZANCustomNode::settledData() const
 {
     const_cast<CZANCustomNode*>(this)->settleData();
     if (!m_data)

@@ -537,7 +537,7 @@ void CZANFuncNode::evaluate()
     if (!m_function)
         zanError(getVUNi18nStr("Function node has no function"));
     try {
-        if (__builtin_expect(paramsEdited(), 0))
+        if (Q_UNLIKELY(paramsEdited()))
             checkEditedParams();
         // The internal operation: same protocol as IZANFunction's, without converting the
         // parameter list and the value back from their interfaces.

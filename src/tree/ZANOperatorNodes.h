@@ -9,7 +9,7 @@
 #include <typeinfo>
 
 // Base of the operator nodes: the priority that shapes the tree while parsing, and the two
-// steps of evaluation that the tree walk applies.
+// ways of evaluating a node that the tree walk applies.
 class CZANOperatorNode : public CZANCustomNode {
 public:
     virtual unsigned char priority() = 0;

@@ -256,12 +256,12 @@ private:
         return call;
     }
 
-    const ZANRow* rowOf(CZANFunctionBase* function) { return m_rows.rowOf(function); }
+    const ZANRow* rowBehind(CZANFunctionBase* function) { return m_rows.rowBehind(function); }
 
     // The row of an overload whose execution is its row's typed body, or null.
     const ZANRow* typedRow(CZANFunctionBase* function)
     {
-        const ZANRow* row = rowOf(function);
+        const ZANRow* row = rowBehind(function);
         return row && row->body.plan && !row->body.ownsEvaluation ? row : nullptr;
     }
 
@@ -313,7 +313,7 @@ private:
         if (!binary || !binary->operatorObj() || !jumpable(binary))
             return nullptr;
         CZANFunctionBase* function = binary->operatorObj();
-        const ZANRow* own = rowOf(function);
+        const ZANRow* own = rowBehind(function);
         if (!own || !own->body.shortCircuit)
             return nullptr;
         if (!isLink(op) && !chainLinkable(binary, function))

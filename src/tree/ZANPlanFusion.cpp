@@ -292,7 +292,7 @@ private:
                 m_plan.m_kernelLoads.push_back({call.loads[k], call.operands[k]});
                 operands[k] = m_registers++;
                 meet(call.operands[k]);
-            } else if (const int32_t* found = m_registerOf.find(call.nodes[k]); found && call.reads[k] == zrcFloat) {
+            } else if (const int32_t* found = m_registerOf.find(static_cast<CZANCustomNode*>(call.nodes[k])); found && call.reads[k] == zrcFloat) {
                 operands[k] = *found;
             } else {
                 operands[k] = m_registers++;

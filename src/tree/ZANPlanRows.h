@@ -12,7 +12,7 @@ public:
 
     // The row of a built-in overload whose ANSI-nulls answer the compiled form takes once (the
     // stamp checks its setting), or null for another object.
-    const ZANRow* rowOf(CZANFunctionBase* function)
+    const ZANRow* rowBehind(CZANFunctionBase* function)
     {
         if (const ZANRow* const* known = m_rows.find(function))
             return *known;

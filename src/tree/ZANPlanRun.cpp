@@ -98,7 +98,7 @@ inline bool ZANPlan::readInputs(int32_t from, int32_t count)
 }
 
 template <bool Lazy, class Watch>
-__attribute__((always_inline)) inline int32_t ZANPlan::runOps(const Kernel& kernel, Watch& watch, int32_t& raising)
+Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const Kernel& kernel, Watch& watch, int32_t& raising)
 {
     double* const registers = m_registers.data();
     const KernelLoad* const loads = m_kernelLoads.data();
@@ -268,7 +268,7 @@ void ZANPlan::runKernelAlone()
         ZANNoWatch watch;
         int32_t raising = -1;
         from = runOps<false>(kernel, watch, raising);
-        if (__builtin_expect(from == kernel.next, 1))
+        if (Q_LIKELY(from == kernel.next))
             return;
     }
     runSteps<ZANNoWatch>(from);

@@ -49,7 +49,7 @@ public:
         case CZANCustomNode::Shape::LeftParam:
         case CZANCustomNode::Shape::RightParam:
         case CZANCustomNode::Shape::Function:
-            if (const ZANRow* row = rowOf(node); row && (row->body.shortCircuit || !row->body.ownsEvaluation))
+            if (const ZANRow* row = rowBehind(node); row && (row->body.shortCircuit || !row->body.ownsEvaluation))
                 return true;
             break;
         case CZANCustomNode::Shape::Other:
@@ -61,7 +61,7 @@ public:
 
     void between(const ZANWalkFrame& frame, int index)
     {
-        const ZANRow* row = m_failed ? nullptr : rowOf(frame.node);
+        const ZANRow* row = m_failed ? nullptr : rowBehind(frame.node);
         if (!row || !row->body.shortCircuit || index != 1)
             return;
         // The left operand of an And or Or, which may settle it.
@@ -99,7 +99,7 @@ public:
         default:
             break;
         }
-        const ZANRow* row = rowOf(node);
+        const ZANRow* row = rowBehind(node);
         if (row->body.shortCircuit)
             return closeLogic();
         addComputation(node, row->body);
@@ -120,7 +120,7 @@ private:
 
     // The row of the node's overload when the form can take it (its ANSI-nulls answer once),
     // else null; looked up once for each object.
-    const ZANRow* rowOf(CZANCustomNode* node)
+    const ZANRow* rowBehind(CZANCustomNode* node)
     {
         CZANFunctionBase* function = nullptr;
         switch (node->shape()) {
@@ -142,7 +142,7 @@ private:
         }
         if (!function || !node->dataObj())
             return nullptr;
-        return m_rows.rowOf(function);
+        return m_rows.rowBehind(function);
     }
 
     void addVariable(CZANVarNode* node)

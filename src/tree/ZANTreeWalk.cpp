@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-// The innermost node whose evaluation step raised on this thread since the last clear.
+// The innermost node whose evaluation raised on this thread since the last clear.
 KO_THREAD_POINTER(CZANCustomNode, t_zanRaisingNode) = nullptr;
 
 namespace {
@@ -141,7 +141,7 @@ struct EvaluateStage : ZANWalkStage {
                 break;
             }
         } catch (...) {
-            // A step that evaluates operands itself sees theirs raise first: the innermost
+            // A body that evaluates its operands itself sees theirs raise first: the innermost
             // node is kept.
             if (!t_zanRaisingNode)
                 t_zanRaisingNode = frame.node;
@@ -347,7 +347,7 @@ void freeLevels(void* levels)
 
 // The thread's levels, made on its first evaluation and freed at its end. Without memory for
 // them the evaluation raises as any allocation does.
-[[gnu::noinline]] EvaluationLevels& createLevels()
+Q_NEVER_INLINE EvaluationLevels& createLevels()
 {
     static KoThreadEnd end(freeLevels);
     EvaluationLevels* levels = end.make<EvaluationLevels>();
@@ -394,8 +394,9 @@ public:
 
     std::vector<ZANWalkEntry>& stack() const { return m_level->stack; }
 
-    // A stack as deep as a chain of 262,144 operators (10 MB): freeing and growing it again at
-    // every evaluation made a 10,000-node left-deep chain three times slower to evaluate.
+    // A stack as deep as a chain of 262,144 operators (10 MB) is kept between evaluations:
+    // freeing it and growing it again at every evaluation would cost more than walking a long
+    // left-deep chain itself (BM_Evaluate over the chains of tree_bench).
     static constexpr size_t keptEntries = size_t(1) << 18;
 
 private:

@@ -89,12 +89,12 @@ struct ZANWalkEntry {
 
 // Walks the subtree of root, operands left to right, calling the stage's hooks; stack is the
 // walk's storage (empty on entry; whatever capacity it has is reused). Only nodes with
-// operands to walk go on the stack: a leaf is entered and left in one step.
+// operands to walk go on the stack: a leaf is entered and left at once.
 template <class Stage>
 void zanWalk(CZANCustomNode* root, Stage& stage, std::vector<ZANWalkEntry>& stack)
 {
     // Inlined at both uses: a call per node costs more than the copy.
-    auto visit = [&stack, &stage](CZANCustomNode* node, CZANCustomNode* parent, int slot) __attribute__((always_inline)) {
+    auto visit = [&stack, &stage](CZANCustomNode* node, CZANCustomNode* parent, int slot) KO_INLINE_LAMBDA {
         ZANWalkFrame at{node, parent, slot};
         KoComPtr<CZANCustomNode> held;
         if constexpr (Stage::holdsNodes)
@@ -145,12 +145,12 @@ void zanReleaseNode(CZANCustomNode* node);
 
 // Evaluates the subtree of start children first, left before right. An operator that
 // evaluates its own operands (customExecuteParams) gets them unevaluated, and a function node
-// evaluates its parameters itself. When a step raises, start's value is marked invalid and
-// the error propagates.
+// evaluates its parameters itself. When a node's evaluation raises, start's value is marked
+// invalid and the error propagates.
 void zanEvaluateTree(CZANCustomNode* start);
 
 // Records node as the innermost raising node unless one is recorded already (what the
-// evaluation walk does for a node whose step raised).
+// evaluation walk does for a node whose evaluation raised).
 void zanNoteRaisingNode(CZANCustomNode* node);
 
 // The subtree written back as text, built in one buffer; event may translate tokens.
@@ -163,7 +163,7 @@ CZANCustomNode* zanCloneTree(CZANCustomNode* root);
 // evaluation.
 extern KO_THREAD_POINTER(CZANCustomNode, t_zanRaisingNode);
 
-// The innermost node whose evaluation step raised on this thread since the last call, or
+// The innermost node whose evaluation raised on this thread since the last call, or
 // null; clears it. No reference is added: the caller holds the tree.
 inline CZANCustomNode* zanTakeRaisingNode()
 {

@@ -1,5 +1,5 @@
 // The words of the data types, as errors, listings and the tool write them.
-#include <zan/ZANDiagnostics.h>
+#include <zan/ZANCustomData.h>
 
 #include <iterator>
 

@@ -2,6 +2,8 @@
 
 #include "common/KoThreadLocal.h"
 
+#include <zan/KoCompiler.h>
+
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -10,15 +12,7 @@
 
 // Under the sanitizers every object has a block of its own from operator new, so that they see
 // each use after free and each leak.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZAN_PLAIN_BLOCKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZAN_PLAIN_BLOCKS 1
-#endif
-#endif
-
-#ifdef ZAN_PLAIN_BLOCKS
+#if KO_SANITIZED
 
 void* zanAllocateSmall(std::size_t size)
 {
@@ -41,10 +35,10 @@ namespace {
 // A thread keeps up to keptBytesLimit of blocks, enough for a tree of a 100,000-term sum. When
 // it has to give blocks back it gives back all, and the rest of what it frees before it makes
 // a block again: had it kept some and given back the rest, the two orders of handing blocks
-// out, mixed over many trees, would scatter each tree across the heap (with 4 MB kept that
-// way, a 100,000-term sum parsed again and again took 20 % longer than with no store, and a
-// million-node tree built after others evaluated 2.5 times slower; with 32 MB the sum takes
-// 25 % less).
+// out (the allocator's and the store's), mixed over many trees, would scatter each tree made
+// next across the heap, and every walk of it would miss the cache the more. A limit below a
+// long tree's size does just that to long trees; BM_MillionNodeTree/1, a tree built after
+// others were freed, shows it against /0, the first tree of the process.
 constexpr std::size_t classCount = 16;
 constexpr std::size_t keptBytesLimit = std::size_t(32) << 20;
 
@@ -148,12 +142,12 @@ inline void keep(Store& own, void* block, std::size_t sizeClass)
 }
 
 // The rare paths, out of line so that the common ones need no frame of their own.
-[[gnu::noinline]] void* allocateUnkept(std::size_t sizeClass, std::size_t size)
+Q_NEVER_INLINE void* allocateUnkept(std::size_t sizeClass, std::size_t size)
 {
     return ::operator new(sizeClass >= classCount ? size : usableOf(sizeClass));
 }
 
-[[gnu::noinline]] void freeUnkept(void* block, std::size_t sizeClass) noexcept
+Q_NEVER_INLINE void freeUnkept(void* block, std::size_t sizeClass) noexcept
 {
     if (sizeClass >= classCount) {
         ::operator delete(block);
@@ -192,7 +186,7 @@ void* zanAllocateSmall(std::size_t size)
             // The list runs through freed memory that is mostly out of the cache by now (the
             // last tree's): fetch the next block while this one is being built, rather than
             // wait for it when the next block is asked for.
-            __builtin_prefetch(next, 1);
+            KO_PREFETCH_WRITE(next);
             return block;
         }
     }

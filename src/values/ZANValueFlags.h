@@ -18,7 +18,7 @@ struct ZANPlanAccess {
     // whether a value is held.
     static bool guard(CZANCustomData& value)
     {
-        if (__builtin_expect(isPlain(value), 1))
+        if (Q_LIKELY(isPlain(value)))
             return true;
         return zanGuardOwnFlags(value);
     }

@@ -110,7 +110,7 @@ protected:
             const QString shown = value->isNull()                  ? QStringLiteral("null")
                                   : value->dataType() == D ? floatToStr(value->asFloat())
                                                                    : value->asString();
-            text = zanTypeWord(value->dataType()) + ' ' + shown;
+            text = zanDataTypeName(value->dataType()) + ' ' + shown;
         });
         return raised == "<no exception>" ? text : raised;
     }

@@ -135,9 +135,8 @@ TEST(BuiltinTableTest, RowsFollowTheCatalogueOrder)
 TEST(BuiltinTableTest, FactoriesMakeTheirKindOfObject)
 {
     for (const ZANBuiltinFactory& row : zanBuiltinFactories()) {
-        if (!row.factory)
-            continue;
         SCOPED_TRACE(row.className);
+        ASSERT_TRUE(row.factory);
         KoComPtr<CZANFunctionBase> made(row.factory->createFunction());
         ASSERT_TRUE(made);
         const bool isOperator = QByteArray(row.className).endsWith("Operator");

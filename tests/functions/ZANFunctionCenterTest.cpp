@@ -206,8 +206,8 @@ TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
     const unsigned char afterOperand = (1u << ftLeftParamUnaryOperator) | (1u << ftBinaryOperator);
     const unsigned char beforeGroup = (1u << ftRightParamUnaryOperator) | (1u << ftFunction);
     auto objectOf = [this](const char* name, unsigned char mask) {
-        const CZANFunctionCenter::Kind* kind = center->findObj(name, mask, 0);
-        return kind ? kind->base : nullptr;
+        const CZANFunctionCenter::Record* record = center->findObj(name, mask, 0);
+        return record ? record->base : nullptr;
     };
     // Asked before anything is filed under the character: the answer must not stick.
     const unsigned char functionsOnly = 1u << ftFunction;
@@ -227,20 +227,20 @@ TEST_F(FunctionCenterTest, OneCharacterNamesFollowRegistrations)
     EXPECT_EQ(objectOf("T", functionsOnly), letter.get());
 
     // Binding ranks the overloads filed under the same name.
-    const CZANFunctionCenter::Kind* kind = center->kindOf(first.get());
-    ASSERT_NE(kind, nullptr);
-    EXPECT_EQ(center->resolveBinaryObj(kind->overloads, node(dt::Int64), node(dt::Int64)), second.get());
+    const CZANFunctionCenter::Record* record = center->recordOf(first.get());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(center->resolveBinaryObj(record->overloads, node(dt::Int64), node(dt::Int64)), second.get());
 
     center->unregister(custom(first.get()));
     EXPECT_EQ(objectOf("~", afterOperand), second.get());
-    EXPECT_EQ(center->resolveBinaryObj(center->kindOf(second.get())->overloads, node(dt::Integer), node(dt::Integer)),
+    EXPECT_EQ(center->resolveBinaryObj(center->recordOf(second.get())->overloads, node(dt::Integer), node(dt::Integer)),
               second.get());
     center->unregister(custom(second.get()));
     center->unregister(custom(letter.get()));
     EXPECT_EQ(objectOf("~", afterOperand), nullptr);
     EXPECT_EQ(objectOf("t", beforeGroup), nullptr);
     EXPECT_EQ(objectOf("t", functionsOnly), nullptr);
-    EXPECT_EQ(center->kindOf(first.get()), nullptr);
+    EXPECT_EQ(center->recordOf(first.get()), nullptr);
 }
 
 // Longer names are answered from what the thread found lately: an answer must give way to
@@ -250,8 +250,8 @@ TEST_F(FunctionCenterTest, LongerNamesFollowRegistrations)
     const unsigned char beforeGroup = (1u << ftRightParamUnaryOperator) | (1u << ftFunction);
     const unsigned char functionsOnly = 1u << ftFunction;
     auto objectOf = [](CZANFunctionCenter* in, const char* name, unsigned char mask) {
-        const CZANFunctionCenter::Kind* kind = in->findObj(name, mask, 0);
-        return kind ? kind->base : nullptr;
+        const CZANFunctionCenter::Record* record = in->findObj(name, mask, 0);
+        return record ? record->base : nullptr;
     };
     EXPECT_EQ(objectOf(center, "tLong", beforeGroup), nullptr);
     EXPECT_EQ(objectOf(center, "tLong", functionsOnly), nullptr);
@@ -279,7 +279,7 @@ TEST_F(FunctionCenterTest, LongerNamesFollowRegistrations)
 // when the set changes, and a host's overload in the set is asked every time.
 TEST_F(FunctionCenterTest, ResolutionsFollowRegistrationsOfBuiltInSets)
 {
-    const QVector<const CZANFunctionCenter::Kind*>* plus = center->overloadsUnder("+");
+    const QVector<const CZANFunctionCenter::Record*>* plus = center->overloadsUnder("+");
     ASSERT_NE(plus, nullptr);
     CZANCustomBinaryOperator* floats = center->resolveBinaryObj(plus, node(dt::Float), node(dt::Float));
     ASSERT_NE(floats, nullptr);
@@ -313,14 +313,14 @@ TEST_F(FunctionCenterTest, ResolutionsFollowRegistrationsOfBuiltInSets)
 // anywhere; an object the center does not hold is answered as such.
 TEST_F(FunctionCenterTest, ChoicesForAHeldOperatorFollowRegistrations)
 {
-    const QVector<const CZANFunctionCenter::Kind*>* plus = center->overloadsUnder("+");
+    const QVector<const CZANFunctionCenter::Record*>* plus = center->overloadsUnder("+");
     ASSERT_NE(plus, nullptr);
     // Held: an overload of "+" other than the Float one, as the parser's first pick would be.
     CZANCustomBinaryOperator* floats = center->resolveBinaryObj(plus, node(dt::Float), node(dt::Float));
     CZANCustomBinaryOperator* held = nullptr;
-    for (const CZANFunctionCenter::Kind* kind : *plus) {
-        if (!held && kind->binary && kind->binary != floats)
-            held = kind->binary;
+    for (const CZANFunctionCenter::Record* record : *plus) {
+        if (!held && record->binary && record->binary != floats)
+            held = record->binary;
     }
     ASSERT_NE(held, nullptr);
     bool registered = false;
@@ -460,8 +460,7 @@ TEST(BuiltinFactoriesTest, OneNamedRowPerBuiltinClassInOrder)
 TEST(BuiltinFactoriesTest, EachFactoryMakesAnObjectOfItsRow)
 {
     for (const ZANBuiltinFactory& row : zanBuiltinFactories()) {
-        if (!row.factory)
-            continue;
+        ASSERT_TRUE(row.factory) << row.className;
         KoComPtr<CZANFunctionBase> made(row.factory->createFunction());
         EXPECT_NE(made, nullptr) << row.className;
     }

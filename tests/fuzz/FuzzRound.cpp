@@ -19,21 +19,21 @@ namespace dt = ZANDataTypes;
 // Variables typed by their first letter, each with one value (null when the name ends in 0).
 struct Host : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent, IZANVisitNodeEvent {
     KO_FORWARD_IUNKNOWN
-    struct Kind {
+    struct Letter {
         char letter;
         unsigned char type;
         const char* value;
     };
-    static constexpr Kind kinds[] = {
+    static constexpr Letter letters[] = {
         {'i', dt::Integer, "7"},         {'w', dt::Int64, "9007199254740993"}, {'u', dt::UInt64, "18446744073709551615"},
         {'f', dt::Float, "2.5"},         {'s', dt::String, "abc"},             {'b', dt::Boolean, "True"},
         {'d', dt::DateTime, "43466.5"},  {'g', dt::GUID, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"},
         {'l', dt::IntegerList, "1, 2"}, {'t', dt::StringList, "'a', 'b'"},  {'n', dt::Null, ""},
     };
-    static const Kind* kindOf(const QString& name)
+    static const Letter* letterOf(const QString& name)
     {
         const QChar first = name.isEmpty() ? QChar() : name.at(0).toLower();
-        for (const Kind& k : kinds) {
+        for (const Letter& k : letters) {
             if (first == QLatin1Char(k.letter))
                 return &k;
         }
@@ -41,17 +41,17 @@ struct Host : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarVal
     }
     void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*) override
     {
-        const Kind* kind = kindOf(node->varCode());
-        *dataType = kind ? kind->type : 0;
+        const Letter* letter = letterOf(node->varCode());
+        *dataType = letter ? letter->type : 0;
     }
     void onQueryVarValue(IZANVarNode* node, void*) override
     {
         const QString name = node->varCode();
-        const Kind* kind = kindOf(name);
-        if (!kind || name.endsWith(QLatin1Char('0')) || kind->type == dt::Null)
+        const Letter* letter = letterOf(name);
+        if (!letter || name.endsWith(QLatin1Char('0')) || letter->type == dt::Null)
             node->setIsNull(true);
         else
-            node->setAsString(QString::fromLatin1(kind->value));
+            node->setAsString(QString::fromLatin1(letter->value));
     }
     void onVisitNode(IZANNode*, void*) override { ++visited; }
     int visited = 0;

@@ -81,7 +81,7 @@ protected:
         }
     }
 
-    static QString typeWord(unsigned char type) { return zanTypeWord(type); }
+    static QString typeWord(unsigned char type) { return zanDataTypeName(type); }
 
     static QString describe(IZANData* value)
     {

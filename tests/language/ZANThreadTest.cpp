@@ -41,7 +41,7 @@ QString outcome(CZANEngine* engine, const char* text, bool simplify)
         parser->evaluate(nullptr, nullptr, nullptr);
         KoComPtr<IZANData> result(parser->result(), true);
         return QStringLiteral("%1 %2 | %3")
-            .arg(zanTypeWord(result->dataType()), result->asString(), parser->expression(nullptr, nullptr));
+            .arg(zanDataTypeName(result->dataType()), result->asString(), parser->expression(nullptr, nullptr));
     } catch (const KOLException& e) {
         return QStringLiteral("error: %1").arg(e.message);
     }

@@ -758,6 +758,33 @@ TEST(ZanPlugins, LoadedForAnyCommand)
         << missing.err.toStdString();
 }
 
+// Each synopsis is written from the command's declared options: an option by its shortest name,
+// alternatives in one pair of brackets, repeatable ones with "...", the options that stand for
+// the arguments beside them, the help and version options left out.
+TEST(ZanManual, SynopsesFromTheDeclarations)
+{
+    const struct {
+        const char* command;
+        const char* usage;
+    } cases[] = {
+        {"", "Usage: zan [--lang LANG] [--plugin FILE]... COMMAND [ARGS]..."},
+        {"eval", "Usage: zan eval [--json | -r] [-e] [--rename OLD=NEW]... [--simplify] [--ansi-nulls] [--max-list-items N] "
+                 "[--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... (EXPR | --lines | -f FILE | --csv FILE EXPR)"},
+        {"functions", "Usage: zan functions [--json] [--catalog NAME] [NAME]"},
+        {"repl", "Usage: zan repl [--ansi-nulls] [--max-list-items N] [--var NAME:TYPE[=TEXT]]... "
+                 "[--function NAME:RESULT(TYPES)]..."},
+        {"complete", "Usage: zan complete [--json] [--ansi-nulls] [--max-list-items N] [--var NAME:TYPE[=TEXT]]... TEXT [CURSOR]"},
+    };
+    for (const auto& c : cases) {
+        const Outcome help = runZan(*c.command ? words({c.command, "--help"}) : words({"--help"}));
+        EXPECT_EQ(help.out.section(QLatin1Char('\n'), 0, 0), QLatin1String(c.usage)) << c.command;
+    }
+    // The man page writes the same synopses, names bold and values italic.
+    EXPECT_TRUE(runZan(words({"--man-page"}))
+                    .out.contains(QLatin1String(".B zan functions\n[\\fB\\-\\-json\\fR] [\\fB\\-\\-catalog\\fR "
+                                                "\\fINAME\\fR] [\\fINAME\\fR]\n")));
+}
+
 TEST(ZanManual, ManPageAndCompletions)
 {
     const Outcome man = runZan(words({"--man-page"}));

@@ -2,6 +2,7 @@
 
 #include "ZanI18n.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -201,7 +202,7 @@ QString zshArguments(const ZanCommandDecl& decl, const QStringList& typeWords, c
                 break;
             }
         }
-        const bool repeatable = each.completion == ZanCompletion::Variable;
+        const bool repeatable = each.placement == ZanPlacement::Repeated;
         for (const QString& name : each.option.names()) {
             const QString word = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
             lines << QStringLiteral("'%1%2[%3]%4'")
@@ -252,7 +253,75 @@ QString zshScript(const ZanCommandDecl& top, const QList<ZanCommandInfo>& comman
     return script;
 }
 
+// "--csv FILE" or "-f FILE": the option's shortest name and its value, styled.
+QString synopsisWord(const QCommandLineOption& option, ZanStyle style)
+{
+    QString name = option.names().first();
+    for (const QString& each : option.names()) {
+        if (each.size() < name.size())
+            name = each;
+    }
+    const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+    const QString value = option.valueName();
+    if (style == ZanStyle::Plain)
+        return dashes + name + (value.isEmpty() ? QString() : QLatin1Char(' ') + value);
+    return QStringLiteral("\\fB%1\\fR").arg(roff(dashes + name))
+        + (value.isEmpty() ? QString() : QStringLiteral(" \\fI%1\\fR").arg(roff(value)));
+}
+
+// The arguments' syntax, "TEXT [CURSOR]"; for the man page its words in italics.
+QString argumentsSyntax(const ZanCommandDecl& decl, ZanStyle style)
+{
+    QStringList syntax;
+    for (const ZanArgument& argument : decl.arguments)
+        syntax << argument.syntax;
+    const QString plain = syntax.join(QLatin1Char(' '));
+    if (style == ZanStyle::Plain)
+        return plain;
+    static const QRegularExpression word(QStringLiteral("([A-Z][A-Z0-9_]*)"));
+    return roff(plain).replace(word, QStringLiteral("\\fI\\1\\fR"));
+}
+
 } // namespace
+
+QString zanSynopsis(const ZanCommandDecl& decl, ZanStyle style)
+{
+    QStringList parts;
+    QStringList alternatives;
+    const QString arguments = argumentsSyntax(decl, style);
+    for (const ZanOption& each : decl.options) {
+        if (hidden(each))
+            continue;
+        const QString word = synopsisWord(each.option, style);
+        switch (each.placement) {
+        case ZanPlacement::Optional:
+            parts << QStringLiteral("[%1]").arg(word);
+            break;
+        case ZanPlacement::Repeated:
+            parts << QStringLiteral("[%1]...").arg(word);
+            break;
+        case ZanPlacement::OrPrevious:
+            if (!parts.isEmpty() && parts.last().endsWith(QLatin1Char(']')))
+                parts.last().insert(parts.last().size() - 1, QStringLiteral(" | ") + word);
+            else
+                parts << QStringLiteral("[%1]").arg(word);
+            break;
+        case ZanPlacement::InsteadOfArgs:
+            alternatives << word;
+            break;
+        case ZanPlacement::BeforeArgs:
+            alternatives << word + QLatin1Char(' ') + arguments;
+            break;
+        case ZanPlacement::Unlisted:
+            break;
+        }
+    }
+    if (!alternatives.isEmpty())
+        parts << QStringLiteral("(%1)").arg((QStringList{arguments} + alternatives).join(QStringLiteral(" | ")));
+    else if (!arguments.isEmpty())
+        parts << arguments;
+    return parts.join(QLatin1Char(' '));
+}
 
 QString zanManPage(const ZanCommandDecl& top, const QList<ZanCommandInfo>& commands, const QString& version)
 {
@@ -261,11 +330,11 @@ QString zanManPage(const ZanCommandDecl& top, const QList<ZanCommandInfo>& comma
                                   "zan \\- %2\n"
                                   ".SH SYNOPSIS\n"
                                   ".B zan\n"
-                                  "[\\fB\\-\\-lang\\fR \\fILANG\\fR] [\\fB\\-\\-plugin\\fR \\fIFILE\\fR]... "
-                                  "\\fICOMMAND\\fR [\\fIARGS\\fR]...\n")
-                       .arg(roff(version), roff(top.description.left(1).toLower() + top.description.mid(1).chopped(1)));
+                                  "%3\n")
+                       .arg(roff(version), roff(top.description.left(1).toLower() + top.description.mid(1).chopped(1)),
+                            zanSynopsis(top, ZanStyle::Roff));
     for (const ZanCommandInfo& command : commands)
-        page += QStringLiteral(".br\n.B zan %1\n%2\n").arg(roff(command.name), roff(command.synopsis));
+        page += QStringLiteral(".br\n.B zan %1\n%2\n").arg(roff(command.name), zanSynopsis(command.decl, ZanStyle::Roff));
     page += QStringLiteral(".SH DESCRIPTION\n%1\n"
                            "Options of \\fBzan\\fR itself go before the command; everything after the command's "
                            "name is the command's.\n"

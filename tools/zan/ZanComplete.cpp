@@ -43,7 +43,7 @@ QByteArray zanCompletionJson(const ZANCompletion& completion)
                                  {QStringLiteral("text"), item.text},
                                  {QStringLiteral("detail"), item.detail},
                                  {QStringLiteral("description"), item.description},
-                                 {QStringLiteral("type"), item.dataType ? zanTypeWord(item.dataType) : QString()},
+                                 {QStringLiteral("type"), item.dataType ? zanDataTypeName(item.dataType) : QString()},
                                  {QStringLiteral("signatures"), QJsonArray::fromStringList(item.signatures)}});
     }
     QJsonValue call;

@@ -225,7 +225,7 @@ unsigned char shownType(IZANNode* node)
 }
 
 // What the listings show of one registered object.
-struct FunctionRow {
+struct FunctionListing {
     QString name;
     QString alias;
     QString kind;
@@ -238,7 +238,7 @@ struct FunctionRow {
     bool isAbstract;
 };
 
-FunctionRow rowOf(IZANCustomFunction* function)
+FunctionListing listingOf(IZANCustomFunction* function)
 {
     KoComPtr<IZANFunction> asFunction = KoComPtr<IZANCustomFunction>(function).query<IZANFunction>();
     return {function->name(),
@@ -277,7 +277,7 @@ QString zanLiteral(IZANData* value)
 
 QString zanResultText(IZANData* value)
 {
-    QString text = zanLiteral(value) + QStringLiteral(" : ") + zanTypeWord(value->dataType());
+    QString text = zanLiteral(value) + QStringLiteral(" : ") + zanDataTypeName(value->dataType());
     // An Integer keeps 64 bits; what its 32-bit reading leaves out is worth saying.
     if (value->dataType() == T::Integer && !value->isNull() && !value->isInvalid()
         && value->asInt64() != int64_t(value->asInteger()))
@@ -312,7 +312,7 @@ QByteArray zanResultJson(IZANData* value)
     const unsigned char type = value->dataType();
     const bool readable = !value->isInvalid() && !value->isNull() && !isInterfaceType(type);
     return JsonObjectLine()
-        .add("type", jsonText(zanTypeWord(type)))
+        .add("type", jsonText(zanDataTypeName(type)))
         .add("typeId", QByteArray::number(type))
         .add("null", jsonBool(value->isNull()))
         .add("invalid", jsonBool(value->isInvalid()))
@@ -337,7 +337,7 @@ QByteArray zanErrorJson(const KOLException& error, int line)
     const int kind = int(diagnostic->kind);
     QJsonArray types;
     for (unsigned char type : diagnostic->operandTypes)
-        types.append(zanTypeWord(type));
+        types.append(zanDataTypeName(type));
     return object.add("kind", jsonText(QLatin1String(kind >= 0 && kind < 8 ? kinds[kind] : kinds[0])))
         .add("length", QByteArray::number(diagnostic->length))
         .add("suggestions", QJsonDocument(QJsonArray::fromStringList(diagnostic->suggestions)).toJson(QJsonDocument::Compact))
@@ -369,7 +369,7 @@ QString zanTreeText(IZANParser* parser)
         if (entry.depth > treeIndentLimit)
             indent += QStringLiteral("[%1] ").arg(entry.depth);
         lines << indent + nodeKindWord(node->nodeType()) + QLatin1Char(' ') + node->token() + QStringLiteral(" : ")
-                + zanTypeWord(shownType(node));
+                + zanDataTypeName(shownType(node));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -390,7 +390,7 @@ QByteArray zanTreeJson(IZANParser* parser, const std::function<int(IZANNode*)>& 
         text += JsonObjectLine()
                     .add("kind", jsonText(nodeKindWord(node->nodeType())))
                     .add("token", jsonText(node->token()))
-                    .add("type", jsonText(zanTypeWord(type)))
+                    .add("type", jsonText(zanDataTypeName(type)))
                     .add("typeId", QByteArray::number(type))
                     .add("position", QByteArray::number(positionOf(node)))
                     .add("children", "[")
@@ -429,13 +429,13 @@ QString zanFunctionsText(const KOLVector<KoComPtr<IZANCustomFunction>>& function
                                 QStringLiteral("CATALOG"), QStringLiteral("PARAMETERS"), QStringLiteral("DESCRIPTION")}};
     auto orDash = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
     for (const KoComPtr<IZANCustomFunction>& function : functions) {
-        const FunctionRow row = rowOf(function);
+        const FunctionListing listing = listingOf(function);
         // A family base registered without a name, which nothing calls.
-        const bool base = row.name.isEmpty();
-        table.append({base ? zanTr("(base)") : row.name, row.kind, QString::number(row.priority), orDash(row.signature),
-                      zanTypeWord(row.resultType), orDash(row.alias), orDash(row.catalog), orDash(row.parameters),
+        const bool base = listing.name.isEmpty();
+        table.append({base ? zanTr("(base)") : listing.name, listing.kind, QString::number(listing.priority), orDash(listing.signature),
+                      zanDataTypeName(listing.resultType), orDash(listing.alias), orDash(listing.catalog), orDash(listing.parameters),
                       base ? zanTr("a family's base class, registered without a name; never called")
-                           : orDash(row.description)});
+                           : orDash(listing.description)});
     }
     // Every column but the last padded to its widest cell.
     QVector<int> widths(table.first().size(), 0);
@@ -459,19 +459,19 @@ QByteArray zanFunctionsJson(const KOLVector<KoComPtr<IZANCustomFunction>>& funct
 {
     QByteArrayList objects;
     for (const KoComPtr<IZANCustomFunction>& function : functions) {
-        const FunctionRow row = rowOf(function);
+        const FunctionListing listing = listingOf(function);
         objects << JsonObjectLine()
-                       .add("name", jsonText(row.name))
-                       .add("alias", jsonText(row.alias))
-                       .add("kind", jsonText(row.kind))
-                       .add("priority", QByteArray::number(row.priority))
-                       .add("signature", jsonText(row.signature))
-                       .add("catalog", jsonText(row.catalog))
-                       .add("parameters", jsonText(row.parameters))
-                       .add("description", jsonText(row.description))
-                       .add("resultType", jsonText(zanTypeWord(row.resultType)))
-                       .add("resultTypeId", QByteArray::number(row.resultType))
-                       .add("abstract", jsonBool(row.isAbstract))
+                       .add("name", jsonText(listing.name))
+                       .add("alias", jsonText(listing.alias))
+                       .add("kind", jsonText(listing.kind))
+                       .add("priority", QByteArray::number(listing.priority))
+                       .add("signature", jsonText(listing.signature))
+                       .add("catalog", jsonText(listing.catalog))
+                       .add("parameters", jsonText(listing.parameters))
+                       .add("description", jsonText(listing.description))
+                       .add("resultType", jsonText(zanDataTypeName(listing.resultType)))
+                       .add("resultTypeId", QByteArray::number(listing.resultType))
+                       .add("abstract", jsonBool(listing.isAbstract))
                        .text();
     }
     return objects.isEmpty() ? QByteArrayLiteral("[]") : "[\n" + objects.join(",\n") + "\n]";

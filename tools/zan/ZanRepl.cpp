@@ -223,7 +223,7 @@ bool ZanReplSession::run(const QString& line, int number)
             fault(problem);
     } else if (name == QLatin1String("vars")) {
         for (const ZanVariable& v : m_host.variables()) {
-            zanWriteLine(m_out, v.name + QLatin1Char(':') + zanTypeWord(v.dataType)
+            zanWriteLine(m_out, v.name + QLatin1Char(':') + zanDataTypeName(v.dataType)
                                     + (v.text.isNull() ? QString() : QLatin1Char('=') + v.text));
         }
     } else if (name == QLatin1String("ansi")) {

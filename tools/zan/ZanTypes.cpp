@@ -36,11 +36,6 @@ constexpr struct {
 
 } // namespace
 
-QString zanTypeWord(unsigned char dataType)
-{
-    return zanDataTypeName(dataType);
-}
-
 unsigned char zanVariableType(const QString& word)
 {
     for (const auto& type : declarable) {

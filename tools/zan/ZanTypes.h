@@ -1,10 +1,8 @@
-// Data type words of the tool: the names it prints and the names --var accepts.
+// The data types a variable of the tool can be declared with, by their words (the library's,
+// zanDataTypeName).
 #pragma once
 
 #include <QStringList>
-
-// The word of a data type id ("Integer", "NullList"); the decimal id for an unassigned one.
-QString zanTypeWord(unsigned char dataType);
 
 // The id of a data type word in any letter case, for the types a variable can be declared
 // with (every assigned type but Unknown, Null and NullList); 0 for any other word.

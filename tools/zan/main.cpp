@@ -25,7 +25,7 @@ struct Command {
 
 QString usageLine(const Command& command)
 {
-    return zanTr("Usage: zan %1 %2").arg(command.info.name, command.info.synopsis);
+    return zanTr("Usage: zan %1 %2").arg(command.info.name, zanSynopsis(command.info.decl));
 }
 
 // Whether the arguments ask for JSON: --json before any "--".
@@ -104,7 +104,7 @@ void addSettingsAndVar(ZanCommandDecl& decl)
                     "ignoring case. TYPE, in any letter case: %1. May be repeated.")
                   .arg(zanVariableTypeWords().join(QStringLiteral(", "))),
               QStringLiteral("NAME:TYPE[=TEXT]")},
-             ZanCompletion::Variable);
+             ZanCompletion::Variable, ZanPlacement::Repeated);
 }
 
 void addFunction(ZanCommandDecl& decl)
@@ -113,7 +113,8 @@ void addFunction(ZanCommandDecl& decl)
               zanTr("Declare function NAME whose calls bind to data type RESULT and take parameters of the "
                     "comma-separated data types TYPES (Any: any type; a final ... repeats the list). It has no "
                     "body: its value stays null. May be repeated."),
-              QStringLiteral("NAME:RESULT(TYPES)")});
+              QStringLiteral("NAME:RESULT(TYPES)")},
+             ZanPlacement::Repeated);
 }
 
 // --ansi-nulls, --max-list-items, --var, --function and EXPR, which every expression command reads
@@ -146,24 +147,27 @@ ZanCommandDecl evalDecl()
     decl.add({jsonOption, zanTr("Print the result, or the error, as one JSON object on standard output.")});
     decl.add({{QStringLiteral("r"), rawOption},
               zanTr("Print only the value's text: a String without apostrophes, a list's items without brackets, "
-                    "nothing for a null value; a backslash, line feed and carriage return as \\\\, \\n and \\r.")});
+                    "nothing for a null value; a backslash, line feed and carriage return as \\\\, \\n and \\r.")},
+             ZanPlacement::OrPrevious);
     decl.add({{QStringLiteral("e"), exitStatusOption},
               zanTr("Exit with status 1 when the (last) result is False or null, for tests in shell scripts.")});
     decl.add({linesOption, zanTr("Read one expression a line from standard input (or - ) and print one result line "
                                  "for each; lines starting with # are comments; an error is printed in its place and "
-                                 "the rest still runs.")});
+                                 "the rest still runs.")},
+             ZanPlacement::InsteadOfArgs);
     decl.add({{QStringLiteral("f"), fileOption},
               zanTr("As --lines, reading the lines from FILE (- for standard input)."), QStringLiteral("FILE")},
-             ZanCompletion::File);
+             ZanCompletion::File, ZanPlacement::InsteadOfArgs);
     decl.add({csvOption,
               zanTr("Evaluate EXPR once for each row of the CSV file FILE, whose header line names the variables; "
                     "--var gives a column its type (columns are Strings otherwise). One result line a row."),
               QStringLiteral("FILE")},
-             ZanCompletion::File);
+             ZanCompletion::File, ZanPlacement::BeforeArgs);
     decl.add({renameOption,
               zanTr("Take the CSV column (or --var variable) OLD under the name NEW, for a column named like a "
                     "function (count, max). May be repeated."),
-              QStringLiteral("OLD=NEW")});
+              QStringLiteral("OLD=NEW")},
+             ZanPlacement::Repeated);
     addSimplify(decl, zanTr("Simplify the expression before evaluating it: constant parts computed, conditions "
                             "decided by constants pruned."));
     addExpression(decl);
@@ -535,8 +539,6 @@ const QList<Command>& commands()
 {
     static const QList<Command> list{
         {{QStringLiteral("eval"),
-          QStringLiteral("[--json | -r] [-e] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... "
-                         "[--function NAME:RESULT(TYPES)]... (EXPR | --lines | -f FILE | --csv FILE EXPR)"),
           zanTr("Evaluate an expression and print its value."),
           evalDecl(),
           {{QStringLiteral("zan eval \"1 + 2 * 3\""), zanTr("prints 7 : Integer")},
@@ -547,30 +549,27 @@ const QList<Command>& commands()
             zanTr("one expression over the rows of a CSV file")}}},
          runEval},
         {{QStringLiteral("format"),
-          QStringLiteral("[--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... EXPR"),
           zanTr("Print an expression written back from its syntax tree."),
           formatDecl(),
           {{QStringLiteral("zan format \"(a+b)*c\""), zanTr("prints (a + b) * c")},
            {QStringLiteral("zan format --simplify \"a + 2*3\""), zanTr("prints a + 6")}}},
          runFormat},
         {{QStringLiteral("tree"),
-          QStringLiteral("[--json] [--simplify] [--ansi-nulls] [--var NAME:TYPE[=TEXT]]... "
-                         "[--function NAME:RESULT(TYPES)]... EXPR"),
           zanTr("Print the bound syntax tree of an expression."),
           treeDecl(),
           {{QStringLiteral("zan tree --var a:Integer \"a + 2 * 3\""), zanTr("the overload each operator binds to")}}},
          runTree},
-        {{QStringLiteral("functions"), QStringLiteral("[--json] [--catalog NAME] [NAME]"),
+        {{QStringLiteral("functions"),
           zanTr("List the registered operators and functions."),
           functionsDecl(),
           {{QStringLiteral("zan functions Round"), zanTr("every overload of Round")}}},
          runFunctions},
-        {{QStringLiteral("repl"), QStringLiteral("[--ansi-nulls] [--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]..."),
+        {{QStringLiteral("repl"),
           zanTr("Evaluate expressions at an interactive prompt."),
           replDecl(),
           {{QStringLiteral("zan repl --var x:Integer=4"), zanTr("a prompt where x is 4")}}},
          runRepl},
-        {{QStringLiteral("complete"), QStringLiteral("[--json] [--var NAME:TYPE[=TEXT]]... TEXT [CURSOR]"),
+        {{QStringLiteral("complete"),
           zanTr("Print the completions at a cursor in an expression, for editors."),
           completeDecl(),
           {{QStringLiteral("zan complete --json \"Sq\""), zanTr("the functions that begin with Sq")},
@@ -662,8 +661,8 @@ ZanCommandDecl topDecl()
 {
     ZanCommandDecl decl;
     decl.description = zanTr("Evaluates, formats and inspects expressions with the ZANEngine library.");
-    decl.add(helpOption());
-    decl.add({{QStringLiteral("v"), QStringLiteral("version")}, zanTr("Show the version.")});
+    decl.add(helpOption(), ZanPlacement::Unlisted);
+    decl.add({{QStringLiteral("v"), QStringLiteral("version")}, zanTr("Show the version.")}, ZanPlacement::Unlisted);
     decl.add({langOption,
               zanTr("Show the engine's and the tool's texts in language LANG: %1. Without it the language comes "
                     "from LANGUAGE, LC_ALL, LC_MESSAGES or LANG, else English. May also follow the command.")
@@ -674,7 +673,7 @@ ZanCommandDecl topDecl()
               zanTr("Load the plug-in library FILE (or the library a plug-in description FILE names) before the "
                     "command runs; may be given more than once, and may also follow the command."),
               QStringLiteral("FILE")},
-             ZanCompletion::File);
+             ZanCompletion::File, ZanPlacement::Repeated);
     // Build-time helpers, not for people.
     QCommandLineOption man(QStringLiteral("man-page"), QStringLiteral("Print the man page (roff)."));
     man.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -698,7 +697,7 @@ QList<ZanCommandInfo> commandInfos()
     QList<ZanCommandInfo> infos;
     for (const Command& command : commands()) {
         ZanCommandInfo info = command.info;
-        info.decl.options.prepend({helpOption()});
+        info.decl.options.prepend({helpOption(), ZanCompletion::None, ZanPlacement::Unlisted});
         infos.append(info);
     }
     return infos;
@@ -792,7 +791,7 @@ int main(int argc, char* argv[])
     // Everything after the command's name is the command's to read.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
 
-    const QString usage = zanTr("Usage: zan [--lang LANG] [--plugin FILE]... COMMAND [ARGS]...");
+    const QString usage = zanTr("Usage: zan %1").arg(zanSynopsis(top));
     if (!languageFault.isEmpty())
         return usageError(QStringLiteral("zan"), languageFault, usage);
     if (!parser.parse(arguments))

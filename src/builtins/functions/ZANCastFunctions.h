@@ -29,6 +29,7 @@ public:
 // passed over, an error propagates); the String result is left as it was (null).
 class CZANDummyFunc : public CZANRowT<CZANCustomFunction> {
 public:
+    static constexpr auto which = ZANCastOverload::dummy; // its row, as CZANOverloadT says
     CZANDummyFunc();
 };
 

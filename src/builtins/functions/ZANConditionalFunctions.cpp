@@ -1,7 +1,7 @@
 #include "ZANConditionalFunctions.h"
 
+#include "functions/ZANOverloadRows.h"
 #include "values/ZANListData.h"
-
 
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoDateTime.h>
@@ -259,48 +259,88 @@ bool containText(KoString text, KoString part)
     return containsText(text, part);
 }
 
-constexpr ZANRow rows[] = {
-    iifRow<I>(iifGeneric),
-    iifRow<Int64>(iifGeneric),
-    iifRow<UInt64>(iifGeneric),
-    iifRow<F>("Condition1: Boolean, Value1: Float, ValueN: Float"),
-    iifRow<S>("Condition1: Boolean, Value1: string, ValueN: string"),
-    iifRow<Blob>("Condition1: Boolean, Value1: blob, ValueN: blob"),
-    iifRow<B>("Condition1: Boolean, Value1: Boolean, ValueN: Boolean"),
-    iifRow<D>("Condition1: Boolean, Value1: DateTime, ValueN: DateTime"),
-    iifRow<dt::IntegerList>(""),
-    iifRow<dt::Int64List>(""),
-    iifRow<dt::UInt64List>(""),
-    iifRow<dt::FloatList>(""),
-    iifRow<dt::DateTimeList>(""),
-    iifRow<dt::StringList>(""),
-    iifRow<BlobList>(""),
-    iifRow<dt::BooleanList>(""),
-    caseRow<I, I>(), caseRow<F, I>(), caseRow<S, I>(), caseRow<B, I>(), caseRow<D, I>(),
-    caseRow<Int64, Int64>(), caseRow<F, Int64>(), caseRow<S, Int64>(), caseRow<B, Int64>(), caseRow<D, Int64>(),
-    caseRow<UInt64, UInt64>(), caseRow<F, UInt64>(), caseRow<S, UInt64>(), caseRow<B, UInt64>(),
-    caseRow<D, UInt64>(),
-    caseRow<I, F>(), caseRow<Int64, F>(), caseRow<UInt64, F>(), caseRow<F, F>(), caseRow<S, F>(), caseRow<B, F>(),
-    caseRow<D, F>(),
-    caseRow<I, D>(), caseRow<Int64, D>(), caseRow<UInt64, D>(), caseRow<F, D>(), caseRow<S, D>(), caseRow<B, D>(),
-    caseRow<D, D>(),
-    caseRow<I, S>(), caseRow<Int64, S>(), caseRow<UInt64, S>(), caseRow<F, S>(), caseRow<S, S>(), caseRow<B, S>(),
-    caseRow<D, S>(),
-    caseRow<I, Blob>(), caseRow<Int64, Blob>(), caseRow<UInt64, Blob>(), caseRow<F, Blob>(), caseRow<S, Blob>(),
-    caseRow<B, Blob>(), caseRow<D, Blob>(),
-    caseRow<I, B>(), caseRow<Int64, B>(), caseRow<UInt64, B>(), caseRow<F, B>(), caseRow<S, B>(), caseRow<B, B>(),
-    caseRow<D, B>(),
-    logicalFunction("IsSubStr", zanTyped<&isSubStr>(), "Determine whether a string is a substring of another string",
-                    "subStr: KoString-sub string, str: KoString-source string"),
-    logicalFunction("ContainText", zanTyped<&containText>(), "To determine whether a string contains another string",
-                    "str: KoString-source, subStr: KoString-sub"),
+// One row per ZANConditionalOverload, each beside its enumerator.
+using O = ZANConditionalOverload;
+constexpr ZANOverloadRow<O> rows[] = {
+    {O::iifI, iifRow<I>(iifGeneric)},
+    {O::iifInt64, iifRow<Int64>(iifGeneric)},
+    {O::iifUInt64, iifRow<UInt64>(iifGeneric)},
+    {O::iifF, iifRow<F>("Condition1: Boolean, Value1: Float, ValueN: Float")},
+    {O::iifS, iifRow<S>("Condition1: Boolean, Value1: string, ValueN: string")},
+    {O::iifBlob, iifRow<Blob>("Condition1: Boolean, Value1: blob, ValueN: blob")},
+    {O::iifB, iifRow<B>("Condition1: Boolean, Value1: Boolean, ValueN: Boolean")},
+    {O::iifD, iifRow<D>("Condition1: Boolean, Value1: DateTime, ValueN: DateTime")},
+    {O::iifListI, iifRow<dt::IntegerList>("")},
+    {O::iifListInt64, iifRow<dt::Int64List>("")},
+    {O::iifListUInt64, iifRow<dt::UInt64List>("")},
+    {O::iifListF, iifRow<dt::FloatList>("")},
+    {O::iifListD, iifRow<dt::DateTimeList>("")},
+    {O::iifListS, iifRow<dt::StringList>("")},
+    {O::iifListBlob, iifRow<BlobList>("")},
+    {O::iifListB, iifRow<dt::BooleanList>("")},
+    {O::caseII, caseRow<I, I>()},
+    {O::caseFI, caseRow<F, I>()},
+    {O::caseSI, caseRow<S, I>()},
+    {O::caseBI, caseRow<B, I>()},
+    {O::caseDI, caseRow<D, I>()},
+    {O::caseInt64Int64, caseRow<Int64, Int64>()},
+    {O::caseFInt64, caseRow<F, Int64>()},
+    {O::caseSInt64, caseRow<S, Int64>()},
+    {O::caseBInt64, caseRow<B, Int64>()},
+    {O::caseDInt64, caseRow<D, Int64>()},
+    {O::caseUInt64UInt64, caseRow<UInt64, UInt64>()},
+    {O::caseFUInt64, caseRow<F, UInt64>()},
+    {O::caseSUInt64, caseRow<S, UInt64>()},
+    {O::caseBUInt64, caseRow<B, UInt64>()},
+    {O::caseDUInt64, caseRow<D, UInt64>()},
+    {O::caseIF, caseRow<I, F>()},
+    {O::caseInt64F, caseRow<Int64, F>()},
+    {O::caseUInt64F, caseRow<UInt64, F>()},
+    {O::caseFF, caseRow<F, F>()},
+    {O::caseSF, caseRow<S, F>()},
+    {O::caseBF, caseRow<B, F>()},
+    {O::caseDF, caseRow<D, F>()},
+    {O::caseID, caseRow<I, D>()},
+    {O::caseInt64D, caseRow<Int64, D>()},
+    {O::caseUInt64D, caseRow<UInt64, D>()},
+    {O::caseFD, caseRow<F, D>()},
+    {O::caseSD, caseRow<S, D>()},
+    {O::caseBD, caseRow<B, D>()},
+    {O::caseDD, caseRow<D, D>()},
+    {O::caseIS, caseRow<I, S>()},
+    {O::caseInt64S, caseRow<Int64, S>()},
+    {O::caseUInt64S, caseRow<UInt64, S>()},
+    {O::caseFS, caseRow<F, S>()},
+    {O::caseSS, caseRow<S, S>()},
+    {O::caseBS, caseRow<B, S>()},
+    {O::caseDS, caseRow<D, S>()},
+    {O::caseIBlob, caseRow<I, Blob>()},
+    {O::caseInt64Blob, caseRow<Int64, Blob>()},
+    {O::caseUInt64Blob, caseRow<UInt64, Blob>()},
+    {O::caseFBlob, caseRow<F, Blob>()},
+    {O::caseSBlob, caseRow<S, Blob>()},
+    {O::caseBBlob, caseRow<B, Blob>()},
+    {O::caseDBlob, caseRow<D, Blob>()},
+    {O::caseIB, caseRow<I, B>()},
+    {O::caseInt64B, caseRow<Int64, B>()},
+    {O::caseUInt64B, caseRow<UInt64, B>()},
+    {O::caseFB, caseRow<F, B>()},
+    {O::caseSB, caseRow<S, B>()},
+    {O::caseBB, caseRow<B, B>()},
+    {O::caseDB, caseRow<D, B>()},
+    {O::isSubStr,
+     logicalFunction("IsSubStr", zanTyped<&isSubStr>(), "Determine whether a string is a substring of another string",
+                     "subStr: KoString-sub string, str: KoString-source string")},
+    {O::containText,
+     logicalFunction("ContainText", zanTyped<&containText>(), "To determine whether a string contains another string",
+                     "str: KoString-source, subStr: KoString-sub")},
 };
 
-static_assert(std::size(rows) == size_t(ZANConditionalOverload::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(rows);
 
 } // namespace
 
 const ZANRow& zanRowOf(ZANConditionalOverload which)
 {
-    return rows[static_cast<int>(which)];
+    return zanRowIn(rows, which);
 }

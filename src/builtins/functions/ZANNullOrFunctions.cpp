@@ -1,6 +1,7 @@
 #include "ZANNullOrFunctions.h"
 
 #include "builtins/operators/ZANCompareTests.h"
+#include "functions/ZANOverloadRows.h"
 
 #include <zan/common/KoDateTime.h>
 #include <zan/common/KoText.h>
@@ -233,38 +234,83 @@ using F = FloatTests;
 using D = DateTimeTests;
 using S = StringTests;
 
-// Indexed by ZANNullOr: the registration order.
-constexpr ZANRow rows[] = {
-    row<Test::equal, I>(), row<Test::equal, Int64>(), row<Test::equal, UInt64>(), row<Test::equal, B>(),
-    row<Test::equal, F>(), row<Test::equal, D>(), row<Test::equal, S>(),
-    row<Test::notEqual, B>(), row<Test::notEqual, D>(), row<Test::notEqual, F>(), row<Test::notEqual, I>(),
-    row<Test::notEqual, Int64>(), row<Test::notEqual, UInt64>(), row<Test::notEqual, S>(),
-    row<Test::greaterThan, I>(), row<Test::greaterThan, Int64>(), row<Test::greaterThan, UInt64>(),
-    row<Test::greaterThan, F>(), row<Test::greaterThan, D>(),
-    row<Test::greaterEqual, D>(), row<Test::greaterEqual, F>(), row<Test::greaterEqual, I>(),
-    row<Test::greaterEqual, Int64>(), row<Test::greaterEqual, UInt64>(),
-    row<Test::lessThan, D>(), row<Test::lessThan, F>(), row<Test::lessThan, I>(), row<Test::lessThan, Int64>(),
-    row<Test::lessThan, UInt64>(),
-    row<Test::lessEqual, D>(), row<Test::lessEqual, F>(), row<Test::lessEqual, I>(), row<Test::lessEqual, Int64>(),
-    row<Test::lessEqual, UInt64>(),
-    baseRow(Test::inList), row<Test::inList, I>(), row<Test::inList, Int64>(), row<Test::inList, UInt64>(),
-    row<Test::inList, B>(), row<Test::inList, F>(), row<Test::inList, S>(), row<Test::inList, D>(),
-    baseRow(Test::notInList), row<Test::notInList, B>(), row<Test::notInList, D>(), row<Test::notInList, F>(),
-    row<Test::notInList, I>(), row<Test::notInList, Int64>(), row<Test::notInList, UInt64>(),
-    row<Test::notInList, S>(),
-    baseRow(Test::include), row<Test::include, B>(), row<Test::include, D>(), row<Test::include, F>(),
-    row<Test::include, I>(), row<Test::include, Int64>(), row<Test::include, UInt64>(), row<Test::include, S>(),
-    baseRow(Test::notInclude), row<Test::notInclude, B>(), row<Test::notInclude, D>(), row<Test::notInclude, F>(),
-    row<Test::notInclude, I>(), row<Test::notInclude, Int64>(), row<Test::notInclude, UInt64>(),
-    row<Test::notInclude, S>(),
-    substringRow<true>(Test::isSubStr, "subStr: KoString, str: KoString"),
-    substringRow<false>(Test::containText, "str: KoString; subStr: KoString"),
+// One row per ZANNullOr, each beside its enumerator: the registration order.
+using O = ZANNullOr;
+constexpr ZANOverloadRow<O> rows[] = {
+    {O::EqualI, row<Test::equal, I>()},
+    {O::EqualInt64, row<Test::equal, Int64>()},
+    {O::EqualUInt64, row<Test::equal, UInt64>()},
+    {O::EqualB, row<Test::equal, B>()},
+    {O::EqualF, row<Test::equal, F>()},
+    {O::EqualD, row<Test::equal, D>()},
+    {O::EqualS, row<Test::equal, S>()},
+    {O::NotEqualB, row<Test::notEqual, B>()},
+    {O::NotEqualD, row<Test::notEqual, D>()},
+    {O::NotEqualF, row<Test::notEqual, F>()},
+    {O::NotEqualI, row<Test::notEqual, I>()},
+    {O::NotEqualInt64, row<Test::notEqual, Int64>()},
+    {O::NotEqualUInt64, row<Test::notEqual, UInt64>()},
+    {O::NotEqualS, row<Test::notEqual, S>()},
+    {O::GreaterThanI, row<Test::greaterThan, I>()},
+    {O::GreaterThanInt64, row<Test::greaterThan, Int64>()},
+    {O::GreaterThanUInt64, row<Test::greaterThan, UInt64>()},
+    {O::GreaterThanF, row<Test::greaterThan, F>()},
+    {O::GreaterThanD, row<Test::greaterThan, D>()},
+    {O::GreaterEqualD, row<Test::greaterEqual, D>()},
+    {O::GreaterEqualF, row<Test::greaterEqual, F>()},
+    {O::GreaterEqualI, row<Test::greaterEqual, I>()},
+    {O::GreaterEqualInt64, row<Test::greaterEqual, Int64>()},
+    {O::GreaterEqualUInt64, row<Test::greaterEqual, UInt64>()},
+    {O::LessThanD, row<Test::lessThan, D>()},
+    {O::LessThanF, row<Test::lessThan, F>()},
+    {O::LessThanI, row<Test::lessThan, I>()},
+    {O::LessThanInt64, row<Test::lessThan, Int64>()},
+    {O::LessThanUInt64, row<Test::lessThan, UInt64>()},
+    {O::LessEqualD, row<Test::lessEqual, D>()},
+    {O::LessEqualF, row<Test::lessEqual, F>()},
+    {O::LessEqualI, row<Test::lessEqual, I>()},
+    {O::LessEqualInt64, row<Test::lessEqual, Int64>()},
+    {O::LessEqualUInt64, row<Test::lessEqual, UInt64>()},
+    {O::InList, baseRow(Test::inList)},
+    {O::InListI, row<Test::inList, I>()},
+    {O::InListInt64, row<Test::inList, Int64>()},
+    {O::InListUInt64, row<Test::inList, UInt64>()},
+    {O::InListB, row<Test::inList, B>()},
+    {O::InListF, row<Test::inList, F>()},
+    {O::InListS, row<Test::inList, S>()},
+    {O::InListD, row<Test::inList, D>()},
+    {O::NotInList, baseRow(Test::notInList)},
+    {O::NotInListB, row<Test::notInList, B>()},
+    {O::NotInListD, row<Test::notInList, D>()},
+    {O::NotInListF, row<Test::notInList, F>()},
+    {O::NotInListI, row<Test::notInList, I>()},
+    {O::NotInListInt64, row<Test::notInList, Int64>()},
+    {O::NotInListUInt64, row<Test::notInList, UInt64>()},
+    {O::NotInListS, row<Test::notInList, S>()},
+    {O::Include, baseRow(Test::include)},
+    {O::IncludeB, row<Test::include, B>()},
+    {O::IncludeD, row<Test::include, D>()},
+    {O::IncludeF, row<Test::include, F>()},
+    {O::IncludeI, row<Test::include, I>()},
+    {O::IncludeInt64, row<Test::include, Int64>()},
+    {O::IncludeUInt64, row<Test::include, UInt64>()},
+    {O::IncludeS, row<Test::include, S>()},
+    {O::NotInclude, baseRow(Test::notInclude)},
+    {O::NotIncludeB, row<Test::notInclude, B>()},
+    {O::NotIncludeD, row<Test::notInclude, D>()},
+    {O::NotIncludeF, row<Test::notInclude, F>()},
+    {O::NotIncludeI, row<Test::notInclude, I>()},
+    {O::NotIncludeInt64, row<Test::notInclude, Int64>()},
+    {O::NotIncludeUInt64, row<Test::notInclude, UInt64>()},
+    {O::NotIncludeS, row<Test::notInclude, S>()},
+    {O::IsSubStr, substringRow<true>(Test::isSubStr, "subStr: KoString, str: KoString")},
+    {O::ContainText, substringRow<false>(Test::containText, "str: KoString; subStr: KoString")},
 };
-static_assert(std::size(rows) == static_cast<size_t>(ZANNullOr::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(rows);
 
 } // namespace
 
 const ZANRow& zanRowOf(ZANNullOr which)
 {
-    return rows[static_cast<int>(which)];
+    return zanRowIn(rows, which);
 }

@@ -56,6 +56,7 @@ using CZANNullOrLessEqualFunc = CZANNullOrTestFuncT<ZANNullOr::LessEqualD>;
 template <ZANNullOr Base>
 class CZANNullOrListFuncT : public CZANNullOrTestFuncT<Base> {
 public:
+    static constexpr auto which = Base; // the overload it registers, as CZANOverloadT says
     CZANNullOrListFuncT() : CZANNullOrTestFuncT<Base>(Base) {}
     using CZANNullOrTestFuncT<Base>::CZANNullOrTestFuncT;
 };

@@ -99,7 +99,7 @@ struct Fold {
 // The fold with the non-null items taken in order. A function of its own, so that the fold of
 // a long list stays in a register (in the body it would live across the calls around it).
 template <class K, class Op, class Items>
-[[gnu::noinline]] Fold<K, Op> takeItems(Fold<K, Op> fold, const Items& items)
+Q_NEVER_INLINE Fold<K, Op> takeItems(Fold<K, Op> fold, const Items& items)
 {
     const int32_t count = items.count();
     int32_t j = 0;

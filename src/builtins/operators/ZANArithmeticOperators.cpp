@@ -1,5 +1,7 @@
 #include "ZANArithmeticOperators.h"
 
+#include "functions/ZANOverloadRows.h"
+
 #include <zan/ZANException.h>
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoI18n.h>
@@ -195,56 +197,61 @@ constexpr ZANRow multiplyRow(ZANBody body)
     return arithmetic("*", "Exp Function", 50, body);
 }
 
-// Indexed by ZANArithmeticOverload.
-constexpr ZANRow rows[] = {
-    plus<int32_t>(),
-    plus<int64_t>(),
-    plus<double>(),
-    minus<int32_t>(),
-    minus<int64_t>(),
-    minus<double>(),
+// One row per ZANArithmeticOverload, each beside its enumerator.
+using O = ZANArithmeticOverload;
+constexpr ZANOverloadRow<O> rows[] = {
+    {O::plusI, plus<int32_t>()},
+    {O::plusInt64, plus<int64_t>()},
+    {O::plusF, plus<double>()},
+    {O::minusI, minus<int32_t>()},
+    {O::minusInt64, minus<int64_t>()},
+    {O::minusF, minus<double>()},
 
-    addRow(zanTyped<&add<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst),
-    addRow(zanTyped<&add<int32_t>>()),
-    addRow(zanTyped<&add<int64_t>>()).matching(zanMatchWide),
-    addRow(zanTyped<&add<uint64_t>>()).matching(zanMatchWide),
-    addRow(zanComputing(zanTyped<&add<double>>(), ZANArithmetic::add)),
-    addRow(zanTyped<&add<QByteArray>>()).matching(zanMatchExact),
+    {O::addD, addRow(zanTyped<&add<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
+    {O::addI, addRow(zanTyped<&add<int32_t>>())},
+    {O::addInt64, addRow(zanTyped<&add<int64_t>>()).matching(zanMatchWide)},
+    {O::addUInt64, addRow(zanTyped<&add<uint64_t>>()).matching(zanMatchWide)},
+    {O::addF, addRow(zanComputing(zanTyped<&add<double>>(), ZANArithmetic::add))},
+    {O::addBlob, addRow(zanTyped<&add<QByteArray>>()).matching(zanMatchExact)},
 
-    subtractRow(zanTyped<&subtract<double>>()).taking(D, D).matching(zanMatchExact),
-    subtractRow(zanTyped<&subtract<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst),
-    subtractRow(zanTyped<&subtract<int32_t>>()),
-    subtractRow(zanTyped<&subtract<int64_t>>()).matching(zanMatchWide),
-    subtractRow(zanTyped<&subtract<uint64_t>>()).matching(zanMatchWide),
-    subtractRow(zanComputing(zanTyped<&subtract<double>>(), ZANArithmetic::subtract)),
+    {O::subtractD2, subtractRow(zanTyped<&subtract<double>>()).taking(D, D).matching(zanMatchExact)},
+    {O::subtractD1, subtractRow(zanTyped<&subtract<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
+    {O::subtractI, subtractRow(zanTyped<&subtract<int32_t>>())},
+    {O::subtractInt64, subtractRow(zanTyped<&subtract<int64_t>>()).matching(zanMatchWide)},
+    {O::subtractUInt64, subtractRow(zanTyped<&subtract<uint64_t>>()).matching(zanMatchWide)},
+    {O::subtractF, subtractRow(zanComputing(zanTyped<&subtract<double>>(), ZANArithmetic::subtract))},
 
-    multiplyRow(zanTyped<&checkedMultiply>()).taking(I, I).returning(I),
-    multiplyRow(zanTyped<&multiply<int64_t>>()),
-    multiplyRow(zanTyped<&multiply<uint64_t>>()),
-    multiplyRow(zanComputing(zanTyped<&multiply<double>>(), ZANArithmetic::multiply)),
+    {O::multiplyI, multiplyRow(zanTyped<&checkedMultiply>()).taking(I, I).returning(I)},
+    {O::multiplyInt64, multiplyRow(zanTyped<&multiply<int64_t>>())},
+    {O::multiplyUInt64, multiplyRow(zanTyped<&multiply<uint64_t>>())},
+    {O::multiplyF, multiplyRow(zanComputing(zanTyped<&multiply<double>>(), ZANArithmetic::multiply))},
 
-    arithmetic("div", "Frac Function", 50, zanTyped<&quotient<int32_t>>()),
-    arithmetic("div", "64 bit integer division", 50, zanTyped<&quotient<int64_t>>()).matching(zanMatchWide),
-    arithmetic("div", "64 bit unsigned integer division", 50, zanTyped<&quotient<uint64_t>>()).matching(zanMatchWide),
-    arithmetic("/", "Divide Function", 50, zanComputing(zanTyped<&quotient<double>>(), ZANArithmetic::divide)),
+    {O::divideI, arithmetic("div", "Frac Function", 50, zanTyped<&quotient<int32_t>>())},
+    {O::divideInt64,
+     arithmetic("div", "64 bit integer division", 50, zanTyped<&quotient<int64_t>>()).matching(zanMatchWide)},
+    {O::divideUInt64,
+     arithmetic("div", "64 bit unsigned integer division", 50, zanTyped<&quotient<uint64_t>>()).matching(zanMatchWide)},
+    {O::divideF,
+     arithmetic("/", "Divide Function", 50, zanComputing(zanTyped<&quotient<double>>(), ZANArithmetic::divide))},
 
-    arithmetic("mod", "Mod Function", 50, zanStep(modStep))
-        .aliased("%")
-        .taking(dt::Int64, dt::Int64)
-        .returning(I)
-        .matching(zanMatchWideOrInteger),
+    {O::mod,
+     arithmetic("mod", "Mod Function", 50, zanStep(modStep))
+         .aliased("%")
+         .taking(dt::Int64, dt::Int64)
+         .returning(I)
+         .matching(zanMatchWideOrInteger)},
 
-    arithmetic("%", "Percent Function", 70, zanTyped<&percent>()),
+    {O::percent, arithmetic("%", "Percent Function", 70, zanTyped<&percent>())},
 
-    arithmetic("^", "Exponent (a ^ b a b-th)", 60, zanTyped<&power>()).inCatalog("Mathematical Operators"),
+    {O::power, arithmetic("^", "Exponent (a ^ b a b-th)", 60, zanTyped<&power>()).inCatalog("Mathematical Operators")},
 };
-static_assert(std::size(rows) == static_cast<size_t>(ZANArithmeticOverload::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(rows);
 
 } // namespace
 
 const ZANRow& zanRowOf(ZANArithmeticOverload which)
 {
-    return rows[static_cast<int>(which)];
+    return zanRowIn(rows, which);
 }
 
 KoString CZANMathCustomOperator::catalog()

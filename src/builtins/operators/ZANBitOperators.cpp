@@ -1,5 +1,7 @@
 #include "ZANBitOperators.h"
 
+#include "functions/ZANOverloadRows.h"
+
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -71,26 +73,27 @@ constexpr ZANRow bits(const char* name, const char* description, unsigned char p
         .matching(zanMatchDeclaredNotNull);
 }
 
-// Indexed by ZANBitOverload.
-constexpr ZANRow rows[] = {
-    bits("And", "Bitwise AND operator", 40, zanTyped<&bitAnd<int32_t>>()),
-    bits("Or", "Bitwise OR operator", 20, zanTyped<&bitOr<int32_t>>()),
-    bits("Xor", "Bitwise XOR operator", 20, zanTyped<&bitXor<int32_t>>()),
-    bits("Not", "Bitwise NOT operator", 80, zanTyped<&bitNot<int32_t>>()),
-    bits("Shl", "Bit left shift operator", 40, zanTyped<&shiftLeft<int32_t>>()).aliased("<<"),
-    bits("Shr", "Bit right shift operator", 40, zanTyped<&shiftRight<int32_t>>()).aliased(">>"),
-    bits("64And", "64-bit Bitwise AND operator", 40, zanTyped<&bitAnd<int64_t>>()),
-    bits("64Or", "64-bit Bitwise OR operator", 20, zanTyped<&bitOr<int64_t>>()),
-    bits("64Xor", "64-bit Bitwise XOR operator", 20, zanTyped<&bitXor<int64_t>>()),
-    bits("64Not", "64-bit Bitwise NOT operator", 80, zanTyped<&bitNot<int64_t>>()),
-    bits("64Shl", "64-bit Bit left shift operator", 40, zanTyped<&shiftLeft<int64_t>>()),
-    bits("64Shr", "64-bit Bit right shift operator", 40, zanTyped<&shiftRight<int64_t>>()),
+// One row per ZANBitOverload, each beside its enumerator.
+using O = ZANBitOverload;
+constexpr ZANOverloadRow<O> rows[] = {
+    {O::bitAnd, bits("And", "Bitwise AND operator", 40, zanTyped<&bitAnd<int32_t>>())},
+    {O::bitOr, bits("Or", "Bitwise OR operator", 20, zanTyped<&bitOr<int32_t>>())},
+    {O::bitXor, bits("Xor", "Bitwise XOR operator", 20, zanTyped<&bitXor<int32_t>>())},
+    {O::bitNot, bits("Not", "Bitwise NOT operator", 80, zanTyped<&bitNot<int32_t>>())},
+    {O::bitShl, bits("Shl", "Bit left shift operator", 40, zanTyped<&shiftLeft<int32_t>>()).aliased("<<")},
+    {O::bitShr, bits("Shr", "Bit right shift operator", 40, zanTyped<&shiftRight<int32_t>>()).aliased(">>")},
+    {O::bit64And, bits("64And", "64-bit Bitwise AND operator", 40, zanTyped<&bitAnd<int64_t>>())},
+    {O::bit64Or, bits("64Or", "64-bit Bitwise OR operator", 20, zanTyped<&bitOr<int64_t>>())},
+    {O::bit64Xor, bits("64Xor", "64-bit Bitwise XOR operator", 20, zanTyped<&bitXor<int64_t>>())},
+    {O::bit64Not, bits("64Not", "64-bit Bitwise NOT operator", 80, zanTyped<&bitNot<int64_t>>())},
+    {O::bit64Shl, bits("64Shl", "64-bit Bit left shift operator", 40, zanTyped<&shiftLeft<int64_t>>())},
+    {O::bit64Shr, bits("64Shr", "64-bit Bit right shift operator", 40, zanTyped<&shiftRight<int64_t>>())},
 };
-static_assert(std::size(rows) == static_cast<size_t>(ZANBitOverload::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(rows);
 
 } // namespace
 
 const ZANRow& zanRowOf(ZANBitOverload which)
 {
-    return rows[static_cast<int>(which)];
+    return zanRowIn(rows, which);
 }

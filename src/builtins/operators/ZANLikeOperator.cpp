@@ -48,7 +48,7 @@ ZANLikePattern::ZANLikePattern(const KoString& pattern)
         skip = false;
         m_elements.push_back(element);
     };
-    auto simple = [](Kind kind, char16_t literal) { return Element{kind, false, false, literal, 0, 0}; };
+    auto simple = [](Match match, char16_t literal) { return Element{match, false, false, literal, 0, 0}; };
 
     int i = 0;
     while (i < size) {
@@ -58,9 +58,9 @@ ZANLikePattern::ZANLikePattern(const KoString& pattern)
         } else if (c == QLatin1Char('_')) {
             // Right after a skip one more character changes nothing: the skip takes it.
             if (!skip)
-                add(simple(Kind::anyChar, 0), i);
+                add(simple(Match::anyChar, 0), i);
         } else if (c == QLatin1Char('[')) {
-            Element set{Kind::set, false, false, 0, static_cast<int>(m_ranges.size()), 0};
+            Element set{Match::set, false, false, 0, static_cast<int>(m_ranges.size()), 0};
             int j = i + 1;
             if (j < size && text[j] == QLatin1Char('!')) {
                 set.negated = true;
@@ -95,16 +95,16 @@ ZANLikePattern::ZANLikePattern(const KoString& pattern)
             add(set, j);
             i = j;
         } else {
-            add(simple(Kind::literal, upper(c)), i);
+            add(simple(Match::literal, upper(c)), i);
         }
         ++i;
     }
-    add(simple(Kind::end, 0), size);
+    add(simple(Match::end, 0), size);
 }
 
 bool ZANLikePattern::fits(const Element& element, char16_t c) const
 {
-    if (element.kind == Kind::literal)
+    if (element.match == Match::literal)
         return c == element.literal;
     const auto first = m_ranges.begin() + element.firstRange;
     const bool inSet = std::any_of(first, first + element.rangeCount,
@@ -145,12 +145,12 @@ bool ZANLikePattern::matches(const KoString& text) const
                 skipping[i] = here;
             bool advances = false;
             if (here) {
-                switch (e.kind) {
-                case Kind::end:
+                switch (e.match) {
+                case Match::end:
                     if (atEnd)
                         reached[i + 1] = 1;
                     break;
-                case Kind::anyChar:
+                case Match::anyChar:
                     if (atEnd)
                         reached[i + 1] = 1;
                     advances = !atEnd;

@@ -24,7 +24,8 @@ public:
     bool matches(const KoString& text) const;
 
 private:
-    enum class Kind : unsigned char {
+    // What an element matches.
+    enum class Match : unsigned char {
         literal,
         anyChar, // any one character, and also the end of the text
         set,
@@ -32,7 +33,7 @@ private:
     };
 
     struct Element {
-        Kind kind;
+        Match match;
         bool skip;    // a % came before it: any run of characters may precede its character
         bool negated; // set: fits the characters outside the ranges
         char16_t literal;

@@ -1,4 +1,3 @@
-#include <zan/ZANDiagnostics.h>
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
 
@@ -18,15 +17,6 @@ ZANException::ZANException(const KoString& message, int32_t code)
 }
 
 ZANException::~ZANException() = default;
-
-ZANDiagnosticException::ZANDiagnosticException() = default;
-
-ZANDiagnosticException::ZANDiagnosticException(const KoString& message, int32_t code, ZANDiagnosticKind kind)
-    : ZANException(message, code), kind(kind)
-{
-}
-
-ZANDiagnosticException::~ZANDiagnosticException() = default;
 
 void zanError(const KoString& message, int code)
 {

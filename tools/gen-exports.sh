@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Compares the dynamic symbols that the engine library defines with the committed list, so that
-# an export added or lost shows up in review.
+# Writes the list of the dynamic symbols that the engine library defines, so that an export
+# added or lost shows up in review (tests/host/exported-symbols.txt, checked by test_host_exports).
 #
-#   check-exports.sh NM LIBRARY LIST            check; prints the difference on failure
-#   check-exports.sh NM LIBRARY LIST --update   rewrite LIST from LIBRARY
+#   gen-exports.sh NM LIBRARY LIST           rewrite LIST from LIBRARY
+#   gen-exports.sh --check NM LIBRARY LIST   compare; prints the difference and fails when they differ
 #
 # Symbols are listed demangled, one a line, sorted. Symbols that sanitizer builds
 # add are left out, so both builds check against one list.
 set -euo pipefail
+check=false
+if [ "${1:-}" = "--check" ]; then
+    check=true
+    shift
+fi
 nm_tool="$1"; library="$2"; list="$3"
 
 exported() {
@@ -18,7 +23,7 @@ exported() {
         | LC_ALL=C sort -u
 }
 
-if [ "${4:-}" = "--update" ]; then
+if ! $check; then
     exported > "$list"
     echo "wrote $(wc -l < "$list") symbols to $list"
     exit 0
@@ -26,7 +31,7 @@ fi
 
 if ! diff -u --label committed --label built "$list" <(exported); then
     echo "The exported symbols of $library differ from $list (- committed, + built)." >&2
-    echo "If the change is intended, update the list:" >&2
-    echo "  $0 $nm_tool $library $list --update" >&2
+    echo "If the change is intended, write the list again:" >&2
+    echo "  $0 $nm_tool $library $list" >&2
     exit 1
 fi
