@@ -4,6 +4,7 @@
 #include "language/ZANParser.h"
 
 #include <zan/ZANEngine.h>
+#include <zan/ZANVariableTable.h>
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +79,31 @@ void BM_ParseBindEvaluateOnceThreads(benchmark::State& state)
     parseBindEvaluateOnce(state);
 }
 BENCHMARK(BM_ParseBindEvaluateOnceThreads)->Threads(1)->Threads(4)->UseRealTime();
+
+// New parsers on several threads at once, as a server that parses each request's expression
+// writes it: the process's engine asked for, a parser made, the expression parsed, bound and
+// evaluated once, everything released. Rounds a second should grow with the threads (run it
+// on as many free cores as threads).
+void BM_NewParserThreads(benchmark::State& state)
+{
+    FloatHost host;
+    const KoString text = QStringLiteral("a*b + c");
+    double sum = 0;
+    for (auto _ : state) {
+        IZANEngine* raw = nullptr;
+        OleCheck(_GetZANEngine(&raw));
+        KoComPtr<IZANEngine> engine(raw, true);
+        KoComPtr<IZANParser> parser(engine->createParser(), true);
+        parser->setOnQueryVarValue(&host);
+        parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
+        parser->evaluate(nullptr, nullptr, nullptr);
+        KoComPtr<IZANData> result(parser->result(), true);
+        sum += result->asFloat();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NewParserThreads)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
 
 // Bytes of heap in use, as the allocator counts them (its own chunk overhead included), the
 // blocks it maps on their own (large vectors) included.
@@ -169,6 +195,68 @@ void BM_MillionNodeTree(benchmark::State& state)
 // First in the file, so that the fresh-heap case runs before any other benchmark builds trees.
 BENCHMARK(BM_MillionNodeTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The heap a bound tree of about a million nodes takes per node, and with its plan, in four
+// shapes (argument): a sum of variables, a sum of products, a chain of And over comparisons
+// and a sum of function calls; counters tree_bytes_per_node and bytes_per_node (the steady
+// state: the tree and the plan its second evaluation compiled), and the time of one
+// evaluation per node. Variables are answered by callback, as BM_MillionNodeTree's.
+void BM_MillionNodePlan(benchmark::State& state)
+{
+    struct Built {
+        KoComPtr<IZANParser> parser;
+        double nodes = 0;
+        double treeBytes = 0;
+        double bytes = 0;
+    };
+    static KoComPtr<CZANEngine> engine(new CZANEngine());
+    static FloatHost host;
+    static Built built[4];
+    static const char* const shapes[] = {"sum", "products", "And chain", "calls"};
+    // Each term's text, its node count (with the operator joining it to the next) and the
+    // operator.
+    struct Term {
+        const char* text[3];
+        int nodes;
+        const char* join;
+    };
+    static const Term terms[] = {
+        {{"a", "b", "c"}, 2, " + "},
+        {{"a * b", "b * c", "c * a"}, 4, " + "},
+        {{"(a > b)", "(b > c)", "(c < a)"}, 4, " And "},
+        {{"Sqrt(a)", "Sqrt(b)", "Sqrt(c)"}, 3, " + "},
+    };
+    const int shape = static_cast<int>(state.range(0));
+    Built& tree = built[shape];
+    if (!tree.parser) {
+        const Term& term = terms[shape];
+        const int count = 1000000 / term.nodes;
+        KoString text;
+        text.reserve(count * 12);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                text += QLatin1String(term.join);
+            text += QLatin1String(term.text[i % 3]);
+        }
+        tree.nodes = double(count) * term.nodes - 1;
+        const size_t before = heapInUse();
+        tree.parser = KoComPtr<IZANParser>(engine->createParser(), true);
+        tree.parser->setOnQueryVarValue(&host);
+        tree.parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
+        tree.treeBytes = double(heapInUse() - before) / tree.nodes;
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
+        tree.bytes = double(heapInUse() - before) / tree.nodes;
+    }
+    for (auto _ : state)
+        tree.parser->evaluate(nullptr, nullptr, nullptr);
+    state.counters["tree_bytes_per_node"] = tree.treeBytes;
+    state.counters["bytes_per_node"] = tree.bytes;
+    state.counters["ns_per_node"] = benchmark::Counter(tree.nodes * double(state.iterations()) * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(shapes[shape]);
+}
+BENCHMARK(BM_MillionNodePlan)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 // Integer variables a, b, c, x0... all valued 3.
 struct Host : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent {
     KO_FORWARD_IUNKNOWN
@@ -219,6 +307,34 @@ void BM_EvaluateBound(benchmark::State& state)
     state.SetLabel(shapeNames[state.range(0)]);
 }
 BENCHMARK(BM_EvaluateBound)->DenseRange(0, 2);
+
+// A logical chain of n comparisons over variables bound to host doubles, all true (so that
+// every term is evaluated): joined by And as the language groups them (to the right, argument
+// 0) or parenthesised to the left (argument 1), which evaluate alike.
+void BM_EvaluateLogicChain(benchmark::State& state)
+{
+    static const char* const terms[] = {"(a > b)", "(b > c)", "(a > c)", "(c < 3)", "(a >= 1.5)"};
+    const int count = static_cast<int>(state.range(0));
+    const bool left = state.range(1) == 1;
+    QString text = QString::fromLatin1(terms[0]);
+    for (int i = 1; i < count; ++i) {
+        if (left)
+            text = QLatin1Char('(') + text + QLatin1Char(')');
+        text += QLatin1String(" And ") + QLatin1String(terms[i % 5]);
+    }
+    double values[3] = {3, 2, 1};
+    ZANVariableTable table;
+    table.bind(QStringLiteral("a"), values[0]);
+    table.bind(QStringLiteral("b"), values[1]);
+    table.bind(QStringLiteral("c"), values[2]);
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    table.setExpression(parser.get(), text);
+    for (auto _ : state)
+        parser->evaluate(nullptr, nullptr, nullptr);
+    state.SetLabel(left ? "parenthesised to the left" : "as written");
+}
+BENCHMARK(BM_EvaluateLogicChain)->ArgsProduct({{3, 5, 10}, {0, 1}});
 
 // A long flat sum: parse and bind time should grow linearly with the number of terms.
 void BM_ParseLongSum(benchmark::State& state)

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -184,21 +183,15 @@ bool CZANParser::SymbolNames::contains(QStringView text) const
     return false;
 }
 
-std::shared_ptr<const CZANParser::SymbolNames> CZANParser::sharedSymbolNames(CZANFunctionCenter* functions)
+const CZANParser::SymbolNames* CZANParser::sharedSymbolNames(CZANFunctionCenter* functions)
 {
-    // The last names made, for the center and the registration epoch they were made at (the
-    // epoch moves with every registration anywhere and with every center dropped, so a center
-    // made later at the same address cannot take another's names).
-    static std::mutex lock;
-    static const CZANFunctionCenter* madeFor = nullptr;
-    static uint64_t madeAt = 0;
-    static std::shared_ptr<const SymbolNames> made;
-    const std::lock_guard<std::mutex> guard(lock);
-    const uint64_t epoch = zanRegistrationEpoch();
-    if (made && madeFor == functions && madeAt == epoch && made->generation == functions->generation())
-        return made;
+    // Published on the center for its generation: read without a lock; made by the first
+    // parser that needs them (two threads may make them at once: the first published wins).
+    const uint64_t generation = functions->generation();
+    if (const void* published = functions->derived(generation))
+        return static_cast<const SymbolNames*>(published);
     auto names = std::make_shared<SymbolNames>();
-    names->generation = functions->generation();
+    names->generation = generation;
     for (const KoString& name : functions->registeredNames()) {
         if (!isSymbolName(name))
             continue;
@@ -214,16 +207,12 @@ std::shared_ptr<const CZANParser::SymbolNames> CZANParser::sharedSymbolNames(CZA
         names->firsts.push_back(first);
         names->longest = std::max(names->longest, int(name.size()));
     }
-    made = names;
-    madeFor = functions;
-    madeAt = epoch;
-    return made;
+    return static_cast<const SymbolNames*>(functions->publishDerived(generation, std::move(names)));
 }
 
 void CZANParser::readSymbolNames()
 {
-    m_symbolNames = sharedSymbolNames(functionCenter());
-    m_symbols = m_symbolNames.get();
+    m_symbols = sharedSymbolNames(functionCenter());
     m_symbolsGeneration = m_symbols->generation;
 }
 
@@ -238,6 +227,7 @@ inline const CZANParser::SymbolNames& CZANParser::symbolNames()
 
 void CZANParser::registerCommentDelimiter(char prefix, char suffix)
 {
+    const Use use(*this);
     const QChar p = widen(prefix);
     const QChar s = widen(suffix);
     checkNotBlank(p, s);
@@ -247,12 +237,14 @@ void CZANParser::registerCommentDelimiter(char prefix, char suffix)
 
 void CZANParser::unregisterCommentDelimiter()
 {
+    const Use use(*this);
     m_commentPrefix = QChar();
     m_commentSuffix = QChar();
 }
 
 void CZANParser::registerIgnoreCodeDelimiter(char prefix, char suffix)
 {
+    const Use use(*this);
     const QChar p = widen(prefix);
     const QChar s = widen(suffix);
     checkNotBlank(p, s);
@@ -263,6 +255,7 @@ void CZANParser::registerIgnoreCodeDelimiter(char prefix, char suffix)
 
 void CZANParser::unregisterIgnoreCodeDelimiter(char prefix)
 {
+    const Use use(*this);
     const QChar p = widen(prefix);
     for (auto it = m_ignoreCodeDelimiters.begin(); it != m_ignoreCodeDelimiters.end(); ++it) {
         if (it->first == p) {

@@ -6,6 +6,7 @@
 // back as the same tree; the compiled plan leaves what the tree walk leaves, over two
 // evaluations (ZAN_FUZZ_LAX=1 leaves the semantic checks out).
 #include "FuzzSupport.h"
+#include "../support/PlanChoice.h"
 
 #include "frame/ZANEngine.h"
 #include "values/ZANDataTypeCenter.h"
@@ -191,6 +192,13 @@ CZANEngine* makeEngine(bool ansiNulls)
 }
 
 } // namespace
+
+// The plan use every parser of the run starts with (ZAN_TEST_PLAN, see PlanChoice.h).
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    zantest::choosePlanUse();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -190,7 +190,10 @@ constexpr ZANRow plus()
 template <class T>
 constexpr ZANRow minus()
 {
-    return arithmetic("-", "Minus Function", 80, zanTyped<&negate<T>>());
+    if constexpr (std::is_same_v<T, double>)
+        return arithmetic("-", "Minus Function", 80, zanComputing(zanTyped<&negate<T>>(), ZANArithmetic::negate));
+    else
+        return arithmetic("-", "Minus Function", 80, zanTyped<&negate<T>>());
 }
 
 constexpr ZANRow addRow(ZANBody body)
@@ -222,7 +225,7 @@ constexpr ZANOverloadRow<O> rows[] = {
     {O::addI, addRow(zanTyped<&add<int32_t>>())},
     {O::addInt64, addRow(zanTyped<&add<int64_t>>()).matching(zanMatchWide)},
     {O::addUInt64, addRow(zanTyped<&add<uint64_t>>()).matching(zanMatchWide)},
-    {O::addF, addRow(zanTyped<&add<double>>())},
+    {O::addF, addRow(zanComputing(zanTyped<&add<double>>(), ZANArithmetic::add))},
     {O::addBlob, addRow(zanTyped<&add<QByteArray>>()).matching(zanMatchExact)},
 
     {O::subtractD2, subtractRow(zanTyped<&subtract<double>>()).taking(D, D).matching(zanMatchExact)},
@@ -230,19 +233,20 @@ constexpr ZANOverloadRow<O> rows[] = {
     {O::subtractI, subtractRow(zanTyped<&subtract<int32_t>>())},
     {O::subtractInt64, subtractRow(zanTyped<&subtract<int64_t>>()).matching(zanMatchWide)},
     {O::subtractUInt64, subtractRow(zanTyped<&subtract<uint64_t>>()).matching(zanMatchWide)},
-    {O::subtractF, subtractRow(zanTyped<&subtract<double>>())},
+    {O::subtractF, subtractRow(zanComputing(zanTyped<&subtract<double>>(), ZANArithmetic::subtract))},
 
     {O::multiplyI, multiplyRow(zanTyped<&checkedMultiply>()).taking(I, I).returning(I)},
     {O::multiplyInt64, multiplyRow(zanTyped<&multiply<int64_t>>())},
     {O::multiplyUInt64, multiplyRow(zanTyped<&multiply<uint64_t>>())},
-    {O::multiplyF, multiplyRow(zanTyped<&multiply<double>>())},
+    {O::multiplyF, multiplyRow(zanComputing(zanTyped<&multiply<double>>(), ZANArithmetic::multiply))},
 
     {O::divideI, arithmetic("div", "Frac Function", 50, zanTyped<&quotient<int32_t>>())},
     {O::divideInt64,
      arithmetic("div", "64 bit integer division", 50, zanTyped<&quotient<int64_t>>()).matching(zanMatchWide)},
     {O::divideUInt64,
      arithmetic("div", "64 bit unsigned integer division", 50, zanTyped<&quotient<uint64_t>>()).matching(zanMatchWide)},
-    {O::divideF, arithmetic("/", "Divide Function", 50, zanTyped<&quotient<double>>())},
+    {O::divideF,
+     arithmetic("/", "Divide Function", 50, zanComputing(zanTyped<&quotient<double>>(), ZANArithmetic::divide))},
 
     {O::mod,
      arithmetic("mod", "Mod Function", 50, zanStep(modStep))

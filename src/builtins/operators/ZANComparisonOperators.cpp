@@ -47,7 +47,7 @@ const KoString& textArg(const ZANPlanCall& call, int i, KoString& copy, bool& is
 template <bool Negated>
 void textEqualityPlan(const ZANPlanCall& call)
 {
-    const bool ansiNulls = call.function->checkAnsiNulls();
+    const bool ansiNulls = call.ansiNulls;
     KoString leftCopy;
     KoString rightCopy;
     bool leftNull = false;
@@ -58,12 +58,21 @@ void textEqualityPlan(const ZANPlanCall& call)
         call, equalityOf<StringTests, Negated>(ansiNulls, left, leftNull, right, rightNull));
 }
 
+// Text equality of texts that are not null, as the body answers it whatever the ANSI nulls.
+template <bool Negated>
+bool plainTextEquality(const KoString& a, const KoString& b)
+{
+    return equalityOf<StringTests, Negated>(false, a, false, b, false);
+}
+
 // The equality bodies of a type; text reads its operands in place when compiled.
 template <class Tests, bool Negated>
 constexpr ZANBody equalityBody()
 {
     if constexpr (std::is_same_v<Tests, StringTests>)
-        return zanTypedWithPlan(zanTyped<&equality<Tests, Negated>>(), &textEqualityPlan<Negated>);
+        return zanWithTextTest(zanTypedWithPlan(zanTyped<&equality<Tests, Negated>>(), &textEqualityPlan<Negated>),
+                               &plainTextEquality<Negated>, &plainTextEquality<Negated>,
+                               Negated ? ZANTextComparison::notEqual : ZANTextComparison::equal);
     else
         return zanTyped<&equality<Tests, Negated>>();
 }

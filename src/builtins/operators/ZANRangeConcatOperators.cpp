@@ -141,7 +141,7 @@ constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
                              .taking(dt::Integer, dt::Integer)
                              .returning(dt::IntegerList);
 
-constexpr ZANRow concatRow = ZANRow("+", zanStepWithPlan(concatStep, concatPlan))
+constexpr ZANRow concatRow = ZANRow("+", zanJoiningTexts(zanStepWithPlan(concatStep, concatPlan)))
                                  .inCatalog("String Operator")
                                  .describedAs("String concatenation operator, such as str1 + str2")
                                  .withPriority(30)
