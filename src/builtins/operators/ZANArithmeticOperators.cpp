@@ -4,6 +4,7 @@
 
 #include <zan/ZANException.h>
 #include <zan/common/KoCompare.h>
+#include <zan/common/KoDateTime.h>
 #include <zan/common/KoI18n.h>
 
 #include <cmath>
@@ -67,6 +68,19 @@ template <class T>
 T subtract(T a, T b)
 {
     return wrapped<std::minus<>>(a, b);
+}
+
+// A date time moved by a number of days: raises, as the date functions do, when the result
+// leaves the calendar's range (also for a NaN or an infinity), rather than hand on a value
+// that no date function reads and no text writes.
+double addDays(double day, double days)
+{
+    return checkDateTime(day + days);
+}
+
+double subtractDays(double day, double days)
+{
+    return checkDateTime(day - days);
 }
 
 template <class T>
@@ -207,7 +221,7 @@ constexpr ZANOverloadRow<O> rows[] = {
     {O::minusInt64, minus<int64_t>()},
     {O::minusF, minus<double>()},
 
-    {O::addD, addRow(zanTyped<&add<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
+    {O::addD, addRow(zanTyped<&addDays>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
     {O::addI, addRow(zanTyped<&add<int32_t>>())},
     {O::addInt64, addRow(zanTyped<&add<int64_t>>()).matching(zanMatchWide)},
     {O::addUInt64, addRow(zanTyped<&add<uint64_t>>()).matching(zanMatchWide)},
@@ -215,7 +229,7 @@ constexpr ZANOverloadRow<O> rows[] = {
     {O::addBlob, addRow(zanTyped<&add<QByteArray>>()).matching(zanMatchExact)},
 
     {O::subtractD2, subtractRow(zanTyped<&subtract<double>>()).taking(D, D).matching(zanMatchExact)},
-    {O::subtractD1, subtractRow(zanTyped<&subtract<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
+    {O::subtractD1, subtractRow(zanTyped<&subtractDays>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
     {O::subtractI, subtractRow(zanTyped<&subtract<int32_t>>())},
     {O::subtractInt64, subtractRow(zanTyped<&subtract<int64_t>>()).matching(zanMatchWide)},
     {O::subtractUInt64, subtractRow(zanTyped<&subtract<uint64_t>>()).matching(zanMatchWide)},
