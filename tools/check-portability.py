@@ -5,8 +5,7 @@ declared or listed anywhere but where it belongs.
   * A compiler's own spelling (__builtin_*, __attribute__, [[gnu::...]], __declspec,
     __restrict, __forceinline, __has_feature, the compilers' and sanitizers' macros) may
     stand only in include/zan/KoCompiler.h; the code uses its macros and Qt's (Q_LIKELY,
-    Q_NEVER_INLINE, ...). Files not converted yet are listed in PENDING below; an entry that
-    no longer holds one is an error.
+    Q_NEVER_INLINE, ...).
   * The library's per-thread variables are declared with KO_THREAD_POINTER or KO_THREAD_WORD
     (src/common/KoThreadLocal.h): no thread_local or __thread elsewhere in src/ and include/.
   * Each of them is a row of the table "Per-thread variables" of docs/architecture.md, and each
@@ -32,15 +31,6 @@ EXTENSION = re.compile(
 THREAD_STORAGE = re.compile(r"\bthread_local\b|\b__thread\b|\bKO_THREAD_FAST\b")
 THREAD_VARIABLE = re.compile(r"^(?!\s*(?:#|extern\b)).*\bKO_THREAD_(?:POINTER|WORD)\((?:[^,()]+,\s*)?(\w+)\)", re.M)
 
-# Files of the compiled plan and the parser's evaluation, being reworked elsewhere: their
-# extensions go behind the header when that work has landed.
-PENDING = {
-    "src/tree/ZANPlan.cpp",
-    "src/language/ZANParser.h",
-    "src/language/ZANParser.cpp",
-}
-
-
 def code(text):
     """text without its comments and string literals, line breaks kept."""
     pattern = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
@@ -61,24 +51,18 @@ def main():
     root = parser.parse_args().root.resolve()
 
     faults = []
-    pending_seen = set()
     declared = {}
     for path in sources(root):
         text = code((root / path).read_text(encoding="utf-8", errors="replace"))
         for number, line in enumerate(text.splitlines(), 1):
             if path != HEADER and EXTENSION.search(line):
-                if path in PENDING:
-                    pending_seen.add(path)
-                else:
-                    faults.append(f"{path}:{number}: {EXTENSION.search(line).group(0)}: use a macro of {HEADER}")
+                faults.append(f"{path}:{number}: {EXTENSION.search(line).group(0)}: use a macro of {HEADER}")
             if path.startswith(LIBRARY) and path not in (HEADER, THREAD_HEADER) and THREAD_STORAGE.search(line):
                 faults.append(f"{path}:{number}: {THREAD_STORAGE.search(line).group(0)}: declare per-thread "
                               f"variables with KO_THREAD_POINTER or KO_THREAD_WORD ({THREAD_HEADER})")
         if path.startswith(LIBRARY) and path != THREAD_HEADER:
             for name in THREAD_VARIABLE.findall(text):
                 declared[name] = path
-    for path in sorted(PENDING - pending_seen):
-        faults.append(f"{path} holds no compiler extension any more: drop it from PENDING in {__file__}")
 
     listed = listed_variables((root / MAP).read_text(encoding="utf-8"))
     if listed is None:

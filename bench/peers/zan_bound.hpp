@@ -1,17 +1,17 @@
 // The peer benchmark's second adapter for this engine: variables bound by reference through
 // the public variable table (ZANVariableTable::bind), where the first adapter answers the
-// value callback itself. Both are measured in one run by handing the harness both headers:
+// value callback itself. The peer harness's zan-vs-peers.sh builds every header of
+// bench/peers with the shared adapter, so both are measured in one run:
 //
-//   P=../shared/peer-bench
-//   OUT=/tmp/peer-bench EXTRA_ADAPTER="$P/adapters/zan.hpp $PWD/bench/peers/zan_bound.hpp" \
-//   EXTRA_CXXFLAGS="-fPIC -I$PWD/include $(pkg-config --cflags Qt5Core)" \
-//   EXTRA_LIBS="-L$PWD/build/lib -Wl,-rpath,$PWD/build/lib -lZANEngine $(pkg-config --libs Qt5Core)" \
-//   SKIP=kseexpr $P/build.sh && PIN_CPU=3 OUT=/tmp/peer-bench $P/run.sh --benchmark_filter=eval/
+//   PIN_CPU=13 ../shared/peer-bench/zan-vs-peers.sh --benchmark_filter='(eval|parse)/'
 //
-// a, b and c are bound to the harness's own doubles, and s1 and s2 to its own std::strings (UTF-8),
-// so a change of their values reaches the engine without a copy or a callback. Expressions are written as for the callback adapter: And for the logical and,
-// = for equality, single-quoted text; hypot and trig_pow use the math functions Sqrt, Sin and
-// Cos and the power operator ^.
+// a, b and c are bound to the harness's own doubles, and s1 and s2 to its own std::strings
+// (UTF-8), so a change of their values reaches the engine without a copy or a callback. The
+// harness reads nothing but the result, so each evaluation is result-only
+// (ZANVariableTable::evaluateFloat and evaluateBoolean): the values of the tree's other nodes
+// are not kept. Expressions are written as for the callback adapter: And and Or for the
+// logical operators, = for equality, single-quoted text; hypot and trig_pow use the math
+// functions Sqrt, Sin and Cos and the power operator ^.
 #pragma once
 
 #include "zan_spelling.h"
@@ -32,17 +32,13 @@ struct ZanBoundEngine {
   ZANVariableTable table;
   KoComPtr<IZANEngine> engine;
   KoComPtr<IZANParser> parser;
-  KoComPtr<IZANData> result;
   unsigned char resultType = 0;
   std::string error;
 
   ZanBoundEngine() = default;
   ZanBoundEngine(const ZanBoundEngine&) = delete;
   ZanBoundEngine& operator=(const ZanBoundEngine&) = delete;
-  ~ZanBoundEngine() {
-    result.Release();
-    parser.Release();
-  }
+  ~ZanBoundEngine() { parser.Release(); }
 
   bool parse(const std::string& expr, Vars& v) {
     try {
@@ -57,9 +53,8 @@ struct ZanBoundEngine {
       table.bind(QStringLiteral("s2"), v.s2);
       table.setExpression(parser.get(), QString::fromStdString(expr));
       resultType = parser->resultDataType();
-      result = KoComPtr<IZANData>(parser->result(), true);
-      if (!result) {
-        error = "no result value";
+      if (resultType != ZANDataTypes::Boolean && resultType != ZANDataTypes::Float) {
+        error = "unexpected result type " + std::to_string(int(resultType));
         return false;
       }
       return true;
@@ -70,17 +65,9 @@ struct ZanBoundEngine {
   }
 
   double eval() {
-    parser->evaluate(nullptr, nullptr, nullptr);
-    switch (resultType) {
-      case ZANDataTypes::Boolean:
-        return result->asBoolean() ? 1.0 : 0.0;
-      case ZANDataTypes::Integer:
-        return result->asInteger();
-      case ZANDataTypes::Int64:
-        return double(result->asInt64());
-      default:
-        return result->asFloat();
-    }
+    if (resultType == ZANDataTypes::Boolean)
+      return table.evaluateBoolean(parser.get()) ? 1.0 : 0.0;
+    return table.evaluateFloat(parser.get());
   }
 };
 BENCH_ENGINE(ZanBoundEngine)

@@ -11,6 +11,8 @@
 #include <string>
 #include <type_traits>
 
+class ZANVariableTablePlanView;
+
 // Where a variable's value comes from at each evaluation.
 enum class ZANVariableSource : int32_t {
     Value = 0,   // ZANVariable::value, kept by the table (a null variant is a null value)
@@ -192,6 +194,16 @@ public:
     // the evaluation leaves as a ZANException whose position is where the node whose
     // evaluation raised starts (parser.errorPosition(); parser.errorNode() is the node).
     ZANData evaluate(const ZANParser& parser);
+    // The same for a host that reads nothing but the result, which it answers as the result's
+    // asFloat, asBoolean or asString reads it: the values of the tree's nodes are not kept (they
+    // may be left as an earlier evaluation left them; evaluateString keeps the root's), so the
+    // result is computed without them. Raises what evaluate raises.
+    double evaluateFloat(IZANParser* parser);
+    bool evaluateBoolean(IZANParser* parser);
+    KoString evaluateString(IZANParser* parser);
+    double evaluateFloat(const ZANParser& parser) { return evaluateFloat(parser.get()); }
+    bool evaluateBoolean(const ZANParser& parser) { return evaluateBoolean(parser.get()); }
+    KoString evaluateString(const ZANParser& parser) { return evaluateString(parser.get()); }
 
     // IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent
     void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void* info) override;
@@ -203,9 +215,6 @@ public:
     // IZANQueryFunctionEvent: a new object for each call of a defined function.
     void onQueryFunction(const KoString& name, void* info, IZANCustomFunction** function) override;
 
-    // The variable a node names, or null: by the node when binding found it, else by name
-    // (without remembering it, so that evaluations change nothing in the table).
-    const ZANVariable* variableFor(IZANVarNode* node) const { return variableOf(node, false); }
     // Counts the changes to the table's variables: what was found before a change may be gone.
     uint64_t generation() const { return m_generation; }
 
@@ -298,4 +307,7 @@ private:
     QHash<KoString, std::shared_ptr<const ZANHostFunctionDefinition>> m_functions;
     bool m_functionsHandedOut = false; // while an expression is set
     uint64_t m_generation = 0;
+    // What a compiled evaluation reads of the table.
+    friend class ZANVariableTablePlanView;
+    std::unique_ptr<ZANVariableTablePlanView> m_planView;
 };

@@ -355,7 +355,9 @@ private:
             return;
         case ZANBatchRole::typeCast:
         case ZANBatchRole::nullSkippingCast:
-            if (operands.size() == 1 && allValues())
+            // A cast to DateTime also checks the calendar's range, which its own body does row
+            // by row.
+            if (operands.size() == 1 && allValues() && type != dt::DateTime)
                 setValue(info, Form::cast);
             return;
         case ZANBatchRole::isNull:

@@ -2,6 +2,8 @@
 // loads plug-in libraries.
 #pragma once
 
+#include "common/KoPermanentObject.h"
+
 #include <zan/ZANInterfaces.h>
 
 class CZANDataTypeCenter;
@@ -14,7 +16,7 @@ void zanEnsureBuiltinTables();
 // How many times the tables have been filled (0 or 1); for tests and diagnostics.
 int zanBuiltinTablesFillCount();
 
-class CZANEngine : public KoInterfaceObject, public IZANEngine, public IZANEngineEx, public IZANEngineLimits {
+class CZANEngine : public KoPermanentObject, public IZANEngine, public IZANEngineEx, public IZANEngineLimits {
 public:
     // Fills the process-wide tables when no engine has yet, then creates the two centers.
     CZANEngine();

@@ -1,6 +1,7 @@
 // The exported entry point that hands out the process's engine.
 #include "ZANEngine.h"
 #include "functions/ZANFunctionCenter.h"
+#include "values/ZANDataTypeCenter.h"
 
 #include <zan/ZANEngineEntry.h>
 #include <zan/ZANException.h>
@@ -17,8 +18,11 @@ CZANEngine* processEngine()
     static CZANEngine* const engine = [] {
         auto* created = new CZANEngine();
         created->AddRef();
-        // Its built-in objects live as long as it does: the nodes that hold them, on any
-        // thread, need not count their references.
+        // It, its centers and its built-in objects live as long as the library: the parsers
+        // and nodes that hold them, on any thread, need not count their references.
+        created->makePermanent();
+        created->dataTypeCenterObj()->makePermanent();
+        created->functionCenterObj()->makePermanent();
         created->functionCenterObj()->makeBuiltinsPermanent();
         return created;
     }();

@@ -3,6 +3,10 @@
 #include <zan/ZANVariableTable.h>
 
 #include <zan/ZANDiagnostics.h>
+#include "language/ZANParser.h"
+#include "tree/ZANPlanVariables.h"
+#include "tree/ZANTreeEdits.h"
+#include "values/ZANPlanAccess.h"
 
 #include <zan/common/KoI18n.h>
 #include <zan/common/KoText.h>
@@ -19,7 +23,25 @@ constexpr int maxNodeVariables = 4096;
 
 } // namespace
 
-ZANVariableTable::ZANVariableTable() = default;
+// The table's storage as a compiled evaluation reads it.
+class ZANVariableTablePlanView final : public ZANPlanVariables {
+public:
+    explicit ZANVariableTablePlanView(ZANVariableTable& table) : m_table(table) {}
+    ZANBoundStorage storageOf(IZANVarNode* node) override
+    {
+        const ZANVariable* variable = m_table.variableOf(node, false);
+        if (!variable || !variable->storage)
+            return {};
+        return {variable->source, variable->storage};
+    }
+
+private:
+    ZANVariableTable& m_table;
+};
+
+// The view is made with the table: threads evaluating their parsers with one table ask for it
+// at once, and an evaluation changes nothing in the table.
+ZANVariableTable::ZANVariableTable() : m_planView(std::make_unique<ZANVariableTablePlanView>(*this)) {}
 
 ZANVariableTable::~ZANVariableTable() = default;
 
@@ -33,12 +55,19 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
         return koAnswerInterface(static_cast<IZANNodeMapInfos*>(this), out);
     if (iid == IID_IZANQueryFunctionEvent)
         return koAnswerInterface(static_cast<IZANQueryFunctionEvent*>(this), out);
+    // A compiled evaluation reads the storage directly only where the value callback is the
+    // table's own, not a derived class's.
+    if (iid == zanPlanVariablesIID && out && typeid(*this) == typeid(ZANVariableTable)) {
+        *out = static_cast<ZANPlanVariables*>(m_planView.get());
+        return koSOk;
+    }
     return KoNoRefInterfaceObject::_QueryInterface(iid, out);
 }
 
 void ZANVariableTable::store(const ZANVariable& variable)
 {
     ++m_generation;
+    zanNoteVariablesChange();
     std::shared_ptr<ZANVariable>& held = m_variables[keyOf(variable.name)];
     if (held)
         *held = variable;
@@ -79,6 +108,7 @@ void ZANVariableTable::bindStorage(const KoString& name, unsigned char dataType,
 bool ZANVariableTable::remove(const KoString& name)
 {
     ++m_generation;
+    zanNoteVariablesChange();
     m_nodeVariables.clear();
     return m_variables.remove(keyOf(name)) > 0;
 }
@@ -86,6 +116,7 @@ bool ZANVariableTable::remove(const KoString& name)
 void ZANVariableTable::removeAll()
 {
     ++m_generation;
+    zanNoteVariablesChange();
     m_nodeVariables.clear();
     m_variables.clear();
 }
@@ -220,6 +251,71 @@ ZANData ZANVariableTable::evaluate(const ZANParser& parser)
         throw located;
     }
     return parser.result();
+}
+
+namespace {
+
+// What the reader of Data answers for the result-only evaluation of parser: the stored value
+// of a plain value of the engine's class Data, else what read answers (its accessor). A
+// parser of a host's own is evaluated as evaluate does. Out of the readers' frames, which take
+// the commonest case without it.
+template <class Data, class Read>
+Q_NEVER_INLINE auto readResult(IZANParser* parser, Read read)
+{
+    CZANParser* own = zanOwnParser(parser);
+    if (!own) {
+        if (!parser)
+            zanObjectNotAssigned();
+        parser->evaluate(nullptr, nullptr, nullptr);
+        const KoComPtr<IZANData> value(parser->result(), true);
+        if (!value)
+            zanObjectNotAssigned();
+        return read(value.get());
+    }
+    CZANCustomData* value = own->evaluateResult();
+    if (value && typeid(*value) == typeid(Data) && ZANPlanAccess::isPlain(*value))
+        return ZANPlanAccess::stored(static_cast<Data&>(*value));
+    if (!value)
+        zanObjectNotAssigned();
+    return read(static_cast<IZANData*>(value));
+}
+
+double readFloat(IZANData* value)
+{
+    return value->asFloat();
+}
+
+bool readBoolean(IZANData* value)
+{
+    return value->asBoolean();
+}
+
+KoString readString(IZANData* value)
+{
+    return value->asString();
+}
+
+} // namespace
+
+double ZANVariableTable::evaluateFloat(IZANParser* parser)
+{
+    double number;
+    if (CZANParser* own = zanOwnParser(parser); own && own->evaluateNumber(zrcFloat, number))
+        return number;
+    return readResult<CZANFloatData>(parser, &readFloat);
+}
+
+bool ZANVariableTable::evaluateBoolean(IZANParser* parser)
+{
+    double number;
+    if (CZANParser* own = zanOwnParser(parser); own && own->evaluateNumber(zrcBoolean, number))
+        return number != 0;
+    return readResult<CZANBooleanData>(parser, &readBoolean);
+}
+
+KoString ZANVariableTable::evaluateString(IZANParser* parser)
+{
+    return readResult<CZANStringData>(parser, &readString);
 }
 
 void ZANVariableTable::onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*)

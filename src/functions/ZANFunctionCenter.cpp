@@ -191,6 +191,16 @@ CZANFunctionCenter::~CZANFunctionCenter()
     releaseAll();
 }
 
+const void* CZANFunctionCenter::publishDerived(uint64_t generation, std::shared_ptr<const void> value)
+{
+    const std::lock_guard<std::mutex> guard(m_publishing);
+    if (const void* published = derived(generation))
+        return published;
+    m_allDerived.push_back(std::make_unique<const Derived>(Derived{generation, std::move(value)}));
+    m_derived.store(m_allDerived.back().get(), std::memory_order_release);
+    return m_allDerived.back()->value.get();
+}
+
 void CZANFunctionCenter::makeBuiltinsPermanent()
 {
     for (CZANFunctionBase* function : m_builtins)

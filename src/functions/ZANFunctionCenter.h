@@ -1,6 +1,7 @@
 // The engine's registry of operators and functions, and overload resolution.
 #pragma once
 
+#include "common/KoPermanentObject.h"
 #include "ZANBuiltinFactories.h"
 
 #include <zan/ZANFunctionBase.h>
@@ -9,13 +10,14 @@
 
 #include <atomic>
 #include <mutex>
+#include <memory>
 #include <vector>
 
 // Files every registered object under its lower-cased name and, when it has one, its
 // lower-cased alias, in registration order. Each registered object is held by one reference
 // of the name table; the alias table holds the same objects without references of its own.
 // Used by one thread at a time.
-class CZANFunctionCenter : public KoInterfaceObject, public IZANFunctionCenter {
+class CZANFunctionCenter : public KoPermanentObject, public IZANFunctionCenter {
 public:
     // Holds center, then creates and registers one object from each factory of builtins, in
     // its order (rows without a factory are skipped).
@@ -120,6 +122,19 @@ public:
     // caller derived from the names can be kept until then.
     uint64_t generation() const { return m_generation; }
 
+    // What a client derives from the registrations (the parser's symbol names), published once
+    // for each generation and read by every thread without a lock or a count: the value
+    // published for generation, or null. Every value published is kept until the center goes,
+    // since a reader may still use an older one.
+    const void* derived(uint64_t generation) const
+    {
+        const Derived* current = m_derived.load(std::memory_order_acquire);
+        return current && current->generation == generation ? current->value.get() : nullptr;
+    }
+    // Publishes value for generation, unless another thread did first: answers the value
+    // published.
+    const void* publishDerived(uint64_t generation, std::shared_ptr<const void> value);
+
 private:
     using Filed = QVector<CZANFunctionBase*>;
 
@@ -195,6 +210,14 @@ private:
     uint64_t m_generation = 0;
     // Serialises registrations and unregistrations (plug-ins loaded from several threads).
     std::mutex m_registering;
+    // The derived values published, the latest first.
+    struct Derived {
+        uint64_t generation;
+        std::shared_ptr<const void> value;
+    };
+    std::atomic<const Derived*> m_derived{nullptr};
+    std::vector<std::unique_ptr<const Derived>> m_allDerived;
+    std::mutex m_publishing;
     // The objects the constructor made from the built-in factories, in their order.
     std::vector<CZANFunctionBase*> m_builtins;
 };

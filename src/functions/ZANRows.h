@@ -20,6 +20,8 @@
 #include <zan/ZANNodeList.h>
 #include <zan/common/KoI18n.h>
 
+#include "ZANPlanReaders.h"
+#include "ZANTypedKinds.h"
 #include "values/ZANPlanAccess.h"
 
 #include <QByteArray>
@@ -30,9 +32,6 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
-
-// The most parameters a row declares (functions with more take a rule of their own).
-constexpr int zanMaxParams = 4;
 
 
 // The operands an overload works on: one or two nodes of an operator, or a function's
@@ -190,84 +189,18 @@ private:
 
 using ZANStep = void (*)(const ZANCall& call);
 
-// Typed kinds: how a value of one C++ type is read from an operand and written to a result.
-
-// A date-time: its day number, read and written as a Float.
-struct ZANDateTime {
-    double days;
-};
-
-// An operand's value with its null flag (the value reads as the zero of its type when null).
-template <class T>
-struct ZANArg {
-    T value;
-    bool isNull;
-};
-
-// A body's first parameter may be this: the overload's ANSI-nulls answer.
-struct ZANAnsiNulls {
-    bool on;
-};
-
-template <class T>
-struct ZANKind;
-
-template <class T, unsigned char Type, T (IZANNode::*Read)(), void (IZANData::*Write)(T)>
-struct ZANAccessorKind {
-    static constexpr unsigned char dataType = Type;
-    static T read(IZANNode* node) { return (node->*Read)(); }
-    static void write(IZANData* result, T value) { (result->*Write)(value); }
-};
-
-template <>
-struct ZANKind<int32_t> : ZANAccessorKind<int32_t, ZANDataTypes::Integer, &IZANNode::asInteger, &IZANData::setAsInteger> {};
-template <>
-struct ZANKind<int64_t> : ZANAccessorKind<int64_t, ZANDataTypes::Int64, &IZANNode::asInt64, &IZANData::setAsInt64> {};
-template <>
-struct ZANKind<uint64_t> : ZANAccessorKind<uint64_t, ZANDataTypes::UInt64, &IZANNode::asUInt64, &IZANData::setAsUInt64> {};
-template <>
-struct ZANKind<double> : ZANAccessorKind<double, ZANDataTypes::Float, &IZANNode::asFloat, &IZANData::setAsFloat> {};
-template <>
-struct ZANKind<bool> : ZANAccessorKind<bool, ZANDataTypes::Boolean, &IZANNode::asBoolean, &IZANData::setAsBoolean> {};
-
-template <>
-struct ZANKind<ZANDateTime> {
-    static constexpr unsigned char dataType = ZANDataTypes::DateTime;
-    static ZANDateTime read(IZANNode* node) { return {node->asFloat()}; }
-    static void write(IZANData* result, ZANDateTime value) { result->setAsFloat(value.days); }
-};
-
-template <>
-struct ZANKind<KoString> {
-    static constexpr unsigned char dataType = ZANDataTypes::String;
-    static KoString read(IZANNode* node) { return node->asString(); }
-    static void write(IZANData* result, const KoString& value) { result->setAsString(value); }
-};
-
-// Byte content; a null operand gives no bytes, and no bytes make the result null.
-template <>
-struct ZANKind<QByteArray> {
-    static constexpr unsigned char dataType = ZANDataTypes::Blob;
-    static QByteArray read(IZANNode* node) { return node->asVariant().toByteArray(); }
-    static void write(IZANData* result, const QByteArray& value)
-    {
-        result->setAsVariant(value.isEmpty() ? KoVariant() : KoVariant(value));
-    }
-};
-
+// How a typed body's parameters are read from the operand nodes and its result written.
 namespace zan_detail {
 
 template <class T>
 struct ParamOf {
     using Kind = ZANKind<T>;
-    static constexpr bool isOperand = true;
     static constexpr unsigned char dataType = Kind::dataType;
     static T read(const ZANCall& call, int i) { return Kind::read(call.operand(i)); }
 };
 
 template <class T>
 struct ParamOf<ZANArg<T>> {
-    static constexpr bool isOperand = true;
     static constexpr unsigned char dataType = ZANKind<T>::dataType;
     static ZANArg<T> read(const ZANCall& call, int i)
     {
@@ -279,7 +212,6 @@ struct ParamOf<ZANArg<T>> {
 
 template <>
 struct ParamOf<ZANAnsiNulls> {
-    static constexpr bool isOperand = false;
     static constexpr unsigned char dataType = 0;
     static ZANAnsiNulls read(const ZANCall& call, int) { return {call.ansiNulls()}; }
 };
@@ -303,43 +235,11 @@ struct ResultOf<std::optional<R>> {
     }
 };
 
-template <class F>
-struct BodyTraits;
-
-template <class R, class... A>
-struct BodyTraits<R (*)(A...)> {
-    using Result = std::decay_t<R>;
-    using Params = std::tuple<std::decay_t<A>...>;
-    static constexpr int arity = sizeof...(A);
-    static constexpr bool pure = false;
-    using Plain = R (*)(A...);
-};
-
-// A body declared noexcept raises nothing and, as every typed body, depends on its operands
-// alone: it may be computed for rows whose result nobody reads.
-template <class R, class... A>
-struct BodyTraits<R (*)(A...) noexcept> : BodyTraits<R (*)(A...)> {
-    static constexpr bool pure = true;
-};
-
-template <class Params, size_t... J>
-constexpr int countOperands(std::index_sequence<J...>)
-{
-    return (0 + ... + (ParamOf<std::tuple_element_t<J, Params>>::isOperand ? 1 : 0));
-}
-
-// Operand index of parameter I: the parameters before it that are operands.
-template <class Params, size_t I>
-constexpr int operandIndex()
-{
-    return countOperands<Params>(std::make_index_sequence<I>());
-}
-
 // The declared types of the operand parameters, in order.
 template <class Params, size_t... I>
 constexpr void declareOperands(unsigned char* types, uint8_t& count, std::index_sequence<I...>)
 {
-    ((ParamOf<std::tuple_element_t<I, Params>>::isOperand
+    ((isOperand<std::tuple_element_t<I, Params>>
           ? void(types[count++] = ParamOf<std::tuple_element_t<I, Params>>::dataType)
           : void()),
      ...);
@@ -385,296 +285,12 @@ enum class ZANBatchRole : uint8_t {
     isInvalid,
 };
 
-// What a typed body's step in a compiled evaluation sees: the operands' value objects with how
-// each is read (zanReadCodeOf), the result value with its read code, and the overload.
-struct ZANPlanCall {
-    CZANCustomNode* nodes[zanMaxParams] = {};
-    CZANCustomData* operands[zanMaxParams] = {};
-    uint8_t reads[zanMaxParams] = {};
-    CZANCustomData* result = nullptr;
-    uint8_t resultCode = zrcVirtual;
-    CZANFunctionBase* function = nullptr;
-    // Host doubles the compiled evaluation reads into the first operands before the body (a
-    // null one: none).
-    const double* loads[2] = {};
-    // The row's body.
-    const ZANBody* body = nullptr;
-};
+// What a text test is: the texts' equality (as sameStr), its negation, or another.
+enum class ZANTextComparison : uint8_t { other, equal, notEqual };
 
-using ZANPlanBody = void (*)(const ZANPlanCall& call);
-
-namespace zan_detail {
-
-// An operand read as a C++ type from its value object: directly for the engine's own classes,
-// as their accessors read it, else through the accessor a node forwards to.
-template <class D>
-using StoredOf = std::decay_t<decltype(ZANPlanAccess::stored(std::declval<D&>()))>;
-
-template <class D>
-inline StoredOf<D> guarded(CZANCustomData* value, StoredOf<D> zero)
-{
-    return ZANPlanAccess::guard(*value) ? ZANPlanAccess::stored(static_cast<D&>(*value)) : zero;
-}
-
-// Kinds without a direct reader are read from the operand node as ParamOf reads them.
-template <class T>
-struct PlanRead {
-    static constexpr bool direct = false;
-};
-
-template <>
-struct PlanRead<double> {
-    static constexpr bool direct = true;
-    static double read(CZANCustomData* value, uint8_t code)
-    {
-        switch (code) {
-        case zrcFloat:
-            return guarded<CZANFloatData>(value, 0.0);
-        case zrcInteger:
-            return static_cast<double>(guarded<CZANIntegerData>(value, 0));
-        case zrcInt64:
-            return static_cast<double>(guarded<CZANInt64Data>(value, 0));
-        case zrcDateTime:
-            return ZANPlanAccess::stored(static_cast<CZANDateTimeData&>(*value));
-        case zrcUInt64:
-            return static_cast<double>(guarded<CZANUInt64Data>(value, 0));
-        default:
-            return value->asFloat();
-        }
-    }
-};
-
-template <>
-struct PlanRead<int32_t> {
-    static constexpr bool direct = true;
-    static int32_t read(CZANCustomData* value, uint8_t code)
-    {
-        switch (code) {
-        case zrcInteger:
-            return static_cast<int32_t>(static_cast<uint32_t>(guarded<CZANIntegerData>(value, 0)));
-        case zrcInt64:
-            return static_cast<int32_t>(static_cast<uint32_t>(guarded<CZANInt64Data>(value, 0)));
-        default:
-            return value->asInteger();
-        }
-    }
-};
-
-template <>
-struct PlanRead<int64_t> {
-    static constexpr bool direct = true;
-    static int64_t read(CZANCustomData* value, uint8_t code)
-    {
-        switch (code) {
-        case zrcInteger:
-            return guarded<CZANIntegerData>(value, 0);
-        case zrcInt64:
-            return guarded<CZANInt64Data>(value, 0);
-        default:
-            return value->asInt64();
-        }
-    }
-};
-
-template <>
-struct PlanRead<uint64_t> {
-    static constexpr bool direct = true;
-    static uint64_t read(CZANCustomData* value, uint8_t code)
-    {
-        switch (code) {
-        case zrcUInt64:
-            return guarded<CZANUInt64Data>(value, 0);
-        case zrcInt64:
-            return static_cast<uint64_t>(guarded<CZANInt64Data>(value, 0));
-        case zrcInteger:
-            return static_cast<uint64_t>(static_cast<int64_t>(PlanRead<int32_t>::read(value, code)));
-        default:
-            return value->asUInt64();
-        }
-    }
-};
-
-template <>
-struct PlanRead<bool> {
-    static constexpr bool direct = true;
-    static bool read(CZANCustomData* value, uint8_t code)
-    {
-        return code == zrcBoolean ? guarded<CZANBooleanData>(value, false) : value->asBoolean();
-    }
-};
-
-template <>
-struct PlanRead<ZANDateTime> {
-    static constexpr bool direct = true;
-    static ZANDateTime read(CZANCustomData* value, uint8_t code) { return {PlanRead<double>::read(value, code)}; }
-};
-
-template <>
-struct PlanRead<KoString> {
-    static constexpr bool direct = true;
-    static KoString read(CZANCustomData* value, uint8_t code)
-    {
-        return code == zrcString ? guarded<CZANStringData>(value, KoString()) : value->asString();
-    }
-};
-
-template <>
-struct PlanRead<QByteArray> {
-    static constexpr bool direct = true;
-    static QByteArray read(CZANCustomData* value, uint8_t) { return value->asVariant().toByteArray(); }
-};
-
-// Operand i's text in a compiled evaluation, as asString answers it: read in place from the
-// engine's own text class (no count of shared text changes hands), else copied into copy; a
-// null one reads as the empty text.
-inline const KoString& planText(const ZANPlanCall& call, int i, KoString& copy)
-{
-    CZANCustomData* value = call.operands[i];
-    if (call.reads[i] != zrcString) {
-        copy = value->asString();
-        return copy;
-    }
-    if (!ZANPlanAccess::guard(*value))
-        return copy;
-    return ZANPlanAccess::stored(static_cast<CZANStringData&>(*value));
-}
-
-// A body parameter read in a compiled evaluation, as ParamOf reads it from the operand node.
-template <class T>
-T planRead(const ZANPlanCall& call, int i)
-{
-    if constexpr (PlanRead<T>::direct)
-        return PlanRead<T>::read(call.operands[i], call.reads[i]);
-    else
-        return ZANKind<T>::read(call.nodes[i]);
-}
-
-// The engine's own value class of a C++ type, as a read code (zrcVirtual: none).
-template <class T>
-constexpr uint8_t naturalCode()
-{
-    if constexpr (std::is_same_v<T, double>)
-        return zrcFloat;
-    else if constexpr (std::is_same_v<T, int32_t>)
-        return zrcInteger;
-    else if constexpr (std::is_same_v<T, int64_t>)
-        return zrcInt64;
-    else if constexpr (std::is_same_v<T, uint64_t>)
-        return zrcUInt64;
-    else if constexpr (std::is_same_v<T, bool>)
-        return zrcBoolean;
-    else if constexpr (std::is_same_v<T, ZANDateTime>)
-        return zrcDateTime;
-    else if constexpr (std::is_same_v<T, KoString>)
-        return zrcString;
-    else
-        return zrcVirtual;
-}
-
-// Direct: every operand is known to be of its parameter type's own class, so the read needs
-// no choice.
-template <class T, bool Direct>
-struct PlanParam {
-    static constexpr uint8_t natural = naturalCode<T>();
-    static T read(const ZANPlanCall& call, int i)
-    {
-        if constexpr (Direct && natural != zrcVirtual)
-            return PlanRead<T>::read(call.operands[i], natural);
-        else
-            return planRead<T>(call, i);
-    }
-};
-
-template <class T, bool Direct>
-struct PlanParam<ZANArg<T>, Direct> {
-    static constexpr uint8_t natural = naturalCode<T>();
-    static ZANArg<T> read(const ZANPlanCall& call, int i)
-    {
-        CZANCustomData* value = call.operands[i];
-        if constexpr (Direct && natural != zrcVirtual)
-            return {PlanRead<T>::read(value, natural), ZANPlanAccess::isNull(*value)};
-        const bool isNull = call.reads[i] != zrcVirtual ? ZANPlanAccess::isNull(*value) : value->isNull();
-        return {planRead<T>(call, i), isNull};
-    }
-};
-
-template <bool Direct>
-struct PlanParam<ZANAnsiNulls, Direct> {
-    static constexpr uint8_t natural = zrcVirtual;
-    static ZANAnsiNulls read(const ZANPlanCall& call, int) { return {call.function->checkAnsiNulls()}; }
-};
-
-// The result written as ResultOf writes it: directly into the engine's own class of the C++
-// type, else through the value's setter.
-template <class R, class D, ZANReadCode Code>
-struct PlanStore {
-    static void write(const ZANPlanCall& call, R value)
-    {
-        if (call.resultCode == Code)
-            ZANPlanAccess::store(static_cast<D&>(*call.result), value);
-        else
-            ZANKind<R>::write(call.result, value);
-    }
-};
-
-template <class R>
-struct PlanWrite {
-    static void write(const ZANPlanCall& call, const R& value) { ZANKind<R>::write(call.result, value); }
-};
-template <>
-struct PlanWrite<double> : PlanStore<double, CZANFloatData, zrcFloat> {};
-template <>
-struct PlanWrite<int32_t> : PlanStore<int32_t, CZANIntegerData, zrcInteger> {};
-template <>
-struct PlanWrite<int64_t> : PlanStore<int64_t, CZANInt64Data, zrcInt64> {};
-template <>
-struct PlanWrite<uint64_t> : PlanStore<uint64_t, CZANUInt64Data, zrcUInt64> {};
-template <>
-struct PlanWrite<bool> : PlanStore<bool, CZANBooleanData, zrcBoolean> {};
-template <>
-struct PlanWrite<ZANDateTime> {
-    static void write(const ZANPlanCall& call, ZANDateTime value)
-    {
-        if (call.resultCode == zrcDateTime)
-            ZANPlanAccess::store(static_cast<CZANDateTimeData&>(*call.result), value.days);
-        else
-            ZANKind<ZANDateTime>::write(call.result, value);
-    }
-};
-template <class R>
-struct PlanWrite<std::optional<R>> {
-    static void write(const ZANPlanCall& call, const std::optional<R>& value)
-    {
-        if (value)
-            PlanWrite<R>::write(call, *value);
-        else if (call.resultCode != zrcVirtual)
-            ZANPlanAccess::markNull(*call.result);
-        else
-            call.result->setIsNull(true);
-    }
-};
-
-template <auto Body, bool Direct, class Params, size_t... I>
-void callTypedPlan(const ZANPlanCall& call, std::index_sequence<I...>)
-{
-    using Traits = BodyTraits<decltype(Body)>;
-    Params args{PlanParam<std::tuple_element_t<I, Params>, Direct>::read(call, operandIndex<Params, I>())...};
-    PlanWrite<typename Traits::Result>::write(call, std::apply(Body, std::move(args)));
-}
-
-// The own class of each operand parameter, in operand order (zrcVirtual: none, so no direct
-// variant).
-template <class Params, size_t... I>
-constexpr void naturalOperands(uint8_t* codes, std::index_sequence<I...>)
-{
-    int count = 0;
-    ((ParamOf<std::tuple_element_t<I, Params>>::isOperand
-          ? void(codes[count++] = PlanParam<std::tuple_element_t<I, Params>, false>::natural)
-          : void()),
-     ...);
-}
-
-} // namespace zan_detail
+// The Float arithmetic a compiled evaluation may do itself, for a body that is exactly it
+// (divide: raising "Divide by Zero" for a divisor that isZero).
+enum class ZANArithmetic : uint8_t { none, add, subtract, multiply, negate, divide };
 
 // A row's body: a step and, for a typed body, the parameter and result types it reads and
 // writes, and the same body as a compiled evaluation calls it.
@@ -716,7 +332,35 @@ struct ZANBody {
     // none (ZANColumnCall::resultNulls null) and every row is computed.
     bool columnNeverNull = false;
     ZANBatchRole batchRole = ZANBatchRole::none;
+    // A test of two Floats that also reads their null flags (and maybe the ANSI-nulls
+    // answer), as it answers for operands that are not null: one for each ANSI-nulls answer.
+    bool (*plainTest[2])(double, double) = {nullptr, nullptr};
+    // A typed body of Booleans alone.
+    bool (*truthUnary)(bool) = nullptr;
+    bool (*truthBinary)(bool, bool) = nullptr;
+    // A test of two texts that are not null, one for each ANSI-nulls answer, and whether it is
+    // their equality or its negation (set by the family: zanWithTextTest); whether the body
+    // joins two texts (the concatenation).
+    bool (*textTest[2])(const KoString&, const KoString&) = {nullptr, nullptr};
+    ZANTextComparison textComparison = ZANTextComparison::other;
+    bool joinsTexts = false;
+    // The body of doubles is this arithmetic on its operands (set by the family: zanComputing).
+    ZANArithmetic arithmetic = ZANArithmetic::none;
 };
+
+namespace zan_detail {
+
+// A test that reads its operands' null flags, on operands that are not null.
+template <auto Body, bool AnsiNulls>
+bool plainTest(double a, double b)
+{
+    if constexpr (std::is_same_v<typename BodyTraits<decltype(Body)>::Plain, bool (*)(ZANArg<double>, ZANArg<double>)>)
+        return Body({a, false}, {b, false});
+    else
+        return Body({AnsiNulls}, {a, false}, {b, false});
+}
+
+} // namespace zan_detail
 
 // The body of a typed function: reads the operands as its parameters say, writes its result.
 template <auto Body>
@@ -725,16 +369,6 @@ void zanTypedStep(const ZANCall& call)
     using Traits = zan_detail::BodyTraits<decltype(Body)>;
     if (call.operands().complete() && call.result())
         zan_detail::callTyped<Body>(call, std::make_index_sequence<Traits::arity>());
-}
-
-// The same body in a compiled evaluation: operand values read, the result written, directly.
-// The direct variant is for operands that are all of their parameter types' own classes.
-template <auto Body, bool Direct>
-void zanTypedPlan(const ZANPlanCall& call)
-{
-    using Traits = zan_detail::BodyTraits<decltype(Body)>;
-    using Params = typename Traits::Params;
-    zan_detail::callTypedPlan<Body, Direct, Params>(call, std::make_index_sequence<Traits::arity>());
 }
 
 template <auto Body>
@@ -755,6 +389,14 @@ constexpr ZANBody zanTyped()
         body.doubleBinary = Body;
     else if constexpr (std::is_same_v<Plain, bool (*)(double, double)>)
         body.doubleTest = Body;
+    else if constexpr (std::is_same_v<Plain, bool (*)(ZANArg<double>, ZANArg<double>)>
+                       || std::is_same_v<Plain, bool (*)(ZANAnsiNulls, ZANArg<double>, ZANArg<double>)>) {
+        body.plainTest[0] = &zan_detail::plainTest<Body, false>;
+        body.plainTest[1] = &zan_detail::plainTest<Body, true>;
+    } else if constexpr (std::is_same_v<Plain, bool (*)(bool)>)
+        body.truthUnary = Body;
+    else if constexpr (std::is_same_v<Plain, bool (*)(bool, bool)>)
+        body.truthBinary = Body;
     static_assert(zan_detail::countOperands<Params>(std::make_index_sequence<Traits::arity>()) <= zanMaxParams,
                   "too many typed parameters");
     zan_detail::declareOperands<Params>(body.params, body.paramCount, std::make_index_sequence<Traits::arity>());
@@ -820,6 +462,33 @@ constexpr ZANBody zanColumnOfOwnTypes(ZANBody body)
 constexpr ZANBody zanInBatchAs(ZANBody body, ZANBatchRole role)
 {
     body.batchRole = role;
+    return body;
+}
+
+// A typed body of two texts with its test for texts that are not null, for each ANSI-nulls
+// answer (which must answer as the body does for such operands).
+constexpr ZANBody zanWithTextTest(ZANBody typed, bool (*test)(const KoString&, const KoString&),
+                                  bool (*testWithNulls)(const KoString&, const KoString&),
+                                  ZANTextComparison comparison = ZANTextComparison::other)
+{
+    typed.textTest[0] = test;
+    typed.textTest[1] = testWithNulls;
+    typed.textComparison = comparison;
+    return typed;
+}
+
+// A typed body of doubles that computes exactly as arithmetic does.
+constexpr ZANBody zanComputing(ZANBody typed, ZANArithmetic arithmetic)
+{
+    typed.arithmetic = arithmetic;
+    return typed;
+}
+
+// A step that joins two texts (the concatenation), which a result-only evaluation may do itself
+// for texts that are not null.
+constexpr ZANBody zanJoiningTexts(ZANBody body)
+{
+    body.joinsTexts = true;
     return body;
 }
 

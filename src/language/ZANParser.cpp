@@ -1,7 +1,6 @@
 #include "ZANParser.h"
 
 #include "functions/ZANFunctionCenter.h"
-#include "tree/ZANPlan.h"
 #include "tree/ZANTreeEdits.h"
 #include "tree/ZANTreeWalk.h"
 #include "tree/ZANOperatorNodes.h"
@@ -61,8 +60,8 @@ void ZANParsedNodes::clear()
     constexpr size_t valuesAhead = 4;
     while (m_nodes.size() > nodesAhead) {
         const size_t last = m_nodes.size() - 1;
-        __builtin_prefetch(m_nodes[last - nodesAhead].get(), 1);
-        __builtin_prefetch(m_nodes[last - valuesAhead]->dataObj(), 1);
+        KO_PREFETCH_WRITE(m_nodes[last - nodesAhead].get());
+        KO_PREFETCH_WRITE(m_nodes[last - valuesAhead]->dataObj());
         m_nodes.pop_back();
     }
     while (!m_nodes.empty())
@@ -78,27 +77,8 @@ IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, C
     return parser;
 }
 
-namespace {
-
-// ZAN_PLAN=always or never in the environment sets every new parser's plan use, so that a
-// whole test run can take one path.
-ZANPlanUse defaultPlanUse()
-{
-    static const ZANPlanUse use = [] {
-        const QByteArray chosen = qgetenv("ZAN_PLAN");
-        if (chosen == "always")
-            return ZANPlanUse::Always;
-        if (chosen == "never")
-            return ZANPlanUse::Never;
-        return ZANPlanUse::Tiered;
-    }();
-    return use;
-}
-
-} // namespace
-
 CZANParser::CZANParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions)
-    : m_engine(engine), m_dataTypes(dataTypes), m_functions(functions), m_planUse(defaultPlanUse())
+    : m_engine(engine), m_dataTypes(dataTypes), m_functions(functions)
 {
     // Room for a short expression's nodes and spine, so that a parser made for one expression
     // does not grow them step by step.
@@ -110,41 +90,8 @@ CZANParser::~CZANParser()
 {
     // The tree goes before the centers its values and functions came from; the plan holds
     // parts of it.
-    m_plan.reset();
-    m_droppedPlans.clear();
+    m_evaluation.clear();
     m_root.Release();
-}
-
-void CZANParser::setPlanUse(ZANPlanUse use)
-{
-    m_planUse = use;
-    forgetPlan();
-}
-
-void CZANParser::forgetPlan()
-{
-    if (m_plan && m_planRuns > 0) {
-        m_plan->drop();
-        m_droppedPlans.push_back(std::move(m_plan));
-    }
-    m_plan.reset();
-    m_walks = 0;
-}
-
-ZANPlan* CZANParser::currentPlan()
-{
-    if (m_plan) {
-        if (m_plan->isCurrent(m_valueEvent, m_valueInfo))
-            return m_plan.get();
-        forgetPlan();
-    }
-    if (m_planUse == ZANPlanUse::Never)
-        return nullptr;
-    // A tree evaluated once is not worth compiling: the first evaluation walks it.
-    if (m_planUse == ZANPlanUse::Tiered && m_walks++ == 0)
-        return nullptr;
-    m_plan = ZANPlan::compile(m_root.get(), this, m_valueEvent, m_valueInfo, m_positions.size());
-    return m_plan.get();
 }
 
 KoResult CZANParser::_QueryInterface(const GUID& iid, void** out)
@@ -164,8 +111,9 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
                                IZANQueryConstValueEvent* constValueEvent, void* info, IZANNodeMapInfos* nodeMapInfos,
                                IZANQueryFunctionEvent* queryFunctionEvent)
 {
+    const Use use(*this);
     m_bound = false;
-    forgetPlan();
+    m_evaluation.forget();
     m_root.Release();
     m_depth = 0;
     m_positions.clear();
@@ -202,6 +150,7 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
 
 KoString CZANParser::expression(IZANTransTokenEvent* event, void* info)
 {
+    const Use use(*this);
     return zanGuard([&] {
         return m_root ? static_cast<IZANNode*>(m_root.get())->expression(event, info) : KoString();
     });
@@ -209,60 +158,29 @@ KoString CZANParser::expression(IZANTransTokenEvent* event, void* info)
 
 void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
-    // The commonest case first, with nothing else in this frame: a compiled tree that calls
-    // nothing of the host's evaluated again, nothing to bind or compile, no error of an
-    // earlier evaluation held. What runTree does, without the steps that cannot apply.
-    ZANPlan* const plan = m_plan.get();
-    if (__builtin_expect(!varDataTypeEvent && plan && plan->isCurrent(m_valueEvent, m_valueInfo), 1)) {
-        if (__builtin_expect(m_raisingNode != nullptr, 0)) {
-            runGuarded(plan);
-            return;
-        }
-        zanTakeRaisingNode();
-        if (plan->hostFree()) {
-            try {
-                plan->run();
-            } catch (...) {
-                raiseFromRun();
-            }
-            return;
-        }
-        // A plan that asks the host, which may drop it meanwhile (a host call that sets
-        // another expression, say): it is kept until the outermost run of this parser ends.
-        ++m_planRuns;
-        try {
-            plan->run();
-        } catch (const ZANPlanStale&) {
-            // A host call edited the tree: the walk takes it from the start.
-            forgetPlan();
-            endPlanRun();
-            runGuarded(nullptr);
-            return;
-        } catch (...) {
-            endPlanRun();
-            raiseFromRun();
-        }
-        endPlanRun();
+    const Use use(*this);
+    // The commonest case first: a compiled tree evaluated again, nothing to bind or compile,
+    // no error of an earlier evaluation held.
+    if (Q_LIKELY(!varDataTypeEvent && m_evaluation.ready(m_valueEvent, m_valueInfo))) {
+        m_evaluation.runReady();
         return;
     }
     evaluateOther(varDataTypeEvent, info, nodeMapInfos);
 }
 
-void CZANParser::runGuarded(ZANPlan* plan)
+CZANCustomData* CZANParser::evaluateResultOther()
 {
-    zanGuard([&] { runTree(plan); });
-}
-
-void CZANParser::clearDroppedPlans()
-{
-    m_droppedPlans.clear();
-}
-
-void CZANParser::raiseFromRun()
-{
-    noteRunError();
-    zanGuard([] { throw; });
-    __builtin_unreachable(); // the work rethrows, and zanGuard lets nothing return
+    zanGuard([&] {
+        if (!m_root)
+            return;
+        if (!m_bound) {
+            m_evaluation.forget();
+            bindTree(m_root, nullptr, nullptr, nullptr);
+            m_bound = true;
+        }
+        m_evaluation.runForResult();
+    });
+    return m_root ? m_root->dataObj() : nullptr;
 }
 
 void CZANParser::evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
@@ -270,81 +188,24 @@ void CZANParser::evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void
     zanGuard([&] { evaluateTree(varDataTypeEvent, info, nodeMapInfos); });
 }
 
-// What an evaluation that raised leaves: the root's value invalid, and the raising node
-// recorded when it is one of the parsed text's.
-void CZANParser::noteRunError()
-{
-    if (m_root && m_root->dataObj())
-        static_cast<IZANNode*>(m_root.get())->setIsInvalid(true);
-    // Only a node of the parsed text, which the parser holds: the record may be older than
-    // this tree when an error was caught on the way (simplification catches some). The walk
-    // records the nodes below the root; the root (a variable, a call) raised itself when none is.
-    CZANCustomNode* raising = zanTakeRaisingNode();
-    if (!raising)
-        raising = m_root.get();
-    if (m_positions.contains(raising))
-        m_raisingNode = KoComPtr<CZANCustomNode>(raising);
-}
-
 void CZANParser::evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
     if (!m_root)
         return;
     if (varDataTypeEvent || !m_bound) {
-        forgetPlan();
+        m_evaluation.forget();
         bindTree(m_root, varDataTypeEvent, info, nodeMapInfos);
         m_bound = true;
     }
-    runTree(currentPlan());
-}
-
-__attribute__((always_inline)) inline void CZANParser::runTree(ZANPlan* plan)
-{
-    if (m_raisingNode)
-        m_raisingNode.Release();
-    zanTakeRaisingNode(); // what an earlier caught error left
-    try {
-        if (plan && runPlan(plan))
-            return;
-        // The walk, also when a host call edited the tree or set another one while the plan
-        // ran: what is left is walked, from the start.
-        if (!m_root)
-            return;
-        if (m_root->dataObj())
-            static_cast<IZANNode*>(m_root.get())->setIsInvalid(false);
-        static_cast<IZANNode*>(m_root.get())->evaluate();
-    } catch (...) {
-        noteRunError();
-        throw;
-    }
-}
-
-__attribute__((always_inline)) inline bool CZANParser::runPlan(ZANPlan* plan)
-{
-    if (plan->hostFree()) {
-        plan->run();
-        return true;
-    }
-    // A plan dropped while it runs is kept until the outermost run of this parser ends.
-    struct Running {
-        CZANParser& parser;
-        explicit Running(CZANParser& p) : parser(p) { ++parser.m_planRuns; }
-        ~Running() { parser.endPlanRun(); }
-    } running(*this);
-    try {
-        plan->run();
-        return true;
-    } catch (const ZANPlanStale&) {
-        forgetPlan();
-        return false;
-    }
+    m_evaluation.run();
 }
 
 void CZANParser::simplify()
 {
+    const Use use(*this);
     if (!m_root)
         return;
-    forgetPlan();
+    m_evaluation.forget();
     zanGuard([&] {
         m_root = foldNode(m_root, static_cast<IZANDataTypeCenter*>(m_dataTypes.get())->ansiNulls());
         m_root->setParentObj(nullptr);
@@ -360,6 +221,7 @@ IZANEngine* CZANParser::engine()
 
 IZANNode* CZANParser::root()
 {
+    const Use use(*this);
     if (!m_root)
         return nullptr;
     IZANNode* result = m_root.get();
@@ -369,10 +231,11 @@ IZANNode* CZANParser::root()
 
 void CZANParser::setRoot(IZANNode* node)
 {
+    const Use use(*this);
     CZANCustomNode* own = CZANCustomNode::fromInterface(node);
     if (own == m_root.get())
         return;
-    forgetPlan();
+    m_evaluation.forget();
     m_root = own;
     if (own)
         own->setParentObj(nullptr);
@@ -380,11 +243,13 @@ void CZANParser::setRoot(IZANNode* node)
 
 IZANData* CZANParser::result()
 {
+    const Use use(*this);
     return m_root ? static_cast<IZANNode*>(m_root.get())->data() : nullptr;
 }
 
 unsigned char CZANParser::resultDataType()
 {
+    const Use use(*this);
     return m_root ? static_cast<IZANNode*>(m_root.get())->dataType() : ZANDataTypes::Unknown;
 }
 

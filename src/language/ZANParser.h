@@ -2,6 +2,8 @@
 // the tree, binds it to overloads by operand types and evaluates it.
 #pragma once
 
+#include "ZANEvaluation.h"
+#include "ZANParserUse.h"
 #include "tree/ZANConstNode.h"
 #include "tree/ZANTreeWalk.h"
 
@@ -10,22 +12,18 @@
 #include <QHash>
 #include <QStringView>
 
+#include <atomic>
 #include <memory>
+#include <typeinfo>
 #include <new>
 #include <utility>
 #include <vector>
 
 class CZANDataTypeCenter;
 class CZANFunctionCenter;
-class ZANPlan;
 
 // A new parser of engine over its two centers, with one reference for the caller.
 IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions);
-
-// How evaluate runs a bound tree: through its compiled plan from the tree's second evaluation
-// on (the default: a tree evaluated once is not worth compiling), through the plan from the
-// first, or always by walking the tree. Every observable is the same either way.
-enum class ZANPlanUse { Tiered, Always, Never };
 
 // The kind of the previous token while a text is parsed.
 enum ZANTokenKind {
@@ -82,6 +80,12 @@ inline bool zanMayBeLiteral(const KoString& token)
 
 class CZANParser : public KoInterfaceObject, public IZANParser, public ZANVarValueSource {
 public:
+    // One use of the parser through its interface, for the time it lasts (ZANParserUse.h).
+    class Use : ZANParserUse {
+    public:
+        explicit Use(CZANParser& parser) : ZANParserUse(parser.m_use) {}
+    };
+
     // Parentheses and argument lists nest at most this deep; deeper text raises
     // "Expression is nested too deeply" at the opening parenthesis.
     static constexpr int maxNesting = 256;
@@ -109,6 +113,31 @@ public:
                        IZANQueryFunctionEvent* queryFunctionEvent) override;
     KoString expression(IZANTransTokenEvent* event, void* info) override;
     void evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos) override;
+    // A result-only evaluation: as evaluate(nullptr, nullptr, nullptr), but only the root's
+    // value is kept (the other nodes' values may be left as an earlier evaluation left them).
+    // Answers the root's value object, no reference added; null without a tree.
+    CZANCustomData* evaluateResult()
+    {
+        const Use use(*this);
+        if (Q_LIKELY(m_evaluation.resultReady(m_valueEvent, m_valueInfo)) && m_evaluation.runResultReady())
+            return m_root->dataObj();
+        return evaluateResultOther();
+    }
+    // The same for a Float (wanted zrcFloat) or Boolean (zrcBoolean) result, answered through
+    // number (a truth as 0 or 1) when the result-only form is current, of the type wanted and
+    // its run succeeds; false for evaluateResult to take over (nothing has been evaluated).
+    bool evaluateNumber(uint8_t wanted, double& number)
+    {
+        // Nothing here raises: the owner's plain use needs no guard object.
+        if (std::atomic<const void*>* const slot = ZANParserUse::enterOwned(m_use); Q_LIKELY(slot != nullptr)) {
+            const bool done = m_evaluation.resultReady(m_valueEvent, m_valueInfo)
+                              && m_evaluation.runNumberReady(wanted, number);
+            ZANParserUse::leave(slot);
+            return done;
+        }
+        const Use use(*this);
+        return m_evaluation.resultReady(m_valueEvent, m_valueInfo) && m_evaluation.runNumberReady(wanted, number);
+    }
     void visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, void* info) override;
     void simplify() override;
     IZANEngine* engine() override;
@@ -123,10 +152,10 @@ public:
 
     CZANCustomNode* rootObj() const { return m_root.get(); }
 
-    ZANPlanUse planUse() const { return m_planUse; }
-    void setPlanUse(ZANPlanUse use);
+    ZANPlanUse planUse() const { return m_evaluation.planUse(); }
+    void setPlanUse(ZANPlanUse use) { m_evaluation.setPlanUse(use); }
     // The plan the last evaluation ran, or null (for tests).
-    const ZANPlan* plan() const { return m_plan.get(); }
+    const ZANPlan* plan() const { return m_evaluation.plan(); }
 
     // Scanners; text indexes are 0-based and an error about index i carries i + offset - 1.
     KoString nextToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev);
@@ -171,38 +200,13 @@ private:
     class Spine;
     struct ParseState;
 
-    // The compiled evaluation of the bound tree when the plan use calls for one, compiled anew
-    // when the tree or its host changed; null to walk the tree.
-    ZANPlan* currentPlan();
-    // Drops the plan (the tree is new, rebound or changed).
-    void forgetPlan();
-
-    // Evaluates the bound tree through plan, or by the walk when plan is null.
-    void runTree(ZANPlan* plan);
-    // Runs plan; false when it stopped because the host edited its tree or dropped it.
-    bool runPlan(ZANPlan* plan);
-    // After an evaluation raised: the root's value invalid, the raising node recorded.
-    void noteRunError();
-    // The same, inside the handler of what the run raised, which then leaves as zanGuard
-    // lets it.
-    [[noreturn]] __attribute__((noinline)) void raiseFromRun();
-    // runTree under the guard, out of evaluate's frame: a current plan run again after an
-    // error of the last evaluation, or (plan null) the walk of the whole tree after a host
-    // call edited it while its plan ran.
-    __attribute__((noinline)) void runGuarded(ZANPlan* plan);
-    // The end of a run of a plan that asks the host: the plans dropped meanwhile go with the
-    // outermost one.
-    void endPlanRun()
-    {
-        if (--m_planRuns == 0 && __builtin_expect(!m_droppedPlans.empty(), 0))
-            clearDroppedPlans();
-    }
-    __attribute__((noinline)) void clearDroppedPlans();
     // evaluate's cases other than a current plan run again: binding, compiling, the walk.
-    __attribute__((noinline)) void evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
+    Q_NEVER_INLINE void evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
                                                  IZANNodeMapInfos* nodeMapInfos);
     // evaluate's work: binds when asked or needed, then evaluates the root.
     void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
+    // evaluateResult's cases other than a current result-only form run again.
+    Q_NEVER_INLINE CZANCustomData* evaluateResultOther();
 
     // The registered names that a run of symbol characters (neither identifier characters nor
     // delimiters) can spell, lower-cased, and the length of the longest; rebuilt when the
@@ -222,14 +226,17 @@ private:
         // Whether text is one of the names, ignoring case.
         bool contains(QStringView text) const;
     };
-    // m_symbolNames, read again first when the registrations changed (only the scanner asks).
+    // m_symbols, read again first when the registrations changed (only the scanner asks).
     const SymbolNames& symbolNames();
-    // The symbol names of functions as its registrations stand, shared by the parsers of every
-    // center: made once for each state of the registrations rather than once for each parser
-    // (about 37,000 instructions with the built-ins).
-    static std::shared_ptr<const SymbolNames> sharedSymbolNames(CZANFunctionCenter* functions);
+    // The symbol names of functions as the center's registrations stand, shared by the parsers
+    // of the center: made once for each state of the registrations rather than once for each
+    // parser (about 37,000 instructions with the built-ins), published on the center and read
+    // without a lock or a count (the center keeps them as long as it lives).
+    static const SymbolNames* sharedSymbolNames(CZANFunctionCenter* functions);
     // nextToken for every token but the common one-character ones it tells itself.
     KoString scanToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev);
+    // Where a word or symbol token starting at tokStart ends; with argument, at a comma too.
+    int generalTokenEnd(const KoString& text, int tokStart, int offset, ZANTokenKind prev, bool argument);
     void readSymbolNames();
 
     bool isIgnorePrefix(QChar c) const;
@@ -255,16 +262,8 @@ private:
     QChar m_commentPrefix;
     QChar m_commentSuffix;
     bool m_bound = false;
-    ZANPlanUse m_planUse = ZANPlanUse::Tiered;
-    std::unique_ptr<ZANPlan> m_plan;
-    // Plans dropped while they ran, and how many runs of this parser's plans are under way.
-    std::vector<std::unique_ptr<ZANPlan>> m_droppedPlans;
-    int m_planRuns = 0;
-    // Evaluations of the bound tree by the walk since it was bound or last changed.
-    int m_walks = 0;
-    std::shared_ptr<const SymbolNames> m_symbolNames;
-    // m_symbolNames' names and the center's generation they were made at, read by the scanner
-    // without going through the shared pointer.
+    ZANEvaluation m_evaluation{*this};
+    // The center's symbol names and the generation they were made at.
     const SymbolNames* m_symbols = nullptr;
     uint64_t m_symbolsGeneration = ~uint64_t(0);
     // Nesting of the group or argument list being parsed.
@@ -279,10 +278,8 @@ private:
     bool m_deferValues = false;
     // The right spines of the texts being parsed (ParseState).
     std::vector<CZANCustomNode*> m_spineNodes;
-
-    // The innermost node whose evaluation raised in the last evaluate, held; null when it
-    // ended well.
-    KoComPtr<CZANCustomNode> m_raisingNode;
+    // Which thread uses the parser (Use).
+    ZANParserUseState m_use;
 
     // The text last parsed (what positions index), kept for the errors that look at it.
     KoString m_text;
@@ -290,6 +287,15 @@ private:
 public:
     // Where node starts in the text last parsed, or -1.
     int positionOf(CZANCustomNode* node) const { return m_positions.value(node, -1); }
-    CZANCustomNode* raisingNode() const { return m_raisingNode.get(); }
+    // Whether node is one of the nodes of the text last parsed, and how many those are.
+    bool isParsedNode(CZANCustomNode* node) const { return node && m_positions.contains(node); }
+    size_t parsedNodeCount() const { return m_positions.size(); }
+    CZANCustomNode* raisingNode() const { return m_evaluation.raisingNode(); }
     const KoString& text() const { return m_text; }
 };
+
+// The engine's parser behind a parser interface, or null for a host's own.
+inline CZANParser* zanOwnParser(IZANParser* parser)
+{
+    return parser && typeid(*parser) == typeid(CZANParser) ? static_cast<CZANParser*>(parser) : nullptr;
+}

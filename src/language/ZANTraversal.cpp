@@ -40,6 +40,7 @@ struct VisitStage : ZANWalkStage {
 
 void CZANParser::visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, void* info)
 {
+    const Use use(*this);
     if (!m_root || !event || (order != toPreOrder && order != toInOrder && order != toPostOrder))
         return;
     VisitStage stage(order, event, info);

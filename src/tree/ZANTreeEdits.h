@@ -1,6 +1,8 @@
 // Counts the changes made to trees through the interfaces a host edits them with (children,
-// value objects, overloads, parameters, variable names): a compiled evaluation made before a
-// change is not run after it. The engine's own building and binding do not count.
+// value objects, overloads, parameters, variable names), and the changes to the variables of
+// the hosts whose storage compiled evaluations read directly (variable tables): a compiled
+// evaluation made before a change is not run after it. The engine's own building and binding
+// do not count.
 #pragma once
 
 #include <atomic>
@@ -17,3 +19,9 @@ inline uint64_t zanTreeEdits()
 // evaluation runs on this thread, what is also noted for it to check whether its own tree
 // changed.
 void zanNoteTreeEdit(const void* what);
+
+// Counts a change to a host's variables that compiled evaluations may read directly.
+inline void zanNoteVariablesChange()
+{
+    g_zanTreeEdits.fetch_add(1, std::memory_order_acq_rel);
+}

@@ -1,6 +1,8 @@
 // The engine's registry of data types: one factory per data type id.
 #pragma once
 
+#include "common/KoPermanentObject.h"
+
 #include <zan/ZANDataFactory.h>
 
 #include <atomic>
@@ -36,7 +38,7 @@ void zanNoteForeignMatching();
 constexpr int64_t zanDefaultMaxListItems = int64_t(1) << 24;
 constexpr int64_t zanLargestMaxListItems = INT32_MAX;
 
-class CZANDataTypeCenter : public KoInterfaceObject, public IZANDataTypeCenter {
+class CZANDataTypeCenter : public KoPermanentObject, public IZANDataTypeCenter {
 public:
     static constexpr int slotCount = 256;
 

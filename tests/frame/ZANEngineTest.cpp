@@ -14,7 +14,10 @@
 
 namespace {
 
-TEST(ZANEngineEntry, EveryCallSharesOneEngineAndAddsAReference)
+// Every call hands out the one engine of the process. It lives as long as the library, and so
+// do its centers: their counts are not kept, so that threads making parsers of it share no
+// writes to them (another engine is counted as ever).
+TEST(ZANEngineEntry, EveryCallSharesOneEngineNotCounted)
 {
     IZANEngine* first = nullptr;
     IZANEngine* second = nullptr;
@@ -24,13 +27,25 @@ TEST(ZANEngineEntry, EveryCallSharesOneEngineAndAddsAReference)
     const uint32_t held = engine->refCount();
     ASSERT_EQ(_GetZANEngine(&second), koSOk);
     EXPECT_EQ(second, first);
-    EXPECT_EQ(engine->refCount(), held + 1);
-
+    for (KoInterfaceObject* object : {static_cast<KoInterfaceObject*>(engine),
+                                      static_cast<KoInterfaceObject*>(engine->dataTypeCenterObj()),
+                                      static_cast<KoInterfaceObject*>(engine->functionCenterObj())}) {
+        const uint32_t before = object->refCount();
+        object->AddRef();
+        EXPECT_EQ(object->refCount(), before);
+        object->Release();
+    }
+    EXPECT_EQ(engine->refCount(), held);
     second->Release();
     first->Release();
-    // Only the library's own reference is left.
-    EXPECT_EQ(engine->refCount(), 1u);
+    EXPECT_EQ(engine->refCount(), held);
     EXPECT_EQ(_GetZANEngine(nullptr), koEPointer);
+
+    KoComPtr<CZANEngine> other(new CZANEngine());
+    const uint32_t counted = other->refCount();
+    other->AddRef();
+    EXPECT_EQ(other->refCount(), counted + 1);
+    other->Release();
 }
 
 // The process's engine lives as long as the library, and so do its built-in objects: their

@@ -1,8 +1,16 @@
 // Parses any text: it gives a tree or an error with a position inside the text, and a tree is
 // written back.
 #include "FuzzSupport.h"
+#include "../support/PlanChoice.h"
 
 #include "frame/ZANEngine.h"
+
+// The plan use every parser of the run starts with (ZAN_TEST_PLAN, see PlanChoice.h).
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    zantest::choosePlanUse();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -30,8 +30,9 @@ def main(version, path):
     slots = ctypes.cast(engines[0], ctypes.POINTER(ctypes.POINTER(ctypes.c_void_p))).contents
     release = ctypes.CFUNCTYPE(ctypes.c_uint32, ctypes.c_void_p)(slots[2])
     counts = [release(engine) for engine in engines]
-    # The process's engine keeps a reference of its own.
-    if counts != [2, 1]:
+    # The process's engine lives as long as the library and is not counted: each Release
+    # answers its count as it stands, the library's own reference.
+    if counts != [1, 1]:
         sys.exit(f"Release answered {counts}")
     print("ctypes host passed")
 

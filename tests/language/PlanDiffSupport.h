@@ -1,6 +1,7 @@
 // Runs one expression through parsers of one engine that evaluate it in different ways (the
-// compiled plan from the first evaluation, from the second, and the tree walk alone) and
-// expects each to leave a host observing the same (PlanObserver.h).
+// compiled plan from the first evaluation, from the second, and the tree walk alone; keeping
+// every node's value or only the result) and expects each to leave a host observing the same
+// (PlanObserver.h).
 #pragma once
 
 #include "PlanObserver.h"
@@ -11,30 +12,41 @@
 
 namespace plandiff {
 
-// Parses text on three parsers of engine (plan always, plan from the second evaluation, tree
-// walk only) with host, then evaluates it steps.size() times, calling before(k) ahead of
-// evaluation k of all three, and expects every side to see what the tree walk sees. Answers
-// the number of evaluations compared (0 when the text does not parse).
+// Parses text on five parsers of engine (plan always, plan from the second evaluation, tree
+// walk only; and result-only evaluations, compiled always and from the second evaluation) with
+// host, then evaluates it steps.size() times, calling before(k) ahead of evaluation k of all,
+// and expects every side to see what the tree walk sees (a result-only side all but the other
+// nodes' values). Answers the number of evaluations compared (0 when the text does not parse).
 inline int compareEvaluations(IZANEngine* engine, const QString& text, const Host& host, const std::vector<Step>& steps,
                               const std::function<void(int)>& before = {})
 {
     Side walk(engine, ZANPlanUse::Never, host);
     Side always(engine, ZANPlanUse::Always, host);
     Side tiered(engine, ZANPlanUse::Tiered, host);
+    Side resultAlways(engine, ZANPlanUse::Always, host, Keeps::result);
+    Side resultTiered(engine, ZANPlanUse::Tiered, host, Keeps::result);
+    const struct {
+        Side* side;
+        const char* name;
+    } sides[] = {{&always, "plan (always)"},
+                 {&tiered, "plan (tiered)"},
+                 {&resultAlways, "result-only (always)"},
+                 {&resultTiered, "result-only (tiered)"}};
     const QString parsed = walk.parse(text);
-    EXPECT_EQ(always.parse(text), parsed) << "plan and tree walk differ on " << text.toStdString();
-    EXPECT_EQ(tiered.parse(text), parsed) << "plan and tree walk differ on " << text.toStdString();
+    for (const auto& other : sides)
+        EXPECT_EQ(other.side->parse(text), parsed) << other.name << " and tree walk differ on " << text.toStdString();
     if (parsed != QLatin1String("parsed"))
         return 0;
     for (size_t k = 0; k < steps.size(); ++k) {
         if (before)
             before(static_cast<int>(k));
-        const QString expected = walk.evaluate(steps[k]).join(QLatin1Char('\n'));
-        for (Side* side : {&always, &tiered}) {
-            const QString seen = side->evaluate(steps[k]).join(QLatin1Char('\n'));
+        const QStringList walked = walk.evaluate(steps[k]);
+        for (const auto& other : sides) {
+            const QString expected = (other.side->keepsEverything() ? walked : resultLines(walked)).join(QLatin1Char('\n'));
+            const QString seen = other.side->evaluate(steps[k]).join(QLatin1Char('\n'));
             if (seen != expected) {
-                ADD_FAILURE() << "plan (" << (side == &always ? "always" : "tiered") << ") and tree walk differ on "
-                              << text.toStdString() << " at evaluation " << k + 1 << "\nplan:\n"
+                ADD_FAILURE() << other.name << " and tree walk differ on " << text.toStdString() << " at evaluation "
+                              << k + 1 << "\n" << other.name << ":\n"
                               << seen.toStdString() << "\ntree walk:\n"
                               << expected.toStdString();
                 return static_cast<int>(k);

@@ -1,8 +1,9 @@
 // What a host can observe of one parser's evaluations, as lines of text to compare: whether
 // it raised and how, where the error points, the result, every node's value and flags, and
 // the variables asked for, in order. The parser may evaluate by its compiled plan or by
-// walking the tree (setPlanUse); the plan differential tests and the round fuzzer compare the
-// two ways.
+// walking the tree (setPlanUse), keeping every node's value or only the result (a result-only
+// evaluation, whose observer leaves the other nodes out); the plan differential tests and the
+// round fuzzer compare the ways.
 #pragma once
 
 #include "language/ZANParser.h"
@@ -170,14 +171,30 @@ inline bool isNondeterministic(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
+// How a side evaluates: keeping every node's value, or only the result.
+enum class Keeps { everything, result };
+
+// The lines of a side that a result-only side sees alike: all but the nodes' values, after the
+// evaluation and as the host found them while it answered.
+inline QStringList resultLines(const QStringList& seen)
+{
+    QStringList kept;
+    for (const QString& line : seen) {
+        if (!line.startsWith(QLatin1Char('#')) && !line.startsWith(QLatin1String("asked  ")))
+            kept << line;
+    }
+    return kept;
+}
+
 class Side {
 public:
-    Side(IZANEngine* engine, ZANPlanUse use, const Host& host)
+    Side(IZANEngine* engine, ZANPlanUse use, const Host& host, Keeps keeps = Keeps::everything)
         : m_parser(static_cast<CZANParser*>(engine->createParser()), true), m_host(host),
-          m_recorder(host.types, host.values)
+          m_recorder(host.types, host.values), m_keeps(keeps)
     {
         m_parser->setPlanUse(use);
     }
+    bool keepsEverything() const { return m_keeps == Keeps::everything; }
 
     // "parsed" or the error setExpression raised.
     QString parse(const QString& text)
@@ -236,7 +253,10 @@ public:
             if (step.wrapHost)
                 m_parser->setOnQueryVarValue(&m_recorder);
             IZANQueryVarDataTypeEvent* types = m_host.recordCalls ? &m_recorder : m_host.types;
-            m_parser->evaluate(step.rebind ? types : nullptr, nullptr, nullptr);
+            if (m_keeps == Keeps::result && !step.rebind)
+                m_parser->evaluateResult();
+            else
+                m_parser->evaluate(step.rebind ? types : nullptr, nullptr, nullptr);
             seen << QStringLiteral("ok");
         } catch (const KOLException& e) {
             seen << QStringLiteral("raised: %1 @%2").arg(e.message).arg(e.code);
@@ -253,6 +273,11 @@ public:
                     .arg(m_parser->resultDataType())
                     .arg(sameness(m_lastResult, result));
         m_lastResult = result;
+        if (m_keeps == Keeps::result) {
+            // The other nodes' values are not kept.
+            appendCalls(seen);
+            return resultLines(seen);
+        }
         NodeCollector collector;
         m_parser->visitNode(toPreOrder, &collector, nullptr);
         QHash<IZANNode*, KoComPtr<IZANData>> values;
@@ -268,16 +293,22 @@ public:
         // The nodes are held with their values, so that no later node takes a gone one's address.
         m_lastNodes = std::move(collector.nodes);
         m_lastValues = std::move(values);
+        appendCalls(seen);
+        return seen;
+    }
+
+private:
+    // The host calls of the evaluation.
+    void appendCalls(QStringList& seen) const
+    {
         for (const QString& asked : m_recorder.asked)
             seen << QStringLiteral("asked %1").arg(asked);
         if (m_host.log) {
             for (const QString& line : *m_host.log)
                 seen << QStringLiteral("host: %1").arg(line);
         }
-        return seen;
     }
 
-private:
     static QString sameness(const KoComPtr<IZANData>& before, const KoComPtr<IZANData>& now)
     {
         if (!before)
@@ -303,6 +334,7 @@ private:
     Host m_host;
     RecordingHost m_recorder;
     std::vector<KoComPtr<IZANNode>> m_placed;
+    Keeps m_keeps;
     KoComPtr<IZANData> m_lastResult;
     std::vector<KoComPtr<IZANNode>> m_lastNodes;
     QHash<IZANNode*, KoComPtr<IZANData>> m_lastValues;

@@ -143,8 +143,9 @@ struct CallbackHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQue
     KoComPtr<IZANParser> other;
 };
 
-// A host whose numbers, texts and truth values are the host's own storage bound by
-// reference; the other types are values kept by the table, set again at each evaluation.
+// A host whose numbers, texts (s1 a QString, s2 UTF-8 text) and truth values are the host's
+// own storage bound by reference; the other types are values kept by the table, set again at
+// each evaluation.
 struct BoundHost {
     // A table that writes down each value it is asked for: not the table's own callback, so
     // a compiled evaluation asks it as it asks any host.
@@ -167,8 +168,8 @@ struct BoundHost {
             t->bind(QStringLiteral("w2"), w[1]);
             t->bind(QStringLiteral("f1"), f[0]);
             t->bind(QStringLiteral("f2"), f[1]);
-            t->bind(QStringLiteral("s1"), s[0]);
-            t->bind(QStringLiteral("s2"), s[1]);
+            t->bind(QStringLiteral("s1"), s);
+            t->bind(QStringLiteral("s2"), utf8);
             t->bind(QStringLiteral("b1"), b[0]);
             t->bind(QStringLiteral("b2"), b[1]);
             t->bind(QStringLiteral("d1"), date, dt::DateTime);
@@ -199,9 +200,9 @@ struct BoundHost {
                                     std::numeric_limits<int64_t>::min()});
         for (double& v : f)
             v = pick<double>(rng, {0.0, -0.0, 2.5, -1.5, 0.1, 1e308, infinity, std::nan("")});
-        for (QString& v : s)
-            v = pick<QString>(rng, {QString(), QStringLiteral(""), QStringLiteral("abc"), QStringLiteral("A%b_"),
-                                    QStringLiteral("12"), QStringLiteral("[")});
+        s = pick<QString>(rng, {QString(), QStringLiteral(""), QStringLiteral("abc"), QStringLiteral("A%b_"),
+                                QStringLiteral("12"), QStringLiteral("[")});
+        utf8 = pick<std::string>(rng, {"", "abc", "ab", "xy", "A%b_", "\xe4\xb8\xad\xe6\x96\x87", "\xff"});
         for (bool& v : b)
             v = rng() % 2;
         date = pick<double>(rng, {43466.0, 43890.5, 0.0, -700000.0});
@@ -240,7 +241,8 @@ struct BoundHost {
     int32_t i[3] = {};
     int64_t w[2] = {};
     double f[2] = {};
-    QString s[2];
+    QString s;
+    std::string utf8;
     bool b[2] = {};
     double date = 0;
 };
@@ -449,10 +451,12 @@ protected:
         evaluations += done;
         if (done > 0)
             ++parsed;
-        if (expressions % 2 == 0 || expressions % 4 == 1) {
-            const plandiff::Host host = expressions % 2 == 0
-                                            ? plandiff::Host{&bound.table, &bound.table, false}
-                                            : plandiff::Host{&bound.logged, &bound.logged, false, &bound.logged.log};
+        // The bound hosts: the table itself (read directly) or one that overrides its callback.
+        for (const bool logged : {false, true}) {
+            if (!(everyHost || (logged ? expressions % 4 == 1 : expressions % 2 == 0)))
+                continue;
+            const plandiff::Host host = logged ? plandiff::Host{&bound.logged, &bound.logged, false, &bound.logged.log}
+                                               : plandiff::Host{&bound.table, &bound.table, false};
             evaluations += plandiff::compareEvaluations(engine, text, host, steps, [&](int) {
                 bound.draw(rng);
                 center->setAnsiNulls(rng() % 2);
@@ -470,6 +474,8 @@ protected:
     KoComPtr<CZANEngine> engine{new CZANEngine()};
     CallbackHost callbacks;
     BoundHost bound;
+    // Whether every expression is also evaluated on both bound hosts (else they take turns).
+    bool everyHost = false;
     int expressions = 0;
     int parsed = 0;
     int evaluations = 0;
@@ -541,15 +547,33 @@ TEST_F(PlanDiffTest, TrickyCases)
         "(f1 < 1) Or (f2 > f1) And (f1 > -1)",
         "(f1 > 0) And (1 / f1 > f2) Or (Sqrt(f2) < f1)",
         "(f1 > 0) And (1 / f1 > f2) Or (Sqrt(f2) < f1)",
+        // Chains of one logical operator (grouped to the right, each link taken by the first
+        // operator's step) with null, invalid and raising terms in the middle, and mixed.
+        "b1 And (i1 div i2 > 0) And b2",
+        "b1 Or IsNull(s1) Or (i3 > 0) Or b2",
+        "b1 And b2 And (i3 <> 0) And Not b1 Or b2 Or (i1 < i3)",
+        "(f1 > f2) And (f2 < 2.5) And (f1 < 3) And (f2 > -1) And (f1 <> 0)",
+        "(f1 > 0) Or (1 / f1 > f2) Or (Sqrt(f2) < f1) Or (f2 = 0)",
+        "IIF(b1 And b2 And (i1 > 0), s1, s2) + s1",
+        // Float tests that read null flags (or the ANSI-nulls answer) in one kernel.
+        "(f1 >= f2) And (f2 <= 2.5) And (f1 = f2) Or (f1 <> 1) Or (f2 >= i1)",
+        // Numbers, truths and texts in one result-only form; texts as the host has them or
+        // joined, compared with constants and with each other.
+        "((f1 + f2 > 1) And (s1 = 'abc')) Or (s2 + s1 = 'ababc') Or (-f1 * 2 / f2 < w1) Or Not b1",
+        "(s2 = 'ab') Or (s1 <> s2) And (i1 / 3 >= f1 - i2)",
+        "s2 + s1",
+        "s1 + 'x' + s2 + s2",
+        "(s1 = 'abc') Or (f1 / (f2 - 2.5) > 0)",
         "i1 * i2 + i1 * i1",
         "DaysBetween(d1, d2) + YearOf(IncMonth(d1, i1))",
         "(1 To i1) = (1 To i2)",
     };
     std::mt19937 rng(17);
+    everyHost = true;
     for (const char* text : cases)
         compare(QString::fromUtf8(text), rng, 8, false);
     // Long chains and deep nesting, a few evaluations each.
-    for (const char* link : {" + i1", " And b1", " Or b2", " + s1", " * f1", " - w1"}) {
+    for (const char* link : {" + i1", " And b1", " Or b2", " + s1", " * f1", " - w1", " + f2 / 2"}) {
         QString text = QString::fromLatin1(link).mid(3);
         for (int n = 0; n < 3000; ++n)
             text += QLatin1String(link);

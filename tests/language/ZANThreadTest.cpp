@@ -2,6 +2,8 @@
 // bind, evaluate, write back and simplify at the same time.
 #include "ParserTestSupport.h"
 
+#include "../support/TestSupport.h"
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -69,6 +71,75 @@ TEST(ThreadTest, ParsersOnManyThreadsGiveTheSingleThreadResults)
         worker.join();
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(expected[0], QStringLiteral("Int64 9223372034707292159 | 2147483647 + 1 + 9223372036854775807"));
+}
+
+// A host whose answer for x waits, while the evaluation that asked lasts, until the other
+// thread has tried the parser.
+struct WaitingHost : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent, IZANQueryVarValueEvent {
+    KO_FORWARD_IUNKNOWN
+    void onQueryVarDataType(IZANVarNode*, unsigned char* dataType, void*) override { *dataType = ZANDataTypes::Float; }
+    void onQueryVarValue(IZANVarNode* node, void*) override
+    {
+        if (waiting.exchange(false)) {
+            asked = true;
+            while (!tried)
+                std::this_thread::yield();
+        }
+        node->setAsFloat(2);
+    }
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> asked{false};
+    std::atomic<bool> tried{false};
+};
+
+// One parser used from two threads at once: the use that comes second raises instead of
+// reaching the tree the first one is evaluating, whatever it asks for; uses one after the
+// other on different threads are fine.
+TEST(ThreadTest, OneParserUsedByTwoThreadsAtOnceRaises)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    KoComPtr<CZANParser> parser(static_cast<CZANParser*>(engine->createParser()), true);
+    WaitingHost host;
+    parser->setOnQueryVarValue(&host);
+    parser->setExpression(QStringLiteral("x * 3 + 1"), &host, nullptr, nullptr, nullptr, nullptr);
+    const QString inUse = QStringLiteral("Parser is in use by another thread");
+    host.waiting = true;
+    std::thread first([&] { parser->evaluate(nullptr, nullptr, nullptr); });
+    while (!host.asked)
+        std::this_thread::yield();
+    EXPECT_EQ(raisedMessage([&] { parser->evaluate(nullptr, nullptr, nullptr); }), inUse);
+    EXPECT_EQ(raisedMessage([&] { parser->setExpression(QStringLiteral("1"), &host, nullptr, nullptr, nullptr, nullptr); }),
+              inUse);
+    EXPECT_EQ(raisedMessage([&] { parser->evaluateResult(); }), inUse);
+    EXPECT_EQ(raisedMessage([&] { KoComPtr<IZANData> result(parser->result(), true); }), inUse);
+    host.tried = true;
+    first.join();
+    KoComPtr<IZANData> result(parser->result(), true);
+    EXPECT_EQ(result->asFloat(), 7.0);
+
+    // Both threads at it over and over, the compiled evaluation and the result-only one
+    // included: each call ends well or raises that it came second.
+    parser->setExpression(QStringLiteral("x * 3 + 1"), &host, nullptr, nullptr, nullptr, nullptr);
+    std::atomic<int> wrong{0};
+    const auto hammer = [&](bool resultOnly) {
+        for (int round = 0; round < 2000; ++round) {
+            try {
+                if (resultOnly) {
+                    parser->evaluateResult();
+                } else {
+                    parser->evaluate(nullptr, nullptr, nullptr);
+                    KoComPtr<IZANData> value(parser->result(), true);
+                }
+            } catch (const KOLException& e) {
+                if (e.message != inUse)
+                    ++wrong;
+            }
+        }
+    };
+    std::thread second(hammer, true);
+    hammer(false);
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // A thread whose own objects still hold a tree when it ends: the tree is released after the

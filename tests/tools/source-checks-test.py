@@ -126,9 +126,6 @@ class CheckPortability(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             root = pathlib.Path(root)
             tree = {"docs/architecture.md": STATE_MAP, "src/common/KoThreadLocal.h": "#define KO_THREAD_WORD(n)\n",
-                    "src/tree/ZANPlan.cpp": "__attribute__((noinline)) void f();\n",
-                    "src/language/ZANParser.h": "__builtin_expect(x, 0)\n",
-                    "src/language/ZANParser.cpp": "__builtin_expect(x, 0)\n",
                     "src/a/Cache.cpp": "KO_THREAD_POINTER(Cache, t_cache) = nullptr;\n"}
             tree.update(files)
             for path, text in tree.items():
@@ -150,8 +147,6 @@ class CheckPortability(unittest.TestCase):
             ("thread_local in the library", {"src/a/b.cpp": "thread_local int n;\n"}, 1,
              "src/a/b.cpp:1: thread_local: declare per-thread variables with KO_THREAD_POINTER"),
             ("thread_local in the tool", {"tools/zan/main.cpp": "thread_local int n;\n"}, 0, ""),
-            ("a converted file still pending", {"src/tree/ZANPlan.cpp": "void f();\n"}, 1,
-             "src/tree/ZANPlan.cpp holds no compiler extension any more"),
             ("a per-thread variable not listed", {"src/b/Other.cpp": "KO_THREAD_WORD(t_count) = 0;\n"}, 1,
              "src/b/Other.cpp: the per-thread variable t_count is not in the table"),
             ("a listed variable gone", {"src/a/Cache.cpp": None}, 1,

@@ -4,6 +4,7 @@
 #include "language/ZANParser.h"
 #include "tree/ZANPlan.h"
 
+#include <zan/ZANEngine.h>
 #include <zan/ZANException.h>
 #include <zan/ZANVariableTable.h>
 
@@ -71,6 +72,25 @@ TEST_F(PlanTest, TieredCompilesAtTheSecondEvaluation)
         parser->setExpression(QStringLiteral("a - b"), &host, nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(parser->plan(), nullptr);
         EXPECT_EQ(evaluate(parser.get()), -1.0);
+    }
+}
+
+// A chain of And or Or as the language groups it (to the right) is compiled like the same
+// operators nested: with its variables bound, nothing in its plan is left to the walk.
+TEST_F(PlanTest, LogicalChainsAreCompiled)
+{
+    double values[3] = {3, 2, 1};
+    ZANVariableTable table;
+    table.bind(QStringLiteral("a"), values[0]);
+    table.bind(QStringLiteral("b"), values[1]);
+    table.bind(QStringLiteral("c"), values[2]);
+    for (const char* text : {"(a > b) And (b > c) And (c < 3)", "(a > b) Or (b > c) Or (c < 3) Or (a < 0)",
+                             "(a > b) And (b > c) Or (c < 3) And (a < 0) And (b = 2)"}) {
+        KoComPtr<CZANParser> parser = newParser(ZANPlanUse::Always);
+        table.setExpression(parser.get(), QString::fromLatin1(text));
+        parser->evaluate(nullptr, nullptr, nullptr);
+        ASSERT_NE(parser->plan(), nullptr);
+        EXPECT_TRUE(parser->plan()->hostFree()) << text;
     }
 }
 
@@ -315,3 +335,61 @@ TEST_F(PlanTest, BoundUtf8TextReadsAsTheCallbackReadsIt)
 }
 
 } // namespace
+
+namespace {
+
+// Result-only evaluations of a table's parser: the result read by the table's typed readers.
+class ResultOnlyTest : public ::testing::Test {
+protected:
+    ResultOnlyTest()
+    {
+        table.bind(QStringLiteral("x"), number);
+        table.bind(QStringLiteral("t"), text);
+        table.bind(QStringLiteral("u"), utf8);
+    }
+    KoComPtr<CZANParser> parse(const char* text)
+    {
+        KoComPtr<CZANParser> parser(new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj()));
+        table.setExpression(parser.get(), QString::fromUtf8(text));
+        return parser;
+    }
+
+    KoComPtr<CZANEngine> engine{new CZANEngine()};
+    ZANVariableTable table;
+    double number = 2;
+    QString text = QStringLiteral("ab");
+    std::string utf8 = "ab";
+};
+
+} // namespace
+
+// The host's values are read at every evaluation, a UTF-8 text again whenever it changed (to
+// another of the same length too); values the form does not take (an empty text, which is
+// null, a divisor of zero) give what the default evaluation gives.
+TEST_F(ResultOnlyTest, ReadsTheHostsValuesEachTime)
+{
+    KoComPtr<CZANParser> sum = parse("x * 3 + 1");
+    KoComPtr<CZANParser> same = parse("(u + t = 'abab') Or (u = 'xy')");
+    KoComPtr<CZANParser> joined = parse("u + t");
+    KoComPtr<CZANParser> quotient = parse("1 / (x - 2)");
+    for (int round = 0; round < 3; ++round) {
+        number = 2 + round;
+        EXPECT_EQ(table.evaluateFloat(sum.get()), number * 3 + 1);
+        utf8 = "ab";
+        EXPECT_TRUE(table.evaluateBoolean(same.get()));
+        EXPECT_EQ(table.evaluateString(joined.get()), QStringLiteral("abab"));
+        utf8 = "xy";
+        EXPECT_TRUE(table.evaluateBoolean(same.get()));
+        EXPECT_EQ(table.evaluateString(joined.get()), QStringLiteral("xyab"));
+        utf8 = "ba";
+        EXPECT_FALSE(table.evaluateBoolean(same.get()));
+        utf8.clear();
+        EXPECT_EQ(table.evaluateString(joined.get()), QStringLiteral("ab")) << "a null text joins as empty";
+    }
+    number = 2;
+    EXPECT_EQ(raisedMessage([&] { table.evaluateFloat(quotient.get()); }), QStringLiteral("Divide by Zero"));
+    KoComPtr<IZANNode> error(zanErrorNode(quotient.get()), true);
+    EXPECT_NE(error, nullptr);
+    number = 3;
+    EXPECT_EQ(table.evaluateFloat(quotient.get()), 1.0);
+}

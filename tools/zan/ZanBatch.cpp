@@ -5,6 +5,8 @@
 #include "ZanI18n.h"
 #include "ZanOutput.h"
 
+#include <zan/common/KoI18n.h>
+
 #include <QSet>
 #include <QStringList>
 
@@ -43,8 +45,15 @@ void ZanSink::flush()
     m_buffer.clear();
 }
 
+bool zanIsOutOfMemory(const KOLException& error)
+{
+    return error.message == getVUNi18nStr("Out of memory") || error.message == QLatin1String("Out of memory");
+}
+
 int zanStatusOf(const KOLException& error)
 {
+    if (zanIsOutOfMemory(error))
+        return zanStatusOutOfMemory;
     return dynamic_cast<const ZanRuntimeError*>(&error) ? zanStatusRuntime : zanStatusExpression;
 }
 

@@ -31,8 +31,19 @@ struct ZanEvalOptions {
 };
 
 // The exit statuses: a result printed; with -e the last result False or null; bad usage; an
-// error in the expression (parsing or binding); an error while evaluating.
-enum ZanStatus : int { zanStatusOk = 0, zanStatusFalse = 1, zanStatusUsage = 2, zanStatusExpression = 3, zanStatusRuntime = 5 };
+// error in the expression (parsing or binding); memory that ran out, in the engine (its error)
+// or in zan itself; an error while evaluating.
+enum ZanStatus : int {
+    zanStatusOk = 0,
+    zanStatusFalse = 1,
+    zanStatusUsage = 2,
+    zanStatusExpression = 3,
+    zanStatusOutOfMemory = 4,
+    zanStatusRuntime = 5
+};
+
+// Whether error is the engine's report of an allocation that failed.
+bool zanIsOutOfMemory(const KOLException& error);
 
 // The status of a run that raised error.
 int zanStatusOf(const KOLException& error);

@@ -777,9 +777,7 @@ QString chooseLanguage(QStringList* arguments)
     return fromEnvironment.isEmpty() ? QStringLiteral("en") : fromEnvironment;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zan"));
@@ -827,7 +825,8 @@ int main(int argc, char* argv[])
         for (const Command& command : commands())
             help += QStringLiteral("  %1  %2\n").arg(command.info.name.leftJustified(width), command.info.summary);
         help += zanTr("Exit status: 0 done, 1 with eval -e a False or null result (and for functions, nothing "
-                      "listed), 2 bad usage, 3 an error in the expression, 5 an error while evaluating.")
+                      "listed), 2 bad usage, 3 an error in the expression, 4 memory ran out, 5 an error while "
+                      "evaluating.")
             + QLatin1Char('\n');
         for (const Command& command : commands())
             help += QStringLiteral("\nzan %1:\n%2\n").arg(command.info.name, commandHelp(command));
@@ -865,4 +864,20 @@ int main(int argc, char* argv[])
             return runCommand(command, args);
     }
     return usageError(QStringLiteral("zan"), zanTr("unknown command '%1'").arg(args.first()), usage);
+}
+
+} // namespace
+
+// Memory that runs out anywhere in the tool (reading its input, building its output, in the
+// CSV and REPL loops) ends the run with a message and a status of its own rather than an
+// abort; the message is written from static text, which needs no memory.
+int main(int argc, char* argv[])
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fputs("zan: Out of memory\n", stderr);
+        return zanStatusOutOfMemory;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <zan/ZANException.h>
 #include <zan/common/KoCompare.h>
+#include <zan/common/KoDateTime.h>
 #include <zan/common/KoI18n.h>
 
 #include <cmath>
@@ -72,6 +73,19 @@ template <class T>
 T subtract(T a, T b) noexcept(numeric<T>)
 {
     return wrapped<std::minus<>>(a, b);
+}
+
+// A date time moved by a number of days: raises, as the date functions do, when the result
+// leaves the calendar's range (also for a NaN or an infinity), rather than hand on a value
+// that no date function reads and no text writes.
+double addDays(double day, double days)
+{
+    return checkDateTime(day + days);
+}
+
+double subtractDays(double day, double days)
+{
+    return checkDateTime(day - days);
 }
 
 template <class T>
@@ -213,7 +227,10 @@ constexpr ZANRow plus()
 template <class T>
 constexpr ZANRow minus()
 {
-    return arithmetic("-", "Minus Function", 80, zanTyped<&negate<T>>());
+    if constexpr (std::is_same_v<T, double>)
+        return arithmetic("-", "Minus Function", 80, zanComputing(zanTyped<&negate<T>>(), ZANArithmetic::negate));
+    else
+        return arithmetic("-", "Minus Function", 80, zanTyped<&negate<T>>());
 }
 
 constexpr ZANRow addRow(ZANBody body)
@@ -241,24 +258,24 @@ constexpr ZANOverloadRow<O> rows[] = {
     {O::minusInt64, minus<int64_t>()},
     {O::minusF, minus<double>()},
 
-    {O::addD, addRow(zanTyped<&add<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
+    {O::addD, addRow(zanTyped<&addDays>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
     {O::addI, addRow(zanTyped<&add<int32_t>>())},
     {O::addInt64, addRow(zanTyped<&add<int64_t>>()).matching(zanMatchWide)},
     {O::addUInt64, addRow(zanTyped<&add<uint64_t>>()).matching(zanMatchWide)},
-    {O::addF, addRow(zanTyped<&add<double>>())},
+    {O::addF, addRow(zanComputing(zanTyped<&add<double>>(), ZANArithmetic::add))},
     {O::addBlob, addRow(zanTyped<&add<QByteArray>>()).matching(zanMatchExact)},
 
     {O::subtractD2, subtractRow(zanTyped<&subtract<double>>()).taking(D, D).matching(zanMatchExact)},
-    {O::subtractD1, subtractRow(zanTyped<&subtract<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
+    {O::subtractD1, subtractRow(zanTyped<&subtractDays>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
     {O::subtractI, subtractRow(zanTyped<&subtract<int32_t>>())},
     {O::subtractInt64, subtractRow(zanTyped<&subtract<int64_t>>()).matching(zanMatchWide)},
     {O::subtractUInt64, subtractRow(zanTyped<&subtract<uint64_t>>()).matching(zanMatchWide)},
-    {O::subtractF, subtractRow(zanTyped<&subtract<double>>())},
+    {O::subtractF, subtractRow(zanComputing(zanTyped<&subtract<double>>(), ZANArithmetic::subtract))},
 
     {O::multiplyI, multiplyRow(zanTyped<&checkedMultiply>()).taking(I, I).returning(I)},
     {O::multiplyInt64, multiplyRow(zanTyped<&multiply<int64_t>>())},
     {O::multiplyUInt64, multiplyRow(zanTyped<&multiply<uint64_t>>())},
-    {O::multiplyF, multiplyRow(zanTyped<&multiply<double>>())},
+    {O::multiplyF, multiplyRow(zanComputing(zanTyped<&multiply<double>>(), ZANArithmetic::multiply))},
 
     {O::divideI, arithmetic("div", "Frac Function", 50, zanTyped<&quotient<int32_t>>())},
     {O::divideInt64,
@@ -267,7 +284,8 @@ constexpr ZANOverloadRow<O> rows[] = {
      arithmetic("div", "64 bit unsigned integer division", 50, zanTyped<&quotient<uint64_t>>()).matching(zanMatchWide)},
     {O::divideF,
      arithmetic("/", "Divide Function", 50,
-                zanWithColumn(zanTyped<&quotient<double>>(), &floatDivisionColumn, {zlFloat, zlFloat}, zlFloat))},
+                zanWithColumn(zanComputing(zanTyped<&quotient<double>>(), ZANArithmetic::divide), &floatDivisionColumn,
+                              {zlFloat, zlFloat}, zlFloat))},
 
     {O::mod,
      arithmetic("mod", "Mod Function", 50, zanStep(modStep))

@@ -65,7 +65,8 @@ struct DateTimeTests : FloatTests {
     static bool same(double a, double b) { return sameDateTime(a, b); }
 };
 
-// Case-sensitive except for <, which compares upper-cased text.
+// One order of texts, with case, as = has it: by UTF-16 code unit (compareStr), so that of two
+// texts exactly one is less, equal or greater, and sorting a list of texts follows it too.
 struct StringTests {
     using Value = KoString;
     // compareText makes upper-cased copies.
@@ -74,7 +75,7 @@ struct StringTests {
     static bool same(const KoString& a, const KoString& b) { return sameStr(a, b); }
     static bool lessEqualSame(const KoString& a, const KoString& b) { return compareStr(a, b) == 0; }
     static bool greater(const KoString& a, const KoString& b) { return compareStr(a, b) > 0; }
-    static bool less(const KoString& a, const KoString& b) { return compareText(a, b) < 0; }
+    static bool less(const KoString& a, const KoString& b) { return compareStr(a, b) < 0; }
 };
 
 } // namespace zan_compare

@@ -48,7 +48,7 @@ const KoString& textArg(const ZANPlanCall& call, int i, KoString& copy, bool& is
 template <bool Negated>
 void textEqualityPlan(const ZANPlanCall& call)
 {
-    const bool ansiNulls = call.function->checkAnsiNulls();
+    const bool ansiNulls = call.ansiNulls;
     KoString leftCopy;
     KoString rightCopy;
     bool leftNull = false;
@@ -136,13 +136,22 @@ void textEqualityColumn(const ZANColumnCall& call)
     }
 }
 
+// Text equality of texts that are not null, as the body answers it whatever the ANSI nulls.
+template <bool Negated>
+bool plainTextEquality(const KoString& a, const KoString& b)
+{
+    return equalityOf<StringTests, Negated>(false, a, false, b, false);
+}
+
 // The equality bodies of a type; text reads its operands in place when compiled, and in the
 // UTF-8 layout over columns.
 template <class Tests, bool Negated>
 constexpr ZANBody equalityBody()
 {
     if constexpr (std::is_same_v<Tests, StringTests>)
-        return zanWithColumn(zanTypedWithPlan(zanTyped<&equality<Tests, Negated>>(), &textEqualityPlan<Negated>),
+        return zanWithColumn(zanWithTextTest(zanTypedWithPlan(zanTyped<&equality<Tests, Negated>>(), &textEqualityPlan<Negated>),
+                                             &plainTextEquality<Negated>, &plainTextEquality<Negated>,
+                                             Negated ? ZANTextComparison::notEqual : ZANTextComparison::equal),
                              &textEqualityColumn<Negated>, {zlText, zlText}, zlBoolean, true, true);
     else
         return zanTyped<&equality<Tests, Negated>>();

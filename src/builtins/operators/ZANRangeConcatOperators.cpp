@@ -205,8 +205,8 @@ constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
                              .taking(dt::Integer, dt::Integer)
                              .returning(dt::IntegerList);
 
-constexpr ZANRow concatRow = ZANRow("+", zanWithColumn(zanStepWithPlan(concatStep, concatPlan), &concatColumn,
-                                                       {zlText, zlText}, zlText, true))
+constexpr ZANRow concatRow = ZANRow("+", zanWithColumn(zanJoiningTexts(zanStepWithPlan(concatStep, concatPlan)),
+                                                       &concatColumn, {zlText, zlText}, zlText, true))
                                  .inCatalog("String Operator")
                                  .describedAs("String concatenation operator, such as str1 + str2")
                                  .withPriority(30)
