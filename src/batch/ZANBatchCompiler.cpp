@@ -526,7 +526,9 @@ private:
     int32_t convertTo(CZANCustomNode* errorNode, int32_t reg, const Register& target, NullRead nullRead, bool textRule)
     {
         const Register& from = m_program.m_registers[size_t(reg)];
-        if (from.dataType == target.dataType
+        // An Integer may hold more than its 32-bit reading (a product, say), which a copy
+        // through its accessor leaves behind: Integer to Integer is a conversion too.
+        if (from.dataType == target.dataType && from.dataType != dt::Integer
             && (from.storage != Storage::text || !textRule || from.textNulls == target.textNulls))
             return reg;
         const int32_t out = addRegister(target);

@@ -85,6 +85,8 @@ const char* const trickyCases[] = {
     "Integer(w1) + 0.5", "Float(Integer(w1))", "i1 * i2 + 0.5", "i1 * i2", "IIF(b1, i1 * i2, w1) + 0.5",
     "CastInteger(f1)", "CastString(f1)", "String(i1)", "String(s1) + 'x'", "CastString(s1)", "UInt64(i1)",
     "w1 + u1", "i1 + u1", "Boolean(s1)", "DateTime(f1) + 1", "Int64(s1)",
+    // A choice copies an Integer through its 32-bit reading.
+    "IIF(b1, i1 * 1000000000, i2) * 1.0", "Case(b1, True, i1 * 1000000000, 0) + 0.5", "Coalesce(i1 * 1000000000, i2) * 1.0",
     // Errors where a choice or a short circuit does and does not evaluate.
     "IIF(i2 <> 0, i1 div i2, 0)", "IIF(b1, i1 div 0, i2)", "IIF(b1, Sqrt(f1), IIF(b2, Ln(f2), -1.0))",
     "b1 And (i1 div i2 > 0)", "b1 Or (1 div i2 = 0)", "(i1 div i2 > 0) And b1", "Not b1 And (i2 mod i1 = 0)",
