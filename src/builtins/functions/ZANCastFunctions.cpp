@@ -186,7 +186,8 @@ constexpr ZANRow castFamily(const char* name, ZANBody body, const char* descript
 template <bool Invalid>
 constexpr ZANRow nullTestRow(const char* name, const char* description)
 {
-    return castFamily(name, zanOwnStep(&nullTest<Invalid>), description, someType)
+    return castFamily(name, zanInBatchAs(zanOwnStep(&nullTest<Invalid>), Invalid ? ZANBatchRole::isInvalid : ZANBatchRole::isNull),
+                      description, someType)
         .taking(dt::Unknown)
         .returning(dt::Boolean)
         .matching(zanMatchAny);
@@ -195,7 +196,7 @@ constexpr ZANRow nullTestRow(const char* name, const char* description)
 template <unsigned char Type>
 constexpr ZANRow typeCastRow(const char* name, const char* description)
 {
-    return castFamily(name, zanStep(&typeCast<Type>), description, someType)
+    return castFamily(name, zanInBatchAs(zanStep(&typeCast<Type>), ZANBatchRole::typeCast), description, someType)
         .taking(dt::Unknown)
         .returning(Type)
         .matching(zanMatchAny);
@@ -218,7 +219,8 @@ constexpr ZANRow coalesceRow(const char* proposal, bool literal = true)
 template <unsigned char Type>
 constexpr ZANRow lengthCastRow(const char* name, const char* description, bool withLength)
 {
-    const ZANRow row = castFamily(name, zanStep(&lengthCast<Type>), description, someType)
+    const ZANRow row = castFamily(name, zanInBatchAs(zanStep(&lengthCast<Type>), ZANBatchRole::nullSkippingCast),
+                                  description, someType)
                            .returning(Type)
                            .matching(matchValueAndLength)
                            .seeingNulls();
