@@ -293,6 +293,7 @@ Workspace::Workspace(const Program& program) : m_program(program)
     m_scopeCounts.assign(size_t(program.scopeCount()), 0);
     m_ansi.assign(program.instructions().size(), 0);
     foldConstants();
+    findFusedRuns();
     findBlockRuns();
     if (!program.regions().empty())
         copyRegions();
@@ -420,6 +421,8 @@ void Workspace::findBlockRuns()
     const std::vector<Register>& registers = m_program.registers();
     auto blockable = [&](size_t k) {
         const Instruction& instruction = instructions[k];
+        if (m_fusedAt[k] >= 0)
+            return false;
         if (m_folded[k])
             return true;
         // A region that writes value objects alone (a list result) has no register.
@@ -442,6 +445,10 @@ void Workspace::findBlockRuns()
     };
     m_blockEnd.assign(instructions.size(), 0);
     for (size_t k = 0; k < instructions.size();) {
+        if (m_fusedAt[k] >= 0) {
+            k = m_fused[size_t(m_fusedAt[k])].end;
+            continue;
+        }
         size_t end = k;
         while (end < instructions.size() && blockable(end))
             ++end;
@@ -591,6 +598,12 @@ void Workspace::prepare(const ZANColumn* columns)
     m_columns.assign(variables.size(), nullptr);
     for (size_t v = 0; v < variables.size(); ++v)
         m_columns[v] = &columns[v];
+    // A Float variable only fused runs read is read in place when given as an array.
+    m_hostNow.assign(m_hostRead.size(), 0);
+    for (size_t r = 0; r < m_hostRead.size(); ++r) {
+        const int32_t v = m_program.registers()[r].variable;
+        m_hostNow[r] = m_hostRead[r] && columns[v].layout == ZANColumnLayout::Values && columns[v].dataType == dt::Float;
+    }
     const std::vector<Instruction>& instructions = m_program.instructions();
     for (size_t k = 0; k < instructions.size(); ++k)
         m_ansi[k] = instructions[k].function && instructions[k].function->checkAnsiNulls();
@@ -676,7 +689,8 @@ void Workspace::runChunk()
     const std::vector<Register>& registers = m_program.registers();
     for (size_t r = 0; r < registers.size(); ++r) {
         if (registers[r].variable >= 0) {
-            load(int32_t(r));
+            if (!m_hostNow[r])
+                load(int32_t(r));
         } else if (!registers[r].constant && !m_constantRows.count(int32_t(r))) {
             // An instruction that runs on no row of this chunk leaves its rows here, not where
             // an earlier chunk (or evaluation, or result) had them.
@@ -690,6 +704,12 @@ void Workspace::runChunk()
     const std::vector<Instruction>& instructions = m_program.instructions();
     for (size_t k = 0; k < instructions.size(); ++k) {
         const Instruction& instruction = instructions[k];
+        if (m_fusedAt[k] >= 0) {
+            const FusedRun& run = m_fused[size_t(m_fusedAt[k])];
+            runFused(run);
+            k = run.end - 1;
+            continue;
+        }
         if (m_blockEnd[k]) {
             runBlocks(k, m_blockEnd[k]);
             k = m_blockEnd[k] - 1;

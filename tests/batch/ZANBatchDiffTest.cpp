@@ -115,6 +115,12 @@ const char* const trickyCases[] = {
     "f1 * f2 + f1", "(f1 + f2) * (f1 - f2) / 2", "f1 ^ 2", "Sqrt(f1 * f1 + f2 * f2)", "Sin(f1) * Cos(f2) + f1 ^ 2",
     "f1 / f2", "i1 / i2", "i1 div i2", "w1 div w2", "u1 div u1", "-f1", "f1%", "Round(f1)", "Trunc(f1)",
     "(f1 > f2) And (f2 < 3)", "(f1 > f2) And (f2 < f1) And (f1 < 3)", "f1 = f2", "d1 = d2", "d1 - d2", "d1 + 1.5",
+    // Arithmetic run a block at a time: NaNs of both signs meeting, overflow to infinity,
+    // divisors that are constants (a power of two, another, zero by the tolerance, null), a
+    // column read in place and elsewhere too, an Integer operand.
+    "(f1 * f2 + f2 * f1) - (f2 - f1)", "-(f1 - f2) + f1 * f2", "f1 * 1e308 * 10 - f2 * 1e308 * 10",
+    "f1 / 3 + f2 / 0.25 - f1 / -0.5", "f1 / 1e-13 + f2", "f2 / NullFloat + f1", "f1 * f2 + f1 + Round(f1)",
+    "IIF(f1 > 0, f1 * f2 - f1, f2 + f2)", "i1 * f1 + f2 - i2",
 };
 
 TEST(BatchDiff, TrickyCases)
@@ -137,7 +143,7 @@ TEST(BatchDiff, RowsOfManyChunks)
     KoComPtr<CZANEngine> engine(new CZANEngine());
     batchdiff::Table table(7, 9000);
     for (const char* text : {"IIF(i2 <> 0, i1 div i2, f1)", "s1 + IntToStr(i1)", "(s1 = 'MOW') Or (f1 > 2)",
-                             "GetListItem(List(s1, s2), i1 mod 2)"}) {
+                             "GetListItem(List(s1, s2), i1 mod 2)", "(f1 + f2) * (f1 - f2) / 2 - f1"}) {
         const QString difference = batchdiff::compare(engine.get(), QString::fromUtf8(text), table);
         EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
     }

@@ -1,0 +1,364 @@
+#include "ZANBatchFusion.h"
+#include "ZANBatchWorkspace.h"
+
+#include <zan/KoCompiler.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace dt = ZANDataTypes;
+
+namespace zanbatch {
+
+namespace {
+
+template <class Combine>
+void combineRows(const double* KO_RESTRICT left, const double* KO_RESTRICT right, double* KO_RESTRICT out, int32_t count,
+                 Combine combine)
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = combine(left[i], right[i]);
+}
+
+uint64_t bitsOf(double x)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+double ofBits(uint64_t bits)
+{
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+} // namespace
+
+namespace {
+
+// The masks of four rows' values from four bits of a validity bitmap.
+struct NibbleMasks {
+    uint64_t of[16][4];
+    constexpr NibbleMasks() : of()
+    {
+        for (int nibble = 0; nibble < 16; ++nibble) {
+            for (int bit = 0; bit < 4; ++bit)
+                of[nibble][bit] = ((nibble >> bit) & 1) ? ~uint64_t(0) : 0;
+        }
+    }
+};
+constexpr NibbleMasks nibbleMasks;
+
+} // namespace
+
+void maskedFloatRows(const double* KO_RESTRICT from, const uint8_t* KO_RESTRICT validity, int64_t firstBit, int32_t count,
+                     double* KO_RESTRICT to)
+{
+    int32_t i = 0;
+    if ((firstBit & 7) == 0) {
+        const uint8_t* bytes = validity + (firstBit >> 3);
+        for (; i + 8 <= count; i += 8) {
+            const uint8_t byte = bytes[i >> 3];
+            const uint64_t* low = nibbleMasks.of[byte & 15];
+            const uint64_t* high = nibbleMasks.of[byte >> 4];
+            for (int32_t j = 0; j < 4; ++j) {
+                to[i + j] = ofBits(bitsOf(from[i + j]) & low[j]);
+                to[i + 4 + j] = ofBits(bitsOf(from[i + 4 + j]) & high[j]);
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        const int64_t bit = firstBit + i;
+        const uint64_t valid = (validity[bit >> 3] >> (bit & 7)) & 1;
+        to[i] = ofBits(bitsOf(from[i]) & (uint64_t(0) - valid));
+    }
+}
+
+bool allFinite(const double* KO_RESTRICT rows, int32_t count)
+{
+    // An exponent of all ones (an infinity or a NaN) carries into the sign bit when one more is
+    // added to it.
+    constexpr uint64_t exponent = 0x7FF0000000000000u;
+    constexpr uint64_t one = uint64_t(1) << 52;
+    uint64_t carried = 0;
+    for (int32_t i = 0; i < count; ++i)
+        carried |= (bitsOf(rows[i]) & exponent) + one;
+    return (carried >> 63) == 0;
+}
+
+void runFusedStep(FusedOp op, const double* left, const double* right, double constant, double* out, int32_t count)
+{
+    switch (op) {
+    case FusedOp::add:
+        combineRows(left, right, out, count, [](double a, double b) { return a + b; });
+        break;
+    case FusedOp::subtract:
+        combineRows(left, right, out, count, [](double a, double b) { return a - b; });
+        break;
+    case FusedOp::multiply:
+        combineRows(left, right, out, count, [](double a, double b) { return a * b; });
+        break;
+    case FusedOp::negate: {
+        const double* KO_RESTRICT in = left;
+        double* KO_RESTRICT to = out;
+        for (int32_t i = 0; i < count; ++i)
+            to[i] = -in[i];
+        break;
+    }
+    case FusedOp::divide: {
+        const double* KO_RESTRICT in = left;
+        double* KO_RESTRICT to = out;
+        for (int32_t i = 0; i < count; ++i)
+            to[i] = in[i] / constant;
+        break;
+    }
+    case FusedOp::scale: {
+        const double* KO_RESTRICT in = left;
+        double* KO_RESTRICT to = out;
+        for (int32_t i = 0; i < count; ++i)
+            to[i] = in[i] * constant;
+        break;
+    }
+    }
+}
+
+namespace {
+
+// The fused operation of a body over Floats, if it has one.
+bool fusedOpOf(ZANArithmetic arithmetic, FusedOp& op)
+{
+    switch (arithmetic) {
+    case ZANArithmetic::add:
+        op = FusedOp::add;
+        return true;
+    case ZANArithmetic::subtract:
+        op = FusedOp::subtract;
+        return true;
+    case ZANArithmetic::multiply:
+        op = FusedOp::multiply;
+        return true;
+    case ZANArithmetic::negate:
+        op = FusedOp::negate;
+        return true;
+    case ZANArithmetic::divide:
+        op = FusedOp::divide;
+        return true;
+    case ZANArithmetic::none:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+void Workspace::findFusedRuns()
+{
+    const std::vector<Instruction>& instructions = m_program.instructions();
+    const std::vector<Register>& registers = m_program.registers();
+    m_fusedAt.assign(instructions.size(), -1);
+    m_hostRead.assign(registers.size(), 0);
+    const auto isFloat = [&](int32_t r) { return r >= 0 && registers[size_t(r)].dataType == dt::Float; };
+    const auto isConstant = [&](int32_t r) { return registers[size_t(r)].constant || m_constantRows.count(r); };
+    // The step of instruction k, when it has one.
+    const auto stepOf = [&](size_t k, FusedStep& step) {
+        const Instruction& instruction = instructions[k];
+        if (instruction.op != Op::column || instruction.outer >= 0 || !isFloat(instruction.out)
+            || !fusedOpOf(instruction.body->arithmetic, step.op))
+            return false;
+        if (instruction.count != (step.op == FusedOp::negate ? 1 : 2))
+            return false;
+        for (int i = 0; i < instruction.count; ++i) {
+            if (!isFloat(operand(instruction, i)))
+                return false;
+        }
+        if (step.op == FusedOp::divide) {
+            // Only by a constant that raises on no row (the body's test of a zero divisor).
+            const int32_t divisor = operand(instruction, 1);
+            if (!isConstant(divisor) || m_rows[size_t(divisor)].nulls[0])
+                return false;
+            const double value = static_cast<const double*>(m_rows[size_t(divisor)].values)[0];
+            // A finite divisor also keeps every quotient of a finite row finite (runFused).
+            if (std::fabs(value) <= 1e-12 || !std::isfinite(value))
+                return false;
+            int exponent = 0;
+            if (std::fabs(std::frexp(value, &exponent)) == 0.5 && exponent > -1020 && exponent < 1020) {
+                step.op = FusedOp::scale;
+                step.constant = 1.0 / value;
+            } else {
+                step.constant = value;
+            }
+        }
+        return true;
+    };
+    // How many instructions read each register, and which variables the regions read.
+    std::vector<int32_t> readers(registers.size(), 0);
+    for (const Instruction& instruction : instructions) {
+        for (int i = 0; i < instruction.count; ++i)
+            ++readers[size_t(operand(instruction, i))];
+    }
+    std::vector<uint8_t> regionReads(m_program.variables().size(), 0);
+    for (const Region& region : m_program.regions()) {
+        for (int32_t v : region.variables)
+            regionReads[size_t(v)] = 1;
+    }
+    const int32_t result = m_program.resultRegister();
+    int32_t slotsNeeded = 0;
+    for (size_t k = 0; k < instructions.size();) {
+        FusedRun run;
+        run.first = k;
+        std::vector<FusedStep> steps;
+        std::vector<size_t> made;
+        size_t end = k;
+        for (FusedStep step; end < instructions.size(); ++end) {
+            if (m_folded[end])
+                continue;
+            if (!stepOf(end, step))
+                break;
+            step.instruction = end;
+            steps.push_back(step);
+            made.push_back(end);
+        }
+        // Folded conversions at the end belong to what follows.
+        while (end > k && m_folded[end - 1])
+            --end;
+        if (steps.empty()) {
+            k = end + 1;
+            continue;
+        }
+        run.end = end;
+        // Readers of each register inside the run.
+        std::vector<int32_t> inside(registers.size(), 0);
+        for (size_t j : made) {
+            for (int i = 0; i < instructions[j].count; ++i)
+                ++inside[size_t(operand(instructions[j], i))];
+        }
+        std::vector<int32_t> placeOf(registers.size(), -1);
+        std::vector<FusedPlace> places;
+        const auto placeFor = [&](int32_t r) {
+            if (placeOf[size_t(r)] >= 0)
+                return places[size_t(placeOf[size_t(r)])];
+            FusedPlace place{FusedPlace::chunk, r};
+            const Register& reg = registers[size_t(r)];
+            // A variable no other instruction and no row-by-row subtree reads.
+            if (reg.variable >= 0 && r != result && readers[size_t(r)] == inside[size_t(r)]
+                && !regionReads[size_t(reg.variable)] && !m_hostRead[size_t(r)]) {
+                place = {FusedPlace::column, int32_t(run.columns.size())};
+                run.columns.push_back({r, run.slotCount++});
+                m_hostRead[size_t(r)] = 1;
+            }
+            placeOf[size_t(r)] = int32_t(places.size());
+            places.push_back(place);
+            return place;
+        };
+        for (size_t s = 0; s < steps.size(); ++s) {
+            const Instruction& instruction = instructions[made[s]];
+            FusedStep& step = steps[s];
+            step.left = placeFor(operand(instruction, 0));
+            if (instruction.count == 2)
+                step.right = placeFor(operand(instruction, 1));
+            const int32_t out = instruction.out;
+            if (out == result || readers[size_t(out)] != inside[size_t(out)]) {
+                step.out = {FusedPlace::chunk, out};
+                run.outputs.push_back(out);
+            } else {
+                step.out = {FusedPlace::slot, run.slotCount++};
+            }
+            placeOf[size_t(out)] = int32_t(places.size());
+            places.push_back(step.out);
+        }
+        run.steps = std::move(steps);
+        slotsNeeded = std::max(slotsNeeded, run.slotCount);
+        m_fusedAt[k] = int32_t(m_fused.size());
+        m_fused.push_back(std::move(run));
+        k = end;
+    }
+    m_slots.assign(size_t(slotsNeeded) * size_t(fusedRows), 0.0);
+    size_t columns = 0;
+    for (const FusedRun& run : m_fused)
+        columns = std::max(columns, run.columns.size());
+    m_fusedColumns.assign(columns, nullptr);
+    m_fusedNulls.assign(size_t(fusedRows), 0);
+}
+
+void Workspace::runFused(const FusedRun& run)
+{
+    for (int32_t out : run.outputs) {
+        Rows& rows = m_rows[size_t(out)];
+        rows.values = m_ownValues[size_t(out)];
+        rows.nulls = m_noNulls.data();
+        rows.utf8 = {};
+        rows.utf8Only = false;
+    }
+    double* const slotRows = m_slots.data();
+    const double** columnRows = m_fusedColumns.data();
+    for (int32_t begin = 0; begin < m_chunkRows; begin += fusedRows) {
+        const int32_t count = std::min(fusedRows, m_chunkRows - begin);
+        for (size_t c = 0; c < run.columns.size(); ++c) {
+            const FusedColumn& fused = run.columns[c];
+            const Register& reg = m_program.registers()[size_t(fused.reg)];
+            const ZANColumn& column = *m_columns[size_t(reg.variable)];
+            if (!m_hostNow[size_t(fused.reg)]) {
+                columnRows[c] = static_cast<const double*>(m_rows[size_t(fused.reg)].values) + begin;
+                continue;
+            }
+            const int64_t row = m_chunkStart + begin;
+            const double* host = static_cast<const double*>(column.values) + row;
+            if (column.validity) {
+                double* slot = slotRows + size_t(fused.slot) * size_t(fusedRows);
+                maskedFloatRows(host, column.validity, column.bitOffset + row, count, slot);
+                host = slot;
+            }
+            columnRows[c] = host;
+        }
+        const auto rowsAt = [&](const FusedPlace& place) -> double* {
+            switch (place.kind) {
+            case FusedPlace::chunk:
+                return static_cast<double*>(m_rows[size_t(place.index)].values) + begin;
+            case FusedPlace::slot:
+                return slotRows + size_t(place.index) * size_t(fusedRows);
+            case FusedPlace::column:
+                return const_cast<double*>(columnRows[size_t(place.index)]);
+            }
+            return nullptr;
+        };
+        for (const FusedStep& step : run.steps) {
+            const double* left = rowsAt(step.left);
+            const double* right = step.right.index >= 0 ? rowsAt(step.right) : left;
+            runFusedStep(step.op, left, right, step.constant, rowsAt(step.out), count);
+        }
+        // Two NaNs that meet give one of them, which one as the code of the operation has its
+        // operands (a loop over rows may swap those of a sum or product): a block that makes
+        // an infinity or a NaN anywhere (each step hands either on to an output) is made again
+        // by the bodies' own column forms.
+        bool finite = true;
+        for (int32_t out : run.outputs)
+            finite = finite && allFinite(static_cast<const double*>(m_rows[size_t(out)].values) + begin, count);
+        if (finite)
+            continue;
+        const std::vector<Instruction>& instructions = m_program.instructions();
+        for (const FusedStep& step : run.steps) {
+            const Instruction& instruction = instructions[step.instruction];
+            ZANColumnCall call;
+            call.rows = count;
+            const FusedPlace places[2] = {step.left, step.right};
+            for (int i = 0; i < instruction.count; ++i) {
+                const int32_t r = operand(instruction, i);
+                call.types[i] = dt::Float;
+                call.constants[i] = m_constants[size_t(r)].get();
+                call.values[i] = rowsAt(places[i]);
+                call.nulls[i] = m_noNulls.data();
+            }
+            call.result = rowsAt(step.out);
+            call.resultNulls = m_fusedNulls.data();
+            call.function = instruction.function;
+            call.raised = [](const ZANColumnCall&, int32_t) {};
+            instruction.body->column(call);
+        }
+    }
+}
+
+} // namespace zanbatch

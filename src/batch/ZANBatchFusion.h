@@ -1,0 +1,84 @@
+// Fused runs: a stretch of Float arithmetic (+, -, *, unary -, and / by a constant that cannot
+// raise) evaluated a block of rows at a time, each step over the block before the next one,
+// so that the rows one step makes and the next reads stay in the first-level cache. A value
+// that nothing after the run reads lives in a slot of one block and never reaches the chunk's
+// registers; a Float column that only the run reads is read in the host's array, its null rows
+// masked to zero block by block from the validity bitmap (as a load would store them).
+//
+// Every step computes what the operator's typed body computes, one rounding an operation in
+// the same order (the unit is built without floating-point contraction), and none of them can
+// raise, so a run may compute every row of a chunk as the block runs do.
+#pragma once
+
+#include "ZANBatchProgram.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zanbatch {
+
+// Rows of a block of a fused run (two kilobytes a slot).
+constexpr int32_t fusedRows = 256;
+
+enum class FusedOp : uint8_t {
+    add,
+    subtract,
+    multiply,
+    negate,
+    // By a constant: the quotient, or the product with the reciprocal of a power of two (the
+    // same number).
+    divide,
+    scale,
+};
+
+// Where a step reads or writes a block's rows.
+struct FusedPlace {
+    enum Kind : uint8_t {
+        // A register's rows of the chunk (made before the run, or read after it).
+        chunk,
+        // A slot of the run: rows of one block.
+        slot,
+        // A Float variable that only fused steps read: FusedRun::columns[index].
+        column,
+    };
+    Kind kind = chunk;
+    // The register, the slot or the column.
+    int32_t index = -1;
+};
+
+struct FusedStep {
+    FusedOp op = FusedOp::add;
+    // The instruction it computes.
+    size_t instruction = 0;
+    FusedPlace left, right, out;
+    // divide: the divisor; scale: the reciprocal.
+    double constant = 0;
+};
+
+struct FusedColumn {
+    int32_t reg = -1;
+    // The slot of the block's rows when the column has null rows.
+    int32_t slot = -1;
+};
+
+struct FusedRun {
+    // Instructions [first, end) of the program.
+    size_t first = 0;
+    size_t end = 0;
+    std::vector<FusedStep> steps;
+    std::vector<FusedColumn> columns;
+    // Registers the run writes into the chunk (read after it, or the result).
+    std::vector<int32_t> outputs;
+    int32_t slotCount = 0;
+};
+
+// Rows [0, count) of a Float column's values from, its null rows (bit firstBit + i of validity
+// clear) as 0.0, into to.
+void maskedFloatRows(const double* from, const uint8_t* validity, int64_t firstBit, int32_t count, double* to);
+
+// Runs one fused step over count rows.
+void runFusedStep(FusedOp op, const double* left, const double* right, double constant, double* out, int32_t count);
+// Whether no row is an infinity or a NaN.
+bool allFinite(const double* rows, int32_t count);
+
+} // namespace zanbatch
