@@ -14,14 +14,6 @@ namespace zanbatch {
 
 namespace {
 
-template <class Combine>
-void combineRows(const double* KO_RESTRICT left, const double* KO_RESTRICT right, double* KO_RESTRICT out, int32_t count,
-                 Combine combine)
-{
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = combine(left[i], right[i]);
-}
-
 uint64_t bitsOf(double x)
 {
     uint64_t bits;
@@ -34,6 +26,49 @@ double ofBits(uint64_t bits)
     double x;
     std::memcpy(&x, &bits, sizeof x);
     return x;
+}
+
+// Whether a row's value is an infinity or a NaN, in the sign bit: an exponent of all ones
+// carries into it when one more is added.
+uint64_t nonFinite(double x)
+{
+    constexpr uint64_t exponent = 0x7FF0000000000000u;
+    return (bitsOf(x) & exponent) + (uint64_t(1) << 52);
+}
+
+// out[i] = combine(left[i], right[i]); with Check, whether every row is finite.
+template <bool Check, class Combine>
+bool combineRows(const double* KO_RESTRICT left, const double* KO_RESTRICT right, double* KO_RESTRICT out, int32_t count,
+                 Combine combine)
+{
+    uint64_t carried = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const double value = combine(left[i], right[i]);
+        out[i] = value;
+        if constexpr (Check)
+            carried |= nonFinite(value);
+    }
+    return (carried >> 63) == 0;
+}
+
+template <bool Check>
+bool runStep(FusedOp op, const double* left, const double* right, double constant, double* out, int32_t count)
+{
+    switch (op) {
+    case FusedOp::add:
+        return combineRows<Check>(left, right, out, count, [](double a, double b) { return a + b; });
+    case FusedOp::subtract:
+        return combineRows<Check>(left, right, out, count, [](double a, double b) { return a - b; });
+    case FusedOp::multiply:
+        return combineRows<Check>(left, right, out, count, [](double a, double b) { return a * b; });
+    case FusedOp::negate:
+        return combineRows<Check>(left, left, out, count, [](double a, double) { return -a; });
+    case FusedOp::divide:
+        return combineRows<Check>(left, left, out, count, [constant](double a, double) { return a / constant; });
+    case FusedOp::scale:
+        return combineRows<Check>(left, left, out, count, [constant](double a, double) { return a * constant; });
+    }
+    return true;
 }
 
 } // namespace
@@ -78,52 +113,11 @@ void maskedFloatRows(const double* KO_RESTRICT from, const uint8_t* KO_RESTRICT 
     }
 }
 
-bool allFinite(const double* KO_RESTRICT rows, int32_t count)
+bool runFusedStep(FusedOp op, const double* left, const double* right, double constant, double* out, int32_t count,
+                  bool check)
 {
-    // An exponent of all ones (an infinity or a NaN) carries into the sign bit when one more is
-    // added to it.
-    constexpr uint64_t exponent = 0x7FF0000000000000u;
-    constexpr uint64_t one = uint64_t(1) << 52;
-    uint64_t carried = 0;
-    for (int32_t i = 0; i < count; ++i)
-        carried |= (bitsOf(rows[i]) & exponent) + one;
-    return (carried >> 63) == 0;
-}
-
-void runFusedStep(FusedOp op, const double* left, const double* right, double constant, double* out, int32_t count)
-{
-    switch (op) {
-    case FusedOp::add:
-        combineRows(left, right, out, count, [](double a, double b) { return a + b; });
-        break;
-    case FusedOp::subtract:
-        combineRows(left, right, out, count, [](double a, double b) { return a - b; });
-        break;
-    case FusedOp::multiply:
-        combineRows(left, right, out, count, [](double a, double b) { return a * b; });
-        break;
-    case FusedOp::negate: {
-        const double* KO_RESTRICT in = left;
-        double* KO_RESTRICT to = out;
-        for (int32_t i = 0; i < count; ++i)
-            to[i] = -in[i];
-        break;
-    }
-    case FusedOp::divide: {
-        const double* KO_RESTRICT in = left;
-        double* KO_RESTRICT to = out;
-        for (int32_t i = 0; i < count; ++i)
-            to[i] = in[i] / constant;
-        break;
-    }
-    case FusedOp::scale: {
-        const double* KO_RESTRICT in = left;
-        double* KO_RESTRICT to = out;
-        for (int32_t i = 0; i < count; ++i)
-            to[i] = in[i] * constant;
-        break;
-    }
-    }
+    return check ? runStep<true>(op, left, right, constant, out, count)
+                 : runStep<false>(op, left, right, constant, out, count);
 }
 
 namespace {
@@ -325,18 +319,17 @@ void Workspace::runFused(const FusedRun& run)
             }
             return nullptr;
         };
+        // Two NaNs that meet give one of them, which one as the code of the operation has its
+        // operands (a loop over rows may swap those of a sum or product): a block that makes
+        // an infinity or a NaN anywhere (each step hands either on to an output, which the
+        // steps that write outputs check) is made again by the bodies' own column forms.
+        bool finite = true;
         for (const FusedStep& step : run.steps) {
             const double* left = rowsAt(step.left);
             const double* right = step.right.index >= 0 ? rowsAt(step.right) : left;
-            runFusedStep(step.op, left, right, step.constant, rowsAt(step.out), count);
+            finite &= runFusedStep(step.op, left, right, step.constant, rowsAt(step.out), count,
+                                   step.out.kind == FusedPlace::chunk);
         }
-        // Two NaNs that meet give one of them, which one as the code of the operation has its
-        // operands (a loop over rows may swap those of a sum or product): a block that makes
-        // an infinity or a NaN anywhere (each step hands either on to an output) is made again
-        // by the bodies' own column forms.
-        bool finite = true;
-        for (int32_t out : run.outputs)
-            finite = finite && allFinite(static_cast<const double*>(m_rows[size_t(out)].values) + begin, count);
         if (finite)
             continue;
         const std::vector<Instruction>& instructions = m_program.instructions();

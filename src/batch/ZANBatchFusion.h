@@ -76,9 +76,9 @@ struct FusedRun {
 // clear) as 0.0, into to.
 void maskedFloatRows(const double* from, const uint8_t* validity, int64_t firstBit, int32_t count, double* to);
 
-// Runs one fused step over count rows.
-void runFusedStep(FusedOp op, const double* left, const double* right, double constant, double* out, int32_t count);
-// Whether no row is an infinity or a NaN.
-bool allFinite(const double* rows, int32_t count);
+// Runs one fused step over count rows; with check, answers whether every row it made is
+// finite (else true).
+bool runFusedStep(FusedOp op, const double* left, const double* right, double constant, double* out, int32_t count,
+                  bool check);
 
 } // namespace zanbatch

@@ -93,6 +93,22 @@ void zanbatch::ResultRows::writeBits(unsigned char* bits, int64_t from, int32_t 
         partial(end);
 }
 
+void zanbatch::ResultRows::fillBits(unsigned char* bits, int64_t from, int32_t count, bool value)
+{
+    static const uint8_t ones[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    static const uint8_t zeros[8] = {};
+    const uint8_t* flags = value ? ones : zeros;
+    const int64_t end = from + count;
+    // The bytes at the ends as writeBits writes them, the whole ones between at once.
+    const int64_t wholeFrom = std::min(end, (from + 7) & ~int64_t(7));
+    const int64_t wholeEnd = std::max(wholeFrom, end & ~int64_t(7));
+    if (wholeFrom > from)
+        writeBits(bits, from, int32_t(wholeFrom - from), flags);
+    std::memset(bits + size_t(wholeFrom >> 3), value ? 0xFF : 0, size_t((wholeEnd - wholeFrom) >> 3));
+    if (end > wholeEnd)
+        writeBits(bits, wholeEnd, int32_t(end - wholeEnd), flags);
+}
+
 void zanbatch::ResultRows::addErrors(std::vector<ZANBatchError>&& errors)
 {
     if (errors.empty())
@@ -1259,15 +1275,21 @@ void Workspace::writeResult(ResultRows& result, int32_t rows)
     const int32_t reg = m_program.resultRegister();
     uint8_t* KO_RESTRICT valid = m_valid.data();
     const uint8_t* KO_RESTRICT dead = m_dead.data();
+    // No row raised and the result is never null (its flags the shared zeros).
+    const bool allValid = reg >= 0 && !m_anyDead && m_rows[size_t(reg)].nulls == m_noNulls.data();
     if (reg >= 0) {
         const Rows& out = m_rows[size_t(reg)];
         const Register& info = m_program.registers()[size_t(reg)];
         const uint8_t* KO_RESTRICT nulls = out.nulls;
         uint8_t anyMissing = 0;
-        for (int32_t i = 0; i < rows; ++i) {
-            const uint8_t missing = dead[i] | nulls[i];
-            valid[i] = missing ^ 1;
-            anyMissing |= missing;
+        if (allValid) {
+            std::memset(valid, 1, size_t(rows));
+        } else {
+            for (int32_t i = 0; i < rows; ++i) {
+                const uint8_t missing = dead[i] | nulls[i];
+                valid[i] = missing ^ 1;
+                anyMissing |= missing;
+            }
         }
         switch (info.dataType) {
         case dt::Integer: {
@@ -1313,6 +1335,11 @@ void Workspace::writeResult(ResultRows& result, int32_t rows)
             const KoComPtr<IZANData>& value = result.objects[size_t(start + i)];
             valid[i] = !m_dead[size_t(i)] && value && !value->isNull();
         }
+    }
+    if (allValid) {
+        ResultRows::fillBits(result.validity, start, rows, true);
+        ResultRows::fillBits(result.invalid, start, rows, false);
+        return;
     }
     ResultRows::writeBits(result.validity, start, rows, valid);
     ResultRows::writeBits(result.invalid, start, rows, m_dead.data());

@@ -64,6 +64,8 @@ public:
     // Sets bits [from, from + count) of bits from flags (one byte a row); the bytes at the two
     // ends, which an evaluation of the rows next to these may share, are changed atomically.
     static void writeBits(unsigned char* bits, int64_t from, int32_t count, const uint8_t* flags);
+    // The same with every flag value.
+    static void fillBits(unsigned char* bits, int64_t from, int32_t count, bool value);
 
     // Adds errors (of rows no other evaluation has), keeping the list in row order.
     void addErrors(std::vector<ZANBatchError>&& errors);
