@@ -36,45 +36,6 @@ uint64_t nonFinite(double x)
     return (bitsOf(x) & exponent) + (uint64_t(1) << 52);
 }
 
-// out[i] = combine(left[i], right[i]); with Check, whether every row is finite.
-template <bool Check, class Combine>
-bool combineRows(const double* KO_RESTRICT left, const double* KO_RESTRICT right, double* KO_RESTRICT out, int32_t count,
-                 Combine combine)
-{
-    uint64_t carried = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const double value = combine(left[i], right[i]);
-        out[i] = value;
-        if constexpr (Check)
-            carried |= nonFinite(value);
-    }
-    return (carried >> 63) == 0;
-}
-
-template <bool Check>
-bool runStep(FusedOp op, const double* left, const double* right, double constant, double* out, int32_t count)
-{
-    switch (op) {
-    case FusedOp::add:
-        return combineRows<Check>(left, right, out, count, [](double a, double b) { return a + b; });
-    case FusedOp::subtract:
-        return combineRows<Check>(left, right, out, count, [](double a, double b) { return a - b; });
-    case FusedOp::multiply:
-        return combineRows<Check>(left, right, out, count, [](double a, double b) { return a * b; });
-    case FusedOp::negate:
-        return combineRows<Check>(left, left, out, count, [](double a, double) { return -a; });
-    case FusedOp::divide:
-        return combineRows<Check>(left, left, out, count, [constant](double a, double) { return a / constant; });
-    case FusedOp::scale:
-        return combineRows<Check>(left, left, out, count, [constant](double a, double) { return a * constant; });
-    }
-    return true;
-}
-
-} // namespace
-
-namespace {
-
 // The masks of four rows' values from four bits of a validity bitmap.
 struct NibbleMasks {
     uint64_t of[16][4];
@@ -87,6 +48,87 @@ struct NibbleMasks {
     }
 };
 constexpr NibbleMasks nibbleMasks;
+
+// Row i of an operand: its value, 0.0 where its bitmap (Masked) says null.
+template <bool Masked>
+double rowOf(const double* values, const uint8_t* validity, int32_t i)
+{
+    if constexpr (Masked)
+        return ofBits(bitsOf(values[i]) & (uint64_t(0) - ((validity[i >> 3] >> (i & 7)) & 1)));
+    else
+        return values[i];
+}
+
+// out[i] = combine(left[i], right[i]); with Check, whether every row is finite. A masked
+// operand's rows are masked eight at a time from a byte of its bitmap.
+template <bool Check, bool MaskLeft, bool MaskRight, class Combine>
+bool combineRows(FusedRows left, FusedRows right, double* KO_RESTRICT out, int32_t count, Combine combine)
+{
+    const double* KO_RESTRICT a = left.values;
+    const double* KO_RESTRICT b = right.values;
+    uint64_t carried = 0;
+    int32_t i = 0;
+    if constexpr (MaskLeft || MaskRight) {
+        // Four rows under the masks of four bits of each masked operand.
+        const auto four = [&](int32_t at, const uint64_t* KO_RESTRICT leftMasks, const uint64_t* KO_RESTRICT rightMasks) {
+            for (int32_t j = 0; j < 4; ++j) {
+                double x = a[at + j];
+                double y = b[at + j];
+                if constexpr (MaskLeft)
+                    x = ofBits(bitsOf(x) & leftMasks[j]);
+                if constexpr (MaskRight)
+                    y = ofBits(bitsOf(y) & rightMasks[j]);
+                const double value = combine(x, y);
+                out[at + j] = value;
+                if constexpr (Check)
+                    carried |= nonFinite(value);
+            }
+        };
+        for (; i + 8 <= count; i += 8) {
+            const uint8_t leftByte = MaskLeft ? left.validity[i >> 3] : 0;
+            const uint8_t rightByte = MaskRight ? right.validity[i >> 3] : 0;
+            four(i, nibbleMasks.of[leftByte & 15], nibbleMasks.of[rightByte & 15]);
+            four(i + 4, nibbleMasks.of[leftByte >> 4], nibbleMasks.of[rightByte >> 4]);
+        }
+    }
+    for (; i < count; ++i) {
+        const double value = combine(rowOf<MaskLeft>(a, left.validity, i), rowOf<MaskRight>(b, right.validity, i));
+        out[i] = value;
+        if constexpr (Check)
+            carried |= nonFinite(value);
+    }
+    return (carried >> 63) == 0;
+}
+
+template <bool Check, bool MaskLeft, bool MaskRight>
+bool runStep(FusedOp op, FusedRows left, FusedRows right, double constant, double* out, int32_t count)
+{
+    switch (op) {
+    case FusedOp::add:
+        return combineRows<Check, MaskLeft, MaskRight>(left, right, out, count, [](double a, double b) { return a + b; });
+    case FusedOp::subtract:
+        return combineRows<Check, MaskLeft, MaskRight>(left, right, out, count, [](double a, double b) { return a - b; });
+    case FusedOp::multiply:
+        return combineRows<Check, MaskLeft, MaskRight>(left, right, out, count, [](double a, double b) { return a * b; });
+    case FusedOp::negate:
+        return combineRows<Check, MaskLeft, false>(left, left, out, count, [](double a, double) { return -a; });
+    case FusedOp::divide:
+        return combineRows<Check, MaskLeft, false>(left, left, out, count, [constant](double a, double) { return a / constant; });
+    case FusedOp::scale:
+        return combineRows<Check, MaskLeft, false>(left, left, out, count, [constant](double a, double) { return a * constant; });
+    }
+    return true;
+}
+
+template <bool Check>
+bool runMaskedStep(FusedOp op, FusedRows left, FusedRows right, double constant, double* out, int32_t count)
+{
+    if (left.validity)
+        return right.validity ? runStep<Check, true, true>(op, left, right, constant, out, count)
+                              : runStep<Check, true, false>(op, left, right, constant, out, count);
+    return right.validity ? runStep<Check, false, true>(op, left, right, constant, out, count)
+                          : runStep<Check, false, false>(op, left, right, constant, out, count);
+}
 
 } // namespace
 
@@ -113,11 +155,10 @@ void maskedFloatRows(const double* KO_RESTRICT from, const uint8_t* KO_RESTRICT 
     }
 }
 
-bool runFusedStep(FusedOp op, const double* left, const double* right, double constant, double* out, int32_t count,
-                  bool check)
+bool runFusedStep(FusedOp op, FusedRows left, FusedRows right, double constant, double* out, int32_t count, bool check)
 {
-    return check ? runStep<true>(op, left, right, constant, out, count)
-                 : runStep<false>(op, left, right, constant, out, count);
+    return check ? runMaskedStep<true>(op, left, right, constant, out, count)
+                 : runMaskedStep<false>(op, left, right, constant, out, count);
 }
 
 namespace {
@@ -241,7 +282,10 @@ void Workspace::findFusedRuns()
             if (reg.variable >= 0 && r != result && readers[size_t(r)] == inside[size_t(r)]
                 && !regionReads[size_t(reg.variable)] && !m_hostRead[size_t(r)]) {
                 place = {FusedPlace::column, int32_t(run.columns.size())};
-                run.columns.push_back({r, run.slotCount++});
+                FusedColumn column;
+                column.reg = r;
+                column.slot = run.slotCount++;
+                run.columns.push_back(column);
                 m_hostRead[size_t(r)] = 1;
             }
             placeOf[size_t(r)] = int32_t(places.size());
@@ -254,6 +298,10 @@ void Workspace::findFusedRuns()
             step.left = placeFor(operand(instruction, 0));
             if (instruction.count == 2)
                 step.right = placeFor(operand(instruction, 1));
+            for (const FusedPlace& place : {step.left, step.right}) {
+                if (place.kind == FusedPlace::column)
+                    ++run.columns[size_t(place.index)].reads;
+            }
             const int32_t out = instruction.out;
             if (out == result || readers[size_t(out)] != inside[size_t(out)]) {
                 step.out = {FusedPlace::chunk, out};
@@ -274,7 +322,7 @@ void Workspace::findFusedRuns()
     size_t columns = 0;
     for (const FusedRun& run : m_fused)
         columns = std::max(columns, run.columns.size());
-    m_fusedColumns.assign(columns, nullptr);
+    m_fusedColumns.assign(columns, FusedRows());
     m_fusedNulls.assign(size_t(fusedRows), 0);
 }
 
@@ -288,50 +336,64 @@ void Workspace::runFused(const FusedRun& run)
         rows.utf8Only = false;
     }
     double* const slotRows = m_slots.data();
-    const double** columnRows = m_fusedColumns.data();
+    FusedRows* const columnRows = m_fusedColumns.data();
     for (int32_t begin = 0; begin < m_chunkRows; begin += fusedRows) {
         const int32_t count = std::min(fusedRows, m_chunkRows - begin);
+        // A column's masked rows of the block, in its slot.
+        const auto maskColumn = [&](size_t c) {
+            const FusedColumn& fused = run.columns[c];
+            const ZANColumn& column = *m_columns[size_t(m_program.registers()[size_t(fused.reg)].variable)];
+            const int64_t row = m_chunkStart + begin;
+            double* slot = slotRows + size_t(fused.slot) * size_t(fusedRows);
+            maskedFloatRows(static_cast<const double*>(column.values) + row, column.validity, column.bitOffset + row, count,
+                            slot);
+            columnRows[c] = {slot, nullptr};
+        };
         for (size_t c = 0; c < run.columns.size(); ++c) {
             const FusedColumn& fused = run.columns[c];
-            const Register& reg = m_program.registers()[size_t(fused.reg)];
-            const ZANColumn& column = *m_columns[size_t(reg.variable)];
+            const ZANColumn& column = *m_columns[size_t(m_program.registers()[size_t(fused.reg)].variable)];
             if (!m_hostNow[size_t(fused.reg)]) {
-                columnRows[c] = static_cast<const double*>(m_rows[size_t(fused.reg)].values) + begin;
+                columnRows[c] = {static_cast<const double*>(m_rows[size_t(fused.reg)].values) + begin, nullptr};
                 continue;
             }
             const int64_t row = m_chunkStart + begin;
-            const double* host = static_cast<const double*>(column.values) + row;
-            if (column.validity) {
-                double* slot = slotRows + size_t(fused.slot) * size_t(fusedRows);
-                maskedFloatRows(host, column.validity, column.bitOffset + row, count, slot);
-                host = slot;
-            }
-            columnRows[c] = host;
+            const int64_t bit = column.bitOffset + row;
+            if (!column.validity)
+                columnRows[c] = {static_cast<const double*>(column.values) + row, nullptr};
+            else if (fused.reads == 1 && (bit & 7) == 0)
+                columnRows[c] = {static_cast<const double*>(column.values) + row, column.validity + (bit >> 3)};
+            else
+                maskColumn(c);
         }
-        const auto rowsAt = [&](const FusedPlace& place) -> double* {
+        const auto rowsAt = [&](const FusedPlace& place) -> FusedRows {
             switch (place.kind) {
             case FusedPlace::chunk:
-                return static_cast<double*>(m_rows[size_t(place.index)].values) + begin;
+                return {static_cast<double*>(m_rows[size_t(place.index)].values) + begin, nullptr};
             case FusedPlace::slot:
-                return slotRows + size_t(place.index) * size_t(fusedRows);
+                return {slotRows + size_t(place.index) * size_t(fusedRows), nullptr};
             case FusedPlace::column:
-                return const_cast<double*>(columnRows[size_t(place.index)]);
+                return columnRows[size_t(place.index)];
             }
-            return nullptr;
+            return {};
         };
+        const auto outAt = [&](const FusedPlace& place) { return const_cast<double*>(rowsAt(place).values); };
         // Two NaNs that meet give one of them, which one as the code of the operation has its
         // operands (a loop over rows may swap those of a sum or product): a block that makes
         // an infinity or a NaN anywhere (each step hands either on to an output, which the
         // steps that write outputs check) is made again by the bodies' own column forms.
         bool finite = true;
         for (const FusedStep& step : run.steps) {
-            const double* left = rowsAt(step.left);
-            const double* right = step.right.index >= 0 ? rowsAt(step.right) : left;
-            finite &= runFusedStep(step.op, left, right, step.constant, rowsAt(step.out), count,
+            const FusedRows left = rowsAt(step.left);
+            const FusedRows right = step.right.index >= 0 ? rowsAt(step.right) : left;
+            finite &= runFusedStep(step.op, left, right, step.constant, outAt(step.out), count,
                                    step.out.kind == FusedPlace::chunk);
         }
         if (finite)
             continue;
+        for (size_t c = 0; c < run.columns.size(); ++c) {
+            if (columnRows[c].validity)
+                maskColumn(c);
+        }
         const std::vector<Instruction>& instructions = m_program.instructions();
         for (const FusedStep& step : run.steps) {
             const Instruction& instruction = instructions[step.instruction];
@@ -342,10 +404,10 @@ void Workspace::runFused(const FusedRun& run)
                 const int32_t r = operand(instruction, i);
                 call.types[i] = dt::Float;
                 call.constants[i] = m_constants[size_t(r)].get();
-                call.values[i] = rowsAt(places[i]);
+                call.values[i] = rowsAt(places[i]).values;
                 call.nulls[i] = m_noNulls.data();
             }
-            call.result = rowsAt(step.out);
+            call.result = outAt(step.out);
             call.resultNulls = m_fusedNulls.data();
             call.function = instruction.function;
             call.raised = [](const ZANColumnCall&, int32_t) {};

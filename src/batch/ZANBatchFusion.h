@@ -57,6 +57,9 @@ struct FusedStep {
 
 struct FusedColumn {
     int32_t reg = -1;
+    // The operands of the run's steps that read it: a column read once is masked by that step
+    // where its bitmap's bytes line up with the block.
+    int32_t reads = 0;
     // The slot of the block's rows when the column has null rows.
     int32_t slot = -1;
 };
@@ -76,9 +79,15 @@ struct FusedRun {
 // clear) as 0.0, into to.
 void maskedFloatRows(const double* from, const uint8_t* validity, int64_t firstBit, int32_t count, double* to);
 
+// An operand's rows of a block: values, and where null rows read as 0.0, the validity
+// bitmap's bytes from the block's first row (bit i % 8 of byte i / 8 for row i).
+struct FusedRows {
+    const double* values = nullptr;
+    const uint8_t* validity = nullptr;
+};
+
 // Runs one fused step over count rows; with check, answers whether every row it made is
 // finite (else true).
-bool runFusedStep(FusedOp op, const double* left, const double* right, double constant, double* out, int32_t count,
-                  bool check);
+bool runFusedStep(FusedOp op, FusedRows left, FusedRows right, double constant, double* out, int32_t count, bool check);
 
 } // namespace zanbatch

@@ -181,7 +181,7 @@ private:
     std::vector<uint8_t> m_hostNow;
     // The fused runs' slots, and the rows of their columns in a block.
     std::vector<double> m_slots;
-    std::vector<const double*> m_fusedColumns;
+    std::vector<FusedRows> m_fusedColumns;
     // The null flags a column form of a fused step writes (never a null row).
     std::vector<uint8_t> m_fusedNulls;
     // The overload's ANSI-nulls answer of each instruction, for this evaluation.
