@@ -136,6 +136,23 @@ TEST(BatchDiff, TrickyCases)
     }
 }
 
+// Float columns read once by a run of arithmetic, whose bitmaps start at every bit offset
+// (the second slice starts at row 5), on either side of each operator; rows without
+// infinities and NaNs, which the run computes in its own loops.
+TEST(BatchDiff, ArithmeticOverBitmapsAtEveryOffset)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        batchdiff::Table table(seed, 70, {{"f1", ZANDataTypes::Float}, {"f2", ZANDataTypes::Float}, {"f3", ZANDataTypes::Float}});
+        table.makeFloatsFinite();
+        table.setBitOffset(seed % 8);
+        for (const char* text : {"f1 * 2.5 - f2", "f2 / 3 + f1 * f3", "-f1 + f2 * 0.5"}) {
+            const QString difference = batchdiff::compare(engine.get(), QString::fromUtf8(text), table);
+            EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+        }
+    }
+}
+
 // More rows than a chunk holds, evaluated in slices that start anywhere (within a byte of the
 // bitmaps too).
 TEST(BatchDiff, RowsOfManyChunks)
