@@ -92,6 +92,40 @@ bool sameTextRow(const ZANTextOperand& a, const ZANTextOperand& b, int32_t i, co
     return a.decoded(i) == b.decoded(i);
 }
 
+// ASCII rows in the UTF-8 layout against a constant of at most eight bytes: each row's first
+// eight bytes as one word, compared under the mask of the constant's size, without a branch
+// on the data (codes of a few letters, often of two sizes, mispredict a compare byte by byte).
+template <bool Negated>
+void asciiEqualsShortConstant(const ZANColumnCall& call, const ZANTextOperand& a, const ZANTextOperand& b,
+                              const QByteArray& constant)
+{
+    const ZANUtf8Rows& rows = a.utf8();
+    const int64_t wantedSize = constant.size();
+    uint64_t wanted = 0;
+    std::memcpy(&wanted, constant.constData(), size_t(wantedSize));
+    const uint64_t mask = wantedSize == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * wantedSize)) - 1;
+    // Eight bytes from a row's start are read as a word only within the rows' bytes.
+    const int64_t end = rows.offset(call.rows);
+    const uint8_t ansiNulls = call.ansiNulls ? 1 : 0;
+    auto* out = static_cast<uint8_t*>(call.result);
+    for (int32_t i = 0; i < call.rows; ++i) {
+        const int64_t begin = rows.offset(i);
+        const uint8_t aNull = a.isNull(i) ? 1 : 0;
+        const uint8_t bNull = b.isNull(i) ? 1 : 0;
+        const int64_t size = aNull ? 0 : rows.offset(i + 1) - begin;
+        uint64_t word = 0;
+        if (begin + 8 <= end)
+            std::memcpy(&word, rows.bytes + begin, 8);
+        else
+            std::memcpy(&word, rows.bytes + begin, size_t(std::min<int64_t>(size, 8)));
+        const uint8_t sameBytes = uint8_t(size == wantedSize) & uint8_t(((word ^ wanted) & mask) == 0);
+        const uint8_t byNulls = uint8_t(ansiNulls ^ 1) & (aNull | bNull);
+        const uint8_t same = byNulls ? uint8_t(aNull & bNull) : sameBytes;
+        out[i] = uint8_t(same ^ uint8_t(Negated));
+        call.resultNulls[i] = 0;
+    }
+}
+
 // Text equality over columns: text in the UTF-8 layout compared by its bytes where they
 // decide, else as the typed body compares.
 template <bool Negated>
@@ -108,6 +142,10 @@ void textEqualityColumn(const ZANColumnCall& call)
         constant = b.text(0).toUtf8();
     auto* out = static_cast<uint8_t*>(call.result);
     const bool ansiNulls = call.ansiNulls;
+    if (byBytes && a.isUtf8() && a.allAscii(call.rows) && constant.size() <= 8) {
+        asciiEqualsShortConstant<Negated>(call, a, b, constant);
+        return;
+    }
     if (byBytes && a.isUtf8() && a.allAscii(call.rows)) {
         // ASCII rows against a constant: the bytes decide alone.
         const char* wanted = constant.constData();
