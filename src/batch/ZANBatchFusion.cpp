@@ -163,6 +163,82 @@ bool runFusedStep(FusedOp op, FusedRows left, FusedRows right, double constant, 
 
 namespace {
 
+template <FusedOp Op>
+double combined(double a, double b)
+{
+    if constexpr (Op == FusedOp::add)
+        return a + b;
+    else if constexpr (Op == FusedOp::subtract)
+        return a - b;
+    else
+        return a * b;
+}
+
+// out[i] = second(first(x[i], y[i]), z[i]), or second(z[i], first(...)) unless FirstLeft.
+template <FusedOp First, FusedOp Second, bool FirstLeft, bool Check>
+bool pairRows(const double* KO_RESTRICT x, const double* KO_RESTRICT y, const double* KO_RESTRICT z,
+              double* KO_RESTRICT out, int32_t count)
+{
+    uint64_t carried = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const double t = combined<First>(x[i], y[i]);
+        const double value = FirstLeft ? combined<Second>(t, z[i]) : combined<Second>(z[i], t);
+        out[i] = value;
+        if constexpr (Check)
+            carried |= nonFinite(value);
+    }
+    return (carried >> 63) == 0;
+}
+
+using PairKernel = bool (*)(const double*, const double*, const double*, double*, int32_t);
+
+template <FusedOp First, FusedOp Second>
+constexpr PairKernel pairKernel(bool firstLeft, bool check)
+{
+    return firstLeft ? (check ? &pairRows<First, Second, true, true> : &pairRows<First, Second, true, false>)
+                     : (check ? &pairRows<First, Second, false, true> : &pairRows<First, Second, false, false>);
+}
+
+template <FusedOp First>
+PairKernel pairKernelAfter(FusedOp second, bool firstLeft, bool check)
+{
+    switch (second) {
+    case FusedOp::add:
+        return pairKernel<First, FusedOp::add>(firstLeft, check);
+    case FusedOp::subtract:
+        return pairKernel<First, FusedOp::subtract>(firstLeft, check);
+    default:
+        return pairKernel<First, FusedOp::multiply>(firstLeft, check);
+    }
+}
+
+} // namespace
+
+bool pairable(FusedOp op)
+{
+    return op == FusedOp::add || op == FusedOp::subtract || op == FusedOp::multiply;
+}
+
+bool runFusedPair(FusedOp first, FusedOp second, bool firstLeft, const double* x, const double* y, const double* z,
+                  double* out, int32_t count, bool check)
+{
+    PairKernel kernel = nullptr;
+    switch (first) {
+    case FusedOp::add:
+        kernel = pairKernelAfter<FusedOp::add>(second, firstLeft, check);
+        break;
+    case FusedOp::subtract:
+        kernel = pairKernelAfter<FusedOp::subtract>(second, firstLeft, check);
+        break;
+    default:
+        kernel = pairKernelAfter<FusedOp::multiply>(second, firstLeft, check);
+        break;
+    }
+    return kernel(x, y, z, out, count);
+}
+
+namespace {
+
 // The fused operation of a body over Floats, if it has one.
 bool fusedOpOf(ZANArithmetic arithmetic, FusedOp& op)
 {
@@ -312,6 +388,25 @@ void Workspace::findFusedRuns()
             placeOf[size_t(out)] = int32_t(places.size());
             places.push_back(step.out);
         }
+        // A step whose slot only the next one reads, both of two operands: the two in one loop.
+        for (size_t s = 0; s + 1 < steps.size(); ++s) {
+            FusedStep& first = steps[s];
+            const FusedStep& second = steps[s + 1];
+            if (first.out.kind != FusedPlace::slot || !pairable(first.op) || !pairable(second.op))
+                continue;
+            const auto reads = [&](const FusedPlace& place) {
+                return place.kind == FusedPlace::slot && place.index == first.out.index;
+            };
+            if (reads(second.left) == reads(second.right))
+                continue;
+            bool later = false;
+            for (size_t t = s + 2; t < steps.size(); ++t)
+                later = later || reads(steps[t].left) || reads(steps[t].right);
+            if (later)
+                continue;
+            first.pairedAs = reads(second.left) ? 1 : 2;
+            ++s;
+        }
         run.steps = std::move(steps);
         slotsNeeded = std::max(slotsNeeded, run.slotCount);
         m_fusedAt[k] = int32_t(m_fused.size());
@@ -382,9 +477,20 @@ void Workspace::runFused(const FusedRun& run)
         // an infinity or a NaN anywhere (each step hands either on to an output, which the
         // steps that write outputs check) is made again by the bodies' own column forms.
         bool finite = true;
-        for (const FusedStep& step : run.steps) {
+        for (size_t s = 0; s < run.steps.size(); ++s) {
+            const FusedStep& step = run.steps[s];
             const FusedRows left = rowsAt(step.left);
             const FusedRows right = step.right.index >= 0 ? rowsAt(step.right) : left;
+            if (step.pairedAs) {
+                const FusedStep& next = run.steps[s + 1];
+                const FusedRows other = rowsAt(step.pairedAs == 1 ? next.right : next.left);
+                if (!left.validity && !right.validity && !other.validity) {
+                    finite &= runFusedPair(step.op, next.op, step.pairedAs == 1, left.values, right.values, other.values,
+                                           outAt(next.out), count, next.out.kind == FusedPlace::chunk);
+                    ++s;
+                    continue;
+                }
+            }
             finite &= runFusedStep(step.op, left, right, step.constant, outAt(step.out), count,
                                    step.out.kind == FusedPlace::chunk);
         }

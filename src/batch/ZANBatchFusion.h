@@ -53,6 +53,9 @@ struct FusedStep {
     FusedPlace left, right, out;
     // divide: the divisor; scale: the reciprocal.
     double constant = 0;
+    // The next step reads this one's slot and nothing else does: both run in one loop, this
+    // one's result the next one's left operand (1) or right (2); 0: alone.
+    uint8_t pairedAs = 0;
 };
 
 struct FusedColumn {
@@ -89,5 +92,12 @@ struct FusedRows {
 // Runs one fused step over count rows; with check, answers whether every row it made is
 // finite (else true).
 bool runFusedStep(FusedOp op, FusedRows left, FusedRows right, double constant, double* out, int32_t count, bool check);
+
+// Whether two steps of op can run as one loop (runFusedPair).
+bool pairable(FusedOp op);
+// out[i] = second(first(x[i], y[i]), z[i]) (firstLeft), else second(z[i], first(x[i], y[i])),
+// each rounded as alone; with check, whether every row of out is finite.
+bool runFusedPair(FusedOp first, FusedOp second, bool firstLeft, const double* x, const double* y, const double* z,
+                  double* out, int32_t count, bool check);
 
 } // namespace zanbatch
