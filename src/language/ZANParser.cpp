@@ -158,12 +158,15 @@ KoString CZANParser::expression(IZANTransTokenEvent* event, void* info)
 
 void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
-    const Use use(*this);
-    // The commonest case first: a compiled tree evaluated again, nothing to bind or compile,
-    // no error of an earlier evaluation held.
-    if (Q_LIKELY(!varDataTypeEvent && m_evaluation.ready(m_valueEvent, m_valueInfo))) {
-        m_evaluation.runReady();
-        return;
+    // The commonest case first: a compiled tree evaluated again by the thread that owns the
+    // parser, nothing to bind or compile, no error of an earlier evaluation held. The run
+    // leaves the owner's use itself, so that this frame needs no guard object.
+    if (Q_LIKELY(!varDataTypeEvent)) {
+        if (std::atomic<const void*>* const slot = ZANParserUse::enterOwned(m_use); Q_LIKELY(slot != nullptr)) {
+            if (Q_LIKELY(m_evaluation.ready()))
+                return m_evaluation.runReady(slot);
+            ZANParserUse::leave(slot);
+        }
     }
     evaluateOther(varDataTypeEvent, info, nodeMapInfos);
 }
@@ -185,6 +188,11 @@ CZANCustomData* CZANParser::evaluateResultOther()
 
 void CZANParser::evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
+    const Use use(*this);
+    if (!varDataTypeEvent && m_evaluation.ready()) {
+        m_evaluation.runReady();
+        return;
+    }
     zanGuard([&] { evaluateTree(varDataTypeEvent, info, nodeMapInfos); });
 }
 
@@ -261,6 +269,7 @@ IZANQueryVarValueEvent* CZANParser::onQueryVarValue()
 void CZANParser::setOnQueryVarValue(IZANQueryVarValueEvent* event)
 {
     m_valueEvent = event;
+    m_evaluation.hostChanged();
 }
 
 void* CZANParser::onQueryVarValueInfo()
@@ -271,6 +280,7 @@ void* CZANParser::onQueryVarValueInfo()
 void CZANParser::setOnQueryVarValueInfo(void* info)
 {
     m_valueInfo = info;
+    m_evaluation.hostChanged();
 }
 
 IZANNode* zanErrorNode(IZANParser* parser)

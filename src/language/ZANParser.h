@@ -119,7 +119,7 @@ public:
     CZANCustomData* evaluateResult()
     {
         const Use use(*this);
-        if (Q_LIKELY(m_evaluation.resultReady(m_valueEvent, m_valueInfo)) && m_evaluation.runResultReady())
+        if (Q_LIKELY(m_evaluation.resultReady()) && m_evaluation.runResultReady())
             return m_root->dataObj();
         return evaluateResultOther();
     }
@@ -130,13 +130,12 @@ public:
     {
         // Nothing here raises: the owner's plain use needs no guard object.
         if (std::atomic<const void*>* const slot = ZANParserUse::enterOwned(m_use); Q_LIKELY(slot != nullptr)) {
-            const bool done = m_evaluation.resultReady(m_valueEvent, m_valueInfo)
-                              && m_evaluation.runNumberReady(wanted, number);
+            const bool done = m_evaluation.resultReady() && m_evaluation.runNumberReady(wanted, number);
             ZANParserUse::leave(slot);
             return done;
         }
         const Use use(*this);
-        return m_evaluation.resultReady(m_valueEvent, m_valueInfo) && m_evaluation.runNumberReady(wanted, number);
+        return m_evaluation.resultReady() && m_evaluation.runNumberReady(wanted, number);
     }
     void visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, void* info) override;
     void simplify() override;
@@ -200,9 +199,10 @@ private:
     class Spine;
     struct ParseState;
 
-    // evaluate's cases other than a current plan run again: binding, compiling, the walk.
+    // evaluate's cases other than a current plan run again by the owner's plain use: another
+    // thread's use or a nested one, binding, compiling, the walk.
     Q_NEVER_INLINE void evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
-                                                 IZANNodeMapInfos* nodeMapInfos);
+                                      IZANNodeMapInfos* nodeMapInfos);
     // evaluate's work: binds when asked or needed, then evaluates the root.
     void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
     // evaluateResult's cases other than a current result-only form run again.
