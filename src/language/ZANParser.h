@@ -270,8 +270,6 @@ private:
     // node map so that binding errors point at their node. The nodes are held, so that no
     // later node can take a forgotten one's address.
     ZANParsedNodes m_positions;
-    // The walk stack binding reuses.
-    std::vector<ZANWalkEntry> m_bindStack;
     // Whether the nodes being made may leave their values pending (binding follows).
     bool m_deferValues = false;
     // The right spines of the texts being parsed (ParseState).

@@ -45,7 +45,9 @@ private:
 
 struct CZANParser::ParseState {
     explicit ParseState(std::vector<CZANCustomNode*>& spineNodes) : spine(spineNodes) {}
-    KoComPtr<CZANCustomNode> root;
+    // Not held: the parser's record of its nodes holds every node of the text, and a count
+    // changed on each operator that takes the root's place is an atomic operation each way.
+    CZANCustomNode* root = nullptr;
     CZANCustomNode* last = nullptr;
     CZANCustomNode* stop = nullptr;
     ZANTokenKind prev = tkNone;
@@ -221,7 +223,7 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
     }
     if (state.prev == tkPrefixOperator || state.prev == tkBinaryOperator)
         zanError(getVUNi18nStr("Invalid expression. Operand is expected"), text.size() + offset - 1);
-    return state.root;
+    return KoComPtr<CZANCustomNode>(state.root);
 }
 
 void CZANParser::parseGroup(ParseState& state, const KoString& text, int open, int& next)
