@@ -293,8 +293,6 @@ private:
     // read, so that threads may share the table).
     const ZANVariable* variableOf(IZANVarNode* node, bool remember) const;
     void store(const ZANVariable& variable);
-    // Counts a change for the compiled evaluations that may read the table's storage.
-    void noteChange();
     // Raises for a call of a defined function whose parameters do not match its declaration.
     void checkFunctionCalls(IZANParser* parser);
 

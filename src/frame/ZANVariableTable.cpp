@@ -27,6 +27,17 @@ KoString keyOf(const KoString& name)
     return plain ? name : trim(name).toCaseFolded();
 }
 
+// A change to a table's variables, counted for the compiled evaluations that may read the
+// table's storage. Only a compiled evaluation reads the storage without asking, and only after
+// asking the table for it (zanPlanVariablesIID, which sets shown): one counted change a binding
+// would move the count that every compiled evaluation of the process checks.
+void countChange(uint64_t& generation, const std::atomic<bool>& shown)
+{
+    ++generation;
+    if (shown.load(std::memory_order_relaxed))
+        zanNoteVariablesChange();
+}
+
 } // namespace
 
 // The table's storage as a compiled evaluation reads it.
@@ -49,6 +60,10 @@ private:
 // at once, and an evaluation changes nothing in the table.
 ZANVariableTable::ZANVariableTable() : m_planView(std::make_unique<ZANVariableTablePlanView>(*this))
 {
+    // Room for a few variables and the nodes of a short expression at once, rather than
+    // growing step by step as a table made for one expression is filled.
+    m_variables.reserve(8);
+    m_positions.reserve(16);
     // What a compiled evaluation read of a table that stood at this address before is gone.
     zanNoteVariablesChange();
 }
@@ -65,6 +80,10 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
         return koAnswerInterface(static_cast<IZANNodeMapInfos*>(this), out);
     if (iid == IID_IZANQueryFunctionEvent)
         return koAnswerInterface(static_cast<IZANQueryFunctionEvent*>(this), out);
+    // The table keeps no reference to the nodes it is given, but only a derived class would
+    // not (it may keep them in add).
+    if (iid == zanNodeMapKeepsNoNodesIID && typeid(*this) == typeid(ZANVariableTable))
+        return koSOk;
     // A compiled evaluation reads the storage directly only where the value callback is the
     // table's own, not a derived class's.
     if (iid == zanPlanVariablesIID && out && typeid(*this) == typeid(ZANVariableTable)) {
@@ -76,19 +95,9 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
     return KoNoRefInterfaceObject::_QueryInterface(iid, out);
 }
 
-void ZANVariableTable::noteChange()
-{
-    ++m_generation;
-    // Only a compiled evaluation reads the storage without asking, and only after asking the
-    // table for it (zanPlanVariablesIID): one counted change per binding would move the count
-    // that every compiled evaluation of the process checks.
-    if (m_storageShown.load(std::memory_order_relaxed))
-        zanNoteVariablesChange();
-}
-
 void ZANVariableTable::store(const ZANVariable& variable)
 {
-    noteChange();
+    countChange(m_generation, m_storageShown);
     m_variables[keyOf(variable.name)] = variable;
 }
 
@@ -124,13 +133,13 @@ void ZANVariableTable::bindStorage(const KoString& name, unsigned char dataType,
 
 bool ZANVariableTable::remove(const KoString& name)
 {
-    noteChange();
+    countChange(m_generation, m_storageShown);
     return m_variables.remove(keyOf(name)) > 0;
 }
 
 void ZANVariableTable::removeAll()
 {
-    noteChange();
+    countChange(m_generation, m_storageShown);
     m_variables.clear();
 }
 

@@ -92,6 +92,28 @@ void zanReleaseNode(CZANCustomNode* node)
         kept->swap(queue);
 }
 
+bool zanCutUnsharedLink(CZANCustomNode* parent, CZANCustomNode* child)
+{
+    using Shape = CZANCustomNode::Shape;
+    switch (parent->shape()) {
+    case Shape::Binary:
+    case Shape::LeftParam:
+    case Shape::RightParam:
+        break;
+    default:
+        return false;
+    }
+    if (parent->leftChildObj() == child)
+        parent->setLeftChildObj(nullptr);
+    else if (parent->rightChildObj() == child)
+        parent->setRightChildObj(nullptr);
+    else
+        return false;
+    child->setParentObj(nullptr);
+    child->dropUnsharedReference();
+    return true;
+}
+
 namespace {
 
 // Evaluation: an operator's operands before the operator; a function node and an operator

@@ -168,6 +168,12 @@ private:
 // recursing. Every node and node list releases its children through this.
 void zanReleaseNode(CZANCustomNode* node);
 
+// For the parser taking down a tree it built, whose every node only it holds (by its record of
+// the nodes and by the node's parent): the operand link from parent to child cut and child's
+// count dropped without an atomic read-modify-write. False, changing nothing, where parent does
+// not hold child as an operator's operand (a function's parameter).
+bool zanCutUnsharedLink(CZANCustomNode* parent, CZANCustomNode* child);
+
 // Evaluates the subtree of start children first, left before right. An operator that
 // evaluates its own operands (customExecuteParams) gets them unevaluated, and a function node
 // evaluates its parameters itself. When a node's evaluation raises, start's value is marked
