@@ -8,10 +8,6 @@ namespace {
 
 // The exception of a Python function that made the engine's evaluation fail on this thread,
 // with the message it became, until the error reaches the package's boundary.
-struct HostError {
-    QString message;
-    PyObject* exception = nullptr; // owned; normalised
-};
 thread_local HostError t_hostError;
 
 } // namespace
@@ -63,16 +59,18 @@ int utf16Index(const QString& text, int pythonIndex)
     return i;
 }
 
-void setZanError(const QString& message, int position, const QString& text)
+void setZanError(const QString& message, int position, const QString& text, int64_t row)
 {
     PyObject* pyMessage = fromQString(message);
     PyObject* pyPosition = position >= 0 ? PyLong_FromLong(pythonIndex(text, position)) : Py_NewRef(Py_None);
+    PyObject* pyRow = row >= 0 ? PyLong_FromLongLong(row) : Py_NewRef(Py_None);
     PyObject* pyText = fromQString(text);
     PyObject* error = nullptr;
-    if (pyMessage && pyPosition && pyText)
-        error = PyObject_CallFunctionObjArgs(packageClasses().zanError, pyMessage, pyPosition, Py_None, pyText, nullptr);
+    if (pyMessage && pyPosition && pyRow && pyText)
+        error = PyObject_CallFunctionObjArgs(packageClasses().zanError, pyMessage, pyPosition, pyRow, pyText, nullptr);
     Py_XDECREF(pyMessage);
     Py_XDECREF(pyPosition);
+    Py_XDECREF(pyRow);
     Py_XDECREF(pyText);
     if (!error)
         return; // the failure to make it is the pending exception
@@ -80,20 +78,21 @@ void setZanError(const QString& message, int position, const QString& text)
     Py_DECREF(error);
 }
 
-void setEngineError(const KOLException& error, const QString& text, IZANParser* parser)
+namespace {
+
+// ZanError for an error of the engine at position (and row), with the exception of the Python
+// function that caused it, kept on this thread, as its cause.
+void setCausedError(const QString& message, int position, const QString& text, int64_t row)
 {
     HostError host;
     std::swap(host, t_hostError);
-    const bool causedByHost = host.exception && host.message == error.message;
+    const bool causedByHost = host.exception && host.message == message;
     if (causedByHost && !PyObject_IsInstance(host.exception, PyExc_Exception)) {
         PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(host.exception)), host.exception);
         Py_DECREF(host.exception);
         return;
     }
-    int position = error.code;
-    if (position < 0 && parser)
-        position = zanErrorPosition(parser);
-    setZanError(error.message, position, text);
+    setZanError(message, position, text, row);
     if (causedByHost) {
         PyObject *type, *value, *traceback;
         PyErr_Fetch(&type, &value, &traceback);
@@ -103,6 +102,21 @@ void setEngineError(const KOLException& error, const QString& text, IZANParser* 
         PyErr_Restore(type, value, traceback);
     }
     Py_XDECREF(host.exception);
+}
+
+} // namespace
+
+void setEngineError(const KOLException& error, const QString& text, IZANParser* parser)
+{
+    int position = error.code;
+    if (position < 0 && parser)
+        position = zanErrorPosition(parser);
+    setCausedError(error.message, position, text, -1);
+}
+
+void setRowError(const ZANBatchException& error, const QString& text)
+{
+    setCausedError(error.message, error.position, text, error.row);
 }
 
 QString keepHostError(const QString& functionName)
@@ -132,8 +146,26 @@ QString keepHostError(const QString& functionName)
 
 void dropHostError()
 {
-    Py_CLEAR(t_hostError.exception);
-    t_hostError.message.clear();
+    dropHostError(t_hostError);
+}
+
+HostError takeHostError()
+{
+    HostError taken;
+    std::swap(taken, t_hostError);
+    return taken;
+}
+
+void restoreHostError(HostError&& error)
+{
+    dropHostError();
+    std::swap(t_hostError, error);
+}
+
+void dropHostError(HostError& error)
+{
+    Py_CLEAR(error.exception);
+    error.message.clear();
 }
 
 } // namespace zanpy

@@ -2,6 +2,7 @@
 // the position in the expression's text and, once tables are evaluated, the row.
 #pragma once
 
+#include <zan/ZANBatch.h>
 #include <zan/ZANEngine.h>
 
 #include <Python.h>
@@ -36,8 +37,8 @@ private:
 };
 
 // Sets ZanError as the pending Python exception: message, the position (a UTF-16 index into
-// text, -1 for none) and the text it points into.
-void setZanError(const QString& message, int position, const QString& text);
+// text, -1 for none), the text it points into and the row of a table (-1 for none).
+void setZanError(const QString& message, int position, const QString& text, int64_t row = -1);
 
 // Sets the pending Python exception for an error of the engine: ZanError at the error's
 // position (for an error raised while evaluating, the position of the node that raised it,
@@ -45,6 +46,9 @@ void setZanError(const QString& message, int position, const QString& text);
 // that function's exception is the ZanError's __cause__; one that is no Exception (a
 // KeyboardInterrupt, a SystemExit) is raised itself instead.
 void setEngineError(const KOLException& error, const QString& text, IZANParser* parser);
+// The same for the row of a table that raised: ZanError with its row and the position of the
+// node that raised.
+void setRowError(const ZANBatchException& error, const QString& text);
 
 // Called with the GIL by a Python function of the engine whose callable raised: keeps the
 // pending Python exception on this thread for setEngineError and answers the message the
@@ -52,5 +56,18 @@ void setEngineError(const KOLException& error, const QString& text, IZANParser* 
 QString keepHostError(const QString& functionName);
 // Drops what keepHostError kept on this thread (at the end of every call into the engine).
 void dropHostError();
+
+// What keepHostError kept on a thread, carried to another: a table's rows are evaluated on
+// threads of their own, and the error reaches Python on the thread that called.
+struct HostError {
+    QString message;
+    PyObject* exception = nullptr; // owned; dropped with the GIL
+};
+// Takes what this thread kept (needs no GIL).
+HostError takeHostError();
+// Makes error what this thread kept, for the next setEngineError or setRowError; with the GIL.
+void restoreHostError(HostError&& error);
+// With the GIL.
+void dropHostError(HostError& error);
 
 } // namespace zanpy
