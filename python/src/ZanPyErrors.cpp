@@ -2,6 +2,8 @@
 
 #include "ZanPyValues.h"
 
+#include <algorithm>
+
 namespace zanpy {
 
 namespace {
@@ -86,22 +88,29 @@ void setCausedError(const QString& message, int position, const QString& text, i
 {
     HostError host;
     std::swap(host, t_hostError);
-    const bool causedByHost = host.exception && host.message == message;
-    if (causedByHost && !PyObject_IsInstance(host.exception, PyExc_Exception)) {
-        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(host.exception)), host.exception);
-        Py_DECREF(host.exception);
+    PyObject* cause = nullptr;
+    for (auto& kept : host.kept) {
+        if (kept.first == message) {
+            std::swap(cause, kept.second);
+            break;
+        }
+    }
+    dropHostError(host);
+    if (cause && !PyObject_IsInstance(cause, PyExc_Exception)) {
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(cause)), cause);
+        Py_DECREF(cause);
         return;
     }
     setZanError(message, position, text, row);
-    if (causedByHost) {
+    if (cause) {
         PyObject *type, *value, *traceback;
         PyErr_Fetch(&type, &value, &traceback);
         PyErr_NormalizeException(&type, &value, &traceback);
         if (value)
-            PyException_SetCause(value, Py_NewRef(host.exception));
+            PyException_SetCause(value, Py_NewRef(cause));
         PyErr_Restore(type, value, traceback);
+        Py_DECREF(cause);
     }
-    Py_XDECREF(host.exception);
 }
 
 } // namespace
@@ -138,9 +147,19 @@ QString keepHostError(const QString& functionName)
                                              : QStringLiteral("Function [%1] raised %2: %3").arg(functionName, typeName, detail);
     Py_XDECREF(type);
     Py_XDECREF(traceback);
-    dropHostError();
-    t_hostError.message = message;
-    t_hostError.exception = value;
+    auto& kept = t_hostError.kept;
+    const bool known = std::any_of(kept.begin(), kept.end(), [&](const auto& entry) { return entry.first == message; });
+    // An interruption is kept beyond the limit: it must reach Python whatever else was kept.
+    const bool interrupt = value && !PyObject_IsInstance(value, PyExc_Exception);
+    if (value && !known && (kept.size() < keptHostErrors || interrupt)) {
+        try {
+            kept.emplace_back(message, value);
+            value = nullptr;
+        } catch (...) {
+            // Without room the exception goes; the error has no cause then.
+        }
+    }
+    Py_XDECREF(value);
     return message;
 }
 
@@ -164,8 +183,21 @@ void restoreHostError(HostError&& error)
 
 void dropHostError(HostError& error)
 {
-    Py_CLEAR(error.exception);
-    error.message.clear();
+    for (auto& kept : error.kept)
+        Py_XDECREF(kept.second);
+    error.kept.clear();
+}
+
+bool raiseInterrupt(HostError& error)
+{
+    for (auto& kept : error.kept) {
+        if (!PyObject_IsInstance(kept.second, PyExc_Exception)) {
+            PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(kept.second)), kept.second);
+            dropHostError(error);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace zanpy

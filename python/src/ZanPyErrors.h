@@ -52,16 +52,19 @@ void setRowError(const ZANBatchException& error, const QString& text);
 
 // Called with the GIL by a Python function of the engine whose callable raised: keeps the
 // pending Python exception on this thread for setEngineError and answers the message the
-// engine's error carries, "Function [NAME] raised TYPE: TEXT".
+// engine's error carries, "Function [NAME] raised TYPE: TEXT". An evaluation may go on past a
+// raising call (a table's rows are evaluated a chunk at a time) before it raises the error of
+// one of them, which is found by its message: the first exception of each message is kept,
+// for up to keptHostErrors messages.
 QString keepHostError(const QString& functionName);
+constexpr size_t keptHostErrors = 64;
 // Drops what keepHostError kept on this thread (at the end of every call into the engine).
 void dropHostError();
 
 // What keepHostError kept on a thread, carried to another: a table's rows are evaluated on
 // threads of their own, and the error reaches Python on the thread that called.
 struct HostError {
-    QString message;
-    PyObject* exception = nullptr; // owned; dropped with the GIL
+    std::vector<std::pair<QString, PyObject*>> kept; // message, exception (owned; dropped with the GIL)
 };
 // Takes what this thread kept (needs no GIL).
 HostError takeHostError();
@@ -69,5 +72,9 @@ HostError takeHostError();
 void restoreHostError(HostError&& error);
 // With the GIL.
 void dropHostError(HostError& error);
+// An exception kept that is no Exception (a KeyboardInterrupt, a SystemExit), which ends the
+// evaluation whatever became of its row: raised as the pending exception, and dropped from
+// error. With the GIL; answers whether there was one.
+bool raiseInterrupt(HostError& error);
 
 } // namespace zanpy

@@ -278,11 +278,14 @@ struct Slice {
 };
 
 // Raises the first failure of the slices (in row order) as the pending Python exception, with
-// the exception of the Python function behind it as its cause; drops the other slices' ones.
-// Answers whether there was one.
+// the exception of the Python function behind it as its cause, or a KeyboardInterrupt or
+// SystemExit a Python function raised on any row (whose row may have been collected as an
+// error); drops what the slices kept. Answers whether there was one.
 bool raiseFirstFailure(std::vector<Slice>& slices, const QString& text)
 {
     bool raised = false;
+    for (Slice& slice : slices)
+        raised = raised || raiseInterrupt(slice.host);
     for (Slice& slice : slices) {
         if (slice.failure && !raised) {
             raised = true;
