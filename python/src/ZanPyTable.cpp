@@ -122,29 +122,55 @@ bool isNullItem(PyObject* item, PyObject* nulls, bool nanIsNull)
     return nanIsNull && PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item));
 }
 
-// Converts each item of a sequence of Python objects into the column's rows by the type table
+// The items of a column of objects: a list or tuple, or a contiguous NumPy array of objects
+// (read through its array interface, without a list made of it); kept alive by hold.
+PyObject* const* objectItems(const QString& name, PyObject* values, int64_t rows, py::object& hold)
+{
+    if (PyList_Check(values) || PyTuple_Check(values)) {
+        hold = py::reinterpret_borrow<py::object>(values);
+        if (PySequence_Fast_GET_SIZE(values) < rows)
+            throw ColumnFault{QStringLiteral("Column [%1] has fewer rows than the table").arg(name)};
+        return PySequence_Fast_ITEMS(values);
+    }
+    hold = py::reinterpret_borrow<py::object>(values);
+    const py::dict interface = hold.attr("__array_interface__");
+    const auto shape = interface["shape"].cast<py::tuple>();
+    if (interface["typestr"].cast<std::string>() != "|O" || !interface["strides"].is_none() || shape.size() != 1
+        || shape[0].cast<int64_t>() < rows)
+        throw ColumnFault{QStringLiteral("Column [%1] is no contiguous array of the table's rows of objects").arg(name)};
+    return reinterpret_cast<PyObject* const*>(interface["data"].cast<py::tuple>()[0].cast<uintptr_t>());
+}
+
+// Appends the UTF-8 bytes of a str, by the type table (a lone surrogate is refused); ASCII
+// text is copied from the str as it is.
+void appendUtf8(PyObject* value, std::string& text, std::string& scratch)
+{
+    if (PyUnicode_Check(value) && PyUnicode_IS_COMPACT_ASCII(value)) {
+        text.append(static_cast<const char*>(PyUnicode_DATA(value)), size_t(PyUnicode_GET_LENGTH(value)));
+        return;
+    }
+    toUtf8(value, scratch);
+    text += scratch;
+}
+
+// Converts each item of a column of Python objects into the column's rows by the type table
 // (the conversions of a variable's value), nulls into the validity bitmap.
-ZANColumn objectColumn(const QString& name, unsigned char type, PyObject* sequence, int64_t rows, PyObject* nulls,
+ZANColumn objectColumn(const QString& name, unsigned char type, PyObject* const* item, int64_t rows, PyObject* nulls,
                        OwnedColumn& out)
 {
-    PyObject* items = PySequence_Fast(sequence, "a column of objects is a sequence");
-    if (!items)
-        throw py::error_already_set();
-    py::object hold = py::reinterpret_steal<py::object>(items);
-    if (PySequence_Fast_GET_SIZE(items) < rows)
-        throw ColumnFault{QStringLiteral("Column [%1] has fewer rows than the table").arg(name)};
-    PyObject** item = PySequence_Fast_ITEMS(items);
     const int64_t size = valueSize(type);
-    if (type == T::String)
+    if (type == T::String) {
         out.offsets.assign(size_t(rows) + 1, 0);
-    else if (size > 0)
+        out.text.reserve(size_t(rows) * 8);
+    } else if (size > 0) {
         out.values.assign(size_t(rows * size), 0);
-    else
+    } else {
         throw ColumnFault{QStringLiteral("Column [%1]: a column of %2 cannot be evaluated as a table")
                               .arg(name, zanDataTypeName(type))};
+    }
     out.validity.assign(size_t(bitmapBytes(rows)), 0);
     unsigned char* values = out.values.data();
-    std::string one;
+    std::string scratch;
     for (int64_t row = 0; row < rows; ++row) {
         PyObject* value = item[row];
         if (isNullItem(value, nulls, type != T::Float)) {
@@ -185,8 +211,7 @@ ZANColumn objectColumn(const QString& name, unsigned char type, PyObject* sequen
                 break;
             }
             case T::String:
-                toUtf8(value, one);
-                out.text += one;
+                appendUtf8(value, out.text, scratch);
                 out.offsets[size_t(row) + 1] = int64_t(out.text.size());
                 break;
             }
@@ -201,7 +226,8 @@ ZANColumn objectColumn(const QString& name, unsigned char type, PyObject* sequen
 
 // One column as the package's Python part describes it: (name, type id, layout, values,
 // offsets, validity, bit offset). values, offsets and validity are buffers (None where the
-// layout has none); for the layout of objects, values is a sequence. Every buffer is checked
+// layout has none); for the layout of objects, values is a list, a tuple or a NumPy array of
+// objects (the description holds it while the rows are read). Every buffer is checked
 // to hold the rows it is to give.
 ZANColumn describeColumn(const py::handle& description, int64_t rows, PyObject* nulls, ColumnStore& store)
 {
@@ -220,8 +246,10 @@ ZANColumn describeColumn(const py::handle& description, int64_t rows, PyObject* 
     };
 
     if (layout == layoutObjects) {
+        py::object hold;
+        PyObject* const* items = objectItems(name, entry[3].ptr(), rows, hold);
         store.owned.push_back(std::make_unique<OwnedColumn>());
-        return objectColumn(name, type, entry[3].ptr(), rows, nulls, *store.owned.back());
+        return objectColumn(name, type, items, rows, nulls, *store.owned.back());
     }
     const uint8_t* validity = nullptr;
     if (!entry[5].is_none()) {

@@ -119,7 +119,8 @@ class _Column:
 
     def _read(self, data):
         if _pd is not None and isinstance(data, (_pd.Series, _pd.Index)):
-            data = data.array
+            # A NumPy dtype's column is its array, in place; another's is its extension array.
+            data = data.to_numpy(copy=False) if isinstance(data.dtype, _np.dtype) else data.array
         if _pd is not None and isinstance(data, _pd.api.extensions.ExtensionArray):
             self._read_extension(data)
         elif isinstance(data, _np.ma.MaskedArray):
@@ -136,7 +137,7 @@ class _Column:
             if self.array.ndim != 1:
                 raise _error(f"Column [{self.name}] is not one-dimensional")
             if self.array.dtype.kind in "OU":
-                self.objects = self.array.astype(object, copy=False).tolist()
+                self.objects = _np.ascontiguousarray(self.array, dtype=object)
                 self.array = None
 
     def _read_extension(self, data):
@@ -153,9 +154,9 @@ class _Column:
         elif hasattr(data, "_ndarray") and data._ndarray.dtype.kind == "M":
             self.array = data._ndarray  # datetime64 in a pandas array
         elif hasattr(data, "_ndarray") and data._ndarray.dtype == object:
-            self.objects = data._ndarray.tolist()  # pandas' own text: str and NA
+            self.objects = _np.ascontiguousarray(data._ndarray)  # pandas' own text: str and NA
         else:
-            self.objects = _np.asarray(data, dtype=object).tolist()
+            self.objects = _np.ascontiguousarray(_np.asarray(data, dtype=object))
 
     def _read_arrow(self, data):
         chunked = getattr(data, "_pa_array", None)
