@@ -57,12 +57,14 @@ def float_case(rows, repeat):
         "rule.evaluate(DataFrame)": lambda: rule.evaluate(frame),
         f"numexpr.evaluate (threads {numexpr.get_num_threads()})": lambda: numexpr.evaluate("a * b + c", local_dict=arrays),
         "pandas.eval(engine='python')": lambda: pd.eval("a * b + c", engine="python", local_dict=series),
+        "DataFrame.eval(engine='python')": lambda: frame.eval("a * b + c", engine="python"),
     }, repeat)
     report(f"a * b + c, {rows:,} float64 rows", best)
-    rule_time, frame_time, numexpr_time, pandas_time = best.values()
+    rule_time, frame_time, numexpr_time, pandas_time, frame_eval_time = best.values()
     print(f"  {'ratio rule / numexpr':58} {rule_time / numexpr_time:9.2f}   (target: at most 1)")
     print(f"  {'ratio pandas.eval / rule':58} {pandas_time / rule_time:9.2f}   (target: at least 3)")
     print(f"  {'ratio pandas.eval / rule.evaluate(DataFrame)':58} {pandas_time / frame_time:9.2f}")
+    print(f"  {'ratio DataFrame.eval / rule.evaluate(DataFrame)':58} {frame_eval_time / frame_time:9.2f}")
 
 
 def pred_case(rows, repeat):

@@ -13,9 +13,6 @@ distributed = pytest.importorskip("distributed")
 import zanengine as zan  # noqa: E402
 import zanengine.dask  # noqa: E402
 
-# distributed's own use of tornado warns on this Python.
-pytestmark = pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")
-
 ROWS = 2_000_000
 PARTITIONS = 8
 PRED = "((s1 = 'MOW') Or (s2 = 'RU')) And ((a >= 15) Or (c < 2))"
