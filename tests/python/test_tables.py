@@ -111,10 +111,12 @@ def test_columns_of_numpy_arrays_masked_arrays_and_lists_read_alike():
             assert got == expected
 
 
-def test_numeric_columns_of_other_widths_are_converted_to_the_declared_type():
+def test_numeric_columns_of_other_widths_or_strides_are_converted_to_the_declared_type():
     rule = zan.compile("x + y", x=zan.Float, y=zan.Int64)
     table = {"x": np.array([1, 2, 3], dtype=np.int16), "y": np.array([10, 20, 30], dtype=np.uint32)}
     assert rule.evaluate(table).tolist() == [11.0, 22.0, 33.0]
+    strided = {"x": np.arange(6.0)[::2], "y": np.arange(12, dtype=np.int64).reshape(3, 4)[:, 1]}
+    assert rule.evaluate(strided).tolist() == [1.0, 7.0, 13.0]
 
 
 @pytest.mark.parametrize("text, numpy_dtype, pandas_dtype", [
