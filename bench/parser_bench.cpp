@@ -363,19 +363,56 @@ void BM_ParseSymbolRun(benchmark::State& state)
 }
 BENCHMARK(BM_ParseSymbolRun)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
-// Evaluating a chain of string concatenations: linear in the number of terms.
+// A chain of string concatenations 'ab' + 'ab' + ... of n links.
+KoString stringChain(int64_t links)
+{
+    QString text = QStringLiteral("'ab'");
+    text.reserve(int(links) * 7);
+    for (int64_t i = 1; i < links; ++i)
+        text += QStringLiteral(" + 'ab'");
+    return text;
+}
+
+// Evaluating a chain of string concatenations again and again: linear in the number of terms.
+// Argument 1 is the plan a tree evaluated more than once runs (compiled before the first
+// measured run, so that a few runs of a million links do not measure the walk and the compiling
+// instead); 0 walks the tree every time.
 void BM_EvaluateStringChain(benchmark::State& state)
 {
     KoComPtr<CZANEngine> engine(new CZANEngine());
-    KoComPtr<IZANParser> parser(engine->createParser(), true);
-    QString text = QStringLiteral("'ab'");
-    for (int64_t i = 1; i < state.range(0); ++i)
-        text += QStringLiteral(" + 'ab'");
-    parser->setExpression(text, nullptr, nullptr, nullptr, nullptr, nullptr);
+    KoComPtr<CZANParser> parser(new CZANParser(engine, engine->dataTypeCenterObj(), engine->functionCenterObj()));
+    parser->setPlanUse(state.range(1) ? ZANPlanUse::Tiered : ZANPlanUse::Never);
+    parser->setExpression(stringChain(state.range(0)), nullptr, nullptr, nullptr, nullptr, nullptr);
+    parser->evaluate(nullptr, nullptr, nullptr);
+    parser->evaluate(nullptr, nullptr, nullptr);
     for (auto _ : state)
         parser->evaluate(nullptr, nullptr, nullptr);
     state.SetComplexityN(state.range(0));
+    state.SetLabel(state.range(1) ? "plan" : "walk");
 }
-BENCHMARK(BM_EvaluateStringChain)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_EvaluateStringChain)
+    ->ArgsProduct({benchmark::CreateRange(1000, 1000000, 10), {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_EvaluateStringChain)
+    ->ArgsProduct({benchmark::CreateRange(1000, 1000000, 10), {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// Simplifying the chain into one constant (the parse of each run not measured).
+void BM_SimplifyStringChain(benchmark::State& state)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    const KoString text = stringChain(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        parser->setExpression(text, nullptr, nullptr, nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        parser->simplify();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SimplifyStringChain)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace

@@ -69,6 +69,25 @@ void BM_Replace(benchmark::State& state)
     evaluate(state, QStringLiteral("Replace(T, 'ipsum', 'dolor sit')"), textOf(state.range(0)));
 }
 
+// Every character a match, replaced by a longer text: the result is made once at its size.
+void BM_ReplaceEveryCharacterLonger(benchmark::State& state)
+{
+    evaluate(state, QStringLiteral("Replace(T, 'a', 'bb')"), QString(int(state.range(0)), QLatin1Char('a')));
+}
+
+// A pattern of 1,000 characters that nearly matches at every shift of the text.
+void BM_PosNearlyEverywhere(benchmark::State& state)
+{
+    evaluate(state, QStringLiteral("Pos('b' + Copy(T, 1, 999), T)"), QString(int(state.range(0)), QLatin1Char('a')));
+}
+
+// A format of n pattern letters in one run (n / 4 four-digit years): one pass over it.
+void BM_FormatDateTimeLongFormat(benchmark::State& state)
+{
+    evaluate(state, QStringLiteral("FormatDateTime(T, \"2019-01-01 10:30\")"),
+             QString(int(state.range(0)), QLatin1Char('y')));
+}
+
 // The pattern is found only at the very end, ignoring case.
 void BM_PosAtEnd(benchmark::State& state)
 {
@@ -100,6 +119,11 @@ BENCHMARK(BM_RegExprReplaceNoMatch) ZAN_STRING_SIZES;
 BENCHMARK(BM_Replace) ZAN_STRING_SIZES;
 BENCHMARK(BM_PosAtEnd) ZAN_STRING_SIZES;
 BENCHMARK(BM_GetHZPY) ZAN_STRING_SIZES;
+#define ZAN_LONG_SIZES ->RangeMultiplier(10)->Range(10 * 1000, 1000 * 1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond)
+
+BENCHMARK(BM_ReplaceEveryCharacterLonger) ZAN_LONG_SIZES;
+BENCHMARK(BM_PosNearlyEverywhere) ZAN_LONG_SIZES;
+BENCHMARK(BM_FormatDateTimeLongFormat) ZAN_LONG_SIZES;
 BENCHMARK(BM_RegExprCatastrophic)->Arg(30)->Arg(1000)->Arg(100 * kilo)->Arg(kilo * kilo)->Unit(benchmark::kMillisecond);
 
 } // namespace

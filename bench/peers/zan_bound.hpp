@@ -14,6 +14,8 @@
 // functions Sqrt, Sin and Cos and the power operator ^.
 #pragma once
 
+#include "zan_spelling.h"
+
 #include <zan/ZANClient.h>
 
 #include <QString>
@@ -25,14 +27,7 @@ namespace bench {
 struct ZanBoundEngine {
   static constexpr const char* kName = "zan_bound";
 
-  static const char* dialect(const Case& c) {
-    return respell(c, {{"hypot", "Sqrt(a*a + b*b)"},
-                       {"trig_pow", "Sin(a)*Cos(b) + a^2"},
-                       {"logic", "(a > b) And (c < 3)"},
-                       {"and3", "(a > b) And (b < c) And (c < 3)"},
-                       {"str_eq", "(s1 + s2) = 'helloworld'"},
-                       {"pred", "((s1 = 'MOW') Or (s2 = 'RU')) And ((a >= 1.5) Or (c < 2))"}});
-  }
+  static const char* dialect(const Case& c) { return zanSpelling(c); }
 
   ZANVariableTable table;
   KoComPtr<IZANEngine> engine;

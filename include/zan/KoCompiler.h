@@ -36,6 +36,25 @@
 #  define KO_PREFETCH_WRITE(address) ((void)(address))
 #endif
 
+// A pointer through which nothing else of its scope is reached, so that a loop over it may be
+// vectorised without a run-time check of overlap.
+#if defined(__GNUC__) || defined(__clang__) || defined(_MSC_VER)
+#  define KO_RESTRICT __restrict
+#else
+#  define KO_RESTRICT
+#endif
+
+// Clear (AND) or set (OR) bits of a byte whose other bits another thread may change at the
+// same time (relaxed: no order with other memory).
+#if defined(_MSC_VER) && !defined(__clang__)
+#  include <intrin.h>
+#  define KO_ATOMIC_AND_BYTE(byte, bits) _InterlockedAnd8(reinterpret_cast<volatile char*>(&(byte)), char(bits))
+#  define KO_ATOMIC_OR_BYTE(byte, bits) _InterlockedOr8(reinterpret_cast<volatile char*>(&(byte)), char(bits))
+#else
+#  define KO_ATOMIC_AND_BYTE(byte, bits) __atomic_fetch_and(&(byte), (bits), __ATOMIC_RELAXED)
+#  define KO_ATOMIC_OR_BYTE(byte, bits) __atomic_fetch_or(&(byte), (bits), __ATOMIC_RELAXED)
+#endif
+
 // A variable in the thread's own storage that a library opened at run time still reaches with
 // one load (the initial-exec model of the ELF platforms; MSVC's thread storage is reached so).
 // Declared only through KoThreadLocal.h.

@@ -1,6 +1,6 @@
 // What a host program uses instead of raw interface pointers: the client value classes, the
 // adapters a host derives its callbacks from, the string and variant holders, the engine
-// loader and the variable table.
+// loader, the variable table and batch evaluation over columns (ZANBatch.h).
 //
 // A value class (ZANEngine, ZANParser, ZANNode, ZANData, ...) holds one counted pointer to its
 // interface, with KoComPtr's semantics, and offers the interface's operations as member
@@ -9,6 +9,7 @@
 // and the variable table is written in the headers and rests only on the interfaces.
 #pragma once
 
+#include "ZANBatch.h"
 #include "ZANClientClasses.h"
 #include "ZANDataTypeList.h"
 #include "ZANEngine.h"

@@ -1,4 +1,4 @@
-#include <zan/common/KoCompare.h>
+#include "KoCompareInline.h"
 
 #include <cmath>
 
@@ -11,17 +11,14 @@ inline int sign(int value)
 
 } // namespace
 
-// a == b first so that equal infinities are the same value (their difference is NaN).
 bool sameValue(double a, double b, double epsilon)
 {
-    return a == b || std::fabs(a - b) <= epsilon;
+    return koSameValue(a, b, epsilon);
 }
 
 KOLValueRelationship compareValue(double a, double b, double epsilon)
 {
-    if (sameValue(a, b, epsilon))
-        return vrEqualsValue;
-    return a < b ? vrLessThan : vrGreaterThan;
+    return koCompareValue(a, b, epsilon);
 }
 
 bool isZero(double x, double epsilon)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // Date-time values are wall-clock: the date and time fields are what counts. QDateTime values
 // made here use Qt::UTC only as a zone-free container, so that no daylight-saving gap or
@@ -168,22 +169,152 @@ QDate calendarDate(int count, int64_t year, int64_t month = 1, int64_t day = 1)
     return date;
 }
 
-// Copies pattern without the unquoted zone letter t: a value carries no zone to write. Quoted
-// text ('...', '' for an apostrophe) is kept as it stands.
-QString withoutZoneLetter(const QString& pattern)
+// Writes the apostrophe-quoted text that starts at *at ('' inside for one apostrophe; a
+// lone '' is one apostrophe; an unclosed quote runs to the end) and moves *at past it.
+void quotedText(const QString& pattern, int* at, QString* out)
 {
-    QString out;
-    out.reserve(pattern.size());
-    bool quoted = false;
-    for (const QChar c : pattern) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        else if (!quoted && c == QLatin1Char('t'))
-            continue;
-        out += c;
+    const int size = pattern.size();
+    int i = *at;
+    if (i + 1 < size && pattern.at(i + 1) == QLatin1Char('\'')) {
+        *at = i + 2;
+        if (out)
+            *out += QLatin1Char('\'');
+        return;
     }
-    return out;
+    for (++i; i < size; ++i) {
+        if (pattern.at(i) == QLatin1Char('\'')) {
+            if (i + 1 < size && pattern.at(i + 1) == QLatin1Char('\'')) {
+                ++i;
+            } else {
+                ++i;
+                break;
+            }
+        }
+        if (out)
+            *out += pattern.at(i);
+    }
+    *at = i;
 }
+
+// Writes a date time with Qt's QDateTime::toString pattern language in one pass over the
+// pattern. Each field (a run of one pattern letter, as long as one field of it takes) is
+// written by Qt itself from that field alone, and the text of each kind of field is made once:
+// Qt scans the rest of a run at every field and the whole pattern at every hour, which made a
+// long pattern quadratic. The zone letter t writes nothing (a value carries no zone).
+class PatternWriter {
+public:
+    PatternWriter(const QDateTime& moment, const QString& pattern) : m_moment(moment), m_pattern(pattern)
+    {
+        // An am/pm mark anywhere outside quotes puts h and hh on the 12-hour clock, as in Qt;
+        // they are then written from the 12-hour reading with the mark left out.
+        const int size = pattern.size();
+        for (int i = 0; i < size;) {
+            const QChar c = pattern.at(i);
+            if (c == QLatin1Char('\'')) {
+                quotedText(pattern, &i, nullptr);
+                continue;
+            }
+            if (c == QLatin1Char('a') || c == QLatin1Char('A')) {
+                const QTime time = moment.time();
+                const int hour = time.hour() > 12 ? time.hour() - 12 : time.hour() == 0 ? 12 : time.hour();
+                m_hourMoment = QDateTime(moment.date(), QTime(hour, time.minute(), time.second(), time.msec()), Qt::UTC);
+                break;
+            }
+            ++i;
+        }
+    }
+
+    QString write()
+    {
+        QString out;
+        out.reserve(m_pattern.size());
+        const int size = m_pattern.size();
+        for (int i = 0; i < size;) {
+            const QChar c = m_pattern.at(i);
+            if (c == QLatin1Char('\'')) {
+                quotedText(m_pattern, &i, &out);
+                continue;
+            }
+            int run = 1;
+            while (i + run < size && m_pattern.at(i + run) == c)
+                ++run;
+            const char16_t letter = c.unicode();
+            switch (letter) {
+            case u'a':
+            case u'A': {
+                // One mark at a time: a with a p after it (A with P) is one mark.
+                const bool pair = i + 1 < size && m_pattern.at(i + 1).unicode() == (letter == u'a' ? u'p' : u'P');
+                out += field(letter, pair ? 2 : 1);
+                i += pair ? 2 : 1;
+                continue;
+            }
+            case u't':
+                break;
+            case u'y':
+            case u'M':
+            case u'd':
+            case u'h':
+            case u'H':
+            case u'm':
+            case u's':
+            case u'z':
+                for (int left = run; left > 0;) {
+                    const int take = fieldLength(letter, left);
+                    out += field(letter, take);
+                    left -= take;
+                }
+                break;
+            default:
+                out.append(m_pattern.constData() + i, run);
+                break;
+            }
+            i += run;
+        }
+        return out;
+    }
+
+private:
+    // How many letters of a run of left the next field takes.
+    static int fieldLength(char16_t letter, int left)
+    {
+        switch (letter) {
+        case u'y':
+            return left >= 4 ? 4 : left >= 2 ? 2 : 1;
+        case u'M':
+        case u'd':
+            return std::min(left, 4);
+        case u'z':
+            return left >= 3 ? 3 : 1;
+        default:
+            return std::min(left, 2);
+        }
+    }
+
+    // The text of count letters (a and A with count 2: ap, AP), made once.
+    const QString& field(char16_t letter, int count)
+    {
+        for (const Field& known : m_fields) {
+            if (known.letter == letter && known.count == count)
+                return known.text;
+        }
+        QString letters(count, QChar(letter));
+        if (count == 2 && (letter == u'a' || letter == u'A'))
+            letters = letter == u'a' ? QStringLiteral("ap") : QStringLiteral("AP");
+        const bool twelveHour = letter == u'h' && m_hourMoment.isValid();
+        m_fields.push_back({letter, count, (twelveHour ? m_hourMoment : m_moment).toString(letters)});
+        return m_fields.back().text;
+    }
+
+    struct Field {
+        char16_t letter;
+        int count;
+        QString text;
+    };
+    const QDateTime& m_moment;
+    const QString& m_pattern;
+    QDateTime m_hourMoment; // valid when hours are on the 12-hour clock
+    std::vector<Field> m_fields;
+};
 
 // Milliseconds from a fraction written after the decimal point: ".5" is 500 ms.
 int fractionMsecs(const QString& digits)
@@ -533,7 +664,10 @@ int64_t wholeMonthBetween(double start, double end, int64_t statDay)
 
 KoString dateTimeToStr(double value, const KoString& pattern)
 {
-    return doubleToDateTime(value).toString(withoutZoneLetter(pattern));
+    const QDateTime moment = doubleToDateTime(value);
+    if (!moment.isValid())
+        return KoString();
+    return PatternWriter(moment, pattern).write();
 }
 
 bool sameDateTime(double a, double b)

@@ -55,7 +55,8 @@ double fRound(double x, int digits, double epsilon)
         return x;
     // Scaling by an exact power of ten (up to 10^22) and dividing back rounds once each way, so
     // the result is the double nearest to the rounded decimal.
-    const double scale = std::pow(10.0, std::abs(digits));
+    // (In double: the magnitude of the most negative int is no int.)
+    const double scale = std::pow(10.0, std::fabs(double(digits)));
     const double scaled = digits >= 0 ? x * scale : x / scale;
     // From 2^53 on every double is an integer: nothing to round at this scale.
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 9007199254740992.0)

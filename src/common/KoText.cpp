@@ -4,7 +4,10 @@
 
 #include <QTextBoundaryFinder>
 
+#include <QStringMatcher>
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -12,6 +15,53 @@ inline bool isTrimmed(QChar c)
 {
     return c.unicode() <= 32;
 }
+
+// The occurrences of one pattern, found in time linear in the text whatever the pattern: a
+// short pattern through Qt's matcher (at most its length of comparisons a character), a long
+// one by Knuth-Morris-Pratt, where a search that compares the whole window at every shift would
+// take the text's length times the pattern's (a million 'a' against 'b' and 9,999 'a').
+class TextSearch {
+public:
+    explicit TextSearch(const KoString& pattern) : m_pattern(pattern), m_matcher(pattern, Qt::CaseSensitive)
+    {
+        const int size = pattern.size();
+        if (size <= kShortPattern)
+            return;
+        // m_border[i]: the length of the longest proper border of pattern[0..i].
+        const QChar* p = pattern.constData();
+        m_border.assign(size_t(size), 0);
+        for (int i = 1, k = 0; i < size; ++i) {
+            while (k > 0 && p[i] != p[k])
+                k = m_border[size_t(k - 1)];
+            if (p[i] == p[k])
+                ++k;
+            m_border[size_t(i)] = k;
+        }
+    }
+
+    // The 0-based index of the first occurrence at or after from, or -1.
+    int indexIn(const KoString& text, int from) const
+    {
+        if (m_border.empty())
+            return m_matcher.indexIn(text, from);
+        const QChar* t = text.constData();
+        const QChar* p = m_pattern.constData();
+        const int size = m_pattern.size();
+        for (int i = from, k = 0; i < text.size(); ++i) {
+            while (k > 0 && t[i] != p[k])
+                k = m_border[size_t(k - 1)];
+            if (t[i] == p[k] && ++k == size)
+                return i - size + 1;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr int kShortPattern = 16;
+    KoString m_pattern;
+    QStringMatcher m_matcher;
+    std::vector<int> m_border;
+};
 
 } // namespace
 
@@ -51,7 +101,7 @@ int pos(const KoString& pattern, const KoString& text)
 {
     if (pattern.isEmpty())
         return -1;
-    return text.indexOf(pattern, 0, Qt::CaseSensitive);
+    return TextSearch(pattern).indexIn(text, 0);
 }
 
 KoString copy(const KoString& text, int index, int count)
@@ -143,14 +193,31 @@ void checkTextLength(int64_t length)
         throw KOLException(format(getKOLi18nStr("A text of %s characters is too long"), QString::number(length), QString()), -1);
 }
 
+// Two passes over the text: the occurrences counted, so that the result is made once at its
+// final size, then the pieces copied into it.
 KoString stringReplace(const KoString& text, const KoString& pattern, const KoString& replacement)
 {
     if (pattern.isEmpty())
         return text;
-    if (replacement.size() > pattern.size())
-        checkTextLength(text.size() + int64_t(text.count(pattern)) * (replacement.size() - pattern.size()));
-    KoString result = text;
-    return result.replace(pattern, replacement, Qt::CaseSensitive);
+    const TextSearch search(pattern);
+    const int step = pattern.size();
+    int64_t count = 0;
+    for (int at = search.indexIn(text, 0); at >= 0; at = search.indexIn(text, at + step))
+        ++count;
+    if (count == 0)
+        return text;
+    const int64_t size = text.size() + count * (replacement.size() - step);
+    checkTextLength(size);
+    KoString result(static_cast<int>(size), Qt::Uninitialized);
+    QChar* out = result.data();
+    int from = 0;
+    for (int at = search.indexIn(text, 0); at >= 0; at = search.indexIn(text, at + step)) {
+        out = std::copy(text.constData() + from, text.constData() + at, out);
+        out = std::copy(replacement.constData(), replacement.constData() + replacement.size(), out);
+        from = at + step;
+    }
+    std::copy(text.constData() + from, text.constData() + text.size(), out);
+    return result;
 }
 
 bool containsText(const KoString& text, const KoString& part)

@@ -27,6 +27,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -256,6 +257,34 @@ void callTyped(const ZANCall& call, std::index_sequence<I...>)
 
 } // namespace zan_detail
 
+struct ZANBody;
+struct ZANColumnCall;
+
+// A body's column form: the same computation over the rows of a chunk (ZANColumns.h).
+using ZANColumnBody = void (*)(const ZANColumnCall& call);
+
+// Fills a body's column form when every parameter and the result of Body have a column lane
+// (ZANColumns.h).
+template <auto Body>
+constexpr void zanDeclareColumn(ZANBody& body);
+
+// How a batch evaluation takes an overload whose step it does not call row by row
+// (src/batch/): with its own row selection, or as a conversion of its operand.
+enum class ZANBatchRole : uint8_t {
+    none = 0,
+    // IIF: conditions in order, only the value chosen evaluated (ZANConditionalFunctions.h).
+    choice,
+    // Case: the value, candidates in order up to the first that matches, the value chosen.
+    caseChoice,
+    // A type cast of one operand as zanCopyAs copies it, null when the operand is null.
+    typeCast,
+    // A cast of one non-null operand through the result type's accessors, null for null.
+    nullSkippingCast,
+    // IsNull and IsInvalid of one operand.
+    isNull,
+    isInvalid,
+};
+
 // What a text test is: the texts' equality (as sameStr), its negation, or another.
 enum class ZANTextComparison : uint8_t { other, equal, notEqual };
 
@@ -285,6 +314,24 @@ struct ZANBody {
     double (*doubleUnary)(double) = nullptr;
     double (*doubleBinary)(double, double) = nullptr;
     bool (*doubleTest)(double, double) = nullptr;
+    // The column form (ZANColumns.h): for a typed body whose parameter and result types have
+    // column lanes, or given by the family. It computes what the step computes, row by row,
+    // from operands that are already evaluated; the lanes (ZANLane) say how it reads each
+    // operand and writes its result.
+    ZANColumnBody column = nullptr;
+    uint8_t columnReads[zanMaxParams] = {};
+    uint8_t columnWrites = 0;
+    // The column form also reads text operands in the UTF-8 layout (ZANColumnCall::utf8).
+    bool columnUtf8 = false;
+    // The column form raises nothing: it may compute every row of a chunk, those whose result
+    // nobody reads too (a typed body declared noexcept).
+    bool columnPure = false;
+    // The column form takes operands only of exactly the declared types (no conversion).
+    bool columnOwnTypes = false;
+    // The column form's results are never null: it writes no null flags when a call gives it
+    // none (ZANColumnCall::resultNulls null) and every row is computed.
+    bool columnNeverNull = false;
+    ZANBatchRole batchRole = ZANBatchRole::none;
     // A test of two Floats that also reads their null flags (and maybe the ANSI-nulls
     // answer), as it answers for operands that are not null: one for each ANSI-nulls answer.
     bool (*plainTest[2])(double, double) = {nullptr, nullptr};
@@ -307,7 +354,7 @@ namespace zan_detail {
 template <auto Body, bool AnsiNulls>
 bool plainTest(double a, double b)
 {
-    if constexpr (std::is_same_v<decltype(Body), bool (*)(ZANArg<double>, ZANArg<double>)>)
+    if constexpr (std::is_same_v<typename BodyTraits<decltype(Body)>::Plain, bool (*)(ZANArg<double>, ZANArg<double>)>)
         return Body({a, false}, {b, false});
     else
         return Body({AnsiNulls}, {a, false}, {b, false});
@@ -335,23 +382,25 @@ constexpr ZANBody zanTyped()
     body.planDirect = &zanTypedPlan<Body, true>;
     zan_detail::naturalOperands<Params>(body.planReads, std::make_index_sequence<Traits::arity>());
     body.result = zan_detail::ResultOf<typename Traits::Result>::dataType;
-    if constexpr (std::is_same_v<decltype(Body), double (*)(double)>)
+    using Plain = typename Traits::Plain;
+    if constexpr (std::is_same_v<Plain, double (*)(double)>)
         body.doubleUnary = Body;
-    else if constexpr (std::is_same_v<decltype(Body), double (*)(double, double)>)
+    else if constexpr (std::is_same_v<Plain, double (*)(double, double)>)
         body.doubleBinary = Body;
-    else if constexpr (std::is_same_v<decltype(Body), bool (*)(double, double)>)
+    else if constexpr (std::is_same_v<Plain, bool (*)(double, double)>)
         body.doubleTest = Body;
-    else if constexpr (std::is_same_v<decltype(Body), bool (*)(ZANArg<double>, ZANArg<double>)>
-                       || std::is_same_v<decltype(Body), bool (*)(ZANAnsiNulls, ZANArg<double>, ZANArg<double>)>) {
+    else if constexpr (std::is_same_v<Plain, bool (*)(ZANArg<double>, ZANArg<double>)>
+                       || std::is_same_v<Plain, bool (*)(ZANAnsiNulls, ZANArg<double>, ZANArg<double>)>) {
         body.plainTest[0] = &zan_detail::plainTest<Body, false>;
         body.plainTest[1] = &zan_detail::plainTest<Body, true>;
-    } else if constexpr (std::is_same_v<decltype(Body), bool (*)(bool)>)
+    } else if constexpr (std::is_same_v<Plain, bool (*)(bool)>)
         body.truthUnary = Body;
-    else if constexpr (std::is_same_v<decltype(Body), bool (*)(bool, bool)>)
+    else if constexpr (std::is_same_v<Plain, bool (*)(bool, bool)>)
         body.truthBinary = Body;
     static_assert(zan_detail::countOperands<Params>(std::make_index_sequence<Traits::arity>()) <= zanMaxParams,
                   "too many typed parameters");
     zan_detail::declareOperands<Params>(body.params, body.paramCount, std::make_index_sequence<Traits::arity>());
+    zanDeclareColumn<Body>(body);
     return body;
 }
 
@@ -380,6 +429,40 @@ constexpr ZANBody zanTypedWithPlan(ZANBody typed, ZANPlanBody plan)
     typed.plan = plan;
     typed.planDirect = plan;
     return typed;
+}
+
+// A body with a column form of the family's own, which must compute what the body computes
+// (a form that takes constant operands or text in the UTF-8 layout, say); reads gives each
+// operand's lane (ZANLane), writes the result's.
+constexpr ZANBody zanWithColumn(ZANBody body, ZANColumnBody column, std::initializer_list<uint8_t> reads, uint8_t writes,
+                                bool utf8 = false, bool pure = false)
+{
+    body.column = column;
+    body.columnPure = pure;
+    // A form of the family's own writes its null flags.
+    body.columnNeverNull = false;
+    int i = 0;
+    for (uint8_t lane : reads)
+        body.columnReads[i++] = lane;
+    for (; i < zanMaxParams; ++i)
+        body.columnReads[i] = 0;
+    body.columnWrites = writes;
+    body.columnUtf8 = utf8;
+    return body;
+}
+
+// A column form that takes operands only of exactly the declared types.
+constexpr ZANBody zanColumnOfOwnTypes(ZANBody body)
+{
+    body.columnOwnTypes = true;
+    return body;
+}
+
+// A body that a batch evaluation takes in a way of its own (ZANBatchRole).
+constexpr ZANBody zanInBatchAs(ZANBody body, ZANBatchRole role)
+{
+    body.batchRole = role;
+    return body;
 }
 
 // A typed body of two texts with its test for texts that are not null, for each ANSI-nulls
@@ -658,3 +741,5 @@ public:
     static constexpr auto which = Which;
     CZANOverloadT() : Family(Which) {}
 };
+
+#include "ZANColumns.h"

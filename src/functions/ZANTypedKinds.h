@@ -86,6 +86,16 @@ struct BodyTraits<R (*)(A...)> {
     using Result = std::decay_t<R>;
     using Params = std::tuple<std::decay_t<A>...>;
     static constexpr int arity = sizeof...(A);
+    static constexpr bool pure = false;
+    // The body's type without noexcept, to tell bodies by their shape.
+    using Plain = R (*)(A...);
+};
+
+// A body declared noexcept raises nothing and, as every typed body, depends on its operands
+// alone: it may be computed for rows whose result nobody reads.
+template <class R, class... A>
+struct BodyTraits<R (*)(A...) noexcept> : BodyTraits<R (*)(A...)> {
+    static constexpr bool pure = true;
 };
 
 // Whether a body parameter of type T is read from an operand (the ANSI-nulls answer is not).

@@ -246,6 +246,8 @@ private:
     static const SymbolNames* sharedSymbolNames(CZANFunctionCenter* functions);
     // nextToken for every token but the common one-character ones it tells itself.
     KoString scanToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset, ZANTokenKind prev);
+    // Where a word or symbol token starting at tokStart ends; with argument, at a comma too.
+    int generalTokenEnd(const KoString& text, int tokStart, int offset, ZANTokenKind prev, bool argument);
     void readSymbolNames();
 
     bool isIgnorePrefix(QChar c) const;

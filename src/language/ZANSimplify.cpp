@@ -3,6 +3,7 @@
 // Or and Is taken where they cannot change what the expression evaluates to.
 #include "ZANParser.h"
 
+#include "functions/ZANFunctionCenter.h"
 #include "tree/ZANTreeWalk.h"
 #include "values/ZANDataTypeCenter.h"
 
@@ -11,6 +12,7 @@
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoDateTime.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -148,6 +150,41 @@ public:
         return node->nodeType() != ntBinaryOperator || !tokenIs(node, "Is");
     }
 
+    // Whether node is a + whose left operand is a + of the same overload: a link of a chain
+    // a + b + c + ..., which evaluation computes in place link after link (a string
+    // concatenation appends to the text of the link below, which it takes over).
+    static bool isChainLink(CZANCustomNode* node, CZANCustomNode* left)
+    {
+        return left && isPlus(node) && isPlus(left) && operatorOf(node) == operatorOf(left);
+    }
+    static bool isPlus(CZANCustomNode* node)
+    {
+        return node->nodeType() == ntBinaryOperator && hasOperands(node) && tokenIs(node, "+");
+    }
+
+    // The constant that replaces a chain whose links from its bottom up to top have constant
+    // right operands: top computed once (bound first on an unbound tree, its links from the
+    // bottom up), as folding each link would compute the chain again up to it and keep a
+    // copy of each link's text.
+    NodePtr chainConstant(CZANCustomNode* top)
+    {
+        if (!m_bound) {
+            std::vector<CZANCustomNode*> links;
+            for (CZANCustomNode* link = top->leftChildObj(); isChainLink(link, link->leftChildObj());
+                 link = link->leftChildObj())
+                links.push_back(link);
+            links.push_back(links.empty() ? top->leftChildObj() : links.back()->leftChildObj());
+            try {
+                for (auto it = links.rbegin(); it != links.rend(); ++it)
+                    m_parser.bindNode(*it, nullptr, nullptr, nullptr);
+            } catch (const KOLException&) {
+                zanTakeRaisingNode();
+                return NodePtr(top);
+            }
+        }
+        return constantFrom(top);
+    }
+
 private:
     NodePtr foldFunction(CZANFuncNode* node)
     {
@@ -274,27 +311,63 @@ private:
     }
 
     // Keeps the parameters at kept. When only the chosen value is left (kept holds chosenSize
-    // entries), it replaces the call if it has the call's data type; a constant of another
-    // type (IIF(c, 1, 2.5) binds Float) is the call computed instead, which then evaluates
-    // nothing but constants; anything else leaves the call as it was.
+    // entries), it replaces the call if the call's copy of it is the value itself (chosenStands);
+    // a constant otherwise (IIF(c, 1, 2.5) binds Float) is the call computed instead, which then
+    // evaluates nothing but constants; anything else leaves the call as it was. Fewer
+    // parameters stay only where the call binds the same overload with them: dropping a value
+    // can change which overload fits (the result type with it).
     NodePtr prune(CZANFuncNode* node, const std::vector<int32_t>& kept, size_t chosenSize)
     {
         if (kept.size() == size_t(node->paramCount()))
             return NodePtr(node);
         if (kept.size() == chosenSize) {
             CZANCustomNode* chosen = param(node, kept.back());
-            if (chosen && chosen->dataType() == node->dataType())
+            if (chosen && chosenStands(node, chosen))
                 return NodePtr(chosen);
             return isConstNode(chosen) ? constantFrom(node) : NodePtr(node);
         }
-        std::vector<NodePtr> params;
-        params.reserve(kept.size());
-        for (int32_t index : kept)
-            params.emplace_back(param(node, index));
+        std::vector<NodePtr> all;
+        all.reserve(size_t(node->paramCount()));
+        for (int32_t i = 0; i < node->paramCount(); ++i)
+            all.emplace_back(param(node, i));
         node->deleteParamObjs(0, node->paramCount());
-        for (const NodePtr& each : params)
-            node->addParamObj(each);
+        for (int32_t index : kept)
+            node->addParamObj(all[size_t(index)]);
+        if (!bindsAsBefore(node)) {
+            node->deleteParamObjs(0, node->paramCount());
+            for (const NodePtr& each : all)
+                node->addParamObj(each);
+        }
         return NodePtr(node);
+    }
+
+    // Whether the center binds node's call, as its parameters now stand, to the overload it
+    // holds.
+    bool bindsAsBefore(CZANFuncNode* node)
+    {
+        bool registered = false;
+        CZANCustomFunction* held = node->functionObj();
+        const CZANCustomFunction* chosen =
+            m_parser.functionCenter()->chooseFunctionObj(held, node->paramCount(), node->paramsObj(), &registered);
+        return registered && chosen == held;
+    }
+
+    // Whether the value call copies from chosen reads as chosen's own: the same data type, and
+    // for an Integer (copied by its 32-bit reading) no value that holds more, which only the
+    // Integer * and mod keep (the whole 64-bit product or remainder), or a constant can show.
+    static bool chosenStands(CZANCustomNode* call, CZANCustomNode* chosen)
+    {
+        if (chosen->dataType() != call->dataType())
+            return false;
+        if (call->dataType() != ZANDataTypes::Integer)
+            return true;
+        if (isConstNode(chosen)) {
+            CZANCustomData* value = chosen->dataObj();
+            return value->isNull() || value->asInt64() == int64_t(value->asInteger());
+        }
+        if (!chosen->operatorNodeObj())
+            return true;
+        return !(tokenIs(chosen, "*") || tokenIs(chosen, "mod") || tokenIs(chosen, "%"));
     }
 
     // The operand that replaces node, when it gives the same data type and the same value
@@ -345,15 +418,49 @@ private:
         return NodePtr(new CZANConstNode(node->dataObj()));
     }
 
-    // Whether value's literal reads back as a literal of the same type that writes the same.
+    // Whether value's literal reads back as a literal of the same type that writes the same,
+    // with the same value: not a Float that is no number (inf and nan read as names, -inf as a
+    // minus before one), an Integer that holds more than its 32-bit reading, nor a date time
+    // (or a date-time list's item) finer than the millisecond its text keeps.
     bool readsBack(CZANCustomData* value)
     {
+        const unsigned char type = value->dataType();
+        if (type == ZANDataTypes::Float && !value->isNull() && !std::isfinite(value->asFloat()))
+            return false;
         const KoString literal = zanLiteralOf(value);
         try {
             KoComPtr<CZANCustomData> again = m_parser.createConstData(literal, 0);
-            return again && again->dataType() == value->dataType() && zanLiteralOf(again.get()) == literal;
+            return again && again->dataType() == type && zanLiteralOf(again.get()) == literal
+                && sameReading(value, again.get());
         } catch (const KOLException&) {
             return false;
+        }
+    }
+
+    // Whether two values of one type whose literals are the same hold the same readings.
+    static bool sameReading(CZANCustomData* value, CZANCustomData* again)
+    {
+        if (value->isNull() || again->isNull())
+            return value->isNull() == again->isNull();
+        switch (value->dataType()) {
+        case ZANDataTypes::Integer:
+            return value->asInt64() == again->asInt64();
+        case ZANDataTypes::DateTime:
+            return value->asFloat() == again->asFloat();
+        case ZANDataTypes::DateTimeList: {
+            KoComPtr<IZANListData> items = KoComPtr<IZANData>(value).query<IZANListData>();
+            KoComPtr<IZANListData> read = KoComPtr<IZANData>(again).query<IZANListData>();
+            if (!items || !read || items->count() != read->count())
+                return false;
+            for (int32_t i = 0; i < items->count(); ++i) {
+                if (items->nullValues(i) != read->nullValues(i)
+                    || (!items->nullValues(i) && items->floatValues(i) != read->floatValues(i)))
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return true;
         }
     }
 
@@ -414,10 +521,14 @@ void keepGrouping(CZANCustomNode* replacement, CZANCustomNode* replaced, CZANCus
 
 KoComPtr<CZANCustomNode> CZANParser::foldNode(CZANCustomNode* node, bool ansiNulls)
 {
-    // Children before parents; each node's replacement is stored where the node stood.
+    // Children before parents; each node's replacement is stored where the node stood. A link
+    // of a + chain whose operands are constants waits while its parent continues the chain, so
+    // that the chain is computed once, at the last link whose right operand is a constant.
     struct FoldStage : ZANWalkStage {
         ZANFolder folder;
         NodePtr result;
+        // The waiting link of each chain being walked, innermost last.
+        std::vector<CZANCustomNode*> waiting;
         FoldStage(CZANParser& parser, bool ansiNulls, CZANCustomNode* root) : folder(parser, ansiNulls), result(root) {}
 
         bool enter(const ZANWalkFrame& frame)
@@ -431,22 +542,47 @@ KoComPtr<CZANCustomNode> CZANParser::foldNode(CZANCustomNode* node, bool ansiNul
         }
         void leave(const ZANWalkFrame& frame)
         {
-            NodePtr replacement = folder.fold(frame.node, frame.parent, frame.slot);
-            if (replacement == frame.node)
+            CZANCustomNode* node = frame.node;
+            CZANCustomNode* left = ZANFolder::isPlus(node) ? node->leftChildObj() : nullptr;
+            const bool leftWaits = left && !waiting.empty() && waiting.back() == left;
+            if (leftWaits)
+                waiting.pop_back();
+            const bool foldable = (leftWaits || isConstNode(left)) && isConstNode(node->rightChildObj());
+            if (foldable && continuesChain(frame)) {
+                waiting.push_back(node);
                 return;
-            if (replacement->parentObj() == frame.node)
-                keepGrouping(replacement, frame.node, frame.parent);
-            // Stored while held by replacement: frame.node, released now, may be what held it.
-            if (!frame.parent) {
+            }
+            if (leftWaits && foldable) {
+                store(node, frame.parent, frame.slot, folder.chainConstant(node));
+                return;
+            }
+            // The chain ends below: computed at its last link.
+            if (leftWaits)
+                store(left, node, 0, folder.chainConstant(left));
+            store(node, frame.parent, frame.slot, folder.fold(node, frame.parent, frame.slot));
+        }
+        // Whether node is the left operand of a link of its own chain.
+        static bool continuesChain(const ZANWalkFrame& frame)
+        {
+            return frame.parent && frame.slot == 0 && ZANFolder::isChainLink(frame.parent, frame.node);
+        }
+        void store(CZANCustomNode* node, CZANCustomNode* parent, int32_t slot, const NodePtr& replacement)
+        {
+            if (replacement == node)
+                return;
+            if (replacement->parentObj() == node)
+                keepGrouping(replacement, node, parent);
+            // Stored while held by replacement: node, released now, may be what held it.
+            if (!parent) {
                 result = replacement;
-            } else if (CZANFuncNode* function = frame.parent->funcNodeObj()) {
-                function->replaceParamObj(frame.slot, replacement);
+            } else if (CZANFuncNode* function = parent->funcNodeObj()) {
+                function->replaceParamObj(slot, replacement);
             } else {
-                IZANNode* parent = frame.parent;
-                if (frame.slot == 0)
-                    parent->setLeftChild(replacement.get());
+                IZANNode* parentNode = parent;
+                if (slot == 0)
+                    parentNode->setLeftChild(replacement.get());
                 else
-                    parent->setRightChild(replacement.get());
+                    parentNode->setRightChild(replacement.get());
             }
         }
     } stage(*this, ansiNulls, node);

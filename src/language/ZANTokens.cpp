@@ -358,25 +358,34 @@ int CZANParser::calcIgnoreCodeLength(const KoString& text, int pos, int offset)
     zanError(message, pos + offset - 1);
 }
 
+// The argument's text up to the first comma outside its tokens: the tokens are found as the
+// argument's own parse finds them (a quote, bracket or quotation mark opens a literal only where
+// it starts a token, so that "a[b" is one name here as there), a comma ending a token where the
+// argument ends. Groups, literals, comments and ignored segments keep the commas inside them.
 KoString CZANParser::readParam(const KoString& text, int start, int& end, int offset)
 {
+    const int size = text.size();
+    const QChar* const data = text.constData();
     end = start;
-    while (end < text.size()) {
-        const QChar c = text.at(end);
-        if (c == zanStringQuote)
-            end += calcQuoteStrLength(text, end, offset) + 2;
-        else if (c == zanListOpen)
-            end += calcListConstLength(text, end, offset) + 2;
-        else if (c == zanDateTimeQuote)
-            end += calcDateTimeConstLength(text, end, offset) + 2;
-        else if (c == QLatin1Char('('))
-            end += calcParenthesisLength(text, end + 1, offset) + 2;
-        else if (isIgnorePrefix(c))
-            end += calcIgnoreCodeLength(text, end, offset) + 2;
-        else if (c == zanListSeparator)
-            break;
-        else
+    while (end < size) {
+        const QChar c = data[end];
+        if (c.unicode() <= 32 || c == QLatin1Char(')')) {
             ++end;
+        } else if (c == zanListSeparator) {
+            break;
+        } else if (c == QLatin1Char('(')) {
+            end += calcParenthesisLength(text, end + 1, offset) + 2;
+        } else if (c == zanStringQuote) {
+            end += calcQuoteStrLength(text, end, offset) + 2;
+        } else if (c == zanListOpen) {
+            end += calcListConstLength(text, end, offset) + 2;
+        } else if (c == zanDateTimeQuote) {
+            end += calcDateTimeConstLength(text, end, offset) + 2;
+        } else if (!m_commentPrefix.isNull() && c == m_commentPrefix) {
+            end += calcCommentLength(text, end, offset) + 2;
+        } else {
+            end = generalTokenEnd(text, end, offset, tkNone, true);
+        }
     }
     return text.mid(start, end - start);
 }
@@ -421,6 +430,81 @@ KoString CZANParser::nextToken(const KoString& text, int start, int& tokStart, i
     return scanToken(text, i, tokStart, tokEnd, offset, prev);
 }
 
+// Where the word or symbol token that starts at tokStart ends: a run of word and symbol
+// characters up to a delimiter or the comment prefix (an ignored segment inside it included),
+// a symbol name ending it before or after itself. In an argument list (argument), a comma ends
+// it too, as the end of the argument's text does.
+int CZANParser::generalTokenEnd(const KoString& text, int tokStart, int offset, ZANTokenKind prev, bool argument)
+{
+    const int size = text.size();
+    const QChar* const data = text.constData();
+    const bool comments = !m_commentPrefix.isNull();
+    const bool ignores = !m_ignoreCodeDelimiters.empty();
+    // Asked only when a run of symbol characters is met.
+    const SymbolNames* symbols = nullptr;
+    int end = tokStart;
+    while (end < size) {
+        const QChar c = data[end];
+        const unsigned char cls = classOf(c.unicode());
+        if ((cls & ccDelimiter) || (comments && c == m_commentPrefix) || (argument && c == zanListSeparator))
+            break;
+        if (ignores && isIgnorePrefix(c)) {
+            end += calcIgnoreCodeLength(text, end, offset) + 2;
+            continue;
+        }
+        if (cls & ccWord) {
+            ++end;
+            continue;
+        }
+        const bool sign = c == QLatin1Char('+') || c == QLatin1Char('-');
+        // An exponent's sign belongs to the numeral: 1e-5.
+        if (sign && end - tokStart >= 2) {
+            const QChar before = data[end - 1];
+            if ((before == QLatin1Char('e') || before == QLatin1Char('E'))
+                && isNumeric(text.mid(tokStart, end - 1 - tokStart))) {
+                ++end;
+                continue;
+            }
+        }
+        // A sign where an operand is expected, before a digit or '.', starts a numeral.
+        if (sign && end == tokStart && (prev == tkNone || prev == tkPrefixOperator || prev == tkBinaryOperator)
+            && end + 1 < size && isDigitOrDot(data[end + 1])) {
+            ++end;
+            continue;
+        }
+        // The longest run of symbol characters that names an operator. No name is longer
+        // than the longest symbol name, so no longer run is tried, and nothing is copied.
+        if (!symbols)
+            symbols = &symbolNames();
+        const int s = end;
+        const int limit = std::min(size, s + symbols->longest);
+        // One printable ASCII character (no letter: letters make words) is answered by the
+        // table of one-character names.
+        const char16_t u = c.unicode();
+        const bool oneByTable = u > 32 && u < 128 && symbols->unfolded.empty();
+        int e = s;
+        bool found = false;
+        while (e < limit && !isFixBoundary(data[e]) && !(argument && data[e] == zanListSeparator)) {
+            ++e;
+            const bool named =
+                e == s + 1 && oneByTable ? symbols->single[u] : symbols->contains(trimmedView(text, s, e));
+            if (named) {
+                // A name after other characters ends the token before it.
+                end = s != tokStart ? s : e;
+                found = true;
+                if (s != tokStart)
+                    break;
+            } else if (found) {
+                break;
+            }
+        }
+        if (found)
+            break;
+        end = s + 1;
+    }
+    return end;
+}
+
 Q_NEVER_INLINE KoString CZANParser::scanToken(const KoString& text, int start, int& tokStart, int& tokEnd, int offset,
                                               ZANTokenKind prev)
 {
@@ -451,73 +535,8 @@ Q_NEVER_INLINE KoString CZANParser::scanToken(const KoString& text, int start, i
     } else if (first == QLatin1Char(')')) {
         zanError(getVUNi18nStr("Parenthesis does not match"), tokStart + offset - 1);
     }
-    if (!opens) {
-        const bool comments = !m_commentPrefix.isNull();
-        const bool ignores = !m_ignoreCodeDelimiters.empty();
-        // Asked only when a run of symbol characters is met.
-        const SymbolNames* symbols = nullptr;
-        int end = i;
-        while (end < size) {
-            const QChar c = data[end];
-            const unsigned char cls = classOf(c.unicode());
-            if ((cls & ccDelimiter) || (comments && c == m_commentPrefix))
-                break;
-            if (ignores && isIgnorePrefix(c)) {
-                end += calcIgnoreCodeLength(text, end, offset) + 2;
-                continue;
-            }
-            if (cls & ccWord) {
-                ++end;
-                continue;
-            }
-            const bool sign = c == QLatin1Char('+') || c == QLatin1Char('-');
-            // An exponent's sign belongs to the numeral: 1e-5.
-            if (sign && end - tokStart >= 2) {
-                const QChar before = data[end - 1];
-                if ((before == QLatin1Char('e') || before == QLatin1Char('E'))
-                    && isNumeric(text.mid(tokStart, end - 1 - tokStart))) {
-                    ++end;
-                    continue;
-                }
-            }
-            // A sign where an operand is expected, before a digit or '.', starts a numeral.
-            if (sign && end == tokStart && (prev == tkNone || prev == tkPrefixOperator || prev == tkBinaryOperator)
-                && end + 1 < size && isDigitOrDot(data[end + 1])) {
-                ++end;
-                continue;
-            }
-            // The longest run of symbol characters that names an operator. No name is longer
-            // than the longest symbol name, so no longer run is tried, and nothing is copied.
-            if (!symbols)
-                symbols = &symbolNames();
-            const int s = end;
-            const int limit = std::min(size, s + symbols->longest);
-            // One printable ASCII character (no letter: letters make words) is answered by the
-            // table of one-character names.
-            const char16_t u = c.unicode();
-            const bool oneByTable = u > 32 && u < 128 && symbols->unfolded.empty();
-            int e = s;
-            bool found = false;
-            while (e < limit && !isFixBoundary(data[e])) {
-                ++e;
-                const bool named =
-                    e == s + 1 && oneByTable ? symbols->single[u] : symbols->contains(trimmedView(text, s, e));
-                if (named) {
-                    // A name after other characters ends the token before it.
-                    end = s != tokStart ? s : e;
-                    found = true;
-                    if (s != tokStart)
-                        break;
-                } else if (found) {
-                    break;
-                }
-            }
-            if (found)
-                break;
-            end = s + 1;
-        }
-        tokEnd = end;
-    }
+    if (!opens)
+        tokEnd = generalTokenEnd(text, i, offset, prev, false);
     // The token starts after the blanks: one ASCII character needs no trimming.
     if (tokEnd == tokStart + 1 && first.unicode() < 128)
         return asciiString(first.unicode());

@@ -299,8 +299,13 @@ KoVariant CZANCustomData::asVariant()
     case ZANDataTypes::Float:
     case ZANDataTypes::DateTime:
         return KoVariant(asFloat());
-    case ZANDataTypes::String:
-        return KoVariant(asString());
+    case ZANDataTypes::String: {
+        // A value that is not null carries a text that is not null either, the empty one
+        // included (a join of two null texts, a cut to nothing): a variant holding a null text
+        // reads as a null value wherever it is set.
+        const KoString text = asString();
+        return KoVariant(text.isNull() ? KoString(QLatin1String("")) : text);
+    }
     case ZANDataTypes::Boolean:
         return KoVariant(asBoolean());
     case ZANDataTypes::Interface:

@@ -184,9 +184,18 @@ TEST_F(CastTest, CoalesceBindsByTheCommonTypeAndEvaluatesEveryParameter)
         {"Coalesce(1, bad)", "Integer invalid", nullptr},
         {"Coalesce(bad, 1 div 0)", "Integer invalid", nullptr},
     });
+    // The empty text is null with ANSI nulls off and a value with them on, whatever made it.
     expectModes({
         {"Coalesce('', 'b')", "String b", "String "},
         {"Coalesce(NullString, NullString)", "String null", "String null"},
+        {"Coalesce(NullString + NullString, 'b')", "String b", "String "},
+        {"Coalesce('' + '', 'b')", "String b", "String "},
+        {"Coalesce(Copy('abc', 1, 0), 'b')", "String b", "String "},
+        {"Coalesce(Trim('  '), 'b')", "String b", "String "},
+        {"Coalesce(Replace('a', 'a', ''), 'b')", "String b", "String "},
+        {"Coalesce(CastString('abc', 0), 'b')", "String b", "String "},
+        {"Coalesce(IIF(True, NullString + NullString, 'x'), 'b')", "String b", "String "},
+        {"Coalesce(NullString, Copy('abc', 5, 1), 'b')", "String b", "String "},
     });
 }
 

@@ -119,27 +119,85 @@ TEST_F(ComparisonTest, SixtyFourBitOperandsMeetTheSixtyFourBitComparisons)
     });
 }
 
-TEST_F(ComparisonTest, StringComparisonsFollowTheirCaseRules)
+TEST_F(ComparisonTest, StringComparisonsFollowOneOrderWithCase)
 {
     expectCases({
-        // = and <> and the equality part of >= are case-sensitive.
+        // All six compare with case, by UTF-16 code unit: upper case before lower case.
         {"'abc' = 'ABC'", "Boolean False", "CZANEqualSOperator"},
         {"'abc' <> 'ABC'", "Boolean True", "CZANNotEqualSOperator"},
         {"'abc' = 'abc'", "Boolean True", "CZANEqualSOperator"},
         {"'a' >= 'a'", "Boolean True", "CZANGreaterEqualSOperator"},
         {"'A' >= 'a'", "Boolean False", "CZANGreaterEqualSOperator"},
-        // > orders by code unit (lower case after upper case).
         {"'abc' > 'ABC'", "Boolean True", "CZANGreaterThanSOperator"},
         {"'a' > 'B'", "Boolean True", "CZANGreaterThanSOperator"},
-        // < orders upper-cased text, so these differ only in case and neither is less.
         {"'abc' < 'ABC'", "Boolean False", "CZANLessThanSOperator"},
-        {"'ABC' < 'abc'", "Boolean False", "CZANLessThanSOperator"},
-        {"'a' < 'B'", "Boolean True", "CZANLessThanSOperator"},
-        // <= takes < and then case-sensitive equality.
-        {"'ABC' <= 'abc'", "Boolean False", "CZANLessEqualSOperator"},
+        {"'ABC' < 'abc'", "Boolean True", "CZANLessThanSOperator"},
+        {"'a' < 'B'", "Boolean False", "CZANLessThanSOperator"},
+        {"'ABC' <= 'abc'", "Boolean True", "CZANLessEqualSOperator"},
         {"'abc' <= 'abc'", "Boolean True", "CZANLessEqualSOperator"},
-        {"'a' <= 'B'", "Boolean True", "CZANLessEqualSOperator"},
+        {"'a' <= 'B'", "Boolean False", "CZANLessEqualSOperator"},
+        // A text is never both less and greater than another.
+        {"('ab' < 'ABCa') And ('ab' > 'ABCa')", "Boolean False", nullptr},
+        {"'' < 'a'", "Boolean True", "CZANLessThanSOperator"},
+        {"'a' < 'ab'", "Boolean True", "CZANLessThanSOperator"},
     });
+}
+
+// Over random non-null texts of mixed case: exactly one of <, = and > holds, <= and
+// >= are the strict test or equality, the null-tolerant equalities agree with =, and SortList
+// puts the texts in the order < gives, which is Qt's case-sensitive comparison.
+TEST_F(ComparisonTest, TextOrderIsOneOrder)
+{
+    comparePlan = false;
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    auto randomText = [&] {
+        static const char letters[] = "aAbBzZ_1";
+        QString text;
+        for (int n = 1 + int(next(4)); n > 0; --n)
+            text += QLatin1Char(letters[next(8)]);
+        return text;
+    };
+    for (int round = 0; round < 600; ++round) {
+        const QString a = randomText();
+        const QString b = next(4) ? randomText() : a;
+        const QString pair = QStringLiteral("'%1', '%2'").arg(a, b);
+        const QString text = QStringLiteral("Concat(',', '%1' < '%2', '%1' = '%2', '%1' > '%2', '%1' <= '%2', "
+                                            "'%1' >= '%2', '%2' < '%1', NullOrEqual(%3), NullOrNotEqual(%3))")
+                                 .arg(a, b, pair);
+        const QStringList answers = run(text).mid(7).split(QLatin1Char(','));
+        ASSERT_EQ(answers.size(), 8) << text.toStdString();
+        auto holds = [&](int i) { return answers.at(i) == QLatin1String("True"); };
+        SCOPED_TRACE(text.toStdString());
+        const int order = QString::compare(a, b, Qt::CaseSensitive);
+        EXPECT_EQ(holds(0), order < 0);
+        EXPECT_EQ(holds(1), order == 0);
+        EXPECT_EQ(holds(2), order > 0);
+        EXPECT_EQ(int(holds(0)) + int(holds(1)) + int(holds(2)), 1);
+        EXPECT_EQ(holds(3), holds(0) || holds(1));
+        EXPECT_EQ(holds(4), holds(2) || holds(1));
+        EXPECT_EQ(holds(5), holds(2));
+        EXPECT_EQ(holds(6), holds(1));
+        EXPECT_EQ(holds(7), !holds(1));
+    }
+    for (int round = 0; round < 50; ++round) {
+        QStringList texts;
+        QStringList items;
+        for (int i = 0; i < 8; ++i) {
+            const QString t = randomText();
+            texts << t;
+            items << QStringLiteral("'%1'").arg(t);
+        }
+        std::sort(texts.begin(), texts.end(), [](const QString& x, const QString& y) { return QString::compare(x, y) < 0; });
+        QStringList quoted;
+        for (const QString& t : texts)
+            quoted << QStringLiteral("'%1'").arg(t);
+        EXPECT_EQ(run(QStringLiteral("SortList(List(%1), True)").arg(items.join(QStringLiteral(", ")))),
+                  QStringLiteral("StringList ") + quoted.join(QStringLiteral(", ")));
+    }
 }
 
 TEST_F(ComparisonTest, DateTimesAreEqualToTheMillisecondButOrderedAsFloats)

@@ -2,6 +2,7 @@
 // differences and whole statistical months, their errors, nulls in both ANSI-nulls modes, the
 // clock, the registration order and metadata, and the examples of docs/datetime.md.
 #include "builtins/functions/ZANDateTimeFunctions.h"
+#include "builtins/operators/ZANArithmeticOperators.h"
 
 #include "BuiltinTestSupport.h"
 
@@ -174,6 +175,47 @@ TEST_F(DateTimeTest, ShiftsAndDifferences)
 {
     for (const BuiltinCase& c : shiftAndSpanCases)
         EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(c.result)) << c.text;
+}
+
+// A DateTime made by arithmetic or a cast stays inside the calendar: at either end one day,
+// one millisecond or any number more raises, as the date functions do; an infinity too. The
+// variables d and x give the same through values the host hands in (each walked and by a plan).
+TEST_F(DateTimeTest, ResultsStayInsideTheCalendar)
+{
+    variables.set("last", dt::DateTime, "9999-12-31 23:59:59.999");
+    variables.set("first", dt::DateTime, "0001-01-01");
+    variables.set("x", dt::Float, "1e300");
+    const char* outOfRange = "error: Date time out of range (0001-01-01 to 9999-12-31) @-1";
+    expectCases({
+        {"\"9999-12-31\" + 0.5", "DateTime 9999-12-31 12:00:00", &typeid(CZANAddDOperator)},
+        {"\"9999-12-31\" + 1", outOfRange},
+        {"last + 0", "DateTime 9999-12-31 23:59:59.999"},
+        {"last + 1 / 86400000", outOfRange},
+        {"\"0001-01-01\" - 0", "DateTime 0001-01-01", &typeid(CZANSubtractD1Operator)},
+        {"\"0001-01-01\" - 1", outOfRange},
+        // Below day 0 a fraction is still a time of day after midnight of the day the
+        // number's integer part names: 0.5 less is noon of the same first day.
+        {"first - 0.5", "DateTime 0001-01-01 12:00:00"},
+        {"first - 1.5", outOfRange},
+        {"\"0001-01-01\" + -1", outOfRange},
+        {"\"2019-01-01\" + 1e300", outOfRange},
+        {"\"2019-01-01\" - x", outOfRange},
+        {"\"2019-01-01\" + x", outOfRange},
+        {"\"2019-01-01\" + 1e308 * 10", outOfRange},
+        {"IncDay(\"2019-01-01\", 1) + 3000000", outOfRange},
+        {"Null + 1e300", outOfRange},
+        {"Null + 1", "DateTime 1899-12-31"},
+        {"YearOf(last - 1) + YearOf(first + 1)", "Integer 10000"},
+        {"DateTime(2958465.5)", "DateTime 9999-12-31 12:00:00"},
+        {"DateTime(2958466)", outOfRange},
+        {"DateTime(2958465.9999999999)", outOfRange}, // the millisecond after the last one
+        {"DateTime(-693594)", outOfRange},
+        {"DateTime(x)", outOfRange},
+        {"DateTime(NullFloat)", "DateTime null"},
+        {"CastDateTime(3000000.0)", outOfRange},
+        {"CastDateTime(-693593.0)", "DateTime 0001-01-01"},
+        {"CastDateTime(NullFloat)", "DateTime null"},
+    });
 }
 
 // Sets TZ for the life of the object and restores the previous value.

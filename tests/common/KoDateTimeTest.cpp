@@ -111,6 +111,32 @@ TEST(KoDateTime, DateTimeToStrUsesQtPatterns)
     // A value carries no zone: the zone letter writes nothing; quoted, it is text.
     EXPECT_EQ(dateTimeToStr(43466.75, QStringLiteral("hh:mm t")), QStringLiteral("18:00 "));
     EXPECT_EQ(dateTimeToStr(43466.75, QStringLiteral("hh 'o''clock at' t")), QStringLiteral("18 o'clock at "));
+    // It writes nothing between the letters around it: y t yyy is a lone y, then yyy.
+    EXPECT_EQ(dateTimeToStr(43466.75, QStringLiteral("ytyyy")), QStringLiteral("y19y"));
+    EXPECT_EQ(dateTimeToStr(43466.75, QStringLiteral("h:mm ap, h 'ap'")), QStringLiteral("6:00 pm, 6 ap"));
+}
+
+// The pattern writer against Qt's own QDateTime::toString on random patterns of the pattern
+// letters, apostrophes and other text (the zone letter aside), at times before and after noon,
+// at midnight and with milliseconds that leave trailing zeros or none.
+TEST(KoDateTime, DateTimeToStrWritesAsQtDoes)
+{
+    const char letters[] = "yMdhHmszaApP' x:";
+    const double values[] = {43466.0, 43466.5 + 3.5 / 86400.0, 43466.75 + 0.123 / 86400.0, -1.25, 43466.04, 2958465.5};
+    uint32_t seed = 7;
+    for (int round = 0; round < 4000; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        const int size = int((seed >> 16) % 12);
+        QString pattern;
+        for (int i = 0; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            pattern += QLatin1Char(letters[(seed >> 16) % (sizeof letters - 1)]);
+        }
+        for (double value : values) {
+            EXPECT_EQ(dateTimeToStr(value, pattern), doubleToDateTime(value).toString(pattern))
+                << pattern.toStdString() << " " << value;
+        }
+    }
 }
 
 // Calendar input that names no date, or a date outside the range, raises with the fields.

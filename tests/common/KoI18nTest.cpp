@@ -43,7 +43,7 @@ QSet<QString> messageKeys()
         R"re(const\s+char\s*\*\s*const\s+(?:k|g_)[A-Z]\w*\s*=\s*"((?:[^"\\]|\\.)*)"\s*;)re"));
     static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     QSet<QString> keys;
-    for (const char* folder : {"common", "frame", "language", "builtins/functions", "builtins/operators"}) {
+    for (const char* folder : {"common", "frame", "language", "builtins/functions", "builtins/operators", "batch"}) {
         QDirIterator files(QStringLiteral(ZAN_SOURCE_DIR "/src/%1").arg(QLatin1String(folder)),
                            {QStringLiteral("*.cpp")}, QDir::Files);
         while (files.hasNext()) {

@@ -101,6 +101,47 @@ TEST(KoText, CaseReverseAndReplace)
     EXPECT_EQ(stringReplace(QStringLiteral("abab"), QStringLiteral("ab"), QString()), QString());
 }
 
+// Replace and pos against Qt's own replace and indexOf on random texts over two letters, with
+// patterns short and long enough for both ways of searching (overlapping borders included).
+TEST(KoText, ReplaceAndPosAgreeWithQt)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    auto randomText = [&](int size) {
+        KoString text;
+        for (int i = 0; i < size; ++i)
+            text += QLatin1Char(next(4) ? 'a' : 'b');
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const KoString text = randomText(int(next(120)));
+        const KoString pattern = randomText(1 + int(next(round % 2 ? 40 : 4)));
+        const KoString replacement = randomText(int(next(6)));
+        SCOPED_TRACE(QStringLiteral("%1 / %2 / %3").arg(text, pattern, replacement).toStdString());
+        EXPECT_EQ(stringReplace(text, pattern, replacement), KoString(text).replace(pattern, replacement));
+        EXPECT_EQ(pos(pattern, text), text.indexOf(pattern));
+    }
+}
+
+// Replacing a million occurrences by a longer text, and searching a long pattern whose every
+// shift nearly matches: linear work on texts where a quadratic search or copy would not end.
+TEST(KoText, ReplaceAndPosOnLongTexts)
+{
+    const KoString million(1 << 20, QLatin1Char('a'));
+    const KoString doubled = stringReplace(million, QStringLiteral("a"), QStringLiteral("bb"));
+    ASSERT_EQ(doubled.size(), 2 << 20);
+    EXPECT_EQ(doubled.count(QLatin1Char('b')), 2 << 20);
+    const KoString nearly = QStringLiteral("b") + KoString(9999, QLatin1Char('a'));
+    EXPECT_EQ(pos(nearly, million), -1);
+    EXPECT_EQ(pos(nearly, million + nearly), million.size());
+    EXPECT_EQ(stringReplace(million + nearly + million, nearly, QStringLiteral("x")).size(), 2 * million.size() + 1);
+    EXPECT_EQ(raisedMessage([&] { stringReplace(million, QStringLiteral("a"), KoString(300, QLatin1Char('a'))); }),
+              QStringLiteral("A text of 314572800 characters is too long"));
+}
+
 TEST(KoI18n, LookupsAnswerKeyOrTranslation)
 {
     const char* key = "Invalid date time text[%s]";

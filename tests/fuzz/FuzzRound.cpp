@@ -1,9 +1,10 @@
 // The whole round on any text, in both ANSI-nulls modes: parse and bind with variables of
 // every type, evaluate, visit in the three orders, write back and read again, simplify.
 // The checks: nothing crashes, leaks or reports; errors carry positions inside the text;
-// written text reads back as the same text and value; simplifying keeps the value; the
-// compiled plan leaves what the tree walk leaves, over two evaluations (ZAN_FUZZ_LAX=1
-// leaves the last three out).
+// written text reads back as the same text and value; simplifying keeps the value, and the
+// simplified tree (bound, or unbound with its constant parts folded) writes text that reads
+// back as the same tree; the compiled plan leaves what the tree walk leaves, over two
+// evaluations (ZAN_FUZZ_LAX=1 leaves the semantic checks out).
 #include "FuzzSupport.h"
 #include "../support/PlanChoice.h"
 
@@ -70,19 +71,25 @@ QString describe(IZANParser* parser)
     return QStringLiteral("%1 %2").arg(result->dataType()).arg(result->asString());
 }
 
-// Parses, binds and evaluates text; answers the outcome, or an empty text after an error.
+// Parses, binds and evaluates text; answers the outcome ("error: MESSAGE" when the
+// evaluation raised), or a null text when the text does not parse or bind.
 QString evaluate(IZANParser* parser, Host& host, const QString& text, bool simplify)
 {
     try {
         parser->setExpression(text, &host, nullptr, nullptr, nullptr, nullptr);
         parser->setOnQueryVarValue(&host);
+    } catch (const KOLException& e) {
+        checkPosition(e, text);
+        return QString();
+    }
+    try {
         if (simplify)
             parser->simplify();
         parser->evaluate(nullptr, nullptr, nullptr);
         return describe(parser);
     } catch (const KOLException& e) {
         checkPosition(e, text);
-        return QString();
+        return QStringLiteral("error: ") + e.message;
     }
 }
 
@@ -106,15 +113,46 @@ void comparePlan(CZANEngine* engine, Host& host, const QString& text)
     engine->dataTypeCenterObj()->setAnsiNulls(ansiNulls);
 }
 
+// The text an unbound parse of text writes once simplified, or a null text when text does not
+// parse or fold.
+QString simplifiedUnbound(CZANEngine* engine, const QString& text)
+{
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    try {
+        parser->setExpression(text, nullptr, nullptr, nullptr, nullptr, nullptr);
+        parser->simplify();
+        return parser->expression(nullptr, nullptr);
+    } catch (const KOLException& e) {
+        checkPosition(e, text);
+        return QString();
+    }
+}
+
+// Text written from a tree parses again, unbound, into a tree that writes the same text.
+void checkWrittenParses(CZANEngine* engine, const QString& written, const QString& text)
+{
+    KoComPtr<IZANParser> parser(engine->createParser(), true);
+    try {
+        parser->setExpression(written, nullptr, nullptr, nullptr, nullptr, nullptr);
+    } catch (const KOLException&) {
+        fuzzFail("simplified unbound, the written text does not parse", text);
+    }
+    if (parser->expression(nullptr, nullptr) != written)
+        fuzzFail("simplified unbound, the written text is written again differently", text);
+}
+
 void round(CZANEngine* engine, const QString& text)
 {
     Host host;
     KoComPtr<IZANParser> parser(engine->createParser(), true);
     const QString outcome = evaluate(parser, host, text, false);
+    const QString loose = fuzzStrict() ? simplifiedUnbound(engine, text) : QString();
+    if (!loose.isNull())
+        checkWrittenParses(engine, loose, text);
     // Once per input: the comparison covers both modes itself.
     if (fuzzStrict() && !engine->ansiNulls())
         comparePlan(engine, host, text);
-    if (outcome.isEmpty())
+    if (outcome.isNull())
         return;
     for (ZANTraverseOrder order : {toPreOrder, toInOrder, toPostOrder})
         parser->visitNode(order, &host, nullptr);
@@ -135,6 +173,14 @@ void round(CZANEngine* engine, const QString& text)
         fuzzFail("written text reads back with another outcome", text);
     if (simplified != outcome)
         fuzzFail("simplifying changes the outcome", text);
+    KoComPtr<IZANParser> refolded(engine->createParser(), true);
+    if (evaluate(refolded, host, folded->expression(nullptr, nullptr), false) != outcome)
+        fuzzFail("simplified, the written text reads back with another outcome", text);
+    if (!loose.isNull()) {
+        KoComPtr<IZANParser> unbound(engine->createParser(), true);
+        if (evaluate(unbound, host, loose, false) != outcome)
+            fuzzFail("simplified unbound, the written text reads back with another outcome", text);
+    }
 }
 
 CZANEngine* makeEngine(bool ansiNulls)

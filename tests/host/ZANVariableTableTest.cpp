@@ -1,6 +1,7 @@
 // The variable table: variables defined with values or bound to host storage.
 #include <zan/ZANClient.h>
 
+#include "../support/RowCases.h"
 #include "../support/TestSupport.h"
 
 #include <atomic>
@@ -20,6 +21,19 @@ protected:
         try {
             table.setExpression(parser, text);
             ZANData result = table.evaluate(parser);
+            return QStringLiteral("%1 %2").arg(result.dataType()).arg(result.isNull() ? QStringLiteral("null")
+                                                                                      : result.asString());
+        } catch (const KOLException& e) {
+            return QStringLiteral("error: %1 @%2").arg(e.message).arg(e.code);
+        }
+    }
+
+    // The same description of what evaluate answers.
+    template <class Evaluate>
+    static QString outcome(Evaluate evaluate)
+    {
+        try {
+            ZANData result = evaluate();
             return QStringLiteral("%1 %2").arg(result.dataType()).arg(result.isNull() ? QStringLiteral("null")
                                                                                       : result.asString());
         } catch (const KOLException& e) {
@@ -348,6 +362,42 @@ TEST(VariableTableThreadTest, ThreadsEvaluateTheirParsersWithOneTable)
         worker.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(expected[1], (100 + 1) * 1.03 + 3);
+}
+
+// A value set again for each row, some rows null or blank: every row's result is the one the
+// row gives alone (walked at the first evaluation, by the plan after).
+TEST_F(VariableTableTest, NoRowSeesAnotherRowsData)
+{
+    auto valueOf = [](unsigned char type, const char* text) {
+        if (!text)
+            return KoVariant();
+        if (type == dt::Blob)
+            return KoVariant(QByteArray(text));
+        return KoVariant(QString::fromUtf8(text));
+    };
+    for (const RowType& t : rowTypes()) {
+        const char* rows[] = {t.first, nullptr, t.second, "", t.first, nullptr, "  "};
+        for (const char* reader : t.readers) {
+            const QString expression = QString::fromLatin1(reader);
+            SCOPED_TRACE(QStringLiteral("type %1: %2").arg(t.type).arg(expression).toStdString());
+            table.define(QStringLiteral("v"), t.type, valueOf(t.type, t.first));
+            table.setExpression(parser, expression);
+            for (const char* row : rows) {
+                if (t.type == dt::Blob && row && !*row)
+                    continue; // a Blob reads no text
+                table.setValue(QStringLiteral("v"), valueOf(t.type, row));
+                const QString together = outcome([&] { return table.evaluate(parser); });
+                ZANVariableTable alone;
+                ZANParser own = zanLibraryEngine().createParser();
+                alone.define(QStringLiteral("v"), t.type, valueOf(t.type, row));
+                const QString once = outcome([&] {
+                    alone.setExpression(own, expression);
+                    return alone.evaluate(own);
+                });
+                EXPECT_EQ(together, once) << (row ? row : "null");
+            }
+        }
+    }
 }
 
 } // namespace

@@ -566,6 +566,58 @@ TEST_F(ParserCases, CommentsAndIgnoredSegments)
               QStringLiteral("Ignored content separator prefix [60] has not been registered"));
 }
 
+// A function's arguments end at the first comma outside their tokens, found as the argument's
+// own parse finds them: a bracket, quote or quotation mark inside a name is part of the name,
+// where it starts a token it opens a literal, and a comment keeps its commas. So text written
+// back from any tree (after simplifying, where a later bracket may go) splits as it did.
+TEST_F(ParserCases, ArgumentsEndWhereTheirTokensEnd)
+{
+    parser->registerCommentDelimiter('{', '}');
+    const Case cases[] = {
+        {"TestMax(x[1, 2])", "TestMax(x[1, 2])/2"},
+        {"TestMax(x[1, 2], 3]y)", "TestMax(x[1, 2], 3]y)/3"},
+        {"TestMax(x, 'a, b', [1, 2], \"2019-01-01\", (1))", "TestMax(x, 'a, b', [1, 2], \"2019-01-01\", (1))/5"},
+        {"TestMax(a\"b, c\"d)", "TestMax(a\"b, c\"d)/2"},
+        {"TestMax(1 {a, b} , 2)", "TestMax(1, 2)/2"},
+        {"TestMax(x+[1, 2])", "TestMax(x + [1, 2])/1"},
+        {"TestMax(-[1, 2], 'a'[1, 2])", "error: Invalid identifier[[1, 2]] @20"},
+        {"RandomRange(- 2[` --Min([573241])- 1, c)", "RandomRange(- 2[` - -Min([573241]) - 1, c)/2"},
+    };
+    for (const Case& c : cases) {
+        QString outcome;
+        try {
+            parser->setExpression(QString::fromUtf8(c.text), nullptr, nullptr, nullptr, nullptr, nullptr);
+            outcome = QStringLiteral("%1/%2").arg(parser->expression(nullptr, nullptr)).arg(parser->rootObj()->funcNodeObj()->paramCount());
+        } catch (const KOLException& e) {
+            outcome = QStringLiteral("error: %1 @%2").arg(e.message).arg(e.code);
+        }
+        EXPECT_EQ(outcome, QString::fromUtf8(c.expected)) << c.text;
+    }
+    parser->unregisterCommentDelimiter();
+
+    // Simplified unbound, written and read again: the same text.
+    const char* simplified[] = {
+        "RandomRange(- 2[` --Min([573241])- 1, c)",
+        "TestMax(a[b, Length(']'), c)",
+        "TestMax(a\"b, 1 + 1, \"2019-01-01\" + 1)",
+    };
+    for (const char* text : simplified) {
+        ASSERT_EQ(raisedMessage([&] {
+                      parser->setExpression(QString::fromUtf8(text), nullptr, nullptr, nullptr, nullptr, nullptr);
+                      parser->simplify();
+                  }),
+                  QStringLiteral("<no exception>"))
+            << text;
+        const QString written = parser->expression(nullptr, nullptr);
+        const QString tree = shape(parser->rootObj());
+        EXPECT_EQ(raisedMessage([&] { parser->setExpression(written, nullptr, nullptr, nullptr, nullptr, nullptr); }),
+                  QStringLiteral("<no exception>"))
+            << text << " -> " << written.toStdString();
+        EXPECT_EQ(parser->expression(nullptr, nullptr), written) << text;
+        EXPECT_EQ(shape(parser->rootObj()), tree) << text;
+    }
+}
+
 // Input the user controls must not drive the parser into deep recursion or quadratic time.
 TEST_F(ParserCases, DeepAndLongInput)
 {

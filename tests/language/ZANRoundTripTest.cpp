@@ -107,4 +107,24 @@ TEST_F(RoundTrip, SimplifiedTreesKeepTheirMeaning)
         expectRoundTrip(QString::fromUtf8(text));
 }
 
+// Folded values whose written text would read back as something else are left unfolded:
+// an Integer product kept whole beyond its 32-bit reading, an infinity below zero, a date time
+// finer than the millisecond; a pruned call keeps its overload, and a chosen value that the
+// call would copy by its 32-bit reading does not stand in for it.
+TEST_F(RoundTrip, SimplifiedTextReadsBackAsTheTree)
+{
+    variables.set("big", dt::Int64, "9007199254740993");
+    variables.set("umax", dt::UInt64, "18446744073709551615");
+    variables.set("d", dt::DateTime, "2019-01-01");
+    for (const char* text : {
+             "100000 * 100000 * 1000000000", "100000 * 100000 * a", "(100000 * 100000) div 7",
+             "Abs(-1e308 * 10)", "-(1e308 * 10) + f", "Max(List(1.0, -1e308 * 10)) + f",
+             "Case(Null, umax, Null, NullInteger, big, umax)", "Case(Null, umax, 1, NullInteger, big, umax) + 0.5",
+             "IIF(False, big, p, umax, 1.5)", "IIF(True, a * 2, 0) * 1.0", "Case(1, 1, a * 2, 0) * 1.0",
+             "Case(1, 1, a mod 1, 0) * 1.0", "d - (\"2019-01-01\" + 0.0000001)",
+             "GetListItem(List(\"2019-01-01\" + 0.0000001), 0) - d",
+         })
+        expectRoundTrip(QString::fromUtf8(text));
+}
+
 } // namespace

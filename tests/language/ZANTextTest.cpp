@@ -44,6 +44,7 @@ protected:
         for (const char* name : {"p", "q"})
             variables.set(name, dt::Boolean, "True");
         variables.set("f", dt::Float, "2.5");
+        variables.set("s", dt::String, "s");
     }
 
     void registerIfMissing(CZANCustomFunction* function)
@@ -190,6 +191,14 @@ TEST_F(TextTest, FoldsConstantParts)
             {"Roll(1, 2)", "Roll(1, 2)"},
             {"Roll(1 + 1)", "Roll(2)"},
             {"a + b", "a + b"},
+            // A chain is computed at the last link of constants, whatever the type.
+            {"'a' + 'b' + 'c'", "'abc'"},
+            {"'a' + 'b' + s + 'c' + 'd'", "'ab' + s + 'c' + 'd'"},
+            {"s + 'a' + 'b'", "s + 'a' + 'b'"},
+            {"('a' + 'b') + ('c' + 'd' + s)", "'ab' + ('cd' + s)"},
+            {"Length('a' + 'b' + 'c') + a", "3 + a"},
+            {"1 + 2 + a + 3", "3 + a + 3"},
+            {"\"2019-01-01\" + 1 + 1", "\"2019-01-03\""},
         },
         false);
     // The constant is the result the expression had: type and value.
@@ -254,7 +263,10 @@ TEST_F(TextTest, PrunesConditionalCalls)
                 {"Case(2, 1, a, x, b, 2, c, 0)", "Case(2, x, b, c)"},
                 {"Case(2, x, a, 1, b, c)", "Case(2, x, a, c)"},
                 {"Case(x, 1, a, b)", "Case(x, 1, a, b)"},
-                {"Case(1 + 1, 1, a, 2, b * 2, c) + 1", "b * 2 + 1"},
+                {"Case(1 + 1, 1, a, 2, b - 2, c) + 1", "(b - 2) + 1"},
+                // The call copies an Integer by its 32-bit reading, which an Integer product
+                // (kept whole) may exceed: the call stays.
+                {"Case(1 + 1, 1, a, 2, b * 2, c) + 1", "Case(2, 1, a, 2, b * 2, c) + 1"},
             },
             ansiNulls);
     }
@@ -468,6 +480,12 @@ TEST_F(TextTest, LongChains)
     EXPECT_EQ(tokens.seen.last(), QStringLiteral("+"));
     parser->simplify();
     EXPECT_EQ(parser->expression(nullptr, nullptr), QString::number(length));
+
+    // Unbound, a chain of texts is bound and computed once, at its top.
+    const QString texts = QStringLiteral("'ab'") + QString(sum.mid(1)).replace(QLatin1String("1"), QLatin1String("'ab'"));
+    parser->setExpression(texts, nullptr, nullptr, nullptr, nullptr, nullptr);
+    parser->simplify();
+    EXPECT_EQ(parser->rootObj()->dataObj()->asString().size(), 2 * length);
 
     // A variable at the bottom: nothing folds, the chain stays whole.
     parser->setExpression(QStringLiteral("a") + sum.mid(1), &variables, nullptr, nullptr, nullptr, nullptr);

@@ -8,118 +8,10 @@
 
 #include "../support/TestSupport.h"
 
-#include <cstdlib>
-#include <new>
+#include "CountingAllocator.h"
 
-// Qt's containers and strings allocate with malloc, not operator new: without a sanitizer
-// (which owns malloc itself) malloc is counted too.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAN_COUNTS_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAN_COUNTS_MALLOC 0
-#endif
-#endif
-#ifndef ZAN_COUNTS_MALLOC
-#define ZAN_COUNTS_MALLOC 1
-#endif
-
-// The replacements must be seen by the shared libraries too (Qt's malloc calls).
-#define ZAN_REPLACES __attribute__((visibility("default")))
-
-namespace {
-
-// Allocations made on this thread while counting is on.
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-void countOne()
-{
-    if (counting)
-        ++allocations;
-}
-
-} // namespace
-
-#if ZAN_COUNTS_MALLOC
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-
-ZAN_REPLACES void* malloc(std::size_t size)
-{
-    countOne();
-    return __libc_malloc(size);
-}
-
-ZAN_REPLACES void* calloc(std::size_t count, std::size_t size)
-{
-    countOne();
-    return __libc_calloc(count, size);
-}
-
-ZAN_REPLACES void* realloc(void* p, std::size_t size)
-{
-    countOne();
-    return __libc_realloc(p, size);
-}
-}
-#endif
-
-namespace {
-
-// One counted allocation (malloc counts itself when it is replaced).
-void* allocate(std::size_t size)
-{
-    if (!ZAN_COUNTS_MALLOC)
-        countOne();
-    return std::malloc(size ? size : 1);
-}
-
-} // namespace
-
-ZAN_REPLACES void* operator new(std::size_t size)
-{
-    if (void* p = allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-
-ZAN_REPLACES void* operator new[](std::size_t size)
-{
-    return ::operator new(size);
-}
-
-ZAN_REPLACES void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-
-ZAN_REPLACES void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-
-ZAN_REPLACES void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-ZAN_REPLACES void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-ZAN_REPLACES void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-ZAN_REPLACES void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+using zanperf::allocations;
+using zanperf::counting;
 
 namespace {
 
@@ -189,7 +81,7 @@ TEST_F(AllocationTest, CountingSeesAnAllocation)
     delete number;
     KoString text(100, QLatin1Char('x'));
     counting = false;
-    EXPECT_EQ(allocations, ZAN_COUNTS_MALLOC ? 2 : 1);
+    EXPECT_EQ(allocations, zanperf::tracksHeap() ? 2 : 1);
 }
 
 // a = 99, b = 2.5, c = 3.5 after the loop.

@@ -237,6 +237,9 @@ TEST(ZanRepl, LineEditingAndHistoryOnATerminal)
         ASSERT_TRUE(terminal.waitFor("366 : Integer")) << terminal.seen().toStdString();
         ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
         terminal.type("1 + ");
+        // Ctrl-C once the line editor has taken the keys and waits for more, as a person's would
+        // come: a signal that comes while it is still handling them is seen at the next key.
+        ASSERT_TRUE(terminal.waitFor("1 + ")) << terminal.seen().toStdString();
         terminal.type("\x03");
         ASSERT_TRUE(terminal.waitFor("zan> ")) << terminal.seen().toStdString();
         terminal.type("(20 +\r");

@@ -555,8 +555,9 @@ TEST(ZanEval, CsvEvaluatesEachRow)
     expectRun(declared + QStringList{QStringLiteral("price * qty")}, {}, 5,
               QStringLiteral("10.0 : Float\nerror: qty: 'x' is not a valid integer value\n6.0 : Float\n"
                              "error: the row has 2 fields where the header has 3\n"),
-              QStringLiteral("row 2: error: qty: 'x' is not a valid integer value\n"
-                             "row 4: error: the row has 2 fields where the header has 3\n"));
+              QStringLiteral("zan eval: column types inferred: name String\n"
+                             "row 2 (line 4): error: qty: 'x' is not a valid integer value\n"
+                             "row 4 (line 7): error: the row has 2 fields where the header has 3\n"));
     const QStringList names = runZan(declared + QStringList{QStringLiteral("--json"), QStringLiteral("name")})
                                   .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(names.size(), 4);
@@ -573,13 +574,56 @@ TEST(ZanEval, CsvEvaluatesEachRow)
               QString());
     // An expression that does not bind fails once, before any row.
     expectRun({QStringLiteral("eval"), QStringLiteral("--csv"), plain, QStringLiteral("a + c")}, {}, 3, QString(),
-              QStringLiteral("error: Variable [c] is not defined\na + c\n    ^\n"));
+              QStringLiteral("zan eval: column types inferred: a Integer, b Integer\n"
+                             "error: Variable [c] is not defined\na + c\n    ^\n"));
     const QString twice = writeFile(dir, QStringLiteral("twice.csv"), "a,A\n1,2\n");
     EXPECT_EQ(runZan({QStringLiteral("eval"), QStringLiteral("--csv"), twice, QStringLiteral("a")}).status, 2);
-    const QString open = writeFile(dir, QStringLiteral("open.csv"), "a\n\"1\n");
-    const Outcome unterminated = runZan({QStringLiteral("eval"), QStringLiteral("--csv"), open, QStringLiteral("a")});
-    EXPECT_EQ(unterminated.status, 5);
-    EXPECT_TRUE(unterminated.err.contains(QStringLiteral("ends inside a quoted field"))) << unterminated.err.toStdString();
+    // A quoted field that never closes is reported where it opens; the rows before it are read.
+    const QString open = writeFile(dir, QStringLiteral("open.csv"), "a\n1\n2,\"3\n4\n");
+    expectRun({QStringLiteral("eval"), QStringLiteral("-r"), QStringLiteral("--csv"), open, QStringLiteral("a * 2")}, {}, 5,
+              QStringLiteral("2\n"),
+              QStringLiteral("zan eval: column types inferred: a Integer\n"
+                             "zan eval: line 3, column 3: a quoted field opens here and never closes\n"));
+}
+
+// The columns' types come from their fields (numbers add, where texts would join); the output
+// may carry the input columns, as CSV or JSON lines.
+TEST(ZanEval, CsvColumnTypesAndOutputs)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("t.csv"),
+                                   "i,w,f,b,d,s\n1,3000000000,2.5,true,2019-01-01,x\n-2,,0.5,False,2020-02-29 12:00:00,\"y,z\"\n"
+                                   ",1,,,,\n");
+    const Outcome typed = runZan({QStringLiteral("eval"), QStringLiteral("-r"), QStringLiteral("--csv"), path,
+                                  QStringLiteral("String(i + w) + '|' + FloatToStr(f * 2) + '|' + String(Not b) + '|' "
+                                                 "+ String(d + 1) + '|' + s")});
+    EXPECT_EQ(typed.status, 0) << typed.err.toStdString();
+    EXPECT_EQ(typed.err, QStringLiteral("zan eval: column types inferred: i Integer, w Int64, f Float, b Boolean, "
+                                        "d DateTime, s String\n"));
+    // A null operand of an operator reads as zero, as a row alone gives: 0 + 1, day 0 + 1.
+    EXPECT_EQ(typed.out, QStringLiteral("3000000001|5|False|2019-01-02|x\n"
+                                        "-2|1|True|2020-03-01 12:00:00|y,z\n1|0|True|1899-12-31|\n"));
+    // --var still declares a column's type.
+    expectRun({QStringLiteral("eval"), QStringLiteral("-r"), QStringLiteral("--var"), QStringLiteral("i:String"),
+               QStringLiteral("--var"), QStringLiteral("f:String"), QStringLiteral("--output"), QStringLiteral("csv"),
+               QStringLiteral("--keep"), QStringLiteral("s,I"), QStringLiteral("--csv"), path, QStringLiteral("i + f")},
+              {}, 0, QStringLiteral("s,i,result\nx,1,12.5\n\"y,z\",-2,-20.5\n,,\n"),
+              QStringLiteral("zan eval: column types inferred: w Int64, b Boolean, d DateTime, s String\n"));
+    const Outcome lines = runZan({QStringLiteral("eval"), QStringLiteral("--output"), QStringLiteral("jsonl"),
+                                  QStringLiteral("--keep"), QStringLiteral("i,s"), QStringLiteral("--csv"), path,
+                                  QStringLiteral("w div i")});
+    EXPECT_EQ(lines.status, 5);
+    EXPECT_EQ(lines.out, QStringLiteral("{\"i\":1,\"s\":\"x\",\"result\":3000000000}\n"
+                                        "{\"i\":-2,\"s\":\"y,z\",\"result\":0}\n"
+                                        "{\"i\":null,\"s\":\"\",\"error\":\"Divide by Zero\"}\n"));
+    EXPECT_TRUE(lines.err.contains(QStringLiteral("row 3 (line 4): error: Divide by Zero"))) << lines.err.toStdString();
+    for (const auto& bad : {words({"--output", "xml"}), words({"--keep", "nothing", "--output", "csv"})}) {
+        SCOPED_TRACE(bad.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(runZan(QStringList{QStringLiteral("eval")} + bad + QStringList{QStringLiteral("--csv"), path,
+                                                                               QStringLiteral("i")})
+                      .status,
+                  2);
+    }
 }
 
 TEST(ZanEval, CaretByDisplayWidth)
@@ -768,8 +812,9 @@ TEST(ZanManual, SynopsesFromTheDeclarations)
         const char* usage;
     } cases[] = {
         {"", "Usage: zan [--lang LANG] [--plugin FILE]... COMMAND [ARGS]..."},
-        {"eval", "Usage: zan eval [--json | -r] [-e] [--rename OLD=NEW]... [--simplify] [--ansi-nulls] [--max-list-items N] "
-                 "[--var NAME:TYPE[=TEXT]]... [--function NAME:RESULT(TYPES)]... (EXPR | --lines | -f FILE | --csv FILE EXPR)"},
+        {"eval", "Usage: zan eval [--json | -r] [-e] [--rename OLD=NEW]... [--output values|csv|jsonl] [--keep COL,...] "
+                 "[--simplify] [--ansi-nulls] [--max-list-items N] [--var NAME:TYPE[=TEXT]]... "
+                 "[--function NAME:RESULT(TYPES)]... (EXPR | --lines | -f FILE | --csv FILE EXPR)"},
         {"functions", "Usage: zan functions [--json] [--catalog NAME] [NAME]"},
         {"repl", "Usage: zan repl [--ansi-nulls] [--max-list-items N] [--var NAME:TYPE[=TEXT]]... "
                  "[--function NAME:RESULT(TYPES)]..."},
@@ -907,13 +952,15 @@ TEST(ZanEval, HintsAndHiddenVariables)
     expectRun({QStringLiteral("eval"), QStringLiteral("--rename"), QStringLiteral("COUNT=n"), QStringLiteral("--var"),
                QStringLiteral("n:Integer"), QStringLiteral("--var"), QStringLiteral("max:Integer"), QStringLiteral("--csv"),
                csv, QStringLiteral("n + max")},
-              {}, 0, QStringLiteral("7 : Integer\n"), QString());
+              {}, 0, QStringLiteral("7 : Integer\n"), QStringLiteral("zan eval: column types inferred: quantity Integer\n"));
     // A --var of the old name is renamed too.
     expectRun({QStringLiteral("eval"), QStringLiteral("--rename"), QStringLiteral("count=n"), QStringLiteral("--var"),
                QStringLiteral("count:Integer"), QStringLiteral("--csv"), csv, QStringLiteral("n * 2")},
-              {}, 0, QStringLiteral("6 : Integer\n"), QString());
+              {}, 0, QStringLiteral("6 : Integer\n"),
+              QStringLiteral("zan eval: column types inferred: max Integer, quantity Integer\n"));
     expectRun({QStringLiteral("eval"), QStringLiteral("--csv"), csv, QStringLiteral("quantty")}, {}, 3, QString(),
-              QStringLiteral("error: Variable [quantty] is not defined\nquantty\n^~~~~~~\nhint: Did you mean quantity?\n"));
+              QStringLiteral("zan eval: column types inferred: count Integer, max Integer, quantity Integer\n"
+                             "error: Variable [quantty] is not defined\nquantty\n^~~~~~~\nhint: Did you mean quantity?\n"));
     EXPECT_EQ(runZan({QStringLiteral("eval"), QStringLiteral("--rename"), QStringLiteral("count"), QStringLiteral("--csv"),
                       csv, QStringLiteral("1")})
                   .status,

@@ -1,8 +1,11 @@
 #include "ZanBatch.h"
 
+#include "ZanCsvBatch.h"
 #include "ZanHints.h"
 #include "ZanI18n.h"
 #include "ZanOutput.h"
+
+#include <zan/common/KoI18n.h>
 
 #include <QSet>
 #include <QStringList>
@@ -23,6 +26,11 @@ QByteArray zanResultLine(IZANData* value, ZanResultForm form)
 void ZanSink::line(const QByteArray& text)
 {
     m_buffer += text;
+    endLine();
+}
+
+void ZanSink::endLine()
+{
     m_buffer += '\n';
     if (m_buffer.size() >= (1 << 16))
         flush();
@@ -37,8 +45,15 @@ void ZanSink::flush()
     m_buffer.clear();
 }
 
+bool zanIsOutOfMemory(const KOLException& error)
+{
+    return error.message == getVUNi18nStr("Out of memory") || error.message == QLatin1String("Out of memory");
+}
+
 int zanStatusOf(const KOLException& error)
 {
+    if (zanIsOutOfMemory(error))
+        return zanStatusOutOfMemory;
     return dynamic_cast<const ZanRuntimeError*>(&error) ? zanStatusRuntime : zanStatusExpression;
 }
 
@@ -51,13 +66,8 @@ int zanResultStatus(IZANData* value, const ZanEvalOptions& options)
     return falseOrNull ? zanStatusFalse : zanStatusOk;
 }
 
-namespace {
-
-// Prints the error of one line or row: its short form on out in the run's order (with Json the
-// error object, number its line's number when it has one), and with where, its caret and
-// hints on err.
-void reportError(ZanSink& out, FILE* err, const KOLException& error, const QString& where, const QString& text,
-                 const ZanEvalOptions& options, const ZanHintContext& hints, int number = -1)
+void zanReportError(ZanSink& out, FILE* err, const KOLException& error, const QString& where, const QString& text,
+                    const ZanEvalOptions& options, const ZanHintContext& hints, int number)
 {
     if (options.form == ZanResultForm::Json) {
         out.line(zanErrorJson(error, number));
@@ -68,7 +78,7 @@ void reportError(ZanSink& out, FILE* err, const KOLException& error, const QStri
     zanWriteLine(err, where + QStringLiteral(": ") + zanErrorReport(error, text, hints));
 }
 
-void writeHints(ZanSink& out, FILE* err, const QStringList& hints, const QString& where)
+void zanWriteHints(ZanSink& out, FILE* err, const QStringList& hints, const QString& where)
 {
     if (hints.isEmpty())
         return;
@@ -77,7 +87,6 @@ void writeHints(ZanSink& out, FILE* err, const QStringList& hints, const QString
         zanWriteLine(err, where.isEmpty() ? hint : where + QStringLiteral(": ") + hint);
 }
 
-} // namespace
 
 int zanEvalLines(ZanHost& host, const QString& text, const ZanEvalOptions& options, FILE* out, FILE* err)
 {
@@ -101,10 +110,10 @@ int zanEvalLines(ZanHost& host, const QString& text, const ZanEvalOptions& optio
                 parser->simplify();
             KoComPtr<IZANData> result = ZanHost::evaluate(parser);
             sink.line(zanResultLine(result, options.form));
-            writeHints(sink, err, zanTreeHintLines(parser, expression, hints), where);
+            zanWriteHints(sink, err, zanTreeHintLines(parser, expression, hints), where);
             last = zanResultStatus(result, options);
         } catch (const KOLException& e) {
-            reportError(sink, err, e, where, expression, options, hints, number);
+            zanReportError(sink, err, e, where, expression, options, hints, number);
             if (failed == zanStatusOk)
                 failed = zanStatusOf(e);
         }
@@ -171,6 +180,13 @@ bool ZanCsvReader::next(QVector<QString>* fields)
 int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, const ZanEvalOptions& options,
                FILE* out, FILE* err, QString* fault)
 {
+    const int batched = zanEvalCsvBatch(host, expression, csv, options, out, err, fault);
+    if (batched >= 0)
+        return batched;
+    if (options.output != ZanCsvOutput::Values) {
+        *fault = zanTr("--output csv and jsonl take no list, Blob, GUID or UInt64 variables, nor --simplify");
+        return 2;
+    }
     ZanCsvReader reader(csv);
     QVector<QString> fields;
     if (!reader.next(&fields)) {
@@ -215,7 +231,7 @@ int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, 
             zanWriteLine(err, zanErrorReport(e, expression, hints));
         return zanStatusOf(e);
     }
-    writeHints(sink, err, zanTreeHintLines(parser, expression, hints), QString());
+    zanWriteHints(sink, err, zanTreeHintLines(parser, expression, hints), QString());
 
     int failed = zanStatusOk;
     int last = zanStatusOk;
@@ -240,10 +256,10 @@ int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, 
             const bool field = column >= 0 && column < names.size();
             const QString where = zanTr("row %1").arg(row);
             if (field)
-                reportError(sink, err, ZanRuntimeError(names.at(column) + QStringLiteral(": ") + e.message, -1), where,
+                zanReportError(sink, err, ZanRuntimeError(names.at(column) + QStringLiteral(": ") + e.message, -1), where,
                             expression, options, hints);
             else
-                reportError(sink, err, e, where, expression, options, hints);
+                zanReportError(sink, err, e, where, expression, options, hints);
             if (field && host.variables().value(columnSlots.at(column)).dataType == ZANDataTypes::DateTime
                 && options.form != ZanResultForm::Json)
                 zanWriteLine(err, zanTr("hint: %1").arg(zanDateTimeForms()));

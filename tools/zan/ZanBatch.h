@@ -6,12 +6,17 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <cstdio>
 
 // How a result is printed: "LITERAL : TYPE", one JSON object, or the value's text alone.
 enum class ZanResultForm { Text, Json, Raw };
+
+// What eval --csv writes (--output): the results alone, as form says, or CSV or JSON lines
+// of the input columns (those keep names, all when it is empty) and the result.
+enum class ZanCsvOutput { Values, Csv, JsonLines };
 
 struct ZanEvalOptions {
     ZanResultForm form = ZanResultForm::Text;
@@ -21,11 +26,24 @@ struct ZanEvalOptions {
     // --rename OLD=NEW: CSV columns (and --var variables) taken under another name, by the
     // case-folded old name.
     QHash<QString, QString> renames;
+    ZanCsvOutput output = ZanCsvOutput::Values;
+    QStringList keep;
 };
 
 // The exit statuses: a result printed; with -e the last result False or null; bad usage; an
-// error in the expression (parsing or binding); an error while evaluating.
-enum ZanStatus : int { zanStatusOk = 0, zanStatusFalse = 1, zanStatusUsage = 2, zanStatusExpression = 3, zanStatusRuntime = 5 };
+// error in the expression (parsing or binding); memory that ran out, in the engine (its error)
+// or in zan itself; an error while evaluating.
+enum ZanStatus : int {
+    zanStatusOk = 0,
+    zanStatusFalse = 1,
+    zanStatusUsage = 2,
+    zanStatusExpression = 3,
+    zanStatusOutOfMemory = 4,
+    zanStatusRuntime = 5
+};
+
+// Whether error is the engine's report of an allocation that failed.
+bool zanIsOutOfMemory(const KOLException& error);
 
 // The status of a run that raised error.
 int zanStatusOf(const KOLException& error);
@@ -45,12 +63,26 @@ public:
     ZanSink& operator=(const ZanSink&) = delete;
     ~ZanSink() { flush(); }
     void line(const QByteArray& text);
+    // A line written in place: its text appended to buffer(), then endLine().
+    QByteArray& buffer() { return m_buffer; }
+    void endLine();
     void flush();
 
 private:
     FILE* m_stream;
     QByteArray m_buffer;
 };
+
+struct ZanHintContext;
+
+// Prints the error of one line or row: its short form on out in the run's order (with Json the
+// error object, number its line's number when it has one), and with where, its caret and
+// hints on err.
+void zanReportError(ZanSink& out, FILE* err, const KOLException& error, const QString& where, const QString& text,
+                    const ZanEvalOptions& options, const ZanHintContext& hints, int number = -1);
+
+// Prints hints on err after the lines out holds, each after "where: " unless where is empty.
+void zanWriteHints(ZanSink& out, FILE* err, const QStringList& hints, const QString& where);
 
 // Evaluates each line of text that is neither blank nor a comment (# first) as an expression
 // of its own and prints one result line for it on out; an error prints "error: MESSAGE" (or
@@ -78,8 +110,9 @@ private:
 
 // Evaluates expression once for each record after the header of csv, whose fields name the
 // variables (renamed as options say): a declared variable takes the column's values in its
-// type, an undeclared column is a String variable. One result line a record on out, errors as
-// with zanEvalLines ("row N: ..."). A header that names no usable columns answers 2 with
+// type, an undeclared column the type its fields read as (ZanCsvBatch.h; a String variable
+// where the batch cannot take the variables). One result line a record on out, errors as with
+// zanEvalLines ("row N (line L): ..."). A header that names no usable columns answers 2 with
 // *fault set; else the status of the first row that failed (an expression that does not parse
 // or bind fails before any), else that of the last result.
 int zanEvalCsv(ZanHost& host, const QString& expression, const QByteArray& csv, const ZanEvalOptions& options,

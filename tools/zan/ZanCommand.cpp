@@ -356,6 +356,7 @@ QString zanManPage(const ZanCommandDecl& top, const QList<ZanCommandInfo>& comma
                            "input that holds a NUL byte, an unknown language.\n"
                            ".TP\n3\nAn error in the expression: it does not parse or bind (with \\fB\\-\\-lines\\fR "
                            "and \\fB\\-\\-csv\\fR: the first line or row that failed did so).\n"
+                           ".TP\n4\nMemory ran out, in the engine or in zan itself.\n"
                            ".TP\n5\nAn error while evaluating, a CSV field that does not read included.\n"
                            ".SH ENVIRONMENT\n"
                            ".TP\n\\fBZAN_HISTORY\\fR\nThe history file of \\fBzan repl\\fR "

@@ -219,14 +219,22 @@ int ZanHost::slotOf(const QString& name) const
 void ZanHost::setText(int slot, const QString& text)
 {
     Slot& s = m_slots[slot];
-    if (s.variable.dataType == ZANDataTypes::Blob)
-        s.value->setAsVariant(text.toUtf8());
-    else if (s.variable.dataType == ZANDataTypes::String)
-        s.value->setAsString(text);
-    else if (text.trimmed().isEmpty())
+    const unsigned char type = s.variable.dataType;
+    // A null value holds nothing: setting a value null keeps what it held under the flag (a
+    // list its items, which assigning it copies, a DateTime its number, which Abs reads), so
+    // a row's blank field would show the row before it. A fresh value holds nothing.
+    if (type != ZANDataTypes::String && text.trimmed().isEmpty()) {
+        KoComPtr<IZANDataTypeCenter> center(m_engine->dataTypeCenter(), true);
+        s.value = KoComPtr<IZANData>(center->createData(type), true);
+        s.value->setAnsiNulls(m_ansiNulls);
         s.value->setIsNull(true);
-    else
-        s.value->setAsString(zanItemType(s.variable.dataType) != ZANDataTypes::Unknown ? listText(text) : text);
+    } else if (type == ZANDataTypes::Blob) {
+        s.value->setAsVariant(text.toUtf8());
+    } else if (type == ZANDataTypes::String) {
+        s.value->setAsString(text);
+    } else {
+        s.value->setAsString(zanItemType(type) != ZANDataTypes::Unknown ? listText(text) : text);
+    }
 }
 
 QVector<ZanVariable> ZanHost::variables() const

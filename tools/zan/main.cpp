@@ -83,6 +83,8 @@ const QString catalogOption = QStringLiteral("catalog");
 const QString linesOption = QStringLiteral("lines");
 const QString fileOption = QStringLiteral("file");
 const QString csvOption = QStringLiteral("csv");
+const QString outputOption = QStringLiteral("output");
+const QString keepOption = QStringLiteral("keep");
 const QString langOption = QStringLiteral("lang");
 const QString maxListItemsOption = QStringLiteral("max-list-items");
 const QString pluginOption = QStringLiteral("plugin");
@@ -160,7 +162,8 @@ ZanCommandDecl evalDecl()
              ZanCompletion::File, ZanPlacement::InsteadOfArgs);
     decl.add({csvOption,
               zanTr("Evaluate EXPR once for each row of the CSV file FILE, whose header line names the variables; "
-                    "--var gives a column its type (columns are Strings otherwise). One result line a row."),
+                    "--var gives a column its type (else the type its fields read as: Integer, Int64, Float, "
+                    "Boolean, DateTime, or String; written on standard error). One result line a row."),
               QStringLiteral("FILE")},
              ZanCompletion::File, ZanPlacement::BeforeArgs);
     decl.add({renameOption,
@@ -168,6 +171,12 @@ ZanCommandDecl evalDecl()
                     "function (count, max). May be repeated."),
               QStringLiteral("OLD=NEW")},
              ZanPlacement::Repeated);
+    decl.add({outputOption,
+              zanTr("With --csv: values (the results, as --json and -r say; the default), csv or jsonl (each row's "
+                    "input columns and its result, as CSV with a header line or as one JSON object a line)."),
+              QStringLiteral("values|csv|jsonl")});
+    decl.add({keepOption, zanTr("With --output csv or jsonl: write only the input columns COL,... (and the result)."),
+              QStringLiteral("COL,...")});
     addSimplify(decl, zanTr("Simplify the expression before evaluating it: constant parts computed, conditions "
                             "decided by constants pruned."));
     addExpression(decl);
@@ -402,6 +411,19 @@ int runEvalBatch(const Command& command, const QCommandLineParser& parser, ZanEv
         return usageError(command, zanTr("unexpected argument '%1'").arg(args.value(csv ? 1 : 0)));
     if (csv && args.isEmpty())
         return usageError(command, zanTr("missing EXPR"));
+    if (parser.isSet(outputOption) || parser.isSet(keepOption)) {
+        const QString output = parser.value(outputOption).toLower();
+        if (!csv)
+            return usageError(command, zanTr("--output and --keep go with --csv"));
+        if (parser.isSet(outputOption) && output != QLatin1String("values") && output != QLatin1String("csv")
+            && output != QLatin1String("jsonl"))
+            return usageError(command, zanTr("--output takes values, csv or jsonl, not '%1'").arg(output));
+        options.output = output == QLatin1String("csv")     ? ZanCsvOutput::Csv
+                         : output == QLatin1String("jsonl") ? ZanCsvOutput::JsonLines
+                                                            : ZanCsvOutput::Values;
+        if (parser.isSet(keepOption))
+            options.keep = parser.value(keepOption).split(QLatin1Char(','));
+    }
 
     ZanHost host;
     if (const int status = declareAll(command, host, parser, &options.renames))
@@ -431,7 +453,8 @@ int runEval(const Command& command, const QCommandLineParser& parser)
     options.form = json ? ZanResultForm::Json : raw ? ZanResultForm::Raw : ZanResultForm::Text;
     options.simplify = parser.isSet(simplifyOption);
     options.exitStatus = parser.isSet(exitStatusOption);
-    if (parser.isSet(linesOption) || parser.isSet(fileOption) || parser.isSet(csvOption))
+    if (parser.isSet(linesOption) || parser.isSet(fileOption) || parser.isSet(csvOption) || parser.isSet(outputOption)
+        || parser.isSet(keepOption))
         return runEvalBatch(command, parser, options);
     return runExpression(
         command, parser,
@@ -754,9 +777,7 @@ QString chooseLanguage(QStringList* arguments)
     return fromEnvironment.isEmpty() ? QStringLiteral("en") : fromEnvironment;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zan"));
@@ -804,7 +825,8 @@ int main(int argc, char* argv[])
         for (const Command& command : commands())
             help += QStringLiteral("  %1  %2\n").arg(command.info.name.leftJustified(width), command.info.summary);
         help += zanTr("Exit status: 0 done, 1 with eval -e a False or null result (and for functions, nothing "
-                      "listed), 2 bad usage, 3 an error in the expression, 5 an error while evaluating.")
+                      "listed), 2 bad usage, 3 an error in the expression, 4 memory ran out, 5 an error while "
+                      "evaluating.")
             + QLatin1Char('\n');
         for (const Command& command : commands())
             help += QStringLiteral("\nzan %1:\n%2\n").arg(command.info.name, commandHelp(command));
@@ -842,4 +864,20 @@ int main(int argc, char* argv[])
             return runCommand(command, args);
     }
     return usageError(QStringLiteral("zan"), zanTr("unknown command '%1'").arg(args.first()), usage);
+}
+
+} // namespace
+
+// Memory that runs out anywhere in the tool (reading its input, building its output, in the
+// CSV and REPL loops) ends the run with a message and a status of its own rather than an
+// abort; the message is written from static text, which needs no memory.
+int main(int argc, char* argv[])
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fputs("zan: Out of memory\n", stderr);
+        return zanStatusOutOfMemory;
+    }
 }

@@ -2,6 +2,7 @@
 #include "ZANConditionalFunctions.h"
 
 #include <zan/ZANException.h>
+#include <zan/common/KoDateTime.h>
 #include <zan/common/KoMath.h>
 #include <zan/common/KoText.h>
 
@@ -36,6 +37,17 @@ void dummy(const ZANCall& call)
     }
 }
 
+// A DateTime result of a cast inside the calendar's range: a number outside it raises as the
+// date functions do (a null result reads no number).
+template <unsigned char Type>
+void checkCastResult(IZANData* result)
+{
+    if constexpr (Type == dt::DateTime) {
+        if (!result->isNull())
+            checkDateTime(result->asFloat());
+    }
+}
+
 // A type cast of the evaluated operand; the null flag set last also overrides the String's
 // rule that an empty text is null.
 template <unsigned char Type>
@@ -47,6 +59,7 @@ void typeCast(const ZANCall& call)
         return;
     zanCopyAs<Type>(result, operand);
     result->setIsNull(operand->isNull());
+    checkCastResult<Type>(result);
 }
 
 // Coalesce: one or more operands, each passing as the result type.
@@ -159,6 +172,7 @@ void lengthCast(const ZANCall& call)
     }
     IZANNode* length = call.count() == 2 ? call.operand(1) : nullptr;
     castValue<Type>(value, length && !length->isNull() ? length : nullptr, result);
+    checkCastResult<Type>(result);
 }
 
 constexpr const char* catalog = "Function catalog missing";
@@ -172,7 +186,8 @@ constexpr ZANRow castFamily(const char* name, ZANBody body, const char* descript
 template <bool Invalid>
 constexpr ZANRow nullTestRow(const char* name, const char* description)
 {
-    return castFamily(name, zanOwnStep(&nullTest<Invalid>), description, someType)
+    return castFamily(name, zanInBatchAs(zanOwnStep(&nullTest<Invalid>), Invalid ? ZANBatchRole::isInvalid : ZANBatchRole::isNull),
+                      description, someType)
         .taking(dt::Unknown)
         .returning(dt::Boolean)
         .matching(zanMatchAny);
@@ -181,7 +196,7 @@ constexpr ZANRow nullTestRow(const char* name, const char* description)
 template <unsigned char Type>
 constexpr ZANRow typeCastRow(const char* name, const char* description)
 {
-    return castFamily(name, zanStep(&typeCast<Type>), description, someType)
+    return castFamily(name, zanInBatchAs(zanStep(&typeCast<Type>), ZANBatchRole::typeCast), description, someType)
         .taking(dt::Unknown)
         .returning(Type)
         .matching(zanMatchAny);
@@ -204,7 +219,8 @@ constexpr ZANRow coalesceRow(const char* proposal, bool literal = true)
 template <unsigned char Type>
 constexpr ZANRow lengthCastRow(const char* name, const char* description, bool withLength)
 {
-    const ZANRow row = castFamily(name, zanStep(&lengthCast<Type>), description, someType)
+    const ZANRow row = castFamily(name, zanInBatchAs(zanStep(&lengthCast<Type>), ZANBatchRole::nullSkippingCast),
+                                  description, someType)
                            .returning(Type)
                            .matching(matchValueAndLength)
                            .seeingNulls();

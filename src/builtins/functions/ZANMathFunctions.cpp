@@ -56,35 +56,35 @@ void requireNoPole(double degrees)
 
 // Absolute values: the sign bit cleared, or the integer negated in wrapping arithmetic (the
 // smallest value stays what it is).
-double absFloat(double x)
+double absFloat(double x) noexcept
 {
     return std::fabs(x);
 }
 
 template <class T>
-T absInteger(T x)
+T absInteger(T x) noexcept
 {
     using Bits = std::make_unsigned_t<T>;
     return x < 0 ? static_cast<T>(static_cast<Bits>(Bits(0) - static_cast<Bits>(x))) : x;
 }
 
-uint64_t absUnsigned(uint64_t x)
+uint64_t absUnsigned(uint64_t x) noexcept
 {
     return x;
 }
 
 // One-argument Float computations.
-double expOf(double x) { return std::exp(x); }
-double fracOf(double x) { return frac(x); }
-double sqrOf(double x) { return sqr(x); }
-double sinOf(double x) { return std::sin(x); }
-double cosOf(double x) { return std::cos(x); }
-double arcTanOf(double x) { return arctan(x); }
-double sindOf(double x) { return std::sin(degToRad(x)); }
-double cosdOf(double x) { return std::cos(degToRad(x)); }
-double arcTandOf(double x) { return radToDeg(arctan(x)); }
-double radToDegOf(double x) { return radToDeg(x); }
-double degToRadOf(double x) { return degToRad(x); }
+double expOf(double x) noexcept { return std::exp(x); }
+double fracOf(double x) noexcept { return frac(x); }
+double sqrOf(double x) noexcept { return sqr(x); }
+double sinOf(double x) noexcept { return std::sin(x); }
+double cosOf(double x) noexcept { return std::cos(x); }
+double arcTanOf(double x) noexcept { return arctan(x); }
+double sindOf(double x) noexcept { return std::sin(degToRad(x)); }
+double cosdOf(double x) noexcept { return std::cos(degToRad(x)); }
+double arcTandOf(double x) noexcept { return radToDeg(arctan(x)); }
+double radToDegOf(double x) noexcept { return radToDeg(x); }
+double degToRadOf(double x) noexcept { return degToRad(x); }
 
 double lnOf(double x)
 {
@@ -115,6 +115,25 @@ double sqrtOf(double x)
     if (x < 0)
         zanError(QStringLiteral("Invalid floating point operation"));
     return std::sqrt(x);
+}
+
+// Sqrt over a column: when no row to compute is negative, every row at once; else row by row,
+// as the body raises.
+void sqrtColumn(const ZANColumnCall& call)
+{
+    if (zanAnyFloatRow(call, 0, [](double x) { return x < 0; })) {
+        zanTypedColumn<&sqrtOf>(call);
+        return;
+    }
+    // A row outside the mask may be negative: its root is NaN, no error.
+    const auto* KO_RESTRICT x = static_cast<const double*>(call.values[0]);
+    const int32_t rows = call.rows;
+    auto* KO_RESTRICT out = static_cast<double*>(call.result);
+    uint8_t* KO_RESTRICT nulls = call.resultNulls;
+    for (int32_t i = 0; i < rows; ++i) {
+        out[i] = std::sqrt(x[i]);
+        nulls[i] = 0;
+    }
 }
 
 double tanOf(double x)
@@ -276,7 +295,7 @@ constexpr ZANOverloadRow<O> rows[] = {
               zanTyped<&integerPart<uint64_t, int64_t, &wholeRound>>())},
     {O::fRound, floatOfX("fRound", "Get integer by Rounding real number by a specified number", zanTyped<&fRoundOf>())},
     {O::sqr, floatOfX("Sqr", "X squared", zanTyped<&sqrOf>())},
-    {O::sqrt, floatOfX("Sqrt", "X Sqrt", zanTyped<&sqrtOf>())},
+    {O::sqrt, floatOfX("Sqrt", "X Sqrt", zanWithColumn(zanTyped<&sqrtOf>(), &sqrtColumn, {zlFloat}, zlFloat))},
     {O::trunc,
      floatOfX("Trunc", "Turn the real number into integers", zanTyped<&integerPart<int32_t, int64_t, &wholeTrunc>>())},
     {O::sin, floatOfX("Sin", "Returns the sine of X radians", zanTyped<&sinOf>())},

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 KoString CZANStringCustomFunc::catalog()
 {
@@ -29,6 +30,54 @@ KoString trimBoth(KoString s)
 {
     return s.trimmed();
 }
+
+// The same bodies on ASCII text, byte by byte (zanAsciiTextColumn).
+struct AsciiUpper {
+    static void text(const char* bytes, int64_t size, std::vector<char>& out)
+    {
+        for (int64_t k = 0; k < size; ++k)
+            out.push_back(bytes[k] >= 'a' && bytes[k] <= 'z' ? char(bytes[k] - ('a' - 'A')) : bytes[k]);
+    }
+};
+
+struct AsciiLower {
+    static void text(const char* bytes, int64_t size, std::vector<char>& out)
+    {
+        for (int64_t k = 0; k < size; ++k)
+            out.push_back(bytes[k] >= 'A' && bytes[k] <= 'Z' ? char(bytes[k] + ('a' - 'A')) : bytes[k]);
+    }
+};
+
+// Which ASCII characters each trim drops: QString::trimmed the white space (tab to carriage
+// return, and space), the runtime layer's trims every code up to 32.
+inline bool whiteSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline bool upTo32(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+template <bool (*Drops)(char), bool Left, bool Right>
+struct AsciiTrim {
+    static void text(const char* bytes, int64_t size, std::vector<char>& out)
+    {
+        int64_t first = 0;
+        int64_t last = size;
+        while (Left && first < last && Drops(bytes[first]))
+            ++first;
+        while (Right && last > first && Drops(bytes[last - 1]))
+            --last;
+        out.insert(out.end(), bytes + first, bytes + last);
+    }
+};
+
+// UTF-16 code units: one a byte of ASCII.
+struct AsciiLength {
+    static int32_t value(const char*, int64_t size) { return int32_t(size); }
+};
 
 // AnsiStrToUniStr and UniStrToAnsiStr: texts are held as UTF-16 throughout, so neither
 // transcoding has anything to do.
@@ -253,11 +302,11 @@ constexpr ZANRow text1(const char* name, ZANBody body, const char* description)
 
 // Indexed by ZANStringOverload.
 constexpr ZANRow rows[] = {
-    text1("UpperCase", zanTyped<&ansiUpperCase>(), "UpperCase Function"),
-    text1("LowerCase", zanTyped<&ansiLowerCase>(), "LowerCase"),
-    text1("TrimLeft", zanTyped<&trimLeft>(), "TrimLeft Function"),
-    text1("TrimRight", zanTyped<&trimRight>(), "TrimRight Function"),
-    text1("Trim", zanTyped<&trimBoth>(), "Trim Function"),
+    text1("UpperCase", zanTypedAscii<&ansiUpperCase, AsciiUpper>(), "UpperCase Function"),
+    text1("LowerCase", zanTypedAscii<&ansiLowerCase, AsciiLower>(), "LowerCase"),
+    text1("TrimLeft", zanTypedAscii<&trimLeft, AsciiTrim<&upTo32, true, false>>(), "TrimLeft Function"),
+    text1("TrimRight", zanTypedAscii<&trimRight, AsciiTrim<&upTo32, false, true>>(), "TrimRight Function"),
+    text1("Trim", zanTypedAscii<&trimBoth, AsciiTrim<&whiteSpace, true, true>>(), "Trim Function"),
     ZANRow("Copy", zanTyped<&copyText>()).describedAs("copy string").proposing("s: string-source"),
     text1("Reverse", zanTyped<&reverseString>(), "String Reverse Function"),
     ZANRow("Replace", zanTyped<&stringReplace>())
@@ -267,7 +316,7 @@ constexpr ZANRow rows[] = {
     ZANRow("Pos", zanTyped<&posText>())
         .describedAs("Get the pos of target string in the source string")
         .proposing("substr: destination string, str: source string"),
-    text1("Length", zanTyped<&length>(), "Length"),
+    text1("Length", zanTypedAscii<&length, AsciiLength>(), "Length"),
     ZANRow("IntToStr", zanTyped<&integerToText<int32_t>>()).describedAs("Integer To Str").proposing("Value: Integer"),
     ZANRow("FloatToStr", zanTyped<&floatToStr>()).describedAs("Float To Str").proposing("Value: Float"),
     text1("StrToInt", zanTyped<&textToInteger<int32_t>>(), "StrToInt Function"),

@@ -4,6 +4,7 @@
 
 #include <zan/ZANException.h>
 #include <zan/common/KoCompare.h>
+#include <zan/common/KoDateTime.h>
 #include <zan/common/KoI18n.h>
 
 #include <cmath>
@@ -25,8 +26,13 @@ namespace dt = ZANDataTypes;
 // Arithmetic. Integers combine through their unsigned counterpart, so that overflow wraps
 // (modulo the width) instead of being undefined.
 
+// Numbers raise nothing here: their bodies are noexcept, which lets a batch compute them for
+// every row of a chunk.
+template <class T>
+constexpr bool numeric = std::is_arithmetic_v<T>;
+
 template <class Combine, class T>
-T wrapped(T a, T b)
+T wrapped(T a, T b) noexcept(numeric<T>)
 {
     if constexpr (std::is_integral_v<T>) {
         using Unsigned = std::make_unsigned_t<T>;
@@ -37,18 +43,18 @@ T wrapped(T a, T b)
 }
 
 template <class T>
-T identity(T a)
+T identity(T a) noexcept
 {
     return a;
 }
 
-double percent(double a)
+double percent(double a) noexcept
 {
     return a / 100.0;
 }
 
 template <class T>
-T negate(T a)
+T negate(T a) noexcept
 {
     // A Float flips its sign, so 0.0 gives -0.0.
     if constexpr (std::is_integral_v<T>)
@@ -58,19 +64,32 @@ T negate(T a)
 }
 
 template <class T>
-T add(T a, T b)
+T add(T a, T b) noexcept(numeric<T>)
 {
     return wrapped<std::plus<>>(a, b);
 }
 
 template <class T>
-T subtract(T a, T b)
+T subtract(T a, T b) noexcept(numeric<T>)
 {
     return wrapped<std::minus<>>(a, b);
 }
 
+// A date time moved by a number of days: raises, as the date functions do, when the result
+// leaves the calendar's range (also for a NaN or an infinity), rather than hand on a value
+// that no date function reads and no text writes.
+double addDays(double day, double days)
+{
+    return checkDateTime(day + days);
+}
+
+double subtractDays(double day, double days)
+{
+    return checkDateTime(day - days);
+}
+
 template <class T>
-T multiply(T a, T b)
+T multiply(T a, T b) noexcept(numeric<T>)
 {
     return wrapped<std::multiplies<>>(a, b);
 }
@@ -133,9 +152,41 @@ T remainder(T a, T b)
     return a % b;
 }
 
+// Float division over a column: when no row to compute has a divisor of zero (within the
+// tolerance), every row is divided at once; else row by row, as the body raises.
+void floatDivisionColumn(const ZANColumnCall& call)
+{
+    if (zanAnyFloatRow(call, 1, [](double divisor) { return std::fabs(divisor) <= 1e-12; })) {
+        zanTypedColumn<&quotient<double>>(call);
+        return;
+    }
+    // Rows outside the mask may hold anything: dividing them raises no error either.
+    const auto* KO_RESTRICT divisors = static_cast<const double*>(call.values[1]);
+    const int32_t rows = call.rows;
+    const auto* KO_RESTRICT dividends = static_cast<const double*>(call.values[0]);
+    auto* KO_RESTRICT out = static_cast<double*>(call.result);
+    uint8_t* KO_RESTRICT nulls = call.resultNulls;
+    // A constant divisor that is a power of two: the product with its reciprocal is the same
+    // number (both are the exact quotient, rounded once), and far cheaper than the quotient.
+    int exponent = 0;
+    const double divisor = divisors[0];
+    if (call.constants[1] && std::fabs(std::frexp(divisor, &exponent)) == 0.5 && exponent > -1020 && exponent < 1020) {
+        const double reciprocal = 1.0 / divisor;
+        for (int32_t i = 0; i < rows; ++i) {
+            out[i] = dividends[i] * reciprocal;
+            nulls[i] = 0;
+        }
+        return;
+    }
+    for (int32_t i = 0; i < rows; ++i) {
+        out[i] = dividends[i] / divisors[i];
+        nulls[i] = 0;
+    }
+}
+
 // 0 ^ 0 is 1. A square is the product, which is correctly rounded where pow is one unit in
 // the last place off for about 1 in 1,200 operands (and costs a fraction of it).
-double power(double a, double b)
+double power(double a, double b) noexcept
 {
     if (b == 2.0)
         return a * a;
@@ -207,7 +258,7 @@ constexpr ZANOverloadRow<O> rows[] = {
     {O::minusInt64, minus<int64_t>()},
     {O::minusF, minus<double>()},
 
-    {O::addD, addRow(zanTyped<&add<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
+    {O::addD, addRow(zanTyped<&addDays>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
     {O::addI, addRow(zanTyped<&add<int32_t>>())},
     {O::addInt64, addRow(zanTyped<&add<int64_t>>()).matching(zanMatchWide)},
     {O::addUInt64, addRow(zanTyped<&add<uint64_t>>()).matching(zanMatchWide)},
@@ -215,7 +266,7 @@ constexpr ZANOverloadRow<O> rows[] = {
     {O::addBlob, addRow(zanTyped<&add<QByteArray>>()).matching(zanMatchExact)},
 
     {O::subtractD2, subtractRow(zanTyped<&subtract<double>>()).taking(D, D).matching(zanMatchExact)},
-    {O::subtractD1, subtractRow(zanTyped<&subtract<double>>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
+    {O::subtractD1, subtractRow(zanTyped<&subtractDays>()).taking(D, F).returning(D).matching(zanMatchExactFirst)},
     {O::subtractI, subtractRow(zanTyped<&subtract<int32_t>>())},
     {O::subtractInt64, subtractRow(zanTyped<&subtract<int64_t>>()).matching(zanMatchWide)},
     {O::subtractUInt64, subtractRow(zanTyped<&subtract<uint64_t>>()).matching(zanMatchWide)},
@@ -232,7 +283,9 @@ constexpr ZANOverloadRow<O> rows[] = {
     {O::divideUInt64,
      arithmetic("div", "64 bit unsigned integer division", 50, zanTyped<&quotient<uint64_t>>()).matching(zanMatchWide)},
     {O::divideF,
-     arithmetic("/", "Divide Function", 50, zanComputing(zanTyped<&quotient<double>>(), ZANArithmetic::divide))},
+     arithmetic("/", "Divide Function", 50,
+                zanWithColumn(zanComputing(zanTyped<&quotient<double>>(), ZANArithmetic::divide), &floatDivisionColumn,
+                              {zlFloat, zlFloat}, zlFloat))},
 
     {O::mod,
      arithmetic("mod", "Mod Function", 50, zanStep(modStep))

@@ -2,6 +2,7 @@
 // compare. Shared by the comparison operators and the functions that compare as they do.
 #pragma once
 
+#include "common/KoCompareInline.h"
 #include "functions/ZANRows.h"
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoDateTime.h>
@@ -14,6 +15,8 @@ namespace zan_compare {
 template <class T, unsigned char Type>
 struct ExactTests {
     using Value = T;
+    // The tests raise nothing.
+    static constexpr bool pure = true;
     static constexpr unsigned char type = Type;
     static bool same(T a, T b) { return a == b; }
     static bool lessEqualSame(T a, T b) { return a == b; }
@@ -47,11 +50,12 @@ constexpr double floatTolerance = 1e-12;
 // Equal and ordered within the Float tolerance.
 struct FloatTests {
     using Value = double;
+    static constexpr bool pure = true;
     static constexpr unsigned char type = ZANDataTypes::Float;
-    static bool same(double a, double b) { return sameValue(a, b, floatTolerance); }
+    static bool same(double a, double b) { return koSameValue(a, b, floatTolerance); }
     static bool lessEqualSame(double a, double b) { return same(a, b); }
-    static bool greater(double a, double b) { return compareValue(a, b, floatTolerance) == vrGreaterThan; }
-    static bool less(double a, double b) { return compareValue(a, b, floatTolerance) == vrLessThan; }
+    static bool greater(double a, double b) { return koCompareValue(a, b, floatTolerance) == vrGreaterThan; }
+    static bool less(double a, double b) { return koCompareValue(a, b, floatTolerance) == vrLessThan; }
 };
 
 // Day numbers ordered as Floats; = and >= see them equal to the millisecond, <= within the
@@ -61,14 +65,17 @@ struct DateTimeTests : FloatTests {
     static bool same(double a, double b) { return sameDateTime(a, b); }
 };
 
-// Case-sensitive except for <, which compares upper-cased text.
+// One order of texts, with case, as = has it: by UTF-16 code unit (compareStr), so that of two
+// texts exactly one is less, equal or greater, and sorting a list of texts follows it too.
 struct StringTests {
     using Value = KoString;
+    // compareText makes upper-cased copies.
+    static constexpr bool pure = false;
     static constexpr unsigned char type = ZANDataTypes::String;
     static bool same(const KoString& a, const KoString& b) { return sameStr(a, b); }
     static bool lessEqualSame(const KoString& a, const KoString& b) { return compareStr(a, b) == 0; }
     static bool greater(const KoString& a, const KoString& b) { return compareStr(a, b) > 0; }
-    static bool less(const KoString& a, const KoString& b) { return compareText(a, b) < 0; }
+    static bool less(const KoString& a, const KoString& b) { return compareStr(a, b) < 0; }
 };
 
 } // namespace zan_compare

@@ -4,6 +4,7 @@
 #include <zan/common/KoI18n.h>
 
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -15,7 +16,7 @@ using namespace zan_compare;
 // The bodies of the six families over one operand type's tests.
 
 template <class Tests, bool Negated>
-bool equalityOf(bool ansiNulls, const typename Tests::Value& a, bool aNull, const typename Tests::Value& b, bool bNull)
+bool equalityOf(bool ansiNulls, const typename Tests::Value& a, bool aNull, const typename Tests::Value& b, bool bNull) noexcept(Tests::pure)
 {
     if (!ansiNulls && (aNull || bNull))
         return (aNull && bNull) != Negated;
@@ -23,7 +24,7 @@ bool equalityOf(bool ansiNulls, const typename Tests::Value& a, bool aNull, cons
 }
 
 template <class Tests, bool Negated>
-bool equality(ZANAnsiNulls ansiNulls, ZANArg<typename Tests::Value> a, ZANArg<typename Tests::Value> b)
+bool equality(ZANAnsiNulls ansiNulls, ZANArg<typename Tests::Value> a, ZANArg<typename Tests::Value> b) noexcept(Tests::pure)
 {
     return equalityOf<Tests, Negated>(ansiNulls.on, a.value, a.isNull, b.value, b.isNull);
 }
@@ -58,6 +59,83 @@ void textEqualityPlan(const ZANPlanCall& call)
         call, equalityOf<StringTests, Negated>(ansiNulls, left, leftNull, right, rightNull));
 }
 
+// Whether n bytes are the same: short runs (codes, words) without a call.
+inline bool sameBytes(const char* a, const char* b, int64_t n)
+{
+    if (n > 16)
+        return std::memcmp(a, b, size_t(n)) == 0;
+    for (int64_t k = 0; k < n; ++k) {
+        if (a[k] != b[k])
+            return false;
+    }
+    return true;
+}
+
+// Whether row i of two text operands is the same text (sameStr), the UTF-8 bytes compared
+// without making the texts where that decides. constant: the UTF-8 of b when b is a constant
+// whose UTF-8 decodes back to it, else null.
+bool sameTextRow(const ZANTextOperand& a, const ZANTextOperand& b, int32_t i, const QByteArray* constant)
+{
+    if (!a.isUtf8() && !b.isUtf8())
+        return a.text(i) == b.text(i);
+    if (a.isUtf8() && (b.isUtf8() || constant)) {
+        const char* left = a.bytes(i);
+        const int64_t leftSize = a.size(i);
+        const char* right = constant ? constant->constData() : b.bytes(i);
+        const int64_t rightSize = constant ? constant->size() : b.size(i);
+        if (leftSize == rightSize && sameBytes(left, right, leftSize))
+            return true;
+        // Different bytes spell different texts unless a row decodes otherwise than one for one.
+        if (zanUtf8Exact(left, leftSize) && (constant || zanUtf8Exact(right, rightSize)))
+            return false;
+    }
+    return a.decoded(i) == b.decoded(i);
+}
+
+// Text equality over columns: text in the UTF-8 layout compared by its bytes where they
+// decide, else as the typed body compares.
+template <bool Negated>
+void textEqualityColumn(const ZANColumnCall& call)
+{
+    ZANTextOperand a(call, 0);
+    ZANTextOperand b(call, 1);
+    // A constant on either side goes on the right, its UTF-8 made once.
+    if (a.constant() && !b.constant())
+        std::swap(a, b);
+    QByteArray constant;
+    const bool byBytes = b.constant() && !b.isUtf8() && zanUtf8RoundTrips(b.text(0));
+    if (byBytes)
+        constant = b.text(0).toUtf8();
+    auto* out = static_cast<uint8_t*>(call.result);
+    const bool ansiNulls = call.ansiNulls;
+    if (byBytes && a.isUtf8() && a.allAscii(call.rows)) {
+        // ASCII rows against a constant: the bytes decide alone.
+        const char* wanted = constant.constData();
+        const int64_t wantedSize = constant.size();
+        for (int32_t i = 0; i < call.rows; ++i) {
+            const bool aNull = a.isNull(i);
+            const bool bNull = b.isNull(i);
+            const int64_t size = a.size(i);
+            const bool same = !ansiNulls && (aNull || bNull)
+                                  ? aNull && bNull
+                                  : size == wantedSize && sameBytes(a.bytes(i), wanted, size);
+            out[i] = same != Negated;
+            call.resultNulls[i] = 0;
+        }
+        return;
+    }
+    for (int32_t i = 0; i < call.rows; ++i) {
+        if (call.active && !call.active[i])
+            continue;
+        const bool aNull = a.isNull(i);
+        const bool bNull = b.isNull(i);
+        const bool same = !ansiNulls && (aNull || bNull) ? aNull && bNull
+                                                          : sameTextRow(a, b, i, byBytes ? &constant : nullptr);
+        out[i] = same != Negated;
+        call.resultNulls[i] = 0;
+    }
+}
+
 // Text equality of texts that are not null, as the body answers it whatever the ANSI nulls.
 template <bool Negated>
 bool plainTextEquality(const KoString& a, const KoString& b)
@@ -65,26 +143,28 @@ bool plainTextEquality(const KoString& a, const KoString& b)
     return equalityOf<StringTests, Negated>(false, a, false, b, false);
 }
 
-// The equality bodies of a type; text reads its operands in place when compiled.
+// The equality bodies of a type; text reads its operands in place when compiled, and in the
+// UTF-8 layout over columns.
 template <class Tests, bool Negated>
 constexpr ZANBody equalityBody()
 {
     if constexpr (std::is_same_v<Tests, StringTests>)
-        return zanWithTextTest(zanTypedWithPlan(zanTyped<&equality<Tests, Negated>>(), &textEqualityPlan<Negated>),
-                               &plainTextEquality<Negated>, &plainTextEquality<Negated>,
-                               Negated ? ZANTextComparison::notEqual : ZANTextComparison::equal);
+        return zanWithColumn(zanWithTextTest(zanTypedWithPlan(zanTyped<&equality<Tests, Negated>>(), &textEqualityPlan<Negated>),
+                                             &plainTextEquality<Negated>, &plainTextEquality<Negated>,
+                                             Negated ? ZANTextComparison::notEqual : ZANTextComparison::equal),
+                             &textEqualityColumn<Negated>, {zlText, zlText}, zlBoolean, true, true);
     else
         return zanTyped<&equality<Tests, Negated>>();
 }
 
 template <class Tests, bool Greater>
-bool strictOrder(typename Tests::Value a, typename Tests::Value b)
+bool strictOrder(typename Tests::Value a, typename Tests::Value b) noexcept(Tests::pure)
 {
     return Greater ? Tests::greater(a, b) : Tests::less(a, b);
 }
 
 template <class Tests, bool Greater>
-bool orEqual(ZANArg<typename Tests::Value> a, ZANArg<typename Tests::Value> b)
+bool orEqual(ZANArg<typename Tests::Value> a, ZANArg<typename Tests::Value> b) noexcept(Tests::pure)
 {
     if (strictOrder<Tests, Greater>(a.value, b.value))
         return true;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -121,20 +123,43 @@ bool ZANLikePattern::fits(const Element& element, char16_t c) const
 // current character, so its work is bounded by text length times element count.
 bool ZANLikePattern::matches(const KoString& text) const
 {
-    const int count = static_cast<int>(m_elements.size());
     const QChar* chars = text.constData();
-    const int size = text.size();
+    return matchesAt(text.size(), [chars](int p) { return upper(chars[p]); });
+}
+
+bool ZANLikePattern::matchesAscii(const char* text, int size) const
+{
+    return matchesAt(size, [text](int p) {
+        const char16_t c = static_cast<unsigned char>(text[p]);
+        return c >= 'a' && c <= 'z' ? char16_t(c - ('a' - 'A')) : c;
+    });
+}
+
+template <class At>
+bool ZANLikePattern::matchesAt(int size, At at) const
+{
+    const int count = static_cast<int>(m_elements.size());
     // reached[i]: elements 0 .. i-1 fitted the text read so far. skipping[i]: element i skips,
-    // and its skip began at or before the current character.
-    std::vector<char> reached(count + 1, 0);
-    std::vector<char> nextReached(count + 1, 0);
-    std::vector<char> skipping(count, 0);
+    // and its skip began at or before the current character. Short patterns keep them on the
+    // stack.
+    constexpr int kept = 32;
+    char stackFlags[3 * (kept + 1)];
+    std::vector<char> heapFlags;
+    char* flags = stackFlags;
+    if (count > kept) {
+        heapFlags.resize(3 * size_t(count + 1));
+        flags = heapFlags.data();
+    }
+    std::fill(flags, flags + 3 * (count + 1), 0);
+    char* reached = flags;
+    char* nextReached = flags + count + 1;
+    char* skipping = flags + 2 * (count + 1);
     reached[0] = 1;
     const bool endSkips = m_elements.back().skip;
 
     for (int p = 0;; ++p) {
         const bool atEnd = p == size;
-        const char16_t c = atEnd ? 0 : upper(chars[p]);
+        const char16_t c = atEnd ? 0 : at(p);
         bool alive = false;
         // In element order: _ and the end element fit the end of the text without reading,
         // which reaches the next element at the same character.
@@ -171,7 +196,7 @@ bool ZANLikePattern::matches(const KoString& text) const
         if (!alive)
             return false;
         nextReached[0] = 0;
-        reached.swap(nextReached);
+        std::swap(reached, nextReached);
     }
 }
 
@@ -215,8 +240,49 @@ bool like(KoString text, KoString pattern)
     return compiled(pattern).matches(text);
 }
 
+// Like over a column: a constant pattern compiled once for the chunk (a mask that does not
+// compile raises on every row, as each row's evaluation would), ASCII rows matched as their
+// bytes; any other operands as the typed body takes them.
+void likeColumn(const ZANColumnCall& call)
+{
+    const ZANTextOperand text(call, 0);
+    const ZANTextOperand pattern(call, 1);
+    auto* out = static_cast<uint8_t*>(call.result);
+    if (!pattern.constant() || pattern.isUtf8()) {
+        for (int32_t i = 0; i < call.rows; ++i) {
+            if (call.active && !call.active[i])
+                continue;
+            try {
+                out[i] = like(text.decoded(i), pattern.decoded(i));
+                call.resultNulls[i] = 0;
+            } catch (...) {
+                call.raised(call, i);
+            }
+        }
+        return;
+    }
+    std::optional<ZANLikePattern> compiledPattern;
+    try {
+        compiledPattern.emplace(pattern.text(0));
+    } catch (...) {
+        for (int32_t i = 0; i < call.rows; ++i) {
+            if (!call.active || call.active[i])
+                call.raised(call, i);
+        }
+        return;
+    }
+    const bool ascii = text.isUtf8() && text.allAscii(call.rows);
+    for (int32_t i = 0; i < call.rows; ++i) {
+        if (call.active && !call.active[i])
+            continue;
+        out[i] = ascii ? compiledPattern->matchesAscii(text.bytes(i), int(text.size(i)))
+                       : compiledPattern->matches(text.decoded(i));
+        call.resultNulls[i] = 0;
+    }
+}
+
 constexpr ZANRow likeRow =
-    ZANRow("Like", zanTyped<&like>())
+    ZANRow("Like", zanWithColumn(zanTyped<&like>(), &likeColumn, {zlText, zlText}, zlBoolean, true))
         .inCatalog("Compare operator")
         .describedAs("In a character field to retrieve column contains the corresponding substring (usually with a "
                      "wildcard) supports% and _ matching symbols (% match multiple characters _ matches a single "

@@ -22,6 +22,8 @@ public:
     // Whether the whole text fits, ignoring case. Time grows with text length times element
     // count, memory with the element count only.
     bool matches(const KoString& text) const;
+    // The same for ASCII text given as its bytes.
+    bool matchesAscii(const char* text, int size) const;
 
 private:
     // What an element matches.
@@ -49,6 +51,9 @@ private:
 
     // c upper-cased.
     bool fits(const Element& element, char16_t c) const;
+    // matches over size characters, each of which at(p) gives upper-cased.
+    template <class At>
+    bool matchesAt(int size, At at) const;
 
     std::vector<Element> m_elements;
     std::vector<Range> m_ranges;

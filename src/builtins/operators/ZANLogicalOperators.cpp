@@ -118,12 +118,12 @@ void shortCircuit(const ZANCall& call)
     storeLinks(valueAt);
 }
 
-bool exclusiveOr(bool a, bool b)
+bool exclusiveOr(bool a, bool b) noexcept
 {
     return a != b;
 }
 
-bool negation(bool a)
+bool negation(bool a) noexcept
 {
     return !a;
 }

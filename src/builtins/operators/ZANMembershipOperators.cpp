@@ -4,8 +4,11 @@
 #include "tree/ZANTreeWalk.h"
 #include "values/ZANListData.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -136,6 +139,151 @@ void inStep(const ZANCall& call)
     call.result()->setAsBoolean(found);
 }
 
+// The items of a constant list, for the rows of a column: whether a null item is there, and
+// each item's value as the list compares it (exactly, or ignoring case for text).
+template <class T>
+struct ListItems {
+    bool hasNull = false;
+    std::vector<T> values;
+    bool contains(const T& value) const
+    {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (value != value)
+                return false;
+        }
+        return std::binary_search(values.begin(), values.end(), value);
+    }
+};
+
+template <class T, class Read>
+ListItems<T> itemsOf(IZANListData* list, Read read)
+{
+    ListItems<T> items;
+    const int32_t count = list ? list->count() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (list->nullValues(i)) {
+            items.hasNull = true;
+            continue;
+        }
+        const T value = read(list, i);
+        // A NaN equals nothing, itself neither.
+        if constexpr (std::is_floating_point_v<T>) {
+            if (value != value)
+                continue;
+        }
+        items.values.push_back(value);
+    }
+    std::sort(items.values.begin(), items.values.end());
+    return items;
+}
+
+// In over a column against a constant list (the same items for every row): the items read once,
+// each row looked up among them as the list's valueExisted finds it.
+template <class T, class Item, class Read>
+void inColumnOf(const ZANColumnCall& call, Read read)
+{
+    CZANCustomData* constant = call.constants[1];
+    const KoComPtr<IZANListData> list = constant ? KoComPtr<IZANData>(constant).query<IZANListData>() : KoComPtr<IZANListData>();
+    const ListItems<Item> items = itemsOf<Item>(list.get(), read);
+    const bool listHolds = list && !constant->isNull();
+    const auto* rows = static_cast<const typename ZANColumnLane<T>::Storage*>(call.values[0]);
+    auto* out = static_cast<uint8_t*>(call.result);
+    for (int32_t i = 0; i < call.rows; ++i) {
+        if (call.active && !call.active[i])
+            continue;
+        if (call.nulls[0][i])
+            out[i] = list && items.hasNull;
+        else
+            out[i] = listHolds && items.contains(Item(ZANColumnLane<T>::read(rows, i, call.types[0])));
+        call.resultNulls[i] = 0;
+    }
+}
+
+// Text items are found ignoring case (the list's sameText: the upper-cased texts equal); the
+// empty text is no item.
+void inTextColumn(const ZANColumnCall& call)
+{
+    CZANCustomData* constant = call.constants[1];
+    const KoComPtr<IZANListData> list = constant ? KoComPtr<IZANData>(constant).query<IZANListData>() : KoComPtr<IZANListData>();
+    const bool listHolds = list && !constant->isNull();
+    std::vector<KoString> upper;
+    std::vector<QByteArray> asciiUpper;
+    bool itemsAscii = true;
+    for (int32_t i = 0, count = list ? list->count() : 0; i < count; ++i) {
+        if (list->nullValues(i))
+            continue;
+        upper.push_back(list->stringValues(i).toUpper());
+        const QByteArray bytes = upper.back().toUtf8();
+        itemsAscii = itemsAscii && zanAscii(bytes.constData(), bytes.size());
+        asciiUpper.push_back(bytes);
+    }
+    std::sort(upper.begin(), upper.end());
+    const ZANTextOperand text(call, 0);
+    const bool ascii = text.isUtf8() && itemsAscii && text.allAscii(call.rows);
+    auto* out = static_cast<uint8_t*>(call.result);
+    char buffer[64];
+    for (int32_t i = 0; i < call.rows; ++i) {
+        if (call.active && !call.active[i])
+            continue;
+        call.resultNulls[i] = 0;
+        if (!listHolds || text.isNull(i)) {
+            out[i] = false;
+            continue;
+        }
+        if (ascii && text.size(i) <= int64_t(sizeof buffer)) {
+            // ASCII rows upper-cased in place of making their texts.
+            const int64_t size = text.size(i);
+            const char* bytes = text.bytes(i);
+            for (int64_t k = 0; k < size; ++k)
+                buffer[k] = bytes[k] >= 'a' && bytes[k] <= 'z' ? char(bytes[k] - 32) : bytes[k];
+            bool found = false;
+            for (const QByteArray& item : asciiUpper)
+                found = found || (item.size() == size && std::memcmp(item.constData(), buffer, size_t(size)) == 0);
+            out[i] = found;
+            continue;
+        }
+        const KoString row = text.decoded(i);
+        out[i] = !row.isEmpty() && std::binary_search(upper.begin(), upper.end(), row.toUpper());
+    }
+}
+
+template <unsigned char ListType>
+void inColumn(const ZANColumnCall& call)
+{
+    if constexpr (ListType == dt::IntegerList)
+        inColumnOf<int32_t, int32_t>(call, [](IZANListData* l, int32_t i) { return l->integerValues(i); });
+    else if constexpr (ListType == dt::Int64List)
+        inColumnOf<int64_t, int64_t>(call, [](IZANListData* l, int32_t i) { return l->int64Values(i); });
+    else if constexpr (ListType == dt::UInt64List)
+        inColumnOf<uint64_t, uint64_t>(call, [](IZANListData* l, int32_t i) { return l->uint64Values(i); });
+    else if constexpr (ListType == dt::FloatList || ListType == dt::DateTimeList)
+        inColumnOf<double, double>(call, [](IZANListData* l, int32_t i) { return l->floatValues(i); });
+    else if constexpr (ListType == dt::BooleanList)
+        inColumnOf<bool, bool>(call, [](IZANListData* l, int32_t i) { return l->booleanValues(i); });
+    else
+        inTextColumn(call);
+}
+
+// The lane of an In overload's item type.
+constexpr uint8_t itemLane(unsigned char item)
+{
+    switch (item) {
+    case dt::Integer:
+        return zlInt32;
+    case dt::Int64:
+        return zlInt64;
+    case dt::UInt64:
+        return zlUInt64;
+    case dt::Float:
+    case dt::DateTime:
+        return zlFloat;
+    case dt::Boolean:
+        return zlBoolean;
+    default:
+        return zlText;
+    }
+}
+
 // Null, or Not over Null.
 ZANDataMatchType matchNullTest(const ZANMatch& match)
 {
@@ -166,23 +314,28 @@ constexpr ZANRow membership(const char* name, const char* description, ZANBody b
         .seeingNulls();
 }
 
-constexpr ZANRow in(unsigned char item, unsigned char list, ZANRule rule = zanMatchDeclared)
+// Over a column, In against a constant list takes items of exactly the list's item type (an
+// item of another type is converted as its variant converts, which the row by row step does).
+template <unsigned char Item, unsigned char List>
+constexpr ZANRow in(ZANRule rule = zanMatchDeclared)
 {
-    return membership("In", "Determine whether the elements in the collection", zanOwnStep(inStep))
-        .taking(item, list)
+    return membership("In", "Determine whether the elements in the collection",
+                      zanColumnOfOwnTypes(zanWithColumn(zanOwnStep(inStep), &inColumn<List>, {itemLane(Item), zlConstant},
+                                                        zlBoolean, Item == dt::String)))
+        .taking(Item, List)
         .matching(rule);
 }
 
 // Indexed by ZANInOverload. The 64-bit overloads go by their operands' own types, so an
 // Integer item widens and Null never matches.
 constexpr ZANRow inRows[] = {
-    in(dt::Boolean, dt::BooleanList),
-    in(dt::DateTime, dt::DateTimeList),
-    in(dt::Float, dt::FloatList),
-    in(dt::Integer, dt::IntegerList),
-    in(dt::Int64, dt::Int64List, zanMatchItemInOwnList),
-    in(dt::UInt64, dt::UInt64List, zanMatchItemInOwnList),
-    in(dt::String, dt::StringList),
+    in<dt::Boolean, dt::BooleanList>(),
+    in<dt::DateTime, dt::DateTimeList>(),
+    in<dt::Float, dt::FloatList>(),
+    in<dt::Integer, dt::IntegerList>(),
+    in<dt::Int64, dt::Int64List>(zanMatchItemInOwnList),
+    in<dt::UInt64, dt::UInt64List>(zanMatchItemInOwnList),
+    in<dt::String, dt::StringList>(),
 };
 static_assert(std::size(inRows) == static_cast<size_t>(ZANInOverload::count), "one row per overload");
 

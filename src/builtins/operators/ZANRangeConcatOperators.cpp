@@ -134,6 +134,70 @@ void concatPlan(const ZANPlanCall& call)
     ZANPlanAccess::markSet(*call.result);
 }
 
+// Whether row i of a text operand can be joined as UTF-8 bytes (it decodes one for one).
+bool joinsAsBytes(const ZANTextOperand& operand, int32_t i, bool constantRoundTrips)
+{
+    if (operand.isUtf8())
+        return zanUtf8Exact(operand.bytes(i), operand.size(i));
+    return operand.constant() && constantRoundTrips;
+}
+
+// Concatenation over columns: where every row of both operands is UTF-8 that decodes one for
+// one (or a constant whose UTF-8 does), the rows are joined as bytes, which spell the joined
+// texts; else the texts are joined as the step joins them.
+void concatColumn(const ZANColumnCall& call)
+{
+    const ZANTextOperand left(call, 0);
+    const ZANTextOperand right(call, 1);
+    QByteArray constants[2];
+    bool roundTrips[2] = {false, false};
+    const ZANTextOperand* sides[2] = {&left, &right};
+    for (int k = 0; k < 2; ++k) {
+        if (sides[k]->constant() && !sides[k]->isUtf8()) {
+            roundTrips[k] = zanUtf8RoundTrips(sides[k]->text(0));
+            constants[k] = sides[k]->text(0).toUtf8();
+        }
+    }
+    bool byBytes = call.utf8Result && (left.isUtf8() || right.isUtf8());
+    for (int32_t i = 0; byBytes && i < call.rows; ++i) {
+        if (call.active && !call.active[i])
+            continue;
+        byBytes = joinsAsBytes(left, i, roundTrips[0]) && joinsAsBytes(right, i, roundTrips[1]);
+    }
+    if (byBytes) {
+        std::vector<char>& bytes = *call.utf8Result->bytes;
+        int64_t* offsets = call.utf8Result->offsets;
+        bytes.clear();
+        offsets[0] = 0;
+        auto append = [&](const ZANTextOperand& side, int k, int32_t i) {
+            if (side.isUtf8())
+                bytes.insert(bytes.end(), side.bytes(i), side.bytes(i) + side.size(i));
+            else
+                bytes.insert(bytes.end(), constants[k].constData(), constants[k].constData() + constants[k].size());
+        };
+        for (int32_t i = 0; i < call.rows; ++i) {
+            if (!call.active || call.active[i]) {
+                const size_t before = bytes.size();
+                append(left, 0, i);
+                append(right, 1, i);
+                call.resultNulls[i] = call.textNulls && bytes.size() == before;
+            }
+            offsets[i + 1] = int64_t(bytes.size());
+        }
+        call.utf8Result->written = true;
+        return;
+    }
+    auto* out = static_cast<KoString*>(call.result);
+    for (int32_t i = 0; i < call.rows; ++i) {
+        if (call.active && !call.active[i])
+            continue;
+        KoString text = left.decoded(i);
+        text += right.decoded(i);
+        call.resultNulls[i] = call.textNulls && text.isEmpty();
+        out[i] = std::move(text);
+    }
+}
+
 constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
                              .inCatalog("List Operators")
                              .describedAs("List of integer range operators, such as 1 To 3 equals List (1,2,3)")
@@ -141,7 +205,8 @@ constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
                              .taking(dt::Integer, dt::Integer)
                              .returning(dt::IntegerList);
 
-constexpr ZANRow concatRow = ZANRow("+", zanJoiningTexts(zanStepWithPlan(concatStep, concatPlan)))
+constexpr ZANRow concatRow = ZANRow("+", zanWithColumn(zanJoiningTexts(zanStepWithPlan(concatStep, concatPlan)),
+                                                       &concatColumn, {zlText, zlText}, zlText, true))
                                  .inCatalog("String Operator")
                                  .describedAs("String concatenation operator, such as str1 + str2")
                                  .withPriority(30)

@@ -1,0 +1,500 @@
+#include "ZanPyTable.h"
+
+#include "ZanPyErrors.h"
+#include "ZanPyValues.h"
+
+#include <zan/ZANClient.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace py = pybind11;
+namespace T = ZANDataTypes;
+
+namespace zanpy {
+
+namespace {
+
+// How a column description from the package's Python part lays out its rows: the batch's own
+// layouts, or a sequence of Python objects converted here by the type table.
+enum Layout : int {
+    layoutValues = int(ZANColumnLayout::Values),
+    layoutBits = int(ZANColumnLayout::Bits),
+    layoutUtf8 = int(ZANColumnLayout::Utf8),
+    layoutLargeUtf8 = int(ZANColumnLayout::LargeUtf8),
+    layoutObjects = 100,
+};
+
+// Rows a slice of a table evaluated on one thread holds a multiple of: whole chunks of the
+// batch's, so that slices share no byte of the bitmaps and each runs full chunks.
+constexpr int64_t sliceRows = 4096;
+
+// A fault in a column, found before any row is evaluated: raised as ZanError with the row.
+struct ColumnFault {
+    QString message;
+    int64_t row = -1;
+};
+
+// A contiguous buffer of a Python object (a NumPy array, bytes, an Arrow buffer), held for as
+// long as the batch reads or writes it. Made and released with the GIL.
+class BufferView {
+public:
+    BufferView(PyObject* object, bool writable, const QString& what)
+    {
+        if (PyObject_GetBuffer(object, &m_view, PyBUF_C_CONTIGUOUS | (writable ? PyBUF_WRITABLE : 0)) < 0) {
+            PyErr_Clear();
+            throw ColumnFault{QStringLiteral("%1 is no contiguous%2 buffer").arg(what, writable ? QStringLiteral(" writable") : QString())};
+        }
+    }
+    ~BufferView() { PyBuffer_Release(&m_view); }
+    BufferView(const BufferView&) = delete;
+    BufferView& operator=(const BufferView&) = delete;
+
+    void* data() const { return m_view.buf; }
+    int64_t size() const { return int64_t(m_view.len); }
+
+private:
+    Py_buffer m_view{};
+};
+
+// Rows converted from Python objects: values of the column's type (or UTF-8 and offsets) and
+// the validity bitmap.
+struct OwnedColumn {
+    std::vector<unsigned char> values;
+    std::string text;
+    std::vector<int64_t> offsets;
+    std::vector<uint8_t> validity;
+};
+
+// The buffers and converted rows of one evaluation's columns, released with the GIL.
+struct ColumnStore {
+    std::vector<std::unique_ptr<BufferView>> views;
+    std::vector<std::unique_ptr<OwnedColumn>> owned;
+
+    const BufferView& view(PyObject* object, bool writable, const QString& what)
+    {
+        views.push_back(std::make_unique<BufferView>(object, writable, what));
+        return *views.back();
+    }
+};
+
+int64_t valueSize(unsigned char type)
+{
+    switch (type) {
+    case T::Integer:
+        return 4;
+    case T::Int64:
+    case T::UInt64:
+    case T::Float:
+    case T::DateTime:
+        return 8;
+    case T::Boolean:
+        return 1;
+    case T::GUID:
+        return int64_t(sizeof(GUID));
+    default:
+        return 0;
+    }
+}
+
+int64_t bitmapBytes(int64_t bits)
+{
+    return (bits + 7) / 8;
+}
+
+// Whether an item of a sequence is a null: None, one of the package's null markers (pandas'
+// NA and NaT) or, for a column of any type but Float, a float NaN (pandas' marker of a
+// missing value in a column of objects).
+bool isNullItem(PyObject* item, PyObject* nulls, bool nanIsNull)
+{
+    if (item == Py_None)
+        return true;
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(nulls); ++i) {
+        if (item == PyTuple_GET_ITEM(nulls, i))
+            return true;
+    }
+    return nanIsNull && PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item));
+}
+
+// The items of a column of objects: a list or tuple, or a contiguous NumPy array of objects
+// (read through its array interface, without a list made of it); kept alive by hold.
+PyObject* const* objectItems(const QString& name, PyObject* values, int64_t rows, py::object& hold)
+{
+    if (PyList_Check(values) || PyTuple_Check(values)) {
+        hold = py::reinterpret_borrow<py::object>(values);
+        if (PySequence_Fast_GET_SIZE(values) < rows)
+            throw ColumnFault{QStringLiteral("Column [%1] has fewer rows than the table").arg(name)};
+        return PySequence_Fast_ITEMS(values);
+    }
+    hold = py::reinterpret_borrow<py::object>(values);
+    const py::dict interface = hold.attr("__array_interface__");
+    const auto shape = interface["shape"].cast<py::tuple>();
+    if (interface["typestr"].cast<std::string>() != "|O" || !interface["strides"].is_none() || shape.size() != 1
+        || shape[0].cast<int64_t>() < rows)
+        throw ColumnFault{QStringLiteral("Column [%1] is no contiguous array of the table's rows of objects").arg(name)};
+    return reinterpret_cast<PyObject* const*>(interface["data"].cast<py::tuple>()[0].cast<uintptr_t>());
+}
+
+// Appends the UTF-8 bytes of a str, by the type table (a lone surrogate is refused); ASCII
+// text is copied from the str as it is.
+void appendUtf8(PyObject* value, std::string& text, std::string& scratch)
+{
+    if (PyUnicode_Check(value) && PyUnicode_IS_COMPACT_ASCII(value)) {
+        text.append(static_cast<const char*>(PyUnicode_DATA(value)), size_t(PyUnicode_GET_LENGTH(value)));
+        return;
+    }
+    toUtf8(value, scratch);
+    text += scratch;
+}
+
+// Converts each item of a column of Python objects into the column's rows by the type table
+// (the conversions of a variable's value), nulls into the validity bitmap.
+ZANColumn objectColumn(const QString& name, unsigned char type, PyObject* const* item, int64_t rows, PyObject* nulls,
+                       OwnedColumn& out)
+{
+    const int64_t size = valueSize(type);
+    if (type == T::String) {
+        out.offsets.assign(size_t(rows) + 1, 0);
+        out.text.reserve(size_t(rows) * 8);
+    } else if (size > 0) {
+        out.values.assign(size_t(rows * size), 0);
+    } else {
+        throw ColumnFault{QStringLiteral("Column [%1]: a column of %2 cannot be evaluated as a table")
+                              .arg(name, zanDataTypeName(type))};
+    }
+    out.validity.assign(size_t(bitmapBytes(rows)), 0);
+    unsigned char* values = out.values.data();
+    std::string scratch;
+    for (int64_t row = 0; row < rows; ++row) {
+        PyObject* value = item[row];
+        if (isNullItem(value, nulls, type != T::Float)) {
+            if (type == T::String)
+                out.offsets[size_t(row) + 1] = int64_t(out.text.size());
+            continue;
+        }
+        out.validity[size_t(row >> 3)] |= uint8_t(1u << (row & 7));
+        try {
+            switch (type) {
+            case T::Integer: {
+                const int32_t number = int32_t(toInteger(value, type));
+                std::memcpy(values + row * 4, &number, 4);
+                break;
+            }
+            case T::Int64: {
+                const int64_t number = toInteger(value, type);
+                std::memcpy(values + row * 8, &number, 8);
+                break;
+            }
+            case T::UInt64: {
+                const uint64_t number = toUInt64(value);
+                std::memcpy(values + row * 8, &number, 8);
+                break;
+            }
+            case T::Float:
+            case T::DateTime: {
+                const double number = type == T::Float ? toFloat(value) : toDateTime(value);
+                std::memcpy(values + row * 8, &number, 8);
+                break;
+            }
+            case T::Boolean:
+                values[row] = toBoolean(value) ? 1 : 0;
+                break;
+            case T::GUID: {
+                const GUID guid = toGUID(value);
+                std::memcpy(values + row * size, &guid, sizeof(GUID));
+                break;
+            }
+            case T::String:
+                appendUtf8(value, out.text, scratch);
+                out.offsets[size_t(row) + 1] = int64_t(out.text.size());
+                break;
+            }
+        } catch (const ValueFault& fault) {
+            throw ColumnFault{QStringLiteral("Column [%1] row %2: %3").arg(name).arg(row).arg(fault.detail), row};
+        }
+    }
+    if (type == T::String)
+        return ZANColumn::utf8(out.text.data(), out.offsets.data(), rows, out.validity.data());
+    return ZANColumn::of(type, ZANColumnLayout::Values, values, rows, out.validity.data());
+}
+
+// One column as the package's Python part describes it: (name, type id, layout, values,
+// offsets, validity, bit offset). values, offsets and validity are buffers (None where the
+// layout has none); for the layout of objects, values is a list, a tuple or a NumPy array of
+// objects (the description holds it while the rows are read). Every buffer is checked
+// to hold the rows it is to give.
+ZANColumn describeColumn(const py::handle& description, int64_t rows, PyObject* nulls, ColumnStore& store)
+{
+    const auto entry = description.cast<py::tuple>();
+    if (entry.size() != 7)
+        throw ColumnFault{QStringLiteral("A column is described by 7 items")};
+    const QString name = toQString(entry[0].ptr());
+    const int typeId = entry[1].cast<int>();
+    const int layout = entry[2].cast<int>();
+    const int64_t bitOffset = entry[6].cast<int64_t>();
+    if (typeId < 0 || typeId > 255 || bitOffset < 0)
+        throw ColumnFault{QStringLiteral("Column [%1] is described wrongly").arg(name)};
+    const auto type = static_cast<unsigned char>(typeId);
+    const auto fault = [&name](const char* what) {
+        return ColumnFault{QStringLiteral("Column [%1]: %2").arg(name, QString::fromLatin1(what))};
+    };
+
+    if (layout == layoutObjects) {
+        py::object hold;
+        PyObject* const* items = objectItems(name, entry[3].ptr(), rows, hold);
+        store.owned.push_back(std::make_unique<OwnedColumn>());
+        return objectColumn(name, type, items, rows, nulls, *store.owned.back());
+    }
+    const uint8_t* validity = nullptr;
+    if (!entry[5].is_none()) {
+        const BufferView& bits = store.view(entry[5].ptr(), false, QStringLiteral("Column [%1]'s validity").arg(name));
+        if (bits.size() < bitmapBytes(bitOffset + rows))
+            throw fault("its validity bitmap has fewer rows than the table");
+        validity = static_cast<const uint8_t*>(bits.data());
+    }
+    const BufferView& values = store.view(entry[3].ptr(), false, QStringLiteral("Column [%1]'s values").arg(name));
+    switch (layout) {
+    case layoutValues:
+        if (valueSize(type) == 0)
+            throw fault("its type has no array of values");
+        if (values.size() < rows * valueSize(type))
+            throw fault("it has fewer rows than the table");
+        return ZANColumn::of(type, ZANColumnLayout::Values, values.data(), rows, validity);
+    case layoutBits:
+        if (type != T::Boolean || values.size() < bitmapBytes(bitOffset + rows))
+            throw fault("its bits do not hold the table's rows");
+        return ZANColumn::booleanBits(static_cast<const uint8_t*>(values.data()), rows, validity, bitOffset);
+    case layoutUtf8:
+    case layoutLargeUtf8: {
+        const bool large = layout == layoutLargeUtf8;
+        const BufferView& offsets = store.view(entry[4].ptr(), false, QStringLiteral("Column [%1]'s offsets").arg(name));
+        if (type != T::String || offsets.size() < (rows + 1) * (large ? 8 : 4))
+            throw fault("its offsets do not hold the table's rows");
+        int64_t first = 0;
+        int64_t last = 0;
+        if (large) {
+            first = static_cast<const int64_t*>(offsets.data())[0];
+            last = static_cast<const int64_t*>(offsets.data())[rows];
+        } else {
+            first = static_cast<const int32_t*>(offsets.data())[0];
+            last = static_cast<const int32_t*>(offsets.data())[rows];
+        }
+        if (first < 0 || last < first || last > values.size())
+            throw fault("its offsets point outside its bytes");
+        const char* bytes = static_cast<const char*>(values.data());
+        return large ? ZANColumn::utf8(bytes, static_cast<const int64_t*>(offsets.data()), rows, validity, bitOffset)
+                     : ZANColumn::utf8(bytes, static_cast<const int32_t*>(offsets.data()), rows, validity, bitOffset);
+    }
+    default:
+        throw fault("its layout is not known");
+    }
+}
+
+// Rows [first, first + count) of a table, evaluated on one thread: how that ended, and the
+// exception of a Python function that made a row raise there.
+struct Slice {
+    int64_t first = 0;
+    int64_t count = 0;
+    std::exception_ptr failure;
+    HostError host;
+};
+
+// Raises the first failure of the slices (in row order) as the pending Python exception, with
+// the exception of the Python function behind it as its cause, or a KeyboardInterrupt or
+// SystemExit a Python function raised on any row (whose row may have been collected as an
+// error); drops what the slices kept. Answers whether there was one.
+bool raiseFirstFailure(std::vector<Slice>& slices, const QString& text)
+{
+    bool raised = false;
+    for (Slice& slice : slices)
+        raised = raised || raiseInterrupt(slice.host);
+    for (Slice& slice : slices) {
+        if (slice.failure && !raised) {
+            raised = true;
+            restoreHostError(std::move(slice.host));
+            try {
+                std::rethrow_exception(slice.failure);
+            } catch (const ZANBatchException& error) {
+                setRowError(error, text);
+            } catch (const KOLException& error) {
+                setEngineError(error, text, nullptr);
+            } catch (const std::bad_alloc&) {
+                dropHostError();
+                PyErr_NoMemory();
+            } catch (const std::exception& error) {
+                dropHostError();
+                setZanError(QString::fromLocal8Bit(error.what()), -1, text);
+            }
+        }
+        dropHostError(slice.host);
+    }
+    return raised;
+}
+
+// The rows of a result of a type without an array of values (String, GUID, lists, Blob) as
+// Python objects, None where a row has no value.
+py::list resultObjects(const ZANBatchResult& result)
+{
+    const int64_t rows = result.rowCount();
+    PyObject* list = PyList_New(Py_ssize_t(rows));
+    if (!list)
+        throw py::error_already_set();
+    py::list answer = py::reinterpret_steal<py::list>(list);
+    const QString* strings = result.dataType() == T::String ? result.strings() : nullptr;
+    const uint8_t* validity = result.validity();
+    for (int64_t row = 0; row < rows; ++row) {
+        PyObject* item = nullptr;
+        if (!(validity[row >> 3] & (1u << (row & 7)))) {
+            item = Py_NewRef(Py_None);
+        } else if (strings) {
+            item = fromQString(strings[row]);
+        } else {
+            ZANData value = result.value(row);
+            try {
+                item = toPython(value.get(), result.dataType());
+            } catch (const ValueFault& fault) {
+                throw ColumnFault{QStringLiteral("The result row %1: %2").arg(row).arg(fault.detail), row};
+            }
+        }
+        if (!item)
+            throw py::error_already_set();
+        PyList_SET_ITEM(list, Py_ssize_t(row), item);
+    }
+    return answer;
+}
+
+// batch.evaluate(columns, rows, collect, threads, values, validity, invalid, nulls): the rows
+// of the columns (one description for each of the batch's variables, in their order) into
+// the result buffers: values (an array of the result type's values, or None for a type
+// without one, whose rows are answered as objects), validity and invalid ((rows + 7) / 8
+// bytes each, Arrow's bitmaps). The GIL is let go while the rows are evaluated, on threads
+// slices of whole chunks (0: one a core). Answers (the objects or None, the errors as
+// (row, message, position) with collect; raises ZanError for the first row that raises without).
+py::tuple evaluateBatch(const ZANBatch& batch, const py::sequence& columns, int64_t rows, bool collect, int threads,
+                        const py::object& values, const py::object& validity, const py::object& invalid,
+                        const py::tuple& nulls)
+{
+    const QString text = batch.text();
+    ColumnStore store;
+    try {
+        if (rows < 0)
+            throw ColumnFault{QStringLiteral("A table has no negative number of rows")};
+        std::vector<ZANColumn> described;
+        for (const py::handle& description : columns)
+            described.push_back(describeColumn(description, rows, nulls.ptr(), store));
+
+        const unsigned char type = batch.resultDataType();
+        const BufferView& validityOut = store.view(validity.ptr(), true, QStringLiteral("The result's validity"));
+        const BufferView& invalidOut = store.view(invalid.ptr(), true, QStringLiteral("The result's invalid rows"));
+        if (validityOut.size() < bitmapBytes(rows) || invalidOut.size() < bitmapBytes(rows))
+            throw ColumnFault{QStringLiteral("The result's bitmaps have fewer rows than the table")};
+        ZANBatchResult result;
+        if (values.is_none()) {
+            result = ZANBatchResult(type, rows);
+        } else {
+            const BufferView& valuesOut = store.view(values.ptr(), true, QStringLiteral("The result's values"));
+            if (valueSize(type) == 0 || valuesOut.size() < rows * valueSize(type))
+                throw ColumnFault{QStringLiteral("The result's values do not hold the table's rows")};
+            result = ZANBatchResult::over(type, rows, valuesOut.data(), static_cast<uint8_t*>(validityOut.data()),
+                                          static_cast<uint8_t*>(invalidOut.data()));
+        }
+
+        if (threads <= 0)
+            threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int64_t chunks = (rows + sliceRows - 1) / sliceRows;
+        const int64_t sliceCount = std::max<int64_t>(1, std::min<int64_t>(threads, chunks));
+        const int64_t perSlice = (chunks + sliceCount - 1) / sliceCount * sliceRows;
+        std::vector<Slice> slices;
+        for (int64_t first = 0; slices.empty() || first < rows; first += perSlice)
+            slices.push_back({first, std::min(rows, first + perSlice) - first, nullptr, {}});
+
+        const ZANBatchErrors mode = collect ? ZANBatchErrors::Collect : ZANBatchErrors::Stop;
+        std::exception_ptr startFailure;
+        {
+            py::gil_scoped_release released;
+            const auto run = [&](Slice& slice) {
+                try {
+                    batch.evaluate(described.data(), int32_t(described.size()), slice.first, slice.count, result, mode);
+                } catch (...) {
+                    slice.failure = std::current_exception();
+                }
+                slice.host = takeHostError();
+            };
+            // The first slice runs on this thread, the others on threads of their own.
+            std::vector<std::thread> workers;
+            try {
+                for (size_t s = 1; s < slices.size(); ++s)
+                    workers.emplace_back(run, std::ref(slices[s]));
+                run(slices[0]);
+            } catch (...) {
+                startFailure = std::current_exception();
+            }
+            for (std::thread& worker : workers)
+                worker.join();
+        }
+        if (raiseFirstFailure(slices, text))
+            throw py::error_already_set();
+        if (startFailure)
+            std::rethrow_exception(startFailure);
+
+        py::object objects = py::none();
+        if (values.is_none()) {
+            std::memcpy(validityOut.data(), result.validity(), size_t(bitmapBytes(rows)));
+            std::memcpy(invalidOut.data(), result.invalidRows(), size_t(bitmapBytes(rows)));
+            objects = resultObjects(result);
+        }
+        py::list errors;
+        if (collect) {
+            const PythonIndexes indexes(text);
+            for (const ZANBatchError& error : result.errors()) {
+                PyObject* message = fromQString(error.message);
+                if (!message)
+                    throw py::error_already_set();
+                errors.append(py::make_tuple(error.row, py::reinterpret_steal<py::object>(message),
+                                             error.position >= 0 ? py::object(py::int_(indexes(error.position)))
+                                                                 : py::none()));
+            }
+        }
+        return py::make_tuple(objects, errors);
+    } catch (const ColumnFault& fault) {
+        setZanError(fault.message, -1, text, fault.row);
+    } catch (const KOLException& error) {
+        setEngineError(error, text, nullptr);
+    } catch (const std::system_error& error) {
+        setZanError(QStringLiteral("A thread cannot be started: %1").arg(QString::fromLocal8Bit(error.what())), -1,
+                    text);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    }
+    throw py::error_already_set();
+}
+
+} // namespace
+
+void defineTables(py::module_& module)
+{
+    py::class_<ZANBatch>(module, "Batch", "A rule compiled for columns of given types (Rule._batch).")
+        .def_property_readonly("variables", [](const ZANBatch& batch) {
+            py::list names;
+            for (const QString& name : batch.variables()) {
+                PyObject* text = fromQString(name);
+                if (!text)
+                    throw py::error_already_set();
+                names.append(py::reinterpret_steal<py::object>(text));
+            }
+            return names;
+        }, "The variables the rule reads, in the order the columns are given.")
+        .def_property_readonly("result_type", [](const ZANBatch& batch) { return int(batch.resultDataType()); },
+                               "The result's data type id.")
+        .def("evaluate", &evaluateBatch, py::arg("columns"), py::arg("rows"), py::arg("collect"), py::arg("threads"),
+             py::arg("values"), py::arg("validity"), py::arg("invalid"), py::arg("nulls"),
+             "Evaluates the rows of the columns into the result's buffers (see zanengine/_table.py).");
+}
+
+} // namespace zanpy
