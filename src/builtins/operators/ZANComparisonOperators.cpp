@@ -195,11 +195,19 @@ bool strictOrder(typename Tests::Value a, typename Tests::Value b) noexcept(Test
 template <class Tests, bool Greater>
 bool orEqual(ZANArg<typename Tests::Value> a, ZANArg<typename Tests::Value> b) noexcept(Tests::pure)
 {
-    if (strictOrder<Tests, Greater>(a.value, b.value))
-        return true;
-    if (a.isNull || b.isNull)
-        return a.isNull && b.isNull;
-    return Greater ? Tests::same(a.value, b.value) : Tests::lessEqualSame(a.value, b.value);
+    if constexpr (Tests::pure) {
+        // Every test computed and combined without a branch, so that a column's rows vectorise.
+        const bool strict = strictOrder<Tests, Greater>(a.value, b.value);
+        const bool same = Greater ? Tests::same(a.value, b.value) : Tests::lessEqualSame(a.value, b.value);
+        const bool anyNull = a.isNull | b.isNull;
+        return strict | (anyNull & a.isNull & b.isNull) | (!anyNull & same);
+    } else {
+        if (strictOrder<Tests, Greater>(a.value, b.value))
+            return true;
+        if (a.isNull || b.isNull)
+            return a.isNull && b.isNull;
+        return Greater ? Tests::same(a.value, b.value) : Tests::lessEqualSame(a.value, b.value);
+    }
 }
 
 // The untyped Null has no typed test: with ANSI nulls off a null operand decides as for the
