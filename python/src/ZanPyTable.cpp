@@ -147,6 +147,24 @@ private:
     size_t m_size = 0;
 };
 
+// Copies count bytes; a short run (a code, a word) by a few moves of fixed size, without a call.
+inline void copyBytes(char* to, const char* from, size_t count)
+{
+    if (count > 16) {
+        std::memcpy(to, from, count);
+    } else if (count >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + count - 4, from + count - 4, 4);
+    } else if (count > 0) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+}
+
 // Writes the UTF-8 form of a compact str's code points (of PyUnicode_KIND kind) into out, which
 // has room for 4 bytes a code point; answers the bytes written, or -1 at a surrogate (a lone
 // one in a str, which has no UTF-8 form).
@@ -186,7 +204,7 @@ void appendUtf8(PyObject* value, TextBuffer& text)
         const Py_ssize_t length = PyUnicode_GET_LENGTH(value);
         const void* units = PyUnicode_DATA(value);
         if (PyUnicode_IS_ASCII(value)) {
-            std::memcpy(text.reserve(size_t(length)), units, size_t(length));
+            copyBytes(text.reserve(size_t(length)), static_cast<const char*>(units), size_t(length));
             text.grow(size_t(length));
             return;
         }

@@ -94,9 +94,9 @@ bool sameTextRow(const ZANTextOperand& a, const ZANTextOperand& b, int32_t i, co
 
 // Text equality of ASCII rows of a in the UTF-8 layout (bytes and offsets) against a constant
 // b's bytes: a row is the constant when it has its size and its bytes. A short constant's
-// bytes are compared with every row's whole, without stopping at the first that differs (a row
-// shorter than the constant reads on into the rows after it, never past the chunk's bytes), so
-// that no row takes a branch of its own.
+// bytes are compared with every row's whole (up to 8 bytes as one word), without stopping at
+// the first that differs (a row shorter than the word reads on into the rows after it, never
+// past the chunk's bytes), so that no row takes a branch of its own.
 template <bool Negated, typename Offset>
 void asciiRowsEqual(const ZANColumnCall& call, const char* bytes, const Offset* offsets, const ZANTextOperand& a,
                     const ZANTextOperand& b, const QByteArray& constant)
@@ -106,13 +106,26 @@ void asciiRowsEqual(const ZANColumnCall& call, const char* bytes, const Offset* 
     const int64_t wantedSize = constant.size();
     const int64_t end = int64_t(offsets[call.rows]);
     const bool ansiNulls = call.ansiNulls;
+    // A constant of up to 8 bytes as a word, and the mask of its bytes in a word read at a row.
+    uint64_t wantedWord = 0;
+    uint64_t wantedMask = 0;
+    if (wantedSize <= 8) {
+        unsigned char ones[8] = {};
+        std::memset(ones, 0xFF, size_t(wantedSize));
+        std::memcpy(&wantedMask, ones, 8);
+        std::memcpy(&wantedWord, wanted, size_t(wantedSize));
+    }
     for (int32_t i = 0; i < call.rows; ++i) {
         const bool aNull = a.isNull(i);
         const bool bNull = b.isNull(i);
         const int64_t start = int64_t(offsets[i]);
         const int64_t size = aNull ? 0 : int64_t(offsets[i + 1]) - start;
         bool same = size == wantedSize;
-        if (wantedSize <= 16 && start + wantedSize <= end) {
+        if (wantedSize <= 8 && start + 8 <= end) {
+            uint64_t word;
+            std::memcpy(&word, bytes + start, 8);
+            same = same && ((word ^ wantedWord) & wantedMask) == 0;
+        } else if (wantedSize <= 16 && start + wantedSize <= end) {
             unsigned char differ = 0;
             for (int64_t k = 0; k < wantedSize; ++k)
                 differ |= static_cast<unsigned char>(bytes[start + k] ^ wanted[k]);
