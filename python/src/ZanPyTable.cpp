@@ -582,54 +582,96 @@ struct BlockTarget {
     uint8_t* invalid;
 };
 
-// Evaluates the rows on this thread a block at a time: the columns of objects converted with
-// the GIL into buffers kept from one block to the next (in the cache, and no new memory), each
-// block evaluated with the GIL let go, into the same rows of target. The errors collected go to
-// errors, by the table's rows; a block that raised, or where a Python function was
-// interrupted, is the last one in slices (with Stop, the rows after it are still converted, so that a value
-// that does not fit is raised whichever row comes first, as when every row is converted first).
-void evaluateByBlocks(const ZANBatch& batch, std::vector<ZANColumn>& columns, ColumnStore& store, int64_t rows,
-                      ZANBatchErrors mode, const BlockTarget& target, std::vector<Slice>& slices,
+// Evaluates the rows a block at a time, lanes blocks at once (the first on this thread, the
+// others on threads of their own): the columns of objects converted with the GIL, on this
+// thread, into buffers each lane keeps from one block to the next (in the cache, and no new
+// memory), the blocks then evaluated with the GIL let go, into the same rows of target. The
+// errors collected go to errors, by the table's rows; slices ends with the blocks of the round
+// where a block raised or a Python function was interrupted (the rows after them are still
+// converted, so that a value that does not fit is raised whichever row comes first, as when
+// every row is converted first).
+void evaluateByBlocks(const ZANBatch& batch, const std::vector<ZANColumn>& columns, ColumnStore& store, int64_t rows,
+                      ZANBatchErrors mode, const BlockTarget& target, int lanes, std::vector<Slice>& slices,
                       QVector<ZANBatchError>& errors)
 {
-    std::vector<ZANColumn> block(columns.size());
+    // Each lane's converters (lane 0's are the store's own) and columns.
+    std::vector<std::vector<std::unique_ptr<ObjectRows>>> laneConverters(static_cast<size_t>(lanes));
+    std::vector<std::vector<ZANColumn>> laneColumns(static_cast<size_t>(lanes), std::vector<ZANColumn>(columns.size()));
+    const auto converter = [&](int lane, size_t c) -> ObjectRows* {
+        if (lane == 0 || !store.converted[c])
+            return store.converted[c];
+        auto& own = laneConverters[size_t(lane)];
+        if (own.empty())
+            own.resize(columns.size());
+        if (!own[c])
+            own[c] = std::make_unique<ObjectRows>(*store.converted[c]);
+        return own[c].get();
+    };
     const int64_t size = valueSize(target.type);
+    std::vector<ZANBatchResult> parts(static_cast<size_t>(lanes));
     int64_t first = 0;
-    for (; first < rows; first += blockRows) {
-        const int64_t count = std::min(blockRows, rows - first);
-        for (size_t c = 0; c < columns.size(); ++c)
-            block[c] = store.converted[c] ? store.converted[c]->convert(first, count) : rowsFrom(columns[c], first);
-        ZANBatchResult part = ZANBatchResult::over(target.type, count, static_cast<unsigned char*>(target.values) + first * size,
-                                                   target.validity + first / 8, target.invalid + first / 8);
-        slices.push_back({first, count, nullptr, {}});
-        Slice& slice = slices.back();
-        {
-            py::gil_scoped_release released;
+    bool stopped = false;
+    for (; first < rows && !stopped; first += lanes * blockRows) {
+        const size_t round = slices.size();
+        for (int lane = 0; lane < lanes && first + lane * blockRows < rows; ++lane) {
+            const int64_t start = first + lane * blockRows;
+            const int64_t count = std::min(blockRows, rows - start);
+            for (size_t c = 0; c < columns.size(); ++c) {
+                ObjectRows* rowsOf = converter(lane, c);
+                laneColumns[size_t(lane)][c] = rowsOf ? rowsOf->convert(start, count) : rowsFrom(columns[c], start);
+            }
+            parts[size_t(lane)] = ZANBatchResult::over(target.type, count,
+                                                       static_cast<unsigned char*>(target.values) + start * size,
+                                                       target.validity + start / 8, target.invalid + start / 8);
+            slices.push_back({start, count, nullptr, {}});
+        }
+        const auto run = [&](size_t lane) {
+            Slice& slice = slices[round + lane];
+            const std::vector<ZANColumn>& block = laneColumns[lane];
             try {
-                batch.evaluate(block.data(), int32_t(block.size()), 0, count, part, mode);
+                batch.evaluate(block.data(), int32_t(block.size()), 0, slice.count, parts[lane], mode);
             } catch (ZANBatchException& error) {
-                error.row += first;
+                error.row += slice.first;
                 slice.failure = std::current_exception();
             } catch (...) {
                 slice.failure = std::current_exception();
             }
             slice.host = takeHostError();
+        };
+        {
+            py::gil_scoped_release released;
+            std::vector<std::thread> workers;
+            size_t started = 1;
+            try {
+                for (; round + started < slices.size(); ++started)
+                    workers.emplace_back(run, started);
+            } catch (const std::system_error&) {
+                // The lanes no thread could be started for run on this thread.
+            }
+            for (size_t lane = started; round + lane < slices.size(); ++lane)
+                run(lane);
+            run(0);
+            for (std::thread& worker : workers)
+                worker.join();
         }
-        for (ZANBatchError error : part.errors()) {
-            error.row += first;
-            errors.append(error);
+        for (size_t lane = 0; round + lane < slices.size(); ++lane) {
+            Slice& slice = slices[round + lane];
+            for (ZANBatchError error : parts[lane].errors()) {
+                error.row += slice.first;
+                errors.append(error);
+            }
+            // An interruption of a Python function ends the evaluation whatever became of its row.
+            stopped = stopped || slice.failure || hasInterrupt(slice.host);
         }
-        if (slice.failure)
+        if (stopped)
             break;
-        // An interruption of a Python function ends the evaluation whatever became of its row.
-        if (hasInterrupt(slice.host))
-            return;
-        dropHostError(slice.host);
+        for (size_t lane = 0; round + lane < slices.size(); ++lane)
+            dropHostError(slices[round + lane].host);
     }
-    for (first += blockRows; first < rows; first += blockRows) {
-        for (ObjectRows* converter : store.converted) {
-            if (converter)
-                converter->convert(first, std::min(blockRows, rows - first));
+    for (first += lanes * blockRows; first < rows; first += blockRows) {
+        for (ObjectRows* rowsOf : store.converted) {
+            if (rowsOf)
+                rowsOf->convert(first, std::min(blockRows, rows - first));
         }
     }
 }
@@ -678,15 +720,16 @@ py::tuple evaluateBatch(const ZANBatch& batch, const py::sequence& columns, int6
         const int64_t chunks = (rows + sliceRows - 1) / sliceRows;
         const int64_t sliceCount = std::max<int64_t>(1, std::min<int64_t>(threads, chunks));
         const ZANBatchErrors mode = collect ? ZANBatchErrors::Collect : ZANBatchErrors::Stop;
-        // A table with columns of objects evaluated on one thread goes a block at a time; the
-        // errors of its blocks are collected here.
-        const bool byBlocks = !store.objects.empty() && sliceCount == 1 && valuesData && rows > blockRows;
+        // A table with columns of objects goes a block at a time, a block a thread; the errors
+        // of its blocks are collected here.
+        const bool byBlocks = !store.objects.empty() && valuesData && rows > blockRows;
         QVector<ZANBatchError> blockErrors;
         std::exception_ptr startFailure;
         if (byBlocks) {
             const BlockTarget target{type, valuesData, static_cast<uint8_t*>(validityOut.data()),
                                      static_cast<uint8_t*>(invalidOut.data())};
-            evaluateByBlocks(batch, described, store, rows, mode, target, slices, blockErrors);
+            const int lanes = int(std::min<int64_t>(threads, (rows + blockRows - 1) / blockRows));
+            evaluateByBlocks(batch, described, store, rows, mode, target, lanes, slices, blockErrors);
         } else {
             for (size_t c = 0; c < described.size(); ++c) {
                 if (store.converted[c])

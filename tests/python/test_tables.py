@@ -227,17 +227,18 @@ def test_text_columns_of_many_rows_read_as_their_values(form):
     assert rule.evaluate({"s": form(texts)}).tolist() == [expected[str(t)] for t in texts]
 
 
+@pytest.mark.parametrize("threads", [1, 3])
 @pytest.mark.parametrize("form", OBJECT_FORMS)
-def test_rows_of_many_blocks_raise_at_their_rows(form):
+def test_rows_of_many_blocks_raise_at_their_rows(form, threads):
     texts = [TEXTS[i % len(TEXTS)] for i in range(MANY_ROWS)]
     numbers = np.ones(MANY_ROWS, np.int64)
     numbers[[40_004, 65_540]] = 0
     rule = zan.compile("IIF(Length(s) > 0, 1 div n, 0)", s=zan.String, n=zan.Int64)
     table = {"s": form(texts), "n": numbers}
     with pytest.raises(zan.ZanError) as error:
-        rule.evaluate(table)
+        rule.evaluate(table, threads=threads)
     assert error.value.row == 40_004
-    result, errors = rule.evaluate(table, errors="null", return_errors=True)
+    result, errors = rule.evaluate(table, errors="null", threads=threads, return_errors=True)
     assert errors["row"].tolist() == [40_004, 65_540] and null_rows(result) == [40_004, 65_540]
 
     # A value that does not fit is raised at its row, before the row errors of earlier rows.
@@ -247,7 +248,7 @@ def test_rows_of_many_blocks_raise_at_their_rows(form):
         bad[row] = value
         for errors in ("raise", "null"):
             with pytest.raises(zan.ZanError, match=message) as error:
-                rule.evaluate({"s": form(bad), "n": numbers}, errors=errors)
+                rule.evaluate({"s": form(bad), "n": numbers}, errors=errors, threads=threads)
             assert error.value.row == row
 
 
