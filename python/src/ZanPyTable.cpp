@@ -35,7 +35,7 @@ enum Layout : int {
 // batch's, so that slices share no byte of the bitmaps and each runs full chunks.
 constexpr int64_t sliceRows = 4096;
 
-// A fault in a column, found before any row is evaluated: raised as ZanError with the row.
+// A fault in a column, found as its rows are read: raised as ZanError with the row.
 struct ColumnFault {
     QString message;
     int64_t row = -1;
@@ -132,7 +132,7 @@ class TextBuffer {
 public:
     void clear() { m_size = 0; }
     size_t size() const { return m_size; }
-    const char* data() const { return m_bytes.data(); }
+    const char* data() const { return m_bytes.empty() ? "" : m_bytes.data(); }
     // Room for count more bytes, to be written at the pointer answered and then kept by grow.
     char* reserve(size_t count)
     {
