@@ -28,6 +28,14 @@ public:
 
 protected:
     KoInterfaceObject() = default;
+    // The count changed by one with a plain load and store instead of a read-modify-write, for
+    // an object whose every holder the caller knows to be its own (structures of its own that
+    // no other code has seen); never to drop the last reference.
+    void addRefUnshared() { m_refCount.store(m_refCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void releaseUnshared() { m_refCount.store(m_refCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed); }
+    // Whether the count is holders: when the caller holds every one of them, nobody else can
+    // change it meanwhile (what a holder dropping its reference wrote before is seen).
+    bool countIs(uint32_t holders) const { return m_refCount.load(std::memory_order_acquire) == holders; }
     // Copying an object copies its value, never its count.
     KoInterfaceObject(const KoInterfaceObject&) : IUnknown() {}
     KoInterfaceObject& operator=(const KoInterfaceObject&) { return *this; }

@@ -93,6 +93,12 @@ public:
     // The engine's own node behind an interface pointer, or null for a foreign one.
     static CZANCustomNode* fromInterface(IZANNode* node);
 
+    // For the parser that built the node, which knows every holder of it when the count says
+    // so: a reference dropped without an atomic read-modify-write (never the last one).
+    bool heldOnlyBy(uint32_t holders) const { return countIs(holders); }
+    void addUnsharedReference() { addRefUnshared(); }
+    void dropUnsharedReference() { releaseUnshared(); }
+
     // IZANNode
     void evaluate() override;
     ZANNodeType nodeType() override;

@@ -6,10 +6,13 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 class ZANVariableTablePlanView;
 
@@ -286,26 +289,26 @@ private:
             return ZANVariableSource::Value;
     }
 
-    // The variable a node names, found by name when the node is bound and then by the node.
-    // The node's name is kept to tell a node from a later one at the same address: while it is
-    // held, its text cannot be the text of another node.
-    struct NodeVariable {
-        KoString varCode;
-        std::shared_ptr<ZANVariable> variable;
-    };
-    // remember: binding notes the node (evaluations only read, so that threads may share them).
+    // The variable a node names, found by its name (remember is not used: evaluations only
+    // read, so that threads may share the table).
     const ZANVariable* variableOf(IZANVarNode* node, bool remember) const;
     void store(const ZANVariable& variable);
     // Raises for a call of a defined function whose parameters do not match its declaration.
     void checkFunctionCalls(IZANParser* parser);
 
-    // By case-folded, trimmed name. A variable defined again is updated in place, so nodes
-    // that found it see the new definition.
-    QHash<KoString, std::shared_ptr<ZANVariable>> m_variables;
-    mutable QHash<IZANVarNode*, NodeVariable> m_nodeVariables;
-    QHash<IZANNode*, int32_t> m_positions;
+    // By case-folded, trimmed name. A variable defined again is updated in place.
+    QHash<KoString, ZANVariable> m_variables;
+    // The nodes of the last expression set with this table and their positions, as the parser
+    // reported them; from m_positionsSorted on not yet sorted by node (offset sorts them, the
+    // last report of a node standing).
+    std::vector<std::pair<IZANNode*, int32_t>> m_positions;
+    size_t m_positionsSorted = 0;
     QHash<KoString, std::shared_ptr<const ZANHostFunctionDefinition>> m_functions;
     bool m_functionsHandedOut = false; // while an expression is set
+    // Whether a compiled evaluation may have read where the variables are stored: from then on
+    // every change is counted for such evaluations (zanNoteVariablesChange), before then none
+    // needs to be.
+    mutable std::atomic<bool> m_storageShown{false};
     uint64_t m_generation = 0;
     // What a compiled evaluation reads of the table.
     friend class ZANVariableTablePlanView;

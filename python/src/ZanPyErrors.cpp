@@ -2,16 +2,14 @@
 
 #include "ZanPyValues.h"
 
+#include <algorithm>
+
 namespace zanpy {
 
 namespace {
 
 // The exception of a Python function that made the engine's evaluation fail on this thread,
 // with the message it became, until the error reaches the package's boundary.
-struct HostError {
-    QString message;
-    PyObject* exception = nullptr; // owned; normalised
-};
 thread_local HostError t_hostError;
 
 } // namespace
@@ -63,16 +61,18 @@ int utf16Index(const QString& text, int pythonIndex)
     return i;
 }
 
-void setZanError(const QString& message, int position, const QString& text)
+void setZanError(const QString& message, int position, const QString& text, int64_t row)
 {
     PyObject* pyMessage = fromQString(message);
     PyObject* pyPosition = position >= 0 ? PyLong_FromLong(pythonIndex(text, position)) : Py_NewRef(Py_None);
+    PyObject* pyRow = row >= 0 ? PyLong_FromLongLong(row) : Py_NewRef(Py_None);
     PyObject* pyText = fromQString(text);
     PyObject* error = nullptr;
-    if (pyMessage && pyPosition && pyText)
-        error = PyObject_CallFunctionObjArgs(packageClasses().zanError, pyMessage, pyPosition, Py_None, pyText, nullptr);
+    if (pyMessage && pyPosition && pyRow && pyText)
+        error = PyObject_CallFunctionObjArgs(packageClasses().zanError, pyMessage, pyPosition, pyRow, pyText, nullptr);
     Py_XDECREF(pyMessage);
     Py_XDECREF(pyPosition);
+    Py_XDECREF(pyRow);
     Py_XDECREF(pyText);
     if (!error)
         return; // the failure to make it is the pending exception
@@ -80,29 +80,52 @@ void setZanError(const QString& message, int position, const QString& text)
     Py_DECREF(error);
 }
 
-void setEngineError(const KOLException& error, const QString& text, IZANParser* parser)
+namespace {
+
+// ZanError for an error of the engine at position (and row), with the exception of the Python
+// function that caused it, kept on this thread, as its cause.
+void setCausedError(const QString& message, int position, const QString& text, int64_t row)
 {
     HostError host;
     std::swap(host, t_hostError);
-    const bool causedByHost = host.exception && host.message == error.message;
-    if (causedByHost && !PyObject_IsInstance(host.exception, PyExc_Exception)) {
-        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(host.exception)), host.exception);
-        Py_DECREF(host.exception);
+    PyObject* cause = nullptr;
+    for (auto& kept : host.kept) {
+        if (kept.first == message) {
+            std::swap(cause, kept.second);
+            break;
+        }
+    }
+    dropHostError(host);
+    if (cause && !PyObject_IsInstance(cause, PyExc_Exception)) {
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(cause)), cause);
+        Py_DECREF(cause);
         return;
     }
-    int position = error.code;
-    if (position < 0 && parser)
-        position = zanErrorPosition(parser);
-    setZanError(error.message, position, text);
-    if (causedByHost) {
+    setZanError(message, position, text, row);
+    if (cause) {
         PyObject *type, *value, *traceback;
         PyErr_Fetch(&type, &value, &traceback);
         PyErr_NormalizeException(&type, &value, &traceback);
         if (value)
-            PyException_SetCause(value, Py_NewRef(host.exception));
+            PyException_SetCause(value, Py_NewRef(cause));
         PyErr_Restore(type, value, traceback);
+        Py_DECREF(cause);
     }
-    Py_XDECREF(host.exception);
+}
+
+} // namespace
+
+void setEngineError(const KOLException& error, const QString& text, IZANParser* parser)
+{
+    int position = error.code;
+    if (position < 0 && parser)
+        position = zanErrorPosition(parser);
+    setCausedError(error.message, position, text, -1);
+}
+
+void setRowError(const ZANBatchException& error, const QString& text)
+{
+    setCausedError(error.message, error.position, text, error.row);
 }
 
 QString keepHostError(const QString& functionName)
@@ -124,16 +147,74 @@ QString keepHostError(const QString& functionName)
                                              : QStringLiteral("Function [%1] raised %2: %3").arg(functionName, typeName, detail);
     Py_XDECREF(type);
     Py_XDECREF(traceback);
-    dropHostError();
-    t_hostError.message = message;
-    t_hostError.exception = value;
+    auto& kept = t_hostError.kept;
+    const bool known = std::any_of(kept.begin(), kept.end(), [&](const auto& entry) { return entry.first == message; });
+    // An interruption is kept beyond the limit: it must reach Python whatever else was kept.
+    const bool interrupt = value && !PyObject_IsInstance(value, PyExc_Exception);
+    if (value && !known && (kept.size() < keptHostErrors || interrupt)) {
+        try {
+            kept.emplace_back(message, value);
+            value = nullptr;
+        } catch (...) {
+            // Without room the exception goes; the error has no cause then.
+        }
+    }
+    Py_XDECREF(value);
     return message;
 }
 
 void dropHostError()
 {
-    Py_CLEAR(t_hostError.exception);
-    t_hostError.message.clear();
+    dropHostError(t_hostError);
+}
+
+HostError takeHostError()
+{
+    HostError taken;
+    std::swap(taken, t_hostError);
+    return taken;
+}
+
+void restoreHostError(HostError&& error)
+{
+    dropHostError();
+    std::swap(t_hostError, error);
+}
+
+void dropHostError(HostError& error)
+{
+    for (auto& kept : error.kept)
+        Py_XDECREF(kept.second);
+    error.kept.clear();
+}
+
+namespace {
+
+// The first exception error keeps that is no Exception, or null.
+PyObject* interruptOf(const HostError& error)
+{
+    for (const auto& kept : error.kept) {
+        if (!PyObject_IsInstance(kept.second, PyExc_Exception))
+            return kept.second;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool hasInterrupt(const HostError& error)
+{
+    return interruptOf(error) != nullptr;
+}
+
+bool raiseInterrupt(HostError& error)
+{
+    PyObject* interrupt = interruptOf(error);
+    if (!interrupt)
+        return false;
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(interrupt)), interrupt);
+    dropHostError(error);
+    return true;
 }
 
 } // namespace zanpy

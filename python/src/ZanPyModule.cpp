@@ -4,6 +4,7 @@
 #include "ZanPyErrors.h"
 #include "ZanPyFunctions.h"
 #include "ZanPyRule.h"
+#include "ZanPyTable.h"
 #include "ZanPyValues.h"
 
 #include <zan/ZANErrorText.h>
@@ -311,6 +312,7 @@ PYBIND11_MODULE(_zanengine, m)
         throw py::import_error(fault.detail.toStdString());
     }
 
+    defineTables(m);
     m.def("_set_classes", &setClasses, "Hands the package's Python classes to the extension.");
     m.def("type_names", &typeNames, "The data types as (name, id) pairs.");
     m.def("caret_lines", [](const py::str& text, int position) {
@@ -338,6 +340,15 @@ text and declarations.)doc")
         .def("simplify", &simplifiedRule,
              "A new rule with the constant parts of this one folded (its text is the folded tree written back).")
         .def("tree", &ruleTree, "The bound syntax tree as a zanengine.Node.")
+        .def("_batch", [](Rule& rule, const std::vector<int>& types) {
+            std::vector<unsigned char> ids;
+            for (int type : types) {
+                if (type < 0 || type > 255)
+                    throw py::value_error("a data type id is from 0 to 255");
+                ids.push_back(static_cast<unsigned char>(type));
+            }
+            return guarded(rule.text(), [&] { return rule.batchFor(ids); });
+        }, py::arg("types"), "The rule compiled for columns of these types (one a variable, in the order of variables).")
         .def("__repr__", &ruleRepr)
         .def("__reduce__", [](const Rule& rule) {
             return py::make_tuple(py::module_::import("zanengine").attr("_restore_rule"),

@@ -284,6 +284,22 @@ void Rule::inferTypes(const std::vector<PyObject*>& values)
     m_primary = std::move(evaluator);
 }
 
+ZANBatch Rule::batchFor(const std::vector<unsigned char>& types)
+{
+    for (const auto& made : m_batches) {
+        if (made.first == types)
+            return made.second;
+    }
+    if (types.size() != m_variables.size())
+        zanError(QStringLiteral("The rule has %1 variables, not %2").arg(m_variables.size()).arg(types.size()));
+    QVector<QPair<KoString, unsigned char>> variables;
+    for (size_t i = 0; i < types.size(); ++i)
+        variables.append({m_variables[i].name, types[i]});
+    ZANBatch batch(zanLibraryEngine().get(), m_text, variables);
+    m_batches.emplace_back(types, batch);
+    return batch;
+}
+
 PyObject* Rule::call(PyObject* const* args, size_t nargsf, PyObject* kwnames)
 {
     if (PyVectorcall_NARGS(nargsf) > 0) {

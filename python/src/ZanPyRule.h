@@ -84,6 +84,11 @@ public:
     // types are not all known.
     Evaluator* primary() { return m_primary.get(); }
 
+    // The rule compiled for columns, with types the data type of each variable (in the order
+    // of variables()). Made once for each list of types and kept; with the GIL. Raises the
+    // engine's errors.
+    ZANBatch batchFor(const std::vector<unsigned char>& types);
+
 private:
     class Lease;
     // The index of the variable a keyword names, or -1; tries the index it would have in
@@ -101,6 +106,8 @@ private:
     std::unique_ptr<Evaluator> m_primary;
     bool m_primaryBusy = false;
     std::vector<std::unique_ptr<Evaluator>> m_spares;
+    // The batches made by batchFor, by their variables' types (a rule sees few lists of types).
+    std::vector<std::pair<std::vector<unsigned char>, ZANBatch>> m_batches;
 };
 
 } // namespace zanpy

@@ -8,8 +8,9 @@
     15.0
 
 compile() binds an expression to its variables' types once; the Rule it gives is called with
-the variables' values. Every error is a ZanError (a ValueError). docs/python.md has the whole
-story: the type table, host functions written in Python, threads.
+the variables' values, or evaluated over a table with rule.evaluate(frame). Every error is a
+ZanError (a ValueError). docs/python.md has the whole story: the type table, host functions
+written in Python, threads, tables and Dask (zanengine.dask).
 """
 
 import enum as _enum
@@ -205,6 +206,47 @@ def functions(name: Optional[str] = None) -> list:
     return [f for f in listed if f.name.lower() == wanted or f.alias.lower() == wanted]
 
 
+def _evaluate_table(self: Rule, table: Any, *, errors: str = "raise", threads: int = 1,
+                    return_errors: bool = False) -> Any:
+    """Evaluates the rule on every row of a table: a pandas DataFrame, or a dict of NumPy arrays,
+    pandas columns or lists, a column for each variable the rule reads (names match ignoring
+    letter case).
+
+    The columns go to the engine in place: NumPy arrays of the variables' types are not copied,
+    the masks of pandas' nullable dtypes (Int64, boolean, string, ...) and of NumPy masked
+    arrays give the null rows. A variable whose type the rule does not know takes its column's.
+
+    Answers a pandas Series of the result type's nullable dtype (nulls are pd.NA; NaT for
+    DateTime), or for a table of NumPy arrays only a NumPy array (a masked array when a row is
+    null). errors="raise" raises ZanError for the first row that raises (with .row);
+    errors="null" makes such rows null and, with return_errors, answers (result, errors), the
+    errors a DataFrame of row, message and position. The GIL is let go while the rows are
+    evaluated, split over threads threads (0: one a core).
+
+        >>> rule = compile("a * b + c", a=Float, b=Float, c=Float)
+        >>> import numpy
+        >>> rule.evaluate({"a": numpy.array([1.0, 2.0]), "b": numpy.array([3.0, 4.0]), "c": numpy.array([0.5, 0.5])})
+        array([3.5, 8.5])
+    """
+    from . import _table
+    return _table.evaluate(self, table, errors=errors, threads=threads, return_errors=return_errors)
+
+
+Rule.evaluate = _evaluate_table
+Rule.__dask_tokenize__ = lambda self: ("zanengine.Rule", self.__reduce__()[1])
+
+# Rules unpickled in this process, by their pickled state: a rule shipped to a worker process
+# with every partition is compiled there once. Only rules whose types are all known are kept,
+# since a first call fixes the others.
+_RESTORED: dict = {}
+
+
 def _restore_rule(text: str, declarations: list) -> Rule:
-    """Makes a pickled Rule again."""
-    return _native.compile(text, declarations)
+    """Makes a pickled Rule again (the same one for the same state, once its types are known)."""
+    key = (text, tuple((name, type_id) for name, type_id in declarations))
+    rule = _RESTORED.get(key)
+    if rule is None:
+        rule = _native.compile(text, declarations)
+        if all(type_id is not None for _, type_id in declarations):
+            _RESTORED[key] = rule
+    return rule

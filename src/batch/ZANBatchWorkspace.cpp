@@ -360,7 +360,7 @@ private:
         if (CZANFuncNode* function = parent->funcNodeObj())
             function->addParamObj(copy);
         else if (CZANOperatorNode* op = parent->operatorNodeObj())
-            slot == 0 ? op->attachLeft(copy) : op->attachRight(copy);
+            slot == 0 ? op->attachLeft(copy, false) : op->attachRight(copy, false);
         else if (slot == 0)
             parent->setLeftChild(copy);
         else

@@ -15,11 +15,28 @@ namespace {
 
 KoString keyOf(const KoString& name)
 {
-    return trim(name).toCaseFolded();
+    // The common name, trimmed already and of ASCII characters none of them upper-case, is its
+    // own key: no copy.
+    const QChar* const data = name.constData();
+    const int size = name.size();
+    bool plain = size > 0 && data[0].unicode() > 32 && data[size - 1].unicode() > 32;
+    for (int i = 0; plain && i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        plain = c < 128 && !(c >= u'A' && c <= u'Z');
+    }
+    return plain ? name : trim(name).toCaseFolded();
 }
 
-// Nodes remembered at most; more are forgotten at once (and found by name again).
-constexpr int maxNodeVariables = 4096;
+// A change to a table's variables, counted for the compiled evaluations that may read the
+// table's storage. Only a compiled evaluation reads the storage without asking, and only after
+// asking the table for it (zanPlanVariablesIID, which sets shown): one counted change a binding
+// would move the count that every compiled evaluation of the process checks.
+void countChange(uint64_t& generation, const std::atomic<bool>& shown)
+{
+    ++generation;
+    if (shown.load(std::memory_order_relaxed))
+        zanNoteVariablesChange();
+}
 
 } // namespace
 
@@ -41,7 +58,15 @@ private:
 
 // The view is made with the table: threads evaluating their parsers with one table ask for it
 // at once, and an evaluation changes nothing in the table.
-ZANVariableTable::ZANVariableTable() : m_planView(std::make_unique<ZANVariableTablePlanView>(*this)) {}
+ZANVariableTable::ZANVariableTable() : m_planView(std::make_unique<ZANVariableTablePlanView>(*this))
+{
+    // Room for a few variables and the nodes of a short expression at once, rather than
+    // growing step by step as a table made for one expression is filled.
+    m_variables.reserve(8);
+    m_positions.reserve(16);
+    // What a compiled evaluation read of a table that stood at this address before is gone.
+    zanNoteVariablesChange();
+}
 
 ZANVariableTable::~ZANVariableTable() = default;
 
@@ -55,9 +80,15 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
         return koAnswerInterface(static_cast<IZANNodeMapInfos*>(this), out);
     if (iid == IID_IZANQueryFunctionEvent)
         return koAnswerInterface(static_cast<IZANQueryFunctionEvent*>(this), out);
+    // The table keeps no reference to the nodes it is given, but only a derived class would
+    // not (it may keep them in add).
+    if (iid == zanNodeMapKeepsNoNodesIID && typeid(*this) == typeid(ZANVariableTable))
+        return koSOk;
     // A compiled evaluation reads the storage directly only where the value callback is the
     // table's own, not a derived class's.
     if (iid == zanPlanVariablesIID && out && typeid(*this) == typeid(ZANVariableTable)) {
+        if (!m_storageShown.load(std::memory_order_relaxed))
+            m_storageShown.store(true, std::memory_order_relaxed);
         *out = static_cast<ZANPlanVariables*>(m_planView.get());
         return koSOk;
     }
@@ -66,13 +97,8 @@ KoResult ZANVariableTable::_QueryInterface(const GUID& iid, void** out)
 
 void ZANVariableTable::store(const ZANVariable& variable)
 {
-    ++m_generation;
-    zanNoteVariablesChange();
-    std::shared_ptr<ZANVariable>& held = m_variables[keyOf(variable.name)];
-    if (held)
-        *held = variable;
-    else
-        held = std::make_shared<ZANVariable>(variable);
+    countChange(m_generation, m_storageShown);
+    m_variables[keyOf(variable.name)] = variable;
 }
 
 void ZANVariableTable::define(const KoString& name, unsigned char dataType, const KoVariant& value)
@@ -89,9 +115,9 @@ void ZANVariableTable::setValue(const KoString& name, const KoVariant& value)
     auto it = m_variables.find(keyOf(name));
     if (it == m_variables.end())
         zanErrorFmt(getVUNi18nStr("Variable [%s] is not defined"), trim(name));
-    if ((*it)->source != ZANVariableSource::Value)
-        zanErrorFmt(getVUNi18nStr("Variable [%s] is bound to the host"), (*it)->name);
-    (*it)->value = value;
+    if (it->source != ZANVariableSource::Value)
+        zanErrorFmt(getVUNi18nStr("Variable [%s] is bound to the host"), it->name);
+    it->value = value;
 }
 
 void ZANVariableTable::bindStorage(const KoString& name, unsigned char dataType, ZANVariableSource source,
@@ -107,48 +133,40 @@ void ZANVariableTable::bindStorage(const KoString& name, unsigned char dataType,
 
 bool ZANVariableTable::remove(const KoString& name)
 {
-    ++m_generation;
-    zanNoteVariablesChange();
-    m_nodeVariables.clear();
+    countChange(m_generation, m_storageShown);
     return m_variables.remove(keyOf(name)) > 0;
 }
 
 void ZANVariableTable::removeAll()
 {
-    ++m_generation;
-    zanNoteVariablesChange();
-    m_nodeVariables.clear();
+    countChange(m_generation, m_storageShown);
     m_variables.clear();
 }
 
 const ZANVariable* ZANVariableTable::find(const KoString& name) const
 {
     auto it = m_variables.constFind(keyOf(name));
-    return it == m_variables.constEnd() ? nullptr : it->get();
+    return it == m_variables.constEnd() ? nullptr : &*it;
 }
 
-const ZANVariable* ZANVariableTable::variableOf(IZANVarNode* node, bool remember) const
+const ZANVariable* ZANVariableTable::variableOf(IZANVarNode* node, bool) const
 {
     if (!node)
         return nullptr;
-    const KoString varCode = node->varCode();
-    auto known = m_nodeVariables.constFind(node);
-    if (known != m_nodeVariables.constEnd() && known->varCode.isSharedWith(varCode))
-        return known->variable.get();
-    auto it = m_variables.constFind(keyOf(varCode));
+    // The engine's own node lends its name; another is asked for a copy.
+    KoString copied;
+    const KoString* varCode = &copied;
+    if (typeid(*node) == typeid(CZANVarNode))
+        varCode = &static_cast<CZANVarNode*>(node)->varCodeRef();
+    else
+        copied = node->varCode();
+    auto it = m_variables.constFind(keyOf(*varCode));
     // A name in quotation marks that is no date-time reaches the variable of that name: the
     // way to a variable that a function without parameters hides ("count").
-    if (it == m_variables.constEnd() && varCode.size() > 2 && varCode.startsWith(QLatin1Char('"'))
-        && varCode.endsWith(QLatin1Char('"')))
-        it = m_variables.constFind(keyOf(varCode.mid(1, varCode.size() - 2)));
-    if (it == m_variables.constEnd())
-        return nullptr;
-    if (!remember)
-        return it->get();
-    if (m_nodeVariables.size() >= maxNodeVariables)
-        m_nodeVariables.clear();
-    m_nodeVariables.insert(node, NodeVariable{varCode, *it});
-    return it->get();
+    if (it == m_variables.constEnd() && varCode->size() > 2 && varCode->startsWith(QLatin1Char('"'))
+        && varCode->endsWith(QLatin1Char('"')))
+        it = m_variables.constFind(keyOf(varCode->mid(1, varCode->size() - 2)));
+    return it == m_variables.constEnd() ? nullptr : &*it;
 }
 
 int32_t ZANVariableTable::count() const
@@ -159,8 +177,8 @@ int32_t ZANVariableTable::count() const
 QList<ZANVariable> ZANVariableTable::variables() const
 {
     QList<ZANVariable> answer;
-    for (const std::shared_ptr<ZANVariable>& variable : m_variables)
-        answer.append(*variable);
+    for (const ZANVariable& variable : m_variables)
+        answer.append(variable);
     return answer;
 }
 
@@ -217,8 +235,7 @@ void ZANVariableTable::setExpression(IZANParser* parser, const KoString& text)
 {
     if (!parser)
         zanObjectNotAssigned();
-    m_positions.clear();
-    m_nodeVariables.clear();
+    clear();
     m_functionsHandedOut = false;
     parser->setOnQueryVarValue(this);
     try {
@@ -227,8 +244,8 @@ void ZANVariableTable::setExpression(IZANParser* parser, const KoString& text)
         // The engine knows no variables: the names near an undefined one are the table's.
         if (e.kind == ZANDiagnosticKind::UndefinedVariable) {
             QStringList names = e.suggestions;
-            for (const std::shared_ptr<ZANVariable>& variable : m_variables)
-                names << variable->name;
+            for (const ZANVariable& variable : m_variables)
+                names << variable.name;
             e.suggestions = zanNearestNames(e.name, names);
         }
         throw;
@@ -343,15 +360,33 @@ void ZANVariableTable::onQueryVarValue(IZANVarNode* node, void*)
 
 void ZANVariableTable::add(IZANNode* node, int32_t position)
 {
-    m_positions.insert(node, position);
+    // Looked up only for errors: kept in the order reported, sorted when first asked.
+    m_positions.emplace_back(node, position);
 }
 
 void ZANVariableTable::clear()
 {
     m_positions.clear();
+    m_positionsSorted = 0;
 }
 
 int32_t ZANVariableTable::offset(IZANNode* node)
 {
-    return m_positions.value(node, -1);
+    using Entry = std::pair<IZANNode*, int32_t>;
+    const auto byNode = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    if (m_positionsSorted != m_positions.size()) {
+        // The last report of a node stands, as a later add replaces an earlier one.
+        std::stable_sort(m_positions.begin(), m_positions.end(), byNode);
+        size_t kept = 0;
+        for (const Entry& entry : m_positions) {
+            if (kept > 0 && m_positions[kept - 1].first == entry.first)
+                m_positions[kept - 1] = entry;
+            else
+                m_positions[kept++] = entry;
+        }
+        m_positions.resize(kept);
+        m_positionsSorted = kept;
+    }
+    const auto it = std::lower_bound(m_positions.begin(), m_positions.end(), Entry{node, 0}, byNode);
+    return it != m_positions.end() && it->first == node ? it->second : -1;
 }

@@ -458,8 +458,6 @@ public:
     }
 
     bool isUtf8() const { return m_utf8 != nullptr; }
-    // The rows in the UTF-8 layout (isUtf8).
-    const ZANUtf8Rows& utf8() const { return *m_utf8; }
     // Whether the bytes of rows [0, rows) are all ASCII (isUtf8).
     bool allAscii(int32_t rows) const
     {

@@ -133,14 +133,9 @@ void CZANParser::bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDa
             }
         }
     } stage(*this, varDataTypeEvent, info, nodeMapInfos);
-    // The stack of the last binding is reused, up to a modest size; a binding started from
-    // inside this one (by a host callback) finds none and makes its own.
-    constexpr size_t keptEntries = 1024;
-    std::vector<ZANWalkEntry> stack = std::move(m_bindStack);
-    stack.clear();
-    zanWalk(root, stage, stack);
-    if (stack.capacity() <= keptEntries)
-        m_bindStack = std::move(stack);
+    // On the thread's walk stack, which a new parser finds grown already.
+    const ZANWalkStackLease lease;
+    zanWalk(root, stage, lease.stack());
 }
 
 

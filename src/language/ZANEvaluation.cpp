@@ -1,6 +1,7 @@
 #include "ZANEvaluation.h"
 
 #include "ZANParser.h"
+#include "ZANParserUse.h"
 #include "tree/ZANTreeWalk.h"
 
 #include <zan/ZANException.h>
@@ -30,6 +31,7 @@ ZANEvaluation::~ZANEvaluation()
 
 void ZANEvaluation::clear()
 {
+    m_readyAt = m_resultReadyAt = notReady;
     m_result.reset();
     m_plan.reset();
     m_droppedPlans.clear();
@@ -44,6 +46,7 @@ void ZANEvaluation::setPlanUse(ZANPlanUse use)
 
 void ZANEvaluation::forget()
 {
+    m_readyAt = m_resultReadyAt = notReady;
     if (m_plan && m_planRuns > 0) {
         m_plan->drop();
         m_droppedPlans.push_back(std::move(m_plan));
@@ -100,9 +103,30 @@ inline void ZANEvaluation::runPlan(ZANPlan* plan)
     endPlanRun();
 }
 
+void ZANEvaluation::noteReady()
+{
+    m_readyAt = m_plan && !m_raisingNode && m_plan->isCurrent(m_parser.valueEvent(), m_parser.valueInfo())
+                    ? m_plan->stampedAt()
+                    : notReady;
+}
+
+void ZANEvaluation::noteResultReady()
+{
+    m_resultReadyAt = m_result && !m_raisingNode && m_result->isCurrent(m_parser.valueEvent(), m_parser.valueInfo())
+                          ? m_result->stampedAt()
+                          : notReady;
+}
+
 void ZANEvaluation::runReady()
 {
     zanTakeRaisingNode(); // what an earlier caught error left
+    runPlan(m_plan.get());
+}
+
+void ZANEvaluation::runReady(std::atomic<const void*>* slot)
+{
+    const ZANParserUse::Owned use(slot);
+    zanTakeRaisingNode();
     runPlan(m_plan.get());
 }
 
@@ -113,6 +137,7 @@ void ZANEvaluation::run()
     zanTakeRaisingNode();
     if (ZANPlan* plan = currentPlan()) {
         runPlan(plan);
+        noteReady();
         return;
     }
     walk();
@@ -131,8 +156,10 @@ void ZANEvaluation::runForResult()
         if (m_noResultForm)
             m_noResultFormAt = ZANPlanStamp::take(event, info);
     }
-    if (m_result && !m_raisingNode && m_result->run())
+    if (m_result && !m_raisingNode && m_result->run()) {
+        noteResultReady();
         return;
+    }
     run();
 }
 
@@ -170,6 +197,7 @@ void ZANEvaluation::clearDroppedPlans()
 // recorded when it is one of the parsed text's.
 void ZANEvaluation::noteRunError()
 {
+    m_readyAt = m_resultReadyAt = notReady;
     CZANCustomNode* root = m_parser.rootObj();
     if (root && root->dataObj())
         static_cast<IZANNode*>(root)->setIsInvalid(true);

@@ -52,25 +52,26 @@ public:
     // call set another expression, say) is kept until the outermost run ends.
     void forget();
 
-    // Whether run() takes the commonest case: a current plan, no error of the last evaluation
-    // held.
-    bool ready(IZANQueryVarValueEvent* event, void* info) const
-    {
-        return m_plan && m_plan->isCurrent(event, info) && !m_raisingNode;
-    }
+    // Whether runReady takes the commonest case: a current plan, no error of the last
+    // evaluation held. What the last evaluation found is kept as the count of changes it was
+    // current at (zanTreeEdits), so that this is one comparison; whatever else makes the plan
+    // stale (a value callback set, the plan dropped, an error recorded) clears it.
+    bool ready() const { return m_readyAt == zanTreeEdits(); }
     // The evaluation when ready: the current plan run.
     void runReady();
+    // The same for the owner's plain use entered as slot (ZANParserUse::enterOwned), which it
+    // leaves, also when the evaluation raises.
+    void runReady(std::atomic<const void*>* slot);
+    // The host set another value callback or info: nothing compiled against the old is ready.
+    void hostChanged() { m_readyAt = m_resultReadyAt = notReady; }
     // The evaluation of the bound tree in any state: through a current plan (compiled when the
     // plan use calls for one) or by the walk. Raises what the evaluation raises, the root's
     // value marked invalid and the raising node recorded.
     void run();
 
     // Whether runResultReady takes the commonest result-only case: a current result-only
-    // form, no error of the last evaluation held.
-    bool resultReady(IZANQueryVarValueEvent* event, void* info) const
-    {
-        return m_result && m_result->isCurrent(event, info) && !m_raisingNode;
-    }
+    // form, no error of the last evaluation held (kept as ready's is).
+    bool resultReady() const { return m_resultReadyAt == zanTreeEdits(); }
     // The result-only form run when ready; false when the default evaluation must run instead.
     bool runResultReady() { return m_result->run(); }
     // The same when its result is of the read code wanted (zrcFloat or zrcBoolean), answered
@@ -112,6 +113,16 @@ private:
     // lets it.
     [[noreturn]] Q_NEVER_INLINE void raiseFromRun();
 
+    // What ready and resultReady compare with zanTreeEdits: the count the plan, or the
+    // result-only form, was last found current at; notReady when it is not (the count never
+    // reaches it).
+    static constexpr uint64_t notReady = ~uint64_t(0);
+    void noteReady();
+    void noteResultReady();
+
+    // The ready words first: the commonest evaluation reads nothing else of the object.
+    uint64_t m_readyAt = notReady;
+    uint64_t m_resultReadyAt = notReady;
     CZANParser& m_parser;
     ZANPlanUse m_use;
     std::unique_ptr<ZANPlan> m_plan;

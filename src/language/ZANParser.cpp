@@ -14,11 +14,9 @@
 
 bool ZANParsedNodes::contains(CZANCustomNode* node) const
 {
-    if (m_sorted.size() != m_nodes.size()) {
+    if (m_sorted.size() != size()) {
         m_sorted.clear();
-        m_sorted.reserve(m_nodes.size());
-        for (const KoComPtr<CZANCustomNode>& each : m_nodes)
-            m_sorted.push_back(each.get());
+        m_sorted.assign(m_nodes.begin(), m_nodes.end());
         std::sort(m_sorted.begin(), m_sorted.end());
     }
     return std::binary_search(m_sorted.begin(), m_sorted.end(), node);
@@ -31,7 +29,7 @@ int ZANParsedNodes::value(CZANCustomNode* node, int fallback) const
 
 void ZANParsedNodes::settleData()
 {
-    for (const KoComPtr<CZANCustomNode>& node : m_nodes) {
+    for (CZANCustomNode* node : m_nodes) {
         if (node->hasPendingData())
             node->settleData();
     }
@@ -39,7 +37,7 @@ void ZANParsedNodes::settleData()
 
 void ZANParsedNodes::settleData(std::nothrow_t)
 {
-    for (const KoComPtr<CZANCustomNode>& node : m_nodes) {
+    for (CZANCustomNode* node : m_nodes) {
         if (!node->hasPendingData())
             continue;
         try {
@@ -50,22 +48,48 @@ void ZANParsedNodes::settleData(std::nothrow_t)
     }
 }
 
+void ZANParsedNodes::clear(KoComPtr<CZANCustomNode>& root, bool intact)
+{
+    // Each node of a tree as the parser built it is held by the record and by its parent (the
+    // root by the parser): when every count says so, nothing else holds any of them, and the
+    // links are cut without an atomic count change before the record drops the nodes (each
+    // then its last reference). A long tree is left to the release below, which fetches the
+    // nodes ahead: a pass over it beforehand would take a cache miss a node.
+    constexpr int shortTree = 4096;
+    if (intact && root && m_nodes.size() <= shortTree
+        && std::all_of(m_nodes.begin(), m_nodes.end(), [](CZANCustomNode* node) { return node->heldOnlyBy(2); })) {
+        for (CZANCustomNode* node : m_nodes) {
+            if (CZANCustomNode* parent = node->parentObj())
+                zanCutUnsharedLink(parent, node);
+        }
+        root->dropUnsharedReference();
+        root.Detach();
+    }
+    root.Release();
+    clear();
+}
+
 void ZANParsedNodes::clear()
 {
     // Latest first: an operator mostly holds operands made before it, so most nodes go at their
     // turn, right after the node that held them, in one pass over the nodes. A long tree is
     // mostly out of the cache by now: the nodes a few places ahead are fetched, and the values
     // of those nearer, while the current one goes.
-    constexpr size_t nodesAhead = 8;
-    constexpr size_t valuesAhead = 4;
-    while (m_nodes.size() > nodesAhead) {
-        const size_t last = m_nodes.size() - 1;
-        KO_PREFETCH_WRITE(m_nodes[last - nodesAhead].get());
-        KO_PREFETCH_WRITE(m_nodes[last - valuesAhead]->dataObj());
-        m_nodes.pop_back();
+    constexpr int nodesAhead = 8;
+    constexpr int valuesAhead = 4;
+    int count = m_nodes.size();
+    CZANCustomNode* const* const nodes = m_nodes.constData();
+    while (count > nodesAhead) {
+        KO_PREFETCH_WRITE(nodes[count - 1 - nodesAhead]);
+        KO_PREFETCH_WRITE(nodes[count - 1 - valuesAhead]->dataObj());
+        nodes[--count]->Release();
     }
-    while (!m_nodes.empty())
-        m_nodes.pop_back();
+    while (count > 0)
+        nodes[--count]->Release();
+    m_nodes.clear();
+    // A long text's room is not kept.
+    if (m_nodes.capacity() > 4096)
+        m_nodes.squeeze();
     m_sorted.clear();
     m_sorted.shrink_to_fit();
 }
@@ -80,10 +104,6 @@ IZANParser* zanCreateParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, C
 CZANParser::CZANParser(IZANEngine* engine, CZANDataTypeCenter* dataTypes, CZANFunctionCenter* functions)
     : m_engine(engine), m_dataTypes(dataTypes), m_functions(functions)
 {
-    // Room for a short expression's nodes and spine, so that a parser made for one expression
-    // does not grow them step by step.
-    m_positions.reserve(16);
-    m_spineNodes.reserve(16);
 }
 
 CZANParser::~CZANParser()
@@ -91,7 +111,7 @@ CZANParser::~CZANParser()
     // The tree goes before the centers its values and functions came from; the plan holds
     // parts of it.
     m_evaluation.clear();
-    m_root.Release();
+    m_positions.clear(m_root, treeIntact());
 }
 
 KoResult CZANParser::_QueryInterface(const GUID& iid, void** out)
@@ -114,22 +134,30 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
     const Use use(*this);
     m_bound = false;
     m_evaluation.forget();
-    m_root.Release();
+    m_positions.clear(m_root, treeIntact());
+    m_intactAt = notIntact;
     m_depth = 0;
-    m_positions.clear();
     // The spine storage of a long right-leaning text is not kept (none is in use unless a host
     // call sets an expression while one is parsed).
     if (m_spineNodes.empty() && m_spineNodes.capacity() > 4096)
-        std::vector<CZANCustomNode*>().swap(m_spineNodes);
+        m_spineNodes.squeeze();
     zanGuard([&] {
         // Nodes leave their values pending only when binding follows, which makes them in its
         // walk. However it ends, no node of the text is left with its value pending: after an
         // error a value that cannot be made is left out, the error standing; after binding,
         // only a host's edit of a tree can have taken a node out of the walk.
         m_deferValues = varDataTypeEvent != nullptr;
+        void* keepsNone = nullptr;
+        m_unsharedParse = !nodeMapInfos || nodeMapInfos->QueryInterface(zanNodeMapKeepsNoNodesIID, &keepsNone) == koSOk;
         const uint64_t edits = zanTreeEdits();
         try {
-            m_root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info);
+            if (CZANCustomNode* root = parseText(text, constValueEvent, queryFunctionEvent, 1, nodeMapInfos, info)) {
+                if (m_unsharedParse)
+                    root->addUnsharedReference();
+                else
+                    root->AddRef();
+                m_root.Attach(root);
+            }
             m_deferValues = false;
             // Blanks and comments alone leave no tree; a host would otherwise find a null result.
             if (!m_root)
@@ -145,6 +173,7 @@ void CZANParser::setExpression(const KoString& text, IZANQueryVarDataTypeEvent* 
         }
         if (varDataTypeEvent && zanTreeEdits() != edits)
             m_positions.settleData();
+        m_intactAt = edits;
     });
 }
 
@@ -158,12 +187,15 @@ KoString CZANParser::expression(IZANTransTokenEvent* event, void* info)
 
 void CZANParser::evaluate(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
-    const Use use(*this);
-    // The commonest case first: a compiled tree evaluated again, nothing to bind or compile,
-    // no error of an earlier evaluation held.
-    if (Q_LIKELY(!varDataTypeEvent && m_evaluation.ready(m_valueEvent, m_valueInfo))) {
-        m_evaluation.runReady();
-        return;
+    // The commonest case first: a compiled tree evaluated again by the thread that owns the
+    // parser, nothing to bind or compile, no error of an earlier evaluation held. The run
+    // leaves the owner's use itself, so that this frame needs no guard object.
+    if (Q_LIKELY(!varDataTypeEvent)) {
+        if (std::atomic<const void*>* const slot = ZANParserUse::enterOwned(m_use); Q_LIKELY(slot != nullptr)) {
+            if (Q_LIKELY(m_evaluation.ready()))
+                return m_evaluation.runReady(slot);
+            ZANParserUse::leave(slot);
+        }
     }
     evaluateOther(varDataTypeEvent, info, nodeMapInfos);
 }
@@ -185,6 +217,11 @@ CZANCustomData* CZANParser::evaluateResultOther()
 
 void CZANParser::evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos)
 {
+    const Use use(*this);
+    if (!varDataTypeEvent && m_evaluation.ready()) {
+        m_evaluation.runReady();
+        return;
+    }
     zanGuard([&] { evaluateTree(varDataTypeEvent, info, nodeMapInfos); });
 }
 
@@ -206,6 +243,7 @@ void CZANParser::simplify()
     if (!m_root)
         return;
     m_evaluation.forget();
+    m_intactAt = notIntact;
     zanGuard([&] {
         m_root = foldNode(m_root, static_cast<IZANDataTypeCenter*>(m_dataTypes.get())->ansiNulls());
         m_root->setParentObj(nullptr);
@@ -236,6 +274,7 @@ void CZANParser::setRoot(IZANNode* node)
     if (own == m_root.get())
         return;
     m_evaluation.forget();
+    m_intactAt = notIntact;
     m_root = own;
     if (own)
         own->setParentObj(nullptr);
@@ -261,6 +300,7 @@ IZANQueryVarValueEvent* CZANParser::onQueryVarValue()
 void CZANParser::setOnQueryVarValue(IZANQueryVarValueEvent* event)
 {
     m_valueEvent = event;
+    m_evaluation.hostChanged();
 }
 
 void* CZANParser::onQueryVarValueInfo()
@@ -271,6 +311,7 @@ void* CZANParser::onQueryVarValueInfo()
 void CZANParser::setOnQueryVarValueInfo(void* info)
 {
     m_valueInfo = info;
+    m_evaluation.hostChanged();
 }
 
 IZANNode* zanErrorNode(IZANParser* parser)

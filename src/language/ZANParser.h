@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <atomic>
 #include <memory>
@@ -42,14 +43,18 @@ enum ZANTokenKind {
 // only errors need, sort the addresses once.
 class ZANParsedNodes {
 public:
+    ZANParsedNodes() = default;
+    ZANParsedNodes(const ZANParsedNodes&) = delete;
+    ZANParsedNodes& operator=(const ZANParsedNodes&) = delete;
+    ~ZANParsedNodes() { clear(); }
+
     // Takes over node's reference (one per node parsed: kept inline).
     void insert(KoComPtr<CZANCustomNode>&& node, int position)
     {
         node->setSourcePosition(position);
-        m_nodes.push_back(std::move(node));
+        m_nodes.append(node.Detach());
     }
-    void reserve(size_t count) { m_nodes.reserve(count); }
-    size_t size() const { return m_nodes.size(); }
+    size_t size() const { return size_t(m_nodes.size()); }
     bool contains(CZANCustomNode* node) const;
     // node's position, or fallback for a node not of the text.
     int value(CZANCustomNode* node, int fallback) const;
@@ -58,9 +63,14 @@ public:
     void settleData();
     void settleData(std::nothrow_t);
     void clear();
+    // Drops root (the tree of the nodes) and the nodes. With intact, the tree is as the parser
+    // built it (no edit since): when nothing else holds any of its nodes, it is taken down
+    // without an atomic count change.
+    void clear(KoComPtr<CZANCustomNode>& root, bool intact);
 
 private:
-    std::vector<KoComPtr<CZANCustomNode>> m_nodes;
+    // Each node with the reference it was made with; a short expression's in the parser itself.
+    QVarLengthArray<CZANCustomNode*, 16> m_nodes;
     // The addresses sorted, made again when nodes were added since (m_nodes only grows until
     // clear empties both).
     mutable std::vector<CZANCustomNode*> m_sorted;
@@ -119,7 +129,7 @@ public:
     CZANCustomData* evaluateResult()
     {
         const Use use(*this);
-        if (Q_LIKELY(m_evaluation.resultReady(m_valueEvent, m_valueInfo)) && m_evaluation.runResultReady())
+        if (Q_LIKELY(m_evaluation.resultReady()) && m_evaluation.runResultReady())
             return m_root->dataObj();
         return evaluateResultOther();
     }
@@ -130,13 +140,12 @@ public:
     {
         // Nothing here raises: the owner's plain use needs no guard object.
         if (std::atomic<const void*>* const slot = ZANParserUse::enterOwned(m_use); Q_LIKELY(slot != nullptr)) {
-            const bool done = m_evaluation.resultReady(m_valueEvent, m_valueInfo)
-                              && m_evaluation.runNumberReady(wanted, number);
+            const bool done = m_evaluation.resultReady() && m_evaluation.runNumberReady(wanted, number);
             ZANParserUse::leave(slot);
             return done;
         }
         const Use use(*this);
-        return m_evaluation.resultReady(m_valueEvent, m_valueInfo) && m_evaluation.runNumberReady(wanted, number);
+        return m_evaluation.resultReady() && m_evaluation.runNumberReady(wanted, number);
     }
     void visitNode(ZANTraverseOrder order, IZANVisitNodeEvent* event, void* info) override;
     void simplify() override;
@@ -171,10 +180,11 @@ public:
     KoComPtr<CZANCustomNode> createConstNode(const KoString& token, int position);
     unsigned char listItemDataType(const KoString& item);
 
-    // The tree of text (null for an empty or blank text).
-    KoComPtr<CZANCustomNode> parseText(const KoString& text, IZANQueryConstValueEvent* constValueEvent,
-                                       IZANQueryFunctionEvent* queryFunctionEvent, int offset,
-                                       IZANNodeMapInfos* nodeMapInfos, void* info);
+    // The tree of text (null for an empty or blank text), held by the record of the parsed
+    // nodes (no reference added).
+    CZANCustomNode* parseText(const KoString& text, IZANQueryConstValueEvent* constValueEvent,
+                              IZANQueryFunctionEvent* queryFunctionEvent, int offset, IZANNodeMapInfos* nodeMapInfos,
+                              void* info);
 
     // Binds every variable, operator and function of the tree, children first.
     void bindTree(CZANCustomNode* root, IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
@@ -200,9 +210,10 @@ private:
     class Spine;
     struct ParseState;
 
-    // evaluate's cases other than a current plan run again: binding, compiling, the walk.
+    // evaluate's cases other than a current plan run again by the owner's plain use: another
+    // thread's use or a nested one, binding, compiling, the walk.
     Q_NEVER_INLINE void evaluateOther(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info,
-                                                 IZANNodeMapInfos* nodeMapInfos);
+                                      IZANNodeMapInfos* nodeMapInfos);
     // evaluate's work: binds when asked or needed, then evaluates the root.
     void evaluateTree(IZANQueryVarDataTypeEvent* varDataTypeEvent, void* info, IZANNodeMapInfos* nodeMapInfos);
     // evaluateResult's cases other than a current result-only form run again.
@@ -272,14 +283,21 @@ private:
     // node map so that binding errors point at their node. The nodes are held, so that no
     // later node can take a forgotten one's address.
     ZANParsedNodes m_positions;
-    // The walk stack binding reuses.
-    std::vector<ZANWalkEntry> m_bindStack;
     // Whether the nodes being made may leave their values pending (binding follows).
     bool m_deferValues = false;
-    // The right spines of the texts being parsed (ParseState).
-    std::vector<CZANCustomNode*> m_spineNodes;
+    // Whether no code but the parser's own sees the nodes being made until the tree is built
+    // (no node map, or one that keeps none of them): the tree is then put together without an
+    // atomic count change.
+    bool m_unsharedParse = false;
+    // The right spines of the texts being parsed (ParseState); a short one's in the parser.
+    QVarLengthArray<CZANCustomNode*, 16> m_spineNodes;
     // Which thread uses the parser (Use).
     ZANParserUseState m_use;
+    // The count of changes (zanTreeEdits) after which the tree stood as the parser built it,
+    // or notIntact: no host edit of a tree since then leaves it so.
+    static constexpr uint64_t notIntact = ~uint64_t(0);
+    uint64_t m_intactAt = notIntact;
+    bool treeIntact() const { return m_intactAt == zanTreeEdits(); }
 
     // The text last parsed (what positions index), kept for the errors that look at it.
     KoString m_text;
@@ -293,6 +311,11 @@ public:
     CZANCustomNode* raisingNode() const { return m_evaluation.raisingNode(); }
     const KoString& text() const { return m_text; }
 };
+
+// The engine's own identity, not an interface of the public headers, that a node map answers
+// (koSOk, nothing handed out) when it keeps no reference to the nodes it is given and hands
+// them to no other code: the variable table's.
+inline constexpr GUID zanNodeMapKeepsNoNodesIID = {0x3B8F52D1, 0x6C0E, 0x4A7B, {0x8E, 0x21, 0x5D, 0xF4, 0x09, 0xA3, 0x77, 0xC6}};
 
 // The engine's parser behind a parser interface, or null for a host's own.
 inline CZANParser* zanOwnParser(IZANParser* parser)

@@ -60,8 +60,8 @@ void ZANParserUse::enter(const void* self)
                 continue;
             slot.store(&m_state, std::memory_order_release);
             std::atomic_signal_fence(std::memory_order_seq_cst);
-            if (m_state.owner.load(std::memory_order_relaxed) == record
-                && !m_state.inside.load(std::memory_order_acquire)) {
+            if (!m_state.inside.load(std::memory_order_acquire)
+                && m_state.owner.load(std::memory_order_relaxed) == record) {
                 m_slot = &slot;
                 return;
             }

@@ -62,14 +62,27 @@ public:
                      && !record->parsers[0].load(std::memory_order_relaxed))) {
             record->parsers[0].store(&state, std::memory_order_release);
             std::atomic_signal_fence(std::memory_order_seq_cst);
-            if (Q_LIKELY(state.owner.load(std::memory_order_relaxed) == record
-                         && !state.inside.load(std::memory_order_acquire)))
+            // No thread inside first, then the same owner: a thread that entered by the
+            // exchange and left meanwhile has made itself the owner before it left.
+            if (Q_LIKELY(!state.inside.load(std::memory_order_acquire)
+                         && state.owner.load(std::memory_order_relaxed) == record))
                 return &record->parsers[0];
             record->parsers[0].store(nullptr, std::memory_order_release);
         }
         return nullptr;
     }
     static void leave(std::atomic<const void*>* slot) { slot->store(nullptr, std::memory_order_release); }
+    // Leaves the slot enterOwned answered when it goes, also when the work raises.
+    class Owned {
+    public:
+        explicit Owned(std::atomic<const void*>* slot) : m_slot(slot) {}
+        ~Owned() { leave(m_slot); }
+        Owned(const Owned&) = delete;
+        Owned& operator=(const Owned&) = delete;
+
+    private:
+        std::atomic<const void*>* m_slot;
+    };
 
     explicit ZANParserUse(ZANParserUseState& state) : m_state(state)
     {

@@ -22,7 +22,7 @@
 // parsing a text allocates no spine of its own.
 class CZANParser::Spine {
 public:
-    explicit Spine(std::vector<CZANCustomNode*>& nodes) : m_nodes(nodes), m_base(nodes.size()) {}
+    explicit Spine(QVarLengthArray<CZANCustomNode*, 16>& nodes) : m_nodes(nodes), m_base(nodes.size()) {}
     ~Spine() { m_nodes.resize(m_base); }
     Spine(const Spine&) = delete;
     Spine& operator=(const Spine&) = delete;
@@ -39,13 +39,15 @@ public:
     }
 
 private:
-    std::vector<CZANCustomNode*>& m_nodes;
-    size_t m_base;
+    QVarLengthArray<CZANCustomNode*, 16>& m_nodes;
+    int m_base;
 };
 
 struct CZANParser::ParseState {
-    explicit ParseState(std::vector<CZANCustomNode*>& spineNodes) : spine(spineNodes) {}
-    KoComPtr<CZANCustomNode> root;
+    explicit ParseState(QVarLengthArray<CZANCustomNode*, 16>& spineNodes) : spine(spineNodes) {}
+    // Not held: the parser's record of its nodes holds every node of the text, and a count
+    // changed on each operator that takes the root's place is an atomic operation each way.
+    CZANCustomNode* root = nullptr;
     CZANCustomNode* last = nullptr;
     CZANCustomNode* stop = nullptr;
     ZANTokenKind prev = tkNone;
@@ -160,9 +162,9 @@ KoComPtr<CZANCustomNode> CZANParser::createSuppliedNode(const KoString& token, I
                    m_deferValues);
 }
 
-KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryConstValueEvent* constValueEvent,
-                                               IZANQueryFunctionEvent* queryFunctionEvent, int offset,
-                                               IZANNodeMapInfos* nodeMapInfos, void* info)
+CZANCustomNode* CZANParser::parseText(const KoString& text, IZANQueryConstValueEvent* constValueEvent,
+                                      IZANQueryFunctionEvent* queryFunctionEvent, int offset,
+                                      IZANNodeMapInfos* nodeMapInfos, void* info)
 {
     // Nothing but characters up to code 32 (what trim drops) is no tree.
     const QChar* const begin = text.constData();
@@ -170,7 +172,7 @@ KoComPtr<CZANCustomNode> CZANParser::parseText(const KoString& text, IZANQueryCo
     if (m_depth == 0 && offset == 1)
         m_text = text;
     if (std::all_of(begin, end, [](QChar c) { return c.unicode() <= 32; }))
-        return {};
+        return nullptr;
     ParseState state(m_spineNodes);
     state.constValueEvent = constValueEvent;
     state.queryFunctionEvent = queryFunctionEvent;
@@ -245,8 +247,8 @@ void CZANParser::parseGroup(ParseState& state, const KoString& text, int open, i
             const KoString argument = readParam(inner, p, end, a + offset);
             if (trim(argument).isEmpty())
                 zanError(getVUNi18nStr("Function argument is empty"), a + p + offset - 1);
-            KoComPtr<CZANCustomNode> param = parseText(argument, state.constValueEvent, state.queryFunctionEvent,
-                                                       a + p + offset, state.nodeMapInfos, state.info);
+            CZANCustomNode* param = parseText(argument, state.constValueEvent, state.queryFunctionEvent,
+                                              a + p + offset, state.nodeMapInfos, state.info);
             function->addParamObj(param);
             p = end + 1;
         }
@@ -255,8 +257,8 @@ void CZANParser::parseGroup(ParseState& state, const KoString& text, int open, i
     if (state.prev == tkVar)
         zanErrorFmt(getVUNi18nStr("Invalid Function Name:  %s"), state.last->token(), a + offset - 1);
 
-    KoComPtr<CZANCustomNode> group = parseText(inner, state.constValueEvent, state.queryFunctionEvent, a + offset,
-                                               state.nodeMapInfos, state.info);
+    CZANCustomNode* group = parseText(inner, state.constValueEvent, state.queryFunctionEvent, a + offset,
+                                      state.nodeMapInfos, state.info);
     // "()" and a group after an operand have no place in the tree ("Illegal expression").
     if (!group)
         zanRaiseIllegalGroup(*this, ZANDiagnosticKind::EmptyGroup, open + offset - 1, length + 2);
@@ -332,19 +334,20 @@ bool CZANParser::percentIsRemainder(const KoString& token, const KoString& text,
 namespace {
 
 // parent->setLeftChild(child) and setRightChild(child), without the lookup of the node behind
-// the interface where parent is an operator node.
-void attachLeft(CZANCustomNode* parent, CZANCustomNode* child)
+// the interface where parent is an operator node; unshared as CZANOperatorNode::attachTo takes
+// it.
+void attachLeft(CZANCustomNode* parent, CZANCustomNode* child, bool unshared)
 {
     if (CZANOperatorNode* op = parent->operatorNodeObj())
-        op->attachLeft(child);
+        op->attachLeft(child, unshared);
     else
         parent->setLeftChild(child);
 }
 
-void attachRight(CZANCustomNode* parent, CZANCustomNode* child)
+void attachRight(CZANCustomNode* parent, CZANCustomNode* child, bool unshared)
 {
     if (CZANOperatorNode* op = parent->operatorNodeObj())
-        op->attachRight(child);
+        op->attachRight(child, unshared);
     else
         parent->setRightChild(child);
 }
@@ -366,7 +369,7 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
         // An operand: the right operand of the operator just read.
         if ((state.prev != tkPrefixOperator && state.prev != tkBinaryOperator) || !state.last)
             zanError(getVUNi18nStr("Illegal expression"), -1);
-        attachRight(state.last, node);
+        attachRight(state.last, node, m_unsharedParse);
         spine.push_back(node);
         return;
     }
@@ -398,15 +401,15 @@ void CZANParser::insertNode(ParseState& state, CZANCustomNode* node)
         // The deepest operator still waits for its right operand.
         if (spine.empty() || spine.back()->rightChildObj())
             zanError(getVUNi18nStr("Illegal expression"), -1);
-        attachRight(spine.back(), node);
+        attachRight(spine.back(), node, m_unsharedParse);
     } else {
         CZANCustomNode* parent = spine.empty() ? nullptr : spine.back();
         if (node->nodeType() == ntRightParamUnaryOperator)
-            attachRight(node, displaced);
+            attachRight(node, displaced, m_unsharedParse);
         else
-            attachLeft(node, displaced);
+            attachLeft(node, displaced, m_unsharedParse);
         if (parent)
-            attachRight(parent, node);
+            attachRight(parent, node, m_unsharedParse);
         else
             state.root = node;
     }

@@ -48,6 +48,8 @@ public:
     // IZANVarNode
     KoString varCode() override;
     void setVarCode(const KoString& value) override;
+    // The name without a copy (a copy of a text counts its holders atomically).
+    const KoString& varCodeRef() const { return m_varCode; }
 
 private:
     KoString m_varCode;

@@ -104,6 +104,27 @@ void holdDeferred(CZANCustomNode* node, Object*& held, Object* function, Setter 
 
 // CZANOperatorNode
 
+void CZANOperatorNode::attachTo(CZANCustomNode*& slot, CZANCustomNode* child, bool unshared)
+{
+    if (!unshared) {
+        doSetChildNode(slot, child);
+        return;
+    }
+    if (slot == child)
+        return;
+    if (child) {
+        child->addUnsharedReference();
+        child->setParentObj(this);
+    }
+    CZANCustomNode* old = slot;
+    slot = child;
+    // The node held there stays held by the parser's record of its nodes.
+    if (old && old->refCount() > 1)
+        old->dropUnsharedReference();
+    else if (old)
+        zanReleaseNode(old);
+}
+
 bool CZANOperatorNode::isLogicalAndOp()
 {
     return false;

@@ -26,10 +26,19 @@ public:
 
     // setLeftChild and setRightChild for a node of the engine's own, which needs no lookup of
     // the node behind its interface; a side the node does not have ignores the node as they do.
-    virtual void attachLeft(CZANCustomNode* node) = 0;
-    virtual void attachRight(CZANCustomNode* node) = 0;
+    // With unshared, as doSetChildNode takes it (the parser building its tree).
+    virtual void attachLeft(CZANCustomNode* node, bool unshared) = 0;
+    virtual void attachRight(CZANCustomNode* node, bool unshared) = 0;
 
     CZANOperatorNode* operatorNodeObj() override { return this; }
+
+protected:
+    // doSetChildNode, or with unshared for a child and a node held in slot that only the
+    // caller's own structures hold and no other code has seen (the parser building its tree):
+    // their counts change without an atomic read-modify-write.
+    void attachTo(CZANCustomNode*& slot, CZANCustomNode* child, bool unshared);
+
+public:
     // The operator held, as its function base (null when none).
     virtual CZANFunctionBase* functionBaseObj() const = 0;
     // The subtree walked children first (zanEvaluateTree).
@@ -53,8 +62,8 @@ public:
     void setLeftChildObj(CZANCustomNode* node) override { m_left = node; }
     CZANCustomNode* rightChildObj() override { return m_right; }
     void setRightChildObj(CZANCustomNode* node) override { m_right = node; }
-    void attachLeft(CZANCustomNode* node) override { doSetChildNode(m_left, node); }
-    void attachRight(CZANCustomNode* node) override { doSetChildNode(m_right, node); }
+    void attachLeft(CZANCustomNode* node, bool unshared) override { attachTo(m_left, node, unshared); }
+    void attachRight(CZANCustomNode* node, bool unshared) override { attachTo(m_right, node, unshared); }
     CZANCustomNode* createNewNode() override;
     unsigned char priority() override;
     bool isLogicalAndOp() override;
@@ -102,8 +111,8 @@ public:
     bool evaluatesOwnOperands() override;
     void includeStep() override;
     void excludeStep() override;
-    void attachLeft(CZANCustomNode*) override {}
-    void attachRight(CZANCustomNode*) override {}
+    void attachLeft(CZANCustomNode*, bool) override {}
+    void attachRight(CZANCustomNode*, bool) override {}
 
     CZANCustomUnaryOperator* operatorObj() const { return m_operator; }
     CZANFunctionBase* functionBaseObj() const override { return m_operator; }
@@ -142,7 +151,7 @@ public:
 
     CZANCustomNode* leftChildObj() override { return m_param; }
     void setLeftChildObj(CZANCustomNode* node) override { m_param = node; }
-    void attachLeft(CZANCustomNode* node) override { doSetChildNode(m_param, node); }
+    void attachLeft(CZANCustomNode* node, bool unshared) override { attachTo(m_param, node, unshared); }
     CZANCustomNode* createNewNode() override;
     unsigned char priority() override;
     void evaluate() override;
@@ -162,7 +171,7 @@ public:
 
     CZANCustomNode* rightChildObj() override { return m_param; }
     void setRightChildObj(CZANCustomNode* node) override { m_param = node; }
-    void attachRight(CZANCustomNode* node) override { doSetChildNode(m_param, node); }
+    void attachRight(CZANCustomNode* node, bool unshared) override { attachTo(m_param, node, unshared); }
     CZANCustomNode* createNewNode() override;
     unsigned char priority() override;
     void evaluate() override;

@@ -45,21 +45,22 @@ public:
     // callback is the same, the host's variables have not changed and the overloads' ANSI-nulls
     // setting is the one the plan was compiled with.
     bool isCurrent(IZANQueryVarValueEvent* event, void* info) const { return m_stamp.current(event, info); }
+    // The count of changes (zanTreeEdits) the plan was compiled at.
+    uint64_t stampedAt() const { return m_stamp.edits; }
 
     // The root's value made valid, then the tree evaluated as zanEvaluateTree(root) would, or
     // as root->evaluate() for a leaf root. Raises ZANPlanStale when a host call edits a tree on
     // the way.
     void run()
     {
-        if (m_rootValue) {
-            if (m_rootCode != zrcVirtual)
-                ZANPlanAccess::markValid(*m_rootValue);
-            else
-                m_rootValue->setIsInvalid(false);
-        }
-        if (m_kernelAlone)
+        // A kernel alone writes the root's value last, flags and all: the root is marked valid
+        // only when the steps take over.
+        if (m_kernelAlone) {
             runKernelAlone();
-        else if (m_hostFree)
+            return;
+        }
+        markRootValid();
+        if (m_hostFree)
             runWhole();
         else
             runSteps<ZANEditWatch>(0);
@@ -84,6 +85,16 @@ private:
     // Gives back the room the tables' growth left.
     void fit();
 
+    void markRootValid()
+    {
+        if (m_rootValue) {
+            if (m_rootCode != zrcVirtual)
+                ZANPlanAccess::markValid(*m_rootValue);
+            else
+                m_rootValue->setIsInvalid(false);
+        }
+    }
+
     // Whether every step runs the engine's own code on its own nodes and value classes.
     bool callsNoHost() const;
 
@@ -99,8 +110,9 @@ private:
     template <class Watch>
     int32_t runKernel(const zan_plan::Kernel& kernel, Watch& watch, int32_t& raising);
     template <bool Lazy, class Watch>
-    int32_t runOps(const zan_plan::Kernel& kernel, Watch& watch, int32_t& raising);
-    bool readInputs(int32_t from, int32_t count);
+    int32_t runOps(const zan_plan::KernelOp* op, const zan_plan::KernelOp* end, int32_t next, Watch& watch,
+                   int32_t& raising);
+    bool readInputs(const zan_plan::KernelInput* input, const zan_plan::KernelInput* end);
 
     // After a host call: whether the plan was dropped or the host edited its tree
     // (ZANPlanEdits.cpp); checkEdits raises ZANPlanStale then.

@@ -476,10 +476,8 @@ bool ZANPlanStamp::takeNullsOf(CZANFunctionBase* function)
     if (typeid(*center) != typeid(CZANDataTypeCenter))
         return false;
     const auto* own = static_cast<const CZANDataTypeCenter*>(center);
-    if (!nullsCenter) {
+    if (!nullsCenter)
         nullsCenter = own;
-        nullsSetting = own->ansiNullsValue();
-    }
     return own == nullsCenter;
 }
 
@@ -496,7 +494,7 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     plan->fuse();
     plan->fit();
     plan->m_hostFree = plan->callsNoHost();
-    plan->m_kernelAlone = plan->m_hostFree && plan->m_steps.front().kind == kKernel
+    plan->m_kernelAlone = plan->m_hostFree && plan->m_steps.front().kind == kKernel && plan->m_kernels.size() == 1
                           && plan->m_kernels.front().next == plan->stepCount();
     return plan;
 }

@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 
-std::atomic<uint64_t> g_zanTreeEdits{0};
-
 using namespace zan_edits;
 
 KO_THREAD_WORD(t_zanEditState) = 0;
@@ -14,7 +12,7 @@ KO_THREAD_POINTER(const void*, t_zanEditList) = nullptr;
 
 void zanNoteTreeEdit(const void* what)
 {
-    g_zanTreeEdits.fetch_add(1, std::memory_order_acq_rel);
+    zanNoteEvaluationChange();
     const uint64_t state = t_zanEditState;
     if (!(state & runningMask))
         return;
@@ -37,16 +35,12 @@ void zanNoteTreeEdit(const void* what)
     list[noted] = what;
 }
 
-ZANEditWatch::~ZANEditWatch()
+void ZANEditWatch::endNoted()
 {
-    // The last run ended after edits were noted: the list goes.
-    const uint64_t state = t_zanEditState -= 1;
-    if (!(state & runningMask) && state) {
-        if (koThreadUsable(t_zanEditList))
-            std::free(t_zanEditList);
-        t_zanEditList = nullptr;
-        t_zanEditState = 0;
-    }
+    if (koThreadUsable(t_zanEditList))
+        std::free(t_zanEditList);
+    t_zanEditList = nullptr;
+    t_zanEditState = 0;
 }
 
 std::pair<const void* const*, size_t> ZANEditWatch::take()

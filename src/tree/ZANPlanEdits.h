@@ -30,7 +30,13 @@ extern KO_THREAD_POINTER(const void*, t_zanEditList);
 class ZANEditWatch {
 public:
     ZANEditWatch() : m_seen(t_zanEditState += 1) {}
-    ~ZANEditWatch();
+    ~ZANEditWatch()
+    {
+        const uint64_t state = t_zanEditState -= 1;
+        // The last run ended after edits were noted: the list goes.
+        if (Q_UNLIKELY(!(state & zan_edits::runningMask) && state))
+            endNoted();
+    }
     ZANEditWatch(const ZANEditWatch&) = delete;
     ZANEditWatch& operator=(const ZANEditWatch&) = delete;
 
@@ -40,6 +46,8 @@ public:
     std::pair<const void* const*, size_t> take();
 
 private:
+    Q_NEVER_INLINE static void endNoted();
+
     uint64_t m_seen; // the state at the last look
 };
 

@@ -75,10 +75,10 @@ inline double loadHost(const KernelLoad& load)
 // Reads values from outside the run into their registers; false when one is not plain. The
 // numeric cases of PlanRead<double> without its guard, which plainness makes needless (through
 // the reader itself, an evaluation costs 15 to 20 instructions more).
-inline bool ZANPlan::readInputs(int32_t from, int32_t count)
+inline bool ZANPlan::readInputs(const KernelInput* input, const KernelInput* end)
 {
     double* const registers = m_registers.data();
-    for (const KernelInput *input = m_kernelInputs.data() + from, *const end = input + count; input != end; ++input) {
+    for (; input != end; ++input) {
         CZANCustomData& value = *input->value;
         if (!ZANPlanAccess::isPlain(value))
             return false;
@@ -98,16 +98,16 @@ inline bool ZANPlan::readInputs(int32_t from, int32_t count)
 }
 
 template <bool Lazy, class Watch>
-Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const Kernel& kernel, Watch& watch, int32_t& raising)
+Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const KernelOp* op, const KernelOp* const end, int32_t next, Watch& watch,
+                                         int32_t& raising)
 {
     double* const registers = m_registers.data();
     const KernelLoad* const loads = m_kernelLoads.data();
-    const KernelOp* op = m_kernelOps.data() + kernel.firstOp;
-    const KernelOp* const end = m_kernelOps.data() + kernel.endOp;
     try {
         for (; op != end; ++op) {
             if constexpr (Lazy) {
-                if (op->inputCount && !readInputs(op->input, op->inputCount))
+                if (op->inputCount
+                    && !readInputs(m_kernelInputs.data() + op->input, m_kernelInputs.data() + op->input + op->inputCount))
                     return op->step;
             }
             switch (op->code.bits) {
@@ -175,6 +175,8 @@ Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const Kernel& kernel, Watch& watch, int3
                 registers[op->result] = storeTest(op->value, op->test(left, loadHost(loads[op->loads + 1])));
                 break;
             }
+            default:
+                Q_UNREACHABLE(); // an op's code is one of the above
             }
         }
     } catch (const ZANPlanStale&) {
@@ -186,19 +188,21 @@ Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const Kernel& kernel, Watch& watch, int3
             throw;
         return op->step;
     }
-    return kernel.next;
+    return next;
 }
 
 template <class Watch>
 int32_t ZANPlan::runKernel(const Kernel& kernel, Watch& watch, int32_t& raising)
 {
+    const KernelOp* const ops = m_kernelOps.data();
     if (kernel.asks)
-        return runOps<true>(kernel, watch, raising);
+        return runOps<true>(ops + kernel.firstOp, ops + kernel.endOp, kernel.next, watch, raising);
     // Nothing in the run calls the host: the values from outside are read once, first; when
     // one is not plain, the steps run instead.
-    if (!readInputs(kernel.firstInput, kernel.endInput - kernel.firstInput))
+    const KernelInput* const inputs = m_kernelInputs.data();
+    if (!readInputs(inputs + kernel.firstInput, inputs + kernel.endInput))
         return kernel.first;
-    return runOps<false>(kernel, watch, raising);
+    return runOps<false>(ops + kernel.firstOp, ops + kernel.endOp, kernel.next, watch, raising);
 }
 
 
@@ -262,15 +266,17 @@ void ZANPlan::runKernelAlone()
 {
     // The kernel asks nothing of the host (the plan calls nothing of it): its outside values
     // are read first, and the steps take over only when one is not plain or a body raises.
-    const Kernel& kernel = m_kernels.front();
-    int32_t from = kernel.first;
-    if (readInputs(kernel.firstInput, kernel.endInput - kernel.firstInput)) {
+    // The plan's one kernel has all its ops and inputs.
+    int32_t from = m_kernels.front().first;
+    if (readInputs(m_kernelInputs.data(), m_kernelInputs.data() + m_kernelInputs.size())) {
         ZANNoWatch watch;
         int32_t raising = -1;
-        from = runOps<false>(kernel, watch, raising);
-        if (Q_LIKELY(from == kernel.next))
+        const int32_t next = stepCount();
+        from = runOps<false>(m_kernelOps.data(), m_kernelOps.data() + m_kernelOps.size(), next, watch, raising);
+        if (Q_LIKELY(from == next))
             return;
     }
+    markRootValid();
     runSteps<ZANNoWatch>(from);
 }
 
@@ -441,6 +447,8 @@ void ZANPlan::runSteps(int32_t from)
                 step->body(call);
                 break;
             }
+            default:
+                Q_UNREACHABLE(); // every kind has its case: no range check before the dispatch
             }
         }
     } catch (const ZANPlanStale&) {

@@ -13,15 +13,15 @@
 class CZANFunctionBase;
 
 struct ZANPlanStamp {
-    // The count of tree edits and changes to the host's variables, the value callback with its
-    // info, the host's variables read directly (a variable table's), and the center whose
-    // ANSI-nulls setting the overloads' answers were taken at, with that setting.
+    // The count of tree edits, changes to the host's variables and ANSI-nulls settings
+    // (zanTreeEdits), the value callback with its info, the host's variables read directly (a
+    // variable table's), and the center whose ANSI-nulls setting the overloads' answers were
+    // taken at (a change of it moves the count).
     uint64_t edits = 0;
     IZANQueryVarValueEvent* event = nullptr;
     void* info = nullptr;
     ZANPlanVariables* variables = nullptr;
     const CZANDataTypeCenter* nullsCenter = nullptr;
-    bool nullsSetting = false;
 
     // The stamp of a compilation starting now for a host answering through event.
     static ZANPlanStamp take(IZANQueryVarValueEvent* event, void* info)
@@ -35,16 +35,16 @@ struct ZANPlanStamp {
     }
 
     // Whether the compiled form still describes the tree and its host: no tree was edited, the
-    // value callback is the same, the host's variables have not changed and the overloads'
-    // ANSI-nulls setting is the one it was compiled with.
+    // host's variables and the ANSI-nulls setting have not changed, and the value callback is
+    // the same.
     bool current(IZANQueryVarValueEvent* valueEvent, void* valueInfo) const
     {
-        return edits == zanTreeEdits() && valueEvent == event && valueInfo == info
-               && (!nullsCenter || nullsCenter->ansiNullsValue() == nullsSetting);
+        return edits == zanTreeEdits() && valueEvent == event && valueInfo == info;
     }
 
     // Whether function's ANSI-nulls answer can be taken once: it has no data type center (the
     // answer is always false), or the engine's own one, the same for every overload taken so
-    // (its setting is then checked by current). A host's center may answer anything at any time.
+    // (a change of its setting moves zanTreeEdits). A host's center may answer anything at any
+    // time.
     bool takeNullsOf(CZANFunctionBase* function);
 };

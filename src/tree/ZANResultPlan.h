@@ -26,6 +26,8 @@ public:
     ~ZANResultPlan();
 
     bool isCurrent(IZANQueryVarValueEvent* event, void* info) const { return m_stamp.current(event, info); }
+    // The count of changes (zanTreeEdits) the form was compiled at.
+    uint64_t stampedAt() const { return m_stamp.edits; }
 
     // Computes the result into the root's value, which it leaves as the default evaluation
     // would; false when a value read was not plain or a body raised: then nothing a host can

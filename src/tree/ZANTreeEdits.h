@@ -5,15 +5,7 @@
 // do not count.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-
-extern std::atomic<uint64_t> g_zanTreeEdits;
-
-inline uint64_t zanTreeEdits()
-{
-    return g_zanTreeEdits.load(std::memory_order_acquire);
-}
+#include "values/ZANEvaluationChanges.h"
 
 // Counts an edit of what (a node, or a function node's parameter list); while a compiled
 // evaluation runs on this thread, what is also noted for it to check whether its own tree
@@ -23,5 +15,5 @@ void zanNoteTreeEdit(const void* what);
 // Counts a change to a host's variables that compiled evaluations may read directly.
 inline void zanNoteVariablesChange()
 {
-    g_zanTreeEdits.fetch_add(1, std::memory_order_acq_rel);
+    zanNoteEvaluationChange();
 }

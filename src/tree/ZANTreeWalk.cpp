@@ -92,6 +92,28 @@ void zanReleaseNode(CZANCustomNode* node)
         kept->swap(queue);
 }
 
+bool zanCutUnsharedLink(CZANCustomNode* parent, CZANCustomNode* child)
+{
+    using Shape = CZANCustomNode::Shape;
+    switch (parent->shape()) {
+    case Shape::Binary:
+    case Shape::LeftParam:
+    case Shape::RightParam:
+        break;
+    default:
+        return false;
+    }
+    if (parent->leftChildObj() == child)
+        parent->setLeftChildObj(nullptr);
+    else if (parent->rightChildObj() == child)
+        parent->setRightChildObj(nullptr);
+    else
+        return false;
+    child->setParentObj(nullptr);
+    child->dropUnsharedReference();
+    return true;
+}
+
 namespace {
 
 // Evaluation: an operator's operands before the operator; a function node and an operator
@@ -315,42 +337,46 @@ private:
     std::vector<CZANCustomNode*> m_copies;
 };
 
-// The evaluation walks' stacks of this thread, one per nesting level: a function node
-// evaluates its parameters, each through a walk of its own, while the walk that reached the
-// function waits. Kept from one evaluation to the next, so that evaluating a tree again
+} // namespace
+
+// The walks' stacks of this thread, one per nesting level: a function node evaluates its
+// parameters, each through a walk of its own, while the walk that reached the function waits;
+// a host call from a binding walk may evaluate. Kept from one evaluation to the next, so that evaluating a tree again
 // allocates nothing; a stack that grew past keptEntries (a very deep tree) is freed when its
 // walk ends rather than held for the life of the thread.
-struct EvaluationLevel {
+struct ZANWalkLevel {
     std::vector<ZANWalkEntry> stack;
-    EvaluationLevel* outer = nullptr;
-    std::unique_ptr<EvaluationLevel> inner;
+    ZANWalkLevel* outer = nullptr;
+    std::unique_ptr<ZANWalkLevel> inner;
 };
 
 // This thread's levels: the outermost, kept from the thread's first evaluation to its end, and
 // the level of the innermost walk running (null when none runs).
-struct EvaluationLevels {
-    EvaluationLevel outermost;
-    EvaluationLevel* current = nullptr;
+struct ZANWalkLevels {
+    ZANWalkLevel outermost;
+    ZANWalkLevel* current = nullptr;
 };
-KO_THREAD_POINTER(EvaluationLevels, t_levels) = nullptr;
+namespace {
+
+KO_THREAD_POINTER(ZANWalkLevels, t_levels) = nullptr;
 
 // Frees a thread's levels at its end, one at a time, outermost first: no chain of destructors
 // as deep as the nesting.
 void freeLevels(void* levels)
 {
     t_levels = nullptr;
-    std::unique_ptr<EvaluationLevels> own(static_cast<EvaluationLevels*>(levels));
-    std::unique_ptr<EvaluationLevel> level = std::move(own->outermost.inner);
+    std::unique_ptr<ZANWalkLevels> own(static_cast<ZANWalkLevels*>(levels));
+    std::unique_ptr<ZANWalkLevel> level = std::move(own->outermost.inner);
     while (level)
         level = std::move(level->inner);
 }
 
 // The thread's levels, made on its first evaluation and freed at its end. Without memory for
 // them the evaluation raises as any allocation does.
-Q_NEVER_INLINE EvaluationLevels& createLevels()
+Q_NEVER_INLINE ZANWalkLevels& createLevels()
 {
     static KoThreadEnd end(freeLevels);
-    EvaluationLevels* levels = end.make<EvaluationLevels>();
+    ZANWalkLevels* levels = end.make<ZANWalkLevels>();
     if (!levels)
         throw std::bad_alloc();
     t_levels = levels;
@@ -358,54 +384,42 @@ Q_NEVER_INLINE EvaluationLevels& createLevels()
 }
 
 // The thread's levels, looked up once per walk.
-EvaluationLevels& threadLevels()
+ZANWalkLevels& threadLevels()
 {
-    if (EvaluationLevels* levels = t_levels)
+    if (ZANWalkLevels* levels = t_levels)
         return *levels;
     return createLevels();
 }
 
-// The stack of the next level for the lifetime of the lease, emptied when it ends.
-class EvaluationLease {
-public:
-    explicit EvaluationLease(EvaluationLevels& levels) : m_levels(levels)
-    {
-        EvaluationLevel* outer = levels.current;
-        if (!outer) {
-            m_level = &levels.outermost;
-        } else {
-            if (!outer->inner) {
-                outer->inner.reset(new EvaluationLevel());
-                outer->inner->outer = outer;
-            }
-            m_level = outer->inner.get();
-        }
-        levels.current = m_level;
-    }
-    ~EvaluationLease()
-    {
-        m_level->stack.clear();
-        if (m_level->stack.capacity() > keptEntries)
-            std::vector<ZANWalkEntry>().swap(m_level->stack);
-        m_levels.current = m_level->outer;
-    }
-    EvaluationLease(const EvaluationLease&) = delete;
-    EvaluationLease& operator=(const EvaluationLease&) = delete;
-
-    std::vector<ZANWalkEntry>& stack() const { return m_level->stack; }
-
-    // A stack as deep as a chain of 262,144 operators (10 MB) is kept between evaluations:
-    // freeing it and growing it again at every evaluation would cost more than walking a long
-    // left-deep chain itself (BM_Evaluate over the chains of tree_bench).
-    static constexpr size_t keptEntries = size_t(1) << 18;
-
-private:
-    EvaluationLevels& m_levels;
-    EvaluationLevel* m_level;
-};
-
 } // namespace
 
+ZANWalkStackLease::ZANWalkStackLease() : m_levels(threadLevels())
+{
+    ZANWalkLevel* outer = m_levels.current;
+    if (!outer) {
+        m_level = &m_levels.outermost;
+    } else {
+        if (!outer->inner) {
+            outer->inner.reset(new ZANWalkLevel());
+            outer->inner->outer = outer;
+        }
+        m_level = outer->inner.get();
+    }
+    m_levels.current = m_level;
+}
+
+ZANWalkStackLease::~ZANWalkStackLease()
+{
+    m_level->stack.clear();
+    if (m_level->stack.capacity() > keptEntries)
+        std::vector<ZANWalkEntry>().swap(m_level->stack);
+    m_levels.current = m_level->outer;
+}
+
+std::vector<ZANWalkEntry>& ZANWalkStackLease::stack() const
+{
+    return m_level->stack;
+}
 
 void zanNoteRaisingNode(CZANCustomNode* node)
 {
@@ -417,7 +431,7 @@ void zanEvaluateTree(CZANCustomNode* start)
 {
     EvaluateStage stage;
     try {
-        const EvaluationLease lease(threadLevels());
+        const ZANWalkStackLease lease;
         zanWalk(start, stage, lease.stack());
     } catch (...) {
         if (CZANCustomData* value = start->dataObj())

@@ -138,10 +138,41 @@ void zanWalk(CZANCustomNode* root, Stage& stage)
     zanWalk(root, stage, stack);
 }
 
+struct ZANWalkLevel;
+struct ZANWalkLevels;
+
+// A walk stack of the thread's for as long as the lease lasts, emptied when it ends and kept
+// for the thread's next walk (up to keptEntries), so that a walk allocates nothing; a walk
+// started meanwhile (from a host call in a stage's hook) leases the next one.
+class ZANWalkStackLease {
+public:
+    ZANWalkStackLease();
+    ~ZANWalkStackLease();
+    ZANWalkStackLease(const ZANWalkStackLease&) = delete;
+    ZANWalkStackLease& operator=(const ZANWalkStackLease&) = delete;
+
+    std::vector<ZANWalkEntry>& stack() const;
+
+    // A stack as deep as a chain of 262,144 operators (10 MB) is kept between walks: freeing it
+    // and growing it again at every evaluation would cost more than walking a long left-deep
+    // chain itself (BM_Evaluate over the chains of tree_bench).
+    static constexpr size_t keptEntries = size_t(1) << 18;
+
+private:
+    ZANWalkLevels& m_levels;
+    ZANWalkLevel* m_level;
+};
+
 // Drops one reference to node. When that destroys the node, the references its destructor
 // drops in turn (children, parameters) are queued and dropped by the same loop instead of
 // recursing. Every node and node list releases its children through this.
 void zanReleaseNode(CZANCustomNode* node);
+
+// For the parser taking down a tree it built, whose every node only it holds (by its record of
+// the nodes and by the node's parent): the operand link from parent to child cut and child's
+// count dropped without an atomic read-modify-write. False, changing nothing, where parent does
+// not hold child as an operator's operand (a function's parameter).
+bool zanCutUnsharedLink(CZANCustomNode* parent, CZANCustomNode* child);
 
 // Evaluates the subtree of start children first, left before right. An operator that
 // evaluates its own operands (customExecuteParams) gets them unevaluated, and a function node

@@ -1,5 +1,6 @@
 #include "ZANDataTypeCenter.h"
 #include "ZANDataFactories.h"
+#include "ZANEvaluationChanges.h"
 
 #include <zan/ZANException.h>
 #include <zan/common/KoI18n.h>
@@ -7,6 +8,7 @@
 #include <atomic>
 
 std::atomic<uint64_t> zanRegistrationEpochValue{0};
+std::atomic<uint64_t> g_zanTreeEdits{0};
 std::atomic<bool> zanForeignMatchingValue{false};
 
 void zanNoteRegistration()
@@ -120,5 +122,9 @@ bool CZANDataTypeCenter::ansiNulls()
 
 void CZANDataTypeCenter::setAnsiNulls(bool value)
 {
+    if (m_ansiNulls == value)
+        return;
     m_ansiNulls = value;
+    // Compiled evaluations took the overloads' answers under the old setting.
+    zanNoteEvaluationChange();
 }

@@ -137,6 +137,16 @@ TEST_F(VariableTableTest, ChangesAfterBindingAreSeen)
     table.bind(QStringLiteral("A"), second);
     table.define(QStringLiteral("b"), dt::Float, 20);
     EXPECT_EQ(table.evaluate(parser).asFloat(), 22.0);
+    // Also once compiled evaluations read the storage themselves, both the default one and
+    // the result-only one.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(table.evaluate(parser).asFloat(), 22.0);
+        EXPECT_EQ(table.evaluateFloat(parser), 22.0);
+    }
+    table.bind(QStringLiteral("a"), first);
+    EXPECT_EQ(table.evaluateFloat(parser), 21.0);
+    EXPECT_EQ(table.evaluate(parser).asFloat(), 21.0);
+    table.bind(QStringLiteral("a"), second);
     // A node renamed by the host finds its new variable.
     ZANBinaryOperatorNode plus = parser.root().query<ZANBinaryOperatorNode>();
     plus.rightParam().query<ZANVarNode>().setVarCode(QStringLiteral("a"));
@@ -145,6 +155,41 @@ TEST_F(VariableTableTest, ChangesAfterBindingAreSeen)
     table.remove(QStringLiteral("a"));
     table.evaluate(parser);
     EXPECT_TRUE(plus.leftParam().isNull());
+}
+
+TEST_F(VariableTableTest, NodePositionsOfTheLastExpression)
+{
+    table.define(QStringLiteral("a"), dt::Integer, 1);
+    table.setExpression(parser, QStringLiteral("a + (a * 2)"));
+    // The nodes as the parser reports them: their IZANNode interfaces.
+    const ZANNode plus = parser.root();
+    const ZANNode times = plus.query<ZANBinaryOperatorNode>().rightParam();
+    const ZANNode firstA = plus.query<ZANBinaryOperatorNode>().leftParam();
+    const ZANNode secondA = times.query<ZANBinaryOperatorNode>().leftParam();
+    const ZANNode two = times.query<ZANBinaryOperatorNode>().rightParam();
+    const struct {
+        IZANNode* node;
+        int32_t position;
+    } cases[] = {
+        {plus.get(), 2}, {firstA.get(), 0}, {times.get(), 7}, {secondA.get(), 5}, {two.get(), 9}, {nullptr, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(table.offset(c.node), c.position);
+    // A node of another expression is none of the table's; a node reported again stands where
+    // it was reported last, also once looked up.
+    ZANParser other = zanLibraryEngine().createParser();
+    ZANVariableTable otherTable;
+    otherTable.define(QStringLiteral("a"), dt::Integer, 1);
+    otherTable.setExpression(other, QStringLiteral("a"));
+    EXPECT_EQ(table.offset(other.root().get()), -1);
+    table.add(plus.get(), 40);
+    table.add(times.get(), 41);
+    table.add(plus.get(), 42);
+    EXPECT_EQ(table.offset(plus.get()), 42);
+    EXPECT_EQ(table.offset(times.get()), 41);
+    EXPECT_EQ(table.offset(secondA.get()), 5);
+    table.clear();
+    EXPECT_EQ(table.offset(plus.get()), -1);
 }
 
 TEST_F(VariableTableTest, UnknownVariablesAreReportedWhereTheyStand)

@@ -377,6 +377,83 @@ TEST_F(ParserCases, NodeMapInfosNameTheCharacterWritten)
     }
 }
 
+// A parser drops its tree when it sets another expression or goes; whatever a host still holds
+// of it stays whole, however the tree was put together (a node map that keeps every node it is
+// given, one that keeps none) and whichever node is held.
+TEST_F(ParserCases, NodesAHostHoldsOutliveTheTree)
+{
+    variables.set("a", dt::Integer, "1");
+    variables.set("b", dt::Integer, "2");
+    variables.set("c", dt::Integer, "3");
+    const KoString text = QStringLiteral("(a + b) * -c + TestMax(a, b * c) - 5%");
+    // Keeps a reference to every node it is given.
+    struct KeepingMap : TestNodeMap {
+        void add(IZANNode* node, int32_t position) override
+        {
+            TestNodeMap::add(node, position);
+            kept.emplace_back(node);
+        }
+        std::vector<KoComPtr<IZANNode>> kept;
+    };
+    // The nodes of the tree and the shape each stands for, root first.
+    const auto nodesOf = [](CZANCustomNode* root) {
+        std::vector<std::pair<KoComPtr<CZANCustomNode>, QString>> nodes;
+        std::vector<CZANCustomNode*> stack{root};
+        while (!stack.empty()) {
+            CZANCustomNode* node = stack.back();
+            stack.pop_back();
+            nodes.emplace_back(node, shape(node));
+            if (CZANFuncNode* f = node->funcNodeObj()) {
+                for (int32_t i = 0; i < f->paramCount(); ++i)
+                    stack.push_back(f->paramsObj()->itemObjs(i));
+            } else {
+                for (CZANCustomNode* child : {node->leftChildObj(), node->rightChildObj()})
+                    if (child)
+                        stack.push_back(child);
+            }
+        }
+        return nodes;
+    };
+    size_t count = 0;
+    for (int mode = 0; mode < 8; ++mode) {
+        const bool keepingMap = mode & 1;
+        const bool holdsValueOnly = mode & 2;
+        const bool parserGoes = mode & 4;
+        for (size_t held = 0; held == 0 || held < count; ++held) {
+            SCOPED_TRACE(QStringLiteral("node %1, keeping map %2, value only %3, parser goes %4")
+                             .arg(held).arg(keepingMap).arg(holdsValueOnly).arg(parserGoes).toStdString());
+            KoComPtr<CZANParser> own(static_cast<CZANParser*>(engine->createParser()), true);
+            KeepingMap map;
+            own->setExpression(text, &variables, nullptr, nullptr, keepingMap ? &map : nullptr, nullptr);
+            own->setOnQueryVarValue(&variables);
+            own->evaluate(nullptr, nullptr, nullptr);
+            auto nodes = nodesOf(own->rootObj());
+            count = nodes.size();
+            KoComPtr<CZANCustomNode> kept = nodes[held].first;
+            const QString shapeKept = nodes[held].second;
+            // Or only its value, as a host keeps the result.
+            const KoComPtr<IZANData> value(static_cast<IZANNode*>(kept.get())->data(), true);
+            const QString valueKept = describe(value);
+            nodes.clear();
+            if (holdsValueOnly)
+                kept.Release();
+            if (parserGoes)
+                own.Release();
+            else
+                own->setExpression(QStringLiteral("1"), nullptr, nullptr, nullptr, nullptr, nullptr);
+            EXPECT_EQ(describe(value), valueKept);
+            if (holdsValueOnly)
+                continue;
+            // The map keeps the whole tree: the node is still its parent's.
+            const bool inTree = keepingMap && held > 0;
+            EXPECT_EQ(shape(kept), shapeKept);
+            EXPECT_EQ(kept->refCount(), 1u + keepingMap + inTree);
+            EXPECT_EQ(kept->parentObj() != nullptr, inTree);
+        }
+    }
+    EXPECT_EQ(count, 15u);
+}
+
 // Before binding, an operator or function node holds a value of its first overload's result
 // type, whether the host looks at it while the text is parsed (the node map), while it is bound
 // (the parent of a variable it is asked about) or after a parse without binding; after binding,
