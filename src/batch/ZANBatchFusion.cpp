@@ -242,26 +242,13 @@ namespace {
 // The fused operation of a body over Floats, if it has one.
 bool fusedOpOf(ZANArithmetic arithmetic, FusedOp& op)
 {
-    switch (arithmetic) {
-    case ZANArithmetic::add:
-        op = FusedOp::add;
-        return true;
-    case ZANArithmetic::subtract:
-        op = FusedOp::subtract;
-        return true;
-    case ZANArithmetic::multiply:
-        op = FusedOp::multiply;
-        return true;
-    case ZANArithmetic::negate:
-        op = FusedOp::negate;
-        return true;
-    case ZANArithmetic::divide:
-        op = FusedOp::divide;
-        return true;
-    case ZANArithmetic::none:
-        break;
-    }
-    return false;
+    // By ZANArithmetic, after none.
+    static constexpr FusedOp ops[] = {FusedOp::add, FusedOp::subtract, FusedOp::multiply, FusedOp::negate,
+                                      FusedOp::divide};
+    if (arithmetic == ZANArithmetic::none)
+        return false;
+    op = ops[int(arithmetic) - 1];
+    return true;
 }
 
 } // namespace
@@ -514,7 +501,9 @@ void Workspace::runFused(const FusedRun& run)
                 call.nulls[i] = m_noNulls.data();
             }
             call.result = outAt(step.out);
-            call.resultNulls = m_fusedNulls.data();
+            // As the instruction alone calls it (the same loop: which NaN a sum of two gives
+            // depends on the loop's code): no flags for a result that is never null.
+            call.resultNulls = instruction.body->columnNeverNull ? nullptr : m_fusedNulls.data();
             call.function = instruction.function;
             call.raised = [](const ZANColumnCall&, int32_t) {};
             instruction.body->column(call);
