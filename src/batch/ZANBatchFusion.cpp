@@ -212,7 +212,48 @@ PairKernel pairKernelAfter(FusedOp second, bool firstLeft, bool check)
     }
 }
 
+// out[i] = third(first(x[i], y[i]), second(z[i], w[i])).
+template <FusedOp First, FusedOp Second, FusedOp Third, bool Check>
+bool treeRows(const double* KO_RESTRICT x, const double* KO_RESTRICT y, const double* KO_RESTRICT z,
+              const double* KO_RESTRICT w, double* KO_RESTRICT out, int32_t count)
+{
+    uint64_t carried = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const double value = combined<Third>(combined<First>(x[i], y[i]), combined<Second>(z[i], w[i]));
+        out[i] = value;
+        if constexpr (Check)
+            carried |= nonFinite(value);
+    }
+    return (carried >> 63) == 0;
+}
+
+using TreeKernel = bool (*)(const double*, const double*, const double*, const double*, double*, int32_t);
+
+// The kernel of Ops... followed by the operations of ops (the rest, in order).
+template <FusedOp... Ops>
+TreeKernel treeKernel(const FusedOp* ops, bool check)
+{
+    if constexpr (sizeof...(Ops) == 3) {
+        return check ? &treeRows<Ops..., true> : &treeRows<Ops..., false>;
+    } else {
+        switch (*ops) {
+        case FusedOp::add:
+            return treeKernel<Ops..., FusedOp::add>(ops + 1, check);
+        case FusedOp::subtract:
+            return treeKernel<Ops..., FusedOp::subtract>(ops + 1, check);
+        default:
+            return treeKernel<Ops..., FusedOp::multiply>(ops + 1, check);
+        }
+    }
+}
+
 } // namespace
+
+bool runFusedTree(const FusedOp ops[3], const double* x, const double* y, const double* z, const double* w, double* out,
+                  int32_t count, bool check)
+{
+    return treeKernel<>(ops, check)(x, y, z, w, out, count);
+}
 
 bool pairable(FusedOp op)
 {
@@ -375,8 +416,35 @@ void Workspace::findFusedRuns()
             placeOf[size_t(out)] = int32_t(places.size());
             places.push_back(step.out);
         }
-        // A step whose slot only the next one reads, both of two operands: the two in one loop.
+        // Whether steps after the one at `from` read slot.
+        const auto readLater = [&](int32_t slot, size_t from) {
+            for (size_t t = from; t < steps.size(); ++t) {
+                for (const FusedPlace& place : {steps[t].left, steps[t].right}) {
+                    if (place.kind == FusedPlace::slot && place.index == slot)
+                        return true;
+                }
+            }
+            return false;
+        };
+        // Two steps whose slots only a third one reads, the first's on its left and the
+        // second's on its right: the three in one loop; else a step whose slot only the next
+        // one reads, both of two operands: the two in one loop.
         for (size_t s = 0; s + 1 < steps.size(); ++s) {
+            if (s + 2 < steps.size()) {
+                const FusedStep& a = steps[s];
+                const FusedStep& b = steps[s + 1];
+                const FusedStep& c = steps[s + 2];
+                if (a.out.kind == FusedPlace::slot && b.out.kind == FusedPlace::slot && pairable(a.op)
+                    && pairable(b.op) && pairable(c.op) && c.left.kind == FusedPlace::slot
+                    && c.left.index == a.out.index && c.right.kind == FusedPlace::slot && c.right.index == b.out.index
+                    && !readLater(a.out.index, s + 3) && !readLater(b.out.index, s + 3)
+                    && !(b.left.kind == FusedPlace::slot && b.left.index == a.out.index)
+                    && !(b.right.kind == FusedPlace::slot && b.right.index == a.out.index)) {
+                    steps[s].pairedAs = 3;
+                    s += 2;
+                    continue;
+                }
+            }
             FusedStep& first = steps[s];
             const FusedStep& second = steps[s + 1];
             if (first.out.kind != FusedPlace::slot || !pairable(first.op) || !pairable(second.op))
@@ -384,12 +452,7 @@ void Workspace::findFusedRuns()
             const auto reads = [&](const FusedPlace& place) {
                 return place.kind == FusedPlace::slot && place.index == first.out.index;
             };
-            if (reads(second.left) == reads(second.right))
-                continue;
-            bool later = false;
-            for (size_t t = s + 2; t < steps.size(); ++t)
-                later = later || reads(steps[t].left) || reads(steps[t].right);
-            if (later)
+            if (reads(second.left) == reads(second.right) || readLater(first.out.index, s + 2))
                 continue;
             first.pairedAs = reads(second.left) ? 1 : 2;
             ++s;
@@ -468,7 +531,19 @@ void Workspace::runFused(const FusedRun& run)
             const FusedStep& step = run.steps[s];
             const FusedRows left = rowsAt(step.left);
             const FusedRows right = step.right.index >= 0 ? rowsAt(step.right) : left;
-            if (step.pairedAs) {
+            if (step.pairedAs == 3) {
+                const FusedStep& second = run.steps[s + 1];
+                const FusedStep& third = run.steps[s + 2];
+                const FusedRows z = rowsAt(second.left);
+                const FusedRows w = rowsAt(second.right);
+                if (!left.validity && !right.validity && !z.validity && !w.validity) {
+                    const FusedOp ops[3] = {step.op, second.op, third.op};
+                    finite &= runFusedTree(ops, left.values, right.values, z.values, w.values, outAt(third.out), count,
+                                           third.out.kind == FusedPlace::chunk);
+                    s += 2;
+                    continue;
+                }
+            } else if (step.pairedAs) {
                 const FusedStep& next = run.steps[s + 1];
                 const FusedRows other = rowsAt(step.pairedAs == 1 ? next.right : next.left);
                 if (!left.validity && !right.validity && !other.validity) {

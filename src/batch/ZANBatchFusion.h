@@ -54,7 +54,9 @@ struct FusedStep {
     // divide: the divisor; scale: the reciprocal.
     double constant = 0;
     // The next step reads this one's slot and nothing else does: both run in one loop, this
-    // one's result the next one's left operand (1) or right (2); 0: alone.
+    // one's result the next one's left operand (1) or right (2); 3: the step after the next
+    // reads this one's slot on its left and the next one's on its right, and nothing else
+    // reads them: the three in one loop; 0: alone.
     uint8_t pairedAs = 0;
 };
 
@@ -93,6 +95,10 @@ struct FusedRows {
 // finite (else true).
 bool runFusedStep(FusedOp op, FusedRows left, FusedRows right, double constant, double* out, int32_t count, bool check);
 
+// out[i] = ops[2](ops[0](x[i], y[i]), ops[1](z[i], w[i])), each rounded as alone; with check,
+// whether every row of out is finite.
+bool runFusedTree(const FusedOp ops[3], const double* x, const double* y, const double* z, const double* w, double* out,
+                  int32_t count, bool check);
 // Whether two steps of op can run as one loop (runFusedPair).
 bool pairable(FusedOp op);
 // out[i] = second(first(x[i], y[i]), z[i]) (firstLeft), else second(z[i], first(x[i], y[i])),
