@@ -73,7 +73,8 @@ public:
 private:
     // Pass 1: which steps a kernel can take (m_fits): variables bound to host doubles or asked
     // of the host for a Float, operators with bodies of doubles, and whole function calls and
-    // Ands and Ors whose every part fits (an And or Or over truths computed in the run).
+    // Ands and Ors whose every part fits (an And or Or over truths computed in the run). A
+    // host question fits so that the run around it is one run, which is then left unfused.
     void markFusible()
     {
         m_fits.assign(m_count, 0);
@@ -189,6 +190,7 @@ private:
                 m_plan.m_kernelOps.resize(size_t(m_firstOp));
                 m_plan.m_kernelInputs.resize(size_t(m_firstInput));
                 m_plan.m_kernelLoads.resize(size_t(m_firstLoad));
+                m_registers = m_firstRegister;
                 for (const size_t stop = std::max(end, i + 1); i < stop; ++i)
                     keep(i);
                 continue;
@@ -214,6 +216,7 @@ private:
         m_firstOp = int32_t(m_plan.m_kernelOps.size());
         m_firstInput = int32_t(m_plan.m_kernelInputs.size());
         m_firstLoad = int32_t(m_plan.m_kernelLoads.size());
+        m_firstRegister = m_registers;
         m_kernelIndex = int32_t(m_steps.size());
         m_computations = 0;
         m_asks = false;
@@ -225,8 +228,10 @@ private:
             const int32_t at = m_kernelIndex + 1 + int32_t(end - first);
             switch (step.kind) {
             case kVarDouble:
-            case kVarAskFloat:
                 addVariable(step, at);
+                break;
+            case kVarAskFloat:
+                m_asks = true;
                 break;
             case kTyped:
             case kTypedLoading: {
@@ -265,14 +270,8 @@ private:
         op.result = m_registers++;
         op.step = at;
         op.value = step.value;
-        if (step.kind == kVarDouble) {
-            op.code.bits = KernelCode::of(fromHost);
-            op.host = static_cast<const double*>(step.storage);
-        } else {
-            m_asks = true;
-            op.code.bits = KernelCode::of(fromAsk);
-            op.asked = static_cast<CZANVarNode*>(step.node);
-        }
+        op.code.bits = KernelCode::of(fromHost);
+        op.host = static_cast<const double*>(step.storage);
         m_registerOf.set(step.node, op.result);
         meet(step.value);
         m_plan.m_kernelOps.push_back(op);
@@ -284,7 +283,6 @@ private:
     {
         int32_t operands[2] = {-1, -1};
         bool loads[2] = {false, false};
-        op.input = int32_t(m_plan.m_kernelInputs.size());
         op.loads = int32_t(m_plan.m_kernelLoads.size());
         for (int k = 0; k < arity; ++k) {
             if (call.loads[k]) {
@@ -297,7 +295,6 @@ private:
             } else {
                 operands[k] = m_registers++;
                 m_plan.m_kernelInputs.push_back({call.operands[k], operands[k], call.reads[k]});
-                ++op.inputCount;
                 meet(call.operands[k]);
             }
         }
@@ -372,13 +369,14 @@ private:
         ++m_computations;
     }
 
-    // A single computation that reads values from outside costs less as its own step; so do
-    // fewer than five among host questions (measured: a kernel's entry costs about what it
-    // saves on four).
+    // A single computation that reads values from outside costs less as its own step, and so
+    // does a run that asks the host: around host calls a kernel's ops cost about what the
+    // steps' do, and its entry comes on top (measured: a kernel of the steps of a 10-term sum
+    // asked of the host took about 5 % longer than the steps, one of Sqrt(a*a + b*b) 16 %).
     bool worthFusing() const
     {
         if (m_asks)
-            return m_computations >= 5;
+            return false;
         return m_computations > 1
                || (m_computations == 1 && m_plan.m_kernelInputs.size() == size_t(m_firstInput));
     }
@@ -392,7 +390,7 @@ private:
         head.jump = m_kernelIndex + 1 + int32_t(end - first);
         head.node = m_plan.m_steps[first].node;
         m_plan.m_kernels.push_back({m_firstOp, int32_t(m_plan.m_kernelOps.size()), m_firstInput,
-                                    int32_t(m_plan.m_kernelInputs.size()), m_kernelIndex + 1, head.jump, m_asks});
+                                    int32_t(m_plan.m_kernelInputs.size()), m_kernelIndex + 1, head.jump});
         m_steps.push_back(head);
     }
 
@@ -430,6 +428,7 @@ private:
     std::vector<Step> m_steps;
     std::vector<int32_t> m_moved;
     int32_t m_registers = 0;
+    int32_t m_firstRegister = 0; // m_registers when the run being scanned began
     // The run being scanned: where its ops and inputs start and where its kernel step goes.
     int32_t m_firstOp = 0;
     int32_t m_firstInput = 0;
