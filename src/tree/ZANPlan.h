@@ -99,15 +99,19 @@ private:
     bool callsNoHost() const;
 
     // The interpreters (ZANPlanRun.cpp). runSteps runs the steps from one on; a kernel step
-    // runs its kernel, which answers the step to go on from.
+    // runs its kernel, which answers the step to go on from (raising: the step of the
+    // variable asked when a host call in it raises).
     template <class Watch>
     void runSteps(int32_t from);
     // A plan that calls nothing of the host's: no edit to watch for.
     void runWhole();
     // The same for a plan that is one kernel.
     void runKernelAlone();
-    int32_t runKernel(const zan_plan::Kernel& kernel);
-    int32_t runOps(const zan_plan::KernelOp* op, const zan_plan::KernelOp* end, int32_t next);
+    template <class Watch>
+    int32_t runKernel(const zan_plan::Kernel& kernel, Watch& watch, int32_t& raising);
+    template <bool Lazy, class Watch>
+    int32_t runOps(const zan_plan::KernelOp* op, const zan_plan::KernelOp* end, int32_t next, Watch& watch,
+                   int32_t& raising);
     bool readInputs(const zan_plan::KernelInput* input, const zan_plan::KernelInput* end);
 
     // After a host call: whether the plan was dropped or the host edited its tree

@@ -17,6 +17,7 @@
 class CZANCustomNode;
 class CZANCustomData;
 class CZANFunctionBase;
+class CZANVarNode;
 
 namespace zan_plan {
 
@@ -140,13 +141,13 @@ struct CallState {
 };
 
 // A run of steps that compute doubles and Booleans from doubles alone (variables bound to
-// host doubles, operators and function calls whose bodies are functions of doubles), fused:
-// the values are computed in registers and stored into the nodes' values in the steps' order.
-// A run that asks the host is never fused (its steps cost less than a kernel around host
-// calls). The steps themselves follow the kernel's step: when a value read from outside the
-// run is not a plain value (null, invalid or unassigned), the evaluation goes on through the
-// steps from the run's first one, and when a body raises, from that body's step, which raises
-// again as it would have.
+// host doubles or asked of the host, operators and function calls whose bodies are functions
+// of doubles), fused: the values are computed in registers and stored into the nodes' values
+// in the steps' order, so a host asked on the way sees what the steps would have left. The
+// steps themselves follow the kernel's step: when a value read from outside the run is not a
+// plain value (null, invalid or unassigned), or a host answers with one, the evaluation goes
+// on through the steps from there, and when a body raises, from that body's step, which
+// raises again as it would have.
 struct Kernel {
     int32_t firstOp;
     int32_t endOp;
@@ -154,6 +155,9 @@ struct Kernel {
     int32_t endInput;
     int32_t first; // the run's first step
     int32_t next;  // the step after the run
+    // Whether the run asks the host: outside values are then read when used, since an answer
+    // may change them; else all are read first.
+    bool asks;
 };
 
 // What a kernel op computes.
@@ -164,6 +168,8 @@ enum KernelForm : uint8_t {
     ofOne,
     ofTwo,
     testing,
+    // A Float variable asked of the host.
+    fromAsk,
     // A single And or Or settled by its left operand (KernelOp::left) when that is decisive,
     // skipping to op KernelOp::right; else taking its right operand (truthRight).
     truthLeft,
@@ -188,11 +194,16 @@ struct KernelCode {
 struct KernelOp {
     KernelCode code;
     bool decisive; // truthLeft: the left value that settles the result
+    // How many of its operands are values from outside the run (m_kernelInputs from input),
+    // read when it runs.
+    uint8_t inputCount;
+    int32_t input;
     int32_t result; // its register
     int32_t left;   // the operands' registers
     int32_t right;  // truthLeft: the op after the And or Or
-    // The step it stands for: the run goes on from there when its body raises (inside function
-    // calls and Ands and Ors, from the outermost one's first step).
+    // The step it stands for: the run goes on from there when an outside operand is not plain
+    // or its body raises (inside function calls and Ands and Ors, from the outermost one's
+    // first step).
     int32_t step;
     // Its operands read from host doubles first: their KernelLoads from loads (left first).
     int32_t loads;
@@ -202,6 +213,7 @@ struct KernelOp {
         double (*unary)(double);
         double (*binary)(double, double);
         bool (*test)(double, double);
+        CZANVarNode* asked; // fromAsk: the variable the host is asked for
     };
 };
 

@@ -57,6 +57,9 @@ DoubleForm doubleForm(const ZANPlanCall& call, int count)
     return form;
 }
 
+// The computations from which a run that asks the host is fused: below, its steps cost less.
+constexpr int longAskingRun = 16;
+
 } // namespace
 
 class ZANPlan::Fusion {
@@ -73,8 +76,7 @@ public:
 private:
     // Pass 1: which steps a kernel can take (m_fits): variables bound to host doubles or asked
     // of the host for a Float, operators with bodies of doubles, and whole function calls and
-    // Ands and Ors whose every part fits (an And or Or over truths computed in the run). A
-    // host question fits so that the run around it is one run, which is then left unfused.
+    // Ands and Ors whose every part fits (an And or Or over truths computed in the run).
     void markFusible()
     {
         m_fits.assign(m_count, 0);
@@ -228,10 +230,8 @@ private:
             const int32_t at = m_kernelIndex + 1 + int32_t(end - first);
             switch (step.kind) {
             case kVarDouble:
-                addVariable(step, at);
-                break;
             case kVarAskFloat:
-                m_asks = true;
+                addVariable(step, at);
                 break;
             case kTyped:
             case kTypedLoading: {
@@ -270,8 +270,14 @@ private:
         op.result = m_registers++;
         op.step = at;
         op.value = step.value;
-        op.code.bits = KernelCode::of(fromHost);
-        op.host = static_cast<const double*>(step.storage);
+        if (step.kind == kVarDouble) {
+            op.code.bits = KernelCode::of(fromHost);
+            op.host = static_cast<const double*>(step.storage);
+        } else {
+            m_asks = true;
+            op.code.bits = KernelCode::of(fromAsk);
+            op.asked = static_cast<CZANVarNode*>(step.node);
+        }
         m_registerOf.set(step.node, op.result);
         meet(step.value);
         m_plan.m_kernelOps.push_back(op);
@@ -283,6 +289,7 @@ private:
     {
         int32_t operands[2] = {-1, -1};
         bool loads[2] = {false, false};
+        op.input = int32_t(m_plan.m_kernelInputs.size());
         op.loads = int32_t(m_plan.m_kernelLoads.size());
         for (int k = 0; k < arity; ++k) {
             if (call.loads[k]) {
@@ -295,6 +302,7 @@ private:
             } else {
                 operands[k] = m_registers++;
                 m_plan.m_kernelInputs.push_back({call.operands[k], operands[k], call.reads[k]});
+                ++op.inputCount;
                 meet(call.operands[k]);
             }
         }
@@ -370,13 +378,13 @@ private:
     }
 
     // A single computation that reads values from outside costs less as its own step, and so
-    // does a run that asks the host: around host calls a kernel's ops cost about what the
-    // steps' do, and its entry comes on top (measured: a kernel of the steps of a 10-term sum
-    // asked of the host took about 5 % longer than the steps, one of Sqrt(a*a + b*b) 16 %).
+    // does a short run that asks the host: around host calls a kernel's ops cost about what the
+    // steps' do, and its entry comes on top. A long one pays that entry once and reads far less
+    // memory than the steps (its ops instead of the steps and their calls).
     bool worthFusing() const
     {
         if (m_asks)
-            return false;
+            return m_computations >= longAskingRun;
         return m_computations > 1
                || (m_computations == 1 && m_plan.m_kernelInputs.size() == size_t(m_firstInput));
     }
@@ -390,7 +398,7 @@ private:
         head.jump = m_kernelIndex + 1 + int32_t(end - first);
         head.node = m_plan.m_steps[first].node;
         m_plan.m_kernels.push_back({m_firstOp, int32_t(m_plan.m_kernelOps.size()), m_firstInput,
-                                    int32_t(m_plan.m_kernelInputs.size()), m_kernelIndex + 1, head.jump});
+                                    int32_t(m_plan.m_kernelInputs.size()), m_kernelIndex + 1, head.jump, m_asks});
         m_steps.push_back(head);
     }
 

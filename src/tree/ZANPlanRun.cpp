@@ -97,17 +97,41 @@ inline bool ZANPlan::readInputs(const KernelInput* input, const KernelInput* end
     return true;
 }
 
-// The ops from op to end, their outside values read; answers next, or the step to go on from.
-Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const KernelOp* op, const KernelOp* const end, int32_t next)
+template <bool Lazy, class Watch>
+Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const KernelOp* op, const KernelOp* const end, int32_t next, Watch& watch,
+                                         int32_t& raising)
 {
     double* const registers = m_registers.data();
     const KernelLoad* const loads = m_kernelLoads.data();
     try {
         for (; op != end; ++op) {
+            if constexpr (Lazy) {
+                if (op->inputCount
+                    && !readInputs(m_kernelInputs.data() + op->input, m_kernelInputs.data() + op->input + op->inputCount))
+                    return op->step;
+            }
             switch (op->code.bits) {
             case KernelCode::of(fromHost):
                 registers[op->result] = storeDouble(op->value, *op->host);
                 break;
+            case KernelCode::of(fromAsk): {
+                // As the variable's step: the value cleared and awaiting, the host asked.
+                CZANCustomData& value = *op->value;
+                ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
+                ZANPlanAccess::markAwaiting(value);
+                CZANVarNode* node = op->asked;
+                if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
+                    event->onQueryVarValue(node, node->valueSource()->valueInfo());
+                checkEdits(watch);
+                // Plain implies assigned: one test in the common case.
+                if (Q_UNLIKELY(!ZANPlanAccess::isPlain(value))) {
+                    if (!ZANPlanAccess::isAssigned(value))
+                        raiseNotAssigned(node);
+                    return op->step + 1;
+                }
+                registers[op->result] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
+                break;
+            }
             case KernelCode::of(ofOne):
                 registers[op->result] = storeDouble(op->value, op->unary(registers[op->left]));
                 break;
@@ -155,23 +179,33 @@ Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const KernelOp* op, const KernelOp* cons
                 Q_UNREACHABLE(); // an op's code is one of the above
             }
         }
+    } catch (const ZANPlanStale&) {
+        throw;
     } catch (...) {
-        // A raising body's step runs again, as the steps would have run it (op is the op that
-        // raised).
+        // A host's error (or an unassigned answer) is the variable's step's, which raising
+        // names; a raising body's step runs again, as the steps would have run it. op is the
+        // op that raised.
+        if (op->code.bits == KernelCode::of(fromAsk)) {
+            raising = op->step;
+            throw;
+        }
         return op->step;
     }
     return next;
 }
 
-int32_t ZANPlan::runKernel(const Kernel& kernel)
+template <class Watch>
+int32_t ZANPlan::runKernel(const Kernel& kernel, Watch& watch, int32_t& raising)
 {
+    const KernelOp* const ops = m_kernelOps.data();
+    if (kernel.asks)
+        return runOps<true>(ops + kernel.firstOp, ops + kernel.endOp, kernel.next, watch, raising);
     // Nothing in the run calls the host: the values from outside are read once, first; when
     // one is not plain, the steps run instead.
-    const KernelOp* const ops = m_kernelOps.data();
     const KernelInput* const inputs = m_kernelInputs.data();
     if (!readInputs(inputs + kernel.firstInput, inputs + kernel.endInput))
         return kernel.first;
-    return runOps(ops + kernel.firstOp, ops + kernel.endOp, kernel.next);
+    return runOps<false>(ops + kernel.firstOp, ops + kernel.endOp, kernel.next, watch, raising);
 }
 
 
@@ -238,8 +272,10 @@ void ZANPlan::runKernelAlone()
     // The plan's one kernel has all its ops and inputs.
     int32_t from = m_kernels.front().first;
     if (readInputs(m_kernelInputs.data(), m_kernelInputs.data() + m_kernelInputs.size())) {
+        ZANNoWatch watch;
+        int32_t raising = -1;
         const int32_t next = stepCount();
-        from = runOps(m_kernelOps.data(), m_kernelOps.data() + m_kernelOps.size(), next);
+        from = runOps<false>(m_kernelOps.data(), m_kernelOps.data() + m_kernelOps.size(), next, watch, raising);
         if (Q_LIKELY(from == next))
             return;
     }
@@ -383,9 +419,17 @@ void ZANPlan::runSteps(int32_t from)
                 storeTruth(step->value, logic.resultCode, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
                 break;
             }
-            case kKernel:
-                step = m_steps.data() + runKernel(m_kernels[size_t(step->index.kernel)]) - 1;
+            case kKernel: {
+                int32_t raising = -1;
+                try {
+                    step = m_steps.data() + runKernel(m_kernels[size_t(step->index.kernel)], watch, raising) - 1;
+                } catch (...) {
+                    if (raising >= 0)
+                        step = m_steps.data() + raising;
+                    throw;
+                }
                 break;
+            }
             case kCallBegin:
                 break;
             case kCallParam:
