@@ -174,47 +174,13 @@ double combined(double a, double b)
         return a * b;
 }
 
-// Every bit set: the bitmap of an operand that has no null rows in a masked pair.
-constexpr uint8_t allValid[fusedRows / 8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
-// out[i] = second(first(x[i], y[i]), z[i]), or second(z[i], first(...)) unless FirstLeft;
-// Masked: each operand's null rows (its bitmap) read as 0.0, eight rows a byte of each.
-template <FusedOp First, FusedOp Second, bool FirstLeft, bool Check, bool Masked>
+// out[i] = second(first(x[i], y[i]), z[i]), or second(z[i], first(...)) unless FirstLeft.
+template <FusedOp First, FusedOp Second, bool FirstLeft, bool Check>
 bool pairRows(const double* KO_RESTRICT x, const double* KO_RESTRICT y, const double* KO_RESTRICT z,
-              const uint8_t* const* validity, double* KO_RESTRICT out, int32_t count)
+              double* KO_RESTRICT out, int32_t count)
 {
     uint64_t carried = 0;
-    int32_t i = 0;
-    if constexpr (Masked) {
-        const auto row = [&](int32_t r, double a, double b, double c) {
-            const double t = combined<First>(a, b);
-            const double value = FirstLeft ? combined<Second>(t, c) : combined<Second>(c, t);
-            out[r] = value;
-            if constexpr (Check)
-                carried |= nonFinite(value);
-        };
-        const uint8_t* vx = validity[0] ? validity[0] : allValid;
-        const uint8_t* vy = validity[1] ? validity[1] : allValid;
-        const uint8_t* vz = validity[2] ? validity[2] : allValid;
-        for (; i + 8 <= count; i += 8) {
-            for (int32_t half = 0; half < 2; ++half) {
-                const int shift = 4 * half;
-                const uint64_t* KO_RESTRICT mx = nibbleMasks.of[(vx[i >> 3] >> shift) & 15];
-                const uint64_t* KO_RESTRICT my = nibbleMasks.of[(vy[i >> 3] >> shift) & 15];
-                const uint64_t* KO_RESTRICT mz = nibbleMasks.of[(vz[i >> 3] >> shift) & 15];
-                const int32_t at = i + shift;
-                for (int32_t j = 0; j < 4; ++j)
-                    row(at + j, ofBits(bitsOf(x[at + j]) & mx[j]), ofBits(bitsOf(y[at + j]) & my[j]),
-                        ofBits(bitsOf(z[at + j]) & mz[j]));
-            }
-        }
-        for (; i < count; ++i)
-            row(i, rowOf<true>(x, vx, i), rowOf<true>(y, vy, i), rowOf<true>(z, vz, i));
-        return (carried >> 63) == 0;
-    }
-    for (; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         const double t = combined<First>(x[i], y[i]);
         const double value = FirstLeft ? combined<Second>(t, z[i]) : combined<Second>(z[i], t);
         out[i] = value;
@@ -224,31 +190,25 @@ bool pairRows(const double* KO_RESTRICT x, const double* KO_RESTRICT y, const do
     return (carried >> 63) == 0;
 }
 
-using PairKernel = bool (*)(const double*, const double*, const double*, const uint8_t* const*, double*, int32_t);
-
-template <FusedOp First, FusedOp Second, bool Masked>
-constexpr PairKernel pairKernel(bool firstLeft, bool check)
-{
-    return firstLeft ? (check ? &pairRows<First, Second, true, true, Masked> : &pairRows<First, Second, true, false, Masked>)
-                     : (check ? &pairRows<First, Second, false, true, Masked> : &pairRows<First, Second, false, false, Masked>);
-}
+using PairKernel = bool (*)(const double*, const double*, const double*, double*, int32_t);
 
 template <FusedOp First, FusedOp Second>
-constexpr PairKernel pairKernel(bool firstLeft, bool check, bool masked)
+constexpr PairKernel pairKernel(bool firstLeft, bool check)
 {
-    return masked ? pairKernel<First, Second, true>(firstLeft, check) : pairKernel<First, Second, false>(firstLeft, check);
+    return firstLeft ? (check ? &pairRows<First, Second, true, true> : &pairRows<First, Second, true, false>)
+                     : (check ? &pairRows<First, Second, false, true> : &pairRows<First, Second, false, false>);
 }
 
 template <FusedOp First>
-PairKernel pairKernelAfter(FusedOp second, bool firstLeft, bool check, bool masked)
+PairKernel pairKernelAfter(FusedOp second, bool firstLeft, bool check)
 {
     switch (second) {
     case FusedOp::add:
-        return pairKernel<First, FusedOp::add>(firstLeft, check, masked);
+        return pairKernel<First, FusedOp::add>(firstLeft, check);
     case FusedOp::subtract:
-        return pairKernel<First, FusedOp::subtract>(firstLeft, check, masked);
+        return pairKernel<First, FusedOp::subtract>(firstLeft, check);
     default:
-        return pairKernel<First, FusedOp::multiply>(firstLeft, check, masked);
+        return pairKernel<First, FusedOp::multiply>(firstLeft, check);
     }
 }
 
@@ -300,24 +260,22 @@ bool pairable(FusedOp op)
     return op == FusedOp::add || op == FusedOp::subtract || op == FusedOp::multiply;
 }
 
-bool runFusedPair(FusedOp first, FusedOp second, bool firstLeft, FusedRows x, FusedRows y, FusedRows z, double* out,
-                  int32_t count, bool check)
+bool runFusedPair(FusedOp first, FusedOp second, bool firstLeft, const double* x, const double* y, const double* z,
+                  double* out, int32_t count, bool check)
 {
-    const bool masked = x.validity || y.validity || z.validity;
     PairKernel kernel = nullptr;
     switch (first) {
     case FusedOp::add:
-        kernel = pairKernelAfter<FusedOp::add>(second, firstLeft, check, masked);
+        kernel = pairKernelAfter<FusedOp::add>(second, firstLeft, check);
         break;
     case FusedOp::subtract:
-        kernel = pairKernelAfter<FusedOp::subtract>(second, firstLeft, check, masked);
+        kernel = pairKernelAfter<FusedOp::subtract>(second, firstLeft, check);
         break;
     default:
-        kernel = pairKernelAfter<FusedOp::multiply>(second, firstLeft, check, masked);
+        kernel = pairKernelAfter<FusedOp::multiply>(second, firstLeft, check);
         break;
     }
-    const uint8_t* const validity[3] = {x.validity, y.validity, z.validity};
-    return kernel(x.values, y.values, z.values, validity, out, count);
+    return kernel(x, y, z, out, count);
 }
 
 namespace {
@@ -588,10 +546,12 @@ void Workspace::runFused(const FusedRun& run)
             } else if (step.pairedAs) {
                 const FusedStep& next = run.steps[s + 1];
                 const FusedRows other = rowsAt(step.pairedAs == 1 ? next.right : next.left);
-                finite &= runFusedPair(step.op, next.op, step.pairedAs == 1, left, right, other, outAt(next.out), count,
-                                       next.out.kind == FusedPlace::chunk);
-                ++s;
-                continue;
+                if (!left.validity && !right.validity && !other.validity) {
+                    finite &= runFusedPair(step.op, next.op, step.pairedAs == 1, left.values, right.values, other.values,
+                                           outAt(next.out), count, next.out.kind == FusedPlace::chunk);
+                    ++s;
+                    continue;
+                }
             }
             finite &= runFusedStep(step.op, left, right, step.constant, outAt(step.out), count,
                                    step.out.kind == FusedPlace::chunk);

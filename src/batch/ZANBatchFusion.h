@@ -102,9 +102,8 @@ bool runFusedTree(const FusedOp ops[3], const double* x, const double* y, const 
 // Whether two steps of op can run as one loop (runFusedPair).
 bool pairable(FusedOp op);
 // out[i] = second(first(x[i], y[i]), z[i]) (firstLeft), else second(z[i], first(x[i], y[i])),
-// each rounded as alone, an operand with a bitmap read as 0.0 on its null rows; with check,
-// whether every row of out is finite.
-bool runFusedPair(FusedOp first, FusedOp second, bool firstLeft, FusedRows x, FusedRows y, FusedRows z, double* out,
-                  int32_t count, bool check);
+// each rounded as alone; with check, whether every row of out is finite.
+bool runFusedPair(FusedOp first, FusedOp second, bool firstLeft, const double* x, const double* y, const double* z,
+                  double* out, int32_t count, bool check);
 
 } // namespace zanbatch
