@@ -65,11 +65,7 @@ struct Names final : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CZANEngine* const engine = [] {
-        auto* e = new CZANEngine();
-        e->AddRef(); // kept for the whole run
-        return e;
-    }();
+    static CZANEngine* const engine = fuzzEngine();
     const QString text = fuzzText(data, size);
     Names names;
     try {

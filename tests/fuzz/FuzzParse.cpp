@@ -14,11 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CZANEngine* engine = [] {
-        auto* made = new CZANEngine();
-        made->AddRef(); // kept for the whole run
-        return made;
-    }();
+    static CZANEngine* const engine = fuzzEngine();
     const QString text = fuzzText(data, size);
     KoComPtr<IZANParser> parser(engine->createParser(), true);
     try {

@@ -183,14 +183,6 @@ void round(CZANEngine* engine, const QString& text)
     }
 }
 
-CZANEngine* makeEngine(bool ansiNulls)
-{
-    auto* engine = new CZANEngine();
-    engine->AddRef(); // kept for the whole run
-    engine->setAnsiNulls(ansiNulls);
-    return engine;
-}
-
 } // namespace
 
 // The plan use every parser of the run starts with (ZAN_TEST_PLAN, see PlanChoice.h).
@@ -202,8 +194,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CZANEngine* const plain = makeEngine(false);
-    static CZANEngine* const ansi = makeEngine(true);
+    static CZANEngine* const plain = fuzzEngine(false);
+    static CZANEngine* const ansi = fuzzEngine(true);
     const QString text = fuzzText(data, size);
     round(plain, text);
     round(ansi, text);

@@ -1,12 +1,26 @@
 // What the fuzz targets share: the text of an input and the checks every outcome must pass.
 #pragma once
 
+#include "frame/ZANEngine.h"
+
 #include <zan/ZANException.h>
 
 #include <QString>
 
 #include <cstdio>
 #include <cstdlib>
+
+// An engine kept for the whole run. Its lists stop at 65,536 items so that one input's work stays
+// bounded: a range of millions folded into a constant list is written and read back several
+// times per input, which under the sanitizers outlasts the run's time limit.
+inline CZANEngine* fuzzEngine(bool ansiNulls = false)
+{
+    auto* engine = new CZANEngine();
+    engine->AddRef();
+    engine->setAnsiNulls(ansiNulls);
+    engine->setMaxListItems(1 << 16);
+    return engine;
+}
 
 // The input as text: invalid UTF-8 becomes replacement characters, as a host's would.
 inline QString fuzzText(const uint8_t* data, size_t size)
