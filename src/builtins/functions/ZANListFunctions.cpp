@@ -1,5 +1,7 @@
 #include "ZANListFunctions.h"
 
+#include "functions/ZANOverloadRows.h"
+
 #include <zan/ZANException.h>
 #include <zan/common/KoCompare.h>
 
@@ -368,66 +370,91 @@ constexpr ZANRow absListRow()
     }
 }
 
-// The rows of one kind, indexed by ZANListFamily.
+// The rows of one kind, one per ZANListFamily, each beside its enumerator.
+using O = ZANListFamily;
 template <class K>
-constexpr ZANRow kindRows[] = {
-    listFunction("List", &listStep<K>,
-                 "Construct list object(1,2,3,4),List(‘a’,‘b’,‘c’)，List(‘a’,‘b’,List(‘c’,‘d’))",
-                 "Item1:Integer [string, Float, List], Item2:Integer [string, Float, List],...")
-        .taking(K::item, K::list)
-        .matching(zanMatchItemsOrLists)
-        .returning(K::list)
-        .seeingNulls(),
-    listFunction("SubList", &subListStep<K>, "Constructor Sub List,eg: SubList(List(1,2,3,4),0,2)",
-                 "AList: List-Source List, AIndex: Integer-Index, ACount: Integer-Sum")
-        .taking(K::list, K::index, K::index)
-        .matching(indexRule<K>())
-        .returning(K::list),
-    listFunction("GetListItem", &getListItemStep<K>,
-                 "Returns the index list items, such as GetListItem(List(a,b,c),0)",
-                 "AList: List-Source List, AIndex: Integer-Index")
-        .taking(K::list, K::index)
-        .matching(indexRule<K>())
-        .returning(K::item),
-    listFunction("SortList", &sortListStep<K>,
-                 "List sorting,such as SortList(List(1,2,3,4),False) equals List(4,3,2,1)",
-                 "AList: List，ASortFlag: Boolean")
-        .taking(K::list, dt::Boolean)
-        .returning(K::list),
-    absListRow<K>(),
-    listFunction("IsUnique", &isUniqueStep<K>,
-                 "The unique list value judgment function, such as IsUnique (List (1,1)) is equal to False",
-                 "AList: List-source")
-        .taking(K::list)
-        .returning(dt::Boolean),
-    listFunction("RemoveListItem", &removeListItemStep<K>,
-                 "Delete the list items, such RemoveListItem (List ('a', 'b', 'c'), 'a') is equal to List ('b', 'c')",
-                 "AList: List-source list, AItem: SomeType-list items")
-        .taking(K::list, K::item)
-        .matching(matchListThenItem)
-        .returning(K::list),
-    listFunction("Distinct", &distinctStep<K>,
-                 "Construct a unique list of values??, such as Distinct (List (NULL, True, False, True), True) "
-                 "equals List (True, False)",
-                 "AList: List-source list")
-        .taking(K::list, dt::Boolean)
-        .optionalFrom(1)
-        .returning(K::list),
+constexpr ZANOverloadRow<O> kindRows[] = {
+    {O::list,
+     listFunction("List", &listStep<K>,
+                  "Construct list object(1,2,3,4),List(‘a’,‘b’,‘c’)，List(‘a’,‘b’,List(‘c’,‘d’))",
+                  "Item1:Integer [string, Float, List], Item2:Integer [string, Float, List],...")
+         .taking(K::item, K::list)
+         .matching(zanMatchItemsOrLists)
+         .returning(K::list)
+         .seeingNulls()},
+    {O::subList,
+     listFunction("SubList", &subListStep<K>, "Constructor Sub List,eg: SubList(List(1,2,3,4),0,2)",
+                  "AList: List-Source List, AIndex: Integer-Index, ACount: Integer-Sum")
+         .taking(K::list, K::index, K::index)
+         .matching(indexRule<K>())
+         .returning(K::list)},
+    {O::getListItem,
+     listFunction("GetListItem", &getListItemStep<K>,
+                  "Returns the index list items, such as GetListItem(List(a,b,c),0)",
+                  "AList: List-Source List, AIndex: Integer-Index")
+         .taking(K::list, K::index)
+         .matching(indexRule<K>())
+         .returning(K::item)},
+    {O::sortList,
+     listFunction("SortList", &sortListStep<K>,
+                  "List sorting,such as SortList(List(1,2,3,4),False) equals List(4,3,2,1)",
+                  "AList: List，ASortFlag: Boolean")
+         .taking(K::list, dt::Boolean)
+         .returning(K::list)},
+    {O::absList, absListRow<K>()},
+    {O::isUnique,
+     listFunction("IsUnique", &isUniqueStep<K>,
+                  "The unique list value judgment function, such as IsUnique (List (1,1)) is equal to False",
+                  "AList: List-source")
+         .taking(K::list)
+         .returning(dt::Boolean)},
+    {O::removeListItem,
+     listFunction("RemoveListItem", &removeListItemStep<K>,
+                  "Delete the list items, such RemoveListItem (List ('a', 'b', 'c'), 'a') is equal to List ('b', 'c')",
+                  "AList: List-source list, AItem: SomeType-list items")
+         .taking(K::list, K::item)
+         .matching(matchListThenItem)
+         .returning(K::list)},
+    {O::distinct,
+     listFunction("Distinct", &distinctStep<K>,
+                  "Construct a unique list of values??, such as Distinct (List (NULL, True, False, True), True) "
+                  "equals List (True, False)",
+                  "AList: List-source list")
+         .taking(K::list, dt::Boolean)
+         .optionalFrom(1)
+         .returning(K::list)},
 };
 
 template <class K>
 const ZANRow& rowOf(ZANListFamily family)
 {
-    static_assert(std::size(kindRows<K>) == static_cast<size_t>(ZANListFamily::count), "one row per family");
-    return kindRows<K>[static_cast<size_t>(family)];
+    ZAN_CHECK_OVERLOAD_ROWS(kindRows<K>);
+    return zanRowIn(kindRows<K>, family);
 }
 
-// The class name parts: family word and kind letter.
-constexpr const char* familyWords[] = {"List", "SubList", "GetListItem", "SortList",
-                                       "AbsList", "IsUniqueList", "RemoveListItem", "DistinctList"};
-static_assert(std::size(familyWords) == static_cast<size_t>(ZANListFamily::count), "one word per family");
-constexpr const char* kindLetters[] = {"I", "Int64", "UInt64", "F", "S", "B", "D"};
-static_assert(std::size(kindLetters) == static_cast<size_t>(ZANListKind::count), "one letter per kind");
+// The class name parts, each beside its enumerator: family word and kind letter.
+template <class Which>
+struct NamePart {
+    Which which;
+    const char* text;
+};
+constexpr NamePart<O> familyWords[] = {
+    {O::list, "List"},
+    {O::subList, "SubList"},
+    {O::getListItem, "GetListItem"},
+    {O::sortList, "SortList"},
+    {O::absList, "AbsList"},
+    {O::isUnique, "IsUniqueList"},
+    {O::removeListItem, "RemoveListItem"},
+    {O::distinct, "DistinctList"},
+};
+ZAN_CHECK_OVERLOAD_ROWS(familyWords);
+constexpr NamePart<ZANListKind> kindLetters[] = {
+    {ZANListKind::I, "I"}, {ZANListKind::Int64, "Int64"}, {ZANListKind::UInt64, "UInt64"},
+    {ZANListKind::F, "F"}, {ZANListKind::S, "S"},         {ZANListKind::B, "B"},
+    {ZANListKind::D, "D"},
+};
+ZAN_CHECK_OVERLOAD_ROWS(kindLetters);
 
 } // namespace
 
@@ -486,8 +513,8 @@ template <ZANListFamily Family>
 CZANListFamilyT<Family>::CZANListFamilyT(ZANListKind kind) : CZANRowT(zanListRow(Family, kind))
 {
     setClassName(QStringLiteral("CZAN%1%2Func")
-                     .arg(QLatin1String(familyWords[static_cast<int>(Family)]),
-                          QLatin1String(kindLetters[static_cast<int>(kind)])));
+                     .arg(QLatin1String(familyWords[static_cast<int>(Family)].text),
+                          QLatin1String(kindLetters[static_cast<int>(kind)].text)));
 }
 
 template class CZANListFamilyT<ZANListFamily::list>;

@@ -25,34 +25,41 @@ enum class Test : unsigned char {
     notInclude,
     isSubStr,
     containText,
+    count
 };
 
 struct TestRow {
+    Test which;
     const char* name;
     const char* descriptionKey;
 };
 
-// Indexed by Test.
+// One row per Test, each beside its enumerator.
 constexpr TestRow testRows[] = {
-    {"NullOrEqual", "Judgment A = B, if A = B or A is empty or A is NULL, return True"},
-    {"NullOrNotEqual", "Judgment A == B, if A == B or A is empty or A is NULL, return True"},
-    {"NullOrGreaterThan", "Judgment A> B, if A> B or A is empty or A is NULL, return True"},
-    {"NullOrGreaterEqual", "Judgment A>= B, if A>= B or A is empty or A is NULL, return True"},
-    {"NullOrLessThan", "Judgment A <B, if A <B or A is empty or A is NULL, return True"},
-    {"NullOrLessEqual", "Judgment A <= B, if A <= B or A NULL or A is empty, return True"},
-    {"NullOrInList", "Judgment A in B, if A or B in the list A is empty or A is NULL, returns True, nULLOrInList (1, "
-                     "list (1,2,3,4) is True"},
-    {"NullOrNotInList", "Judgment A not in B, if A or B is not in the list A is empty or A is NULL, returns True, "
-                        "nULLOrInList (1, list (1,2,3,4) is True)"},
-    {"NullOrInclude", "Judgment A include B, if A contains B or A NULL or A is empty, return True, nULLOrInclude "
-                      "(list (1,2,3), 1) is True"},
-    {"NullOrNotInclude", "Judgment A not include B, if A does not contain B or A NULL or A is empty, return True, "
-                         "nullOrNotInclude (list (1,2,3), 1)"},
-    {"NullOrIsSubStr",
+    {Test::equal, "NullOrEqual", "Judgment A = B, if A = B or A is empty or A is NULL, return True"},
+    {Test::notEqual, "NullOrNotEqual", "Judgment A == B, if A == B or A is empty or A is NULL, return True"},
+    {Test::greaterThan, "NullOrGreaterThan", "Judgment A> B, if A> B or A is empty or A is NULL, return True"},
+    {Test::greaterEqual, "NullOrGreaterEqual", "Judgment A>= B, if A>= B or A is empty or A is NULL, return True"},
+    {Test::lessThan, "NullOrLessThan", "Judgment A <B, if A <B or A is empty or A is NULL, return True"},
+    {Test::lessEqual, "NullOrLessEqual", "Judgment A <= B, if A <= B or A NULL or A is empty, return True"},
+    {Test::inList, "NullOrInList",
+     "Judgment A in B, if A or B in the list A is empty or A is NULL, returns True, nULLOrInList (1, "
+     "list (1,2,3,4) is True"},
+    {Test::notInList, "NullOrNotInList",
+     "Judgment A not in B, if A or B is not in the list A is empty or A is NULL, returns True, "
+     "nULLOrInList (1, list (1,2,3,4) is True)"},
+    {Test::include, "NullOrInclude",
+     "Judgment A include B, if A contains B or A NULL or A is empty, return True, nULLOrInclude "
+     "(list (1,2,3), 1) is True"},
+    {Test::notInclude, "NullOrNotInclude",
+     "Judgment A not include B, if A does not contain B or A NULL or A is empty, return True, "
+     "nullOrNotInclude (list (1,2,3), 1)"},
+    {Test::isSubStr, "NullOrIsSubStr",
      "Judge whether A is the substring of B, if A is a substring of B or A is NULL or empty, return True"},
-    {"NullOrContainText",
+    {Test::containText, "NullOrContainText",
      "Judge whether B is the substring of A, if A contains B or A is NULL or empty, return True"},
 };
+ZAN_CHECK_OVERLOAD_ROWS(testRows);
 
 // Typed kinds: the comparison operators' tests where the rules coincide (integers, Booleans,
 // Float and DateTime equality, exact text equality); Floats order without tolerance and

@@ -1,6 +1,7 @@
 #include "ZANMembershipOperators.h"
 #include "ZANRangeConcatOperators.h"
 
+#include "functions/ZANOverloadRows.h"
 #include "tree/ZANTreeWalk.h"
 #include "values/ZANListData.h"
 
@@ -326,18 +327,19 @@ constexpr ZANRow in(ZANRule rule = zanMatchDeclared)
         .matching(rule);
 }
 
-// Indexed by ZANInOverload. The 64-bit overloads go by their operands' own types, so an
-// Integer item widens and Null never matches.
-constexpr ZANRow inRows[] = {
-    in<dt::Boolean, dt::BooleanList>(),
-    in<dt::DateTime, dt::DateTimeList>(),
-    in<dt::Float, dt::FloatList>(),
-    in<dt::Integer, dt::IntegerList>(),
-    in<dt::Int64, dt::Int64List>(zanMatchItemInOwnList),
-    in<dt::UInt64, dt::UInt64List>(zanMatchItemInOwnList),
-    in<dt::String, dt::StringList>(),
+// One row per ZANInOverload, each beside its enumerator. The 64-bit overloads go by their
+// operands' own types, so an Integer item widens and Null never matches.
+using O = ZANInOverload;
+constexpr ZANOverloadRow<O> inRows[] = {
+    {O::B, in<dt::Boolean, dt::BooleanList>()},
+    {O::D, in<dt::DateTime, dt::DateTimeList>()},
+    {O::F, in<dt::Float, dt::FloatList>()},
+    {O::I, in<dt::Integer, dt::IntegerList>()},
+    {O::Int64, in<dt::Int64, dt::Int64List>(zanMatchItemInOwnList)},
+    {O::UInt64, in<dt::UInt64, dt::UInt64List>(zanMatchItemInOwnList)},
+    {O::S, in<dt::String, dt::StringList>()},
 };
-static_assert(std::size(inRows) == static_cast<size_t>(ZANInOverload::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(inRows);
 
 constexpr ZANRow isRow = membership("Is", "StrToFloat Function", zanStep(isStep)).taking(0, 0).matching(matchNullTest);
 
@@ -345,7 +347,7 @@ constexpr ZANRow isRow = membership("Is", "StrToFloat Function", zanStep(isStep)
 
 const ZANRow& zanRowOf(ZANInOverload which)
 {
-    return inRows[static_cast<int>(which)];
+    return zanRowIn(inRows, which);
 }
 
 CZANIsOperator::CZANIsOperator() : CZANRowT(isRow) {}
