@@ -73,8 +73,9 @@ inline double loadHost(const KernelLoad& load)
 
 
 // Reads values from outside the run into their registers; false when one is not plain. The
-// numeric cases of PlanRead<double> without its guard, which plainness makes needless (through
-// the reader itself, an evaluation costs 15 to 20 instructions more).
+// numeric cases of PlanRead<double> without its guard, which plainness makes needless: the
+// reader tests each value's guard again and has cases a kernel's inputs never take, on a path
+// every evaluation of a kernel runs once per input.
 inline bool ZANPlan::readInputs(const KernelInput* input, const KernelInput* end)
 {
     double* const registers = m_registers.data();
