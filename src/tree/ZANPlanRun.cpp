@@ -9,7 +9,7 @@
 #include "functions/ZANRows.h"
 
 #include <zan/ZANException.h>
-#include <zan/ZANVariableTable.h>
+#include <zan/ZANVariableSource.h>
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoI18n.h>
 
@@ -374,7 +374,7 @@ void ZANPlan::runSteps(int32_t from)
                 value->setIsNull(false);
                 value->setIsInvalid(false);
                 value->setIsAssigned(false);
-                ZANVariableTable::storeFrom(value, ZANVariableSource(step->code.source), step->storage);
+                zanStoreFrom(value, ZANVariableSource(step->code.source), step->storage);
                 checkEdits(watch);
                 if (!value->isAssigned())
                     raiseNotAssigned(step->node);
