@@ -6,7 +6,9 @@ Two cases, each timed alternately with its peers in one run, each the best of --
 
 - "a * b + c" on three float64 columns of --rows rows (10 million): rule.evaluate of a dict of
   NumPy arrays and of a DataFrame, numexpr.evaluate("a * b + c") and pandas.eval(..., engine=
-  "python"). Targets: rule / numexpr at most 1, pandas.eval / rule at least 3.
+  "python"). Targets: rule / numexpr at most 1, pandas.eval / rule at least 3. Where the
+  process may use more than one CPU, rule.evaluate(..., threads=N) too, N one a CPU (pandas'
+  operators then use numexpr's threads as well, when pandas is set to use numexpr).
 - the peer harness's pred, "((s1 = 'MOW') Or (s2 = 'RU')) And ((a >= 1.5) Or (c < 2))", over a
   DataFrame of two text and two int64 columns of --pred-rows rows (1 million): rule.evaluate
   against pandas' vectorised comparisons combined with & and | (on the Series, and on their
@@ -52,19 +54,28 @@ def float_case(rows, repeat):
     assert np.array_equal(rule.evaluate(frame).to_numpy(float), expected)
     assert np.array_equal(numexpr.evaluate("a * b + c"), expected)
     series = {"a": frame.a, "b": frame.b, "c": frame.c}
-    best = best_of({
+    cases = {
         "rule.evaluate(dict of numpy arrays)": lambda: rule.evaluate(arrays),
         "rule.evaluate(DataFrame)": lambda: rule.evaluate(frame),
         f"numexpr.evaluate (threads {numexpr.get_num_threads()})": lambda: numexpr.evaluate("a * b + c", local_dict=arrays),
-        "pandas.eval(engine='python')": lambda: pd.eval("a * b + c", engine="python", local_dict=series),
+        f"pandas.eval(engine='python') (numexpr: {pd.get_option('compute.use_numexpr')})":
+            lambda: pd.eval("a * b + c", engine="python", local_dict=series),
         "DataFrame.eval(engine='python')": lambda: frame.eval("a * b + c", engine="python"),
-    }, repeat)
+    }
+    cpus = len(os.sched_getaffinity(0))
+    if cpus > 1:
+        cases[f"rule.evaluate(dict of numpy arrays, threads={cpus})"] = lambda: rule.evaluate(arrays, threads=cpus)
+    best = best_of(cases, repeat)
     report(f"a * b + c, {rows:,} float64 rows", best)
-    rule_time, frame_time, numexpr_time, pandas_time, frame_eval_time = best.values()
+    rule_time, frame_time, numexpr_time, pandas_time, frame_eval_time = list(best.values())[:5]
     print(f"  {'ratio rule / numexpr':58} {rule_time / numexpr_time:9.2f}   (target: at most 1)")
     print(f"  {'ratio pandas.eval / rule':58} {pandas_time / rule_time:9.2f}   (target: at least 3)")
     print(f"  {'ratio pandas.eval / rule.evaluate(DataFrame)':58} {pandas_time / frame_time:9.2f}")
     print(f"  {'ratio DataFrame.eval / rule.evaluate(DataFrame)':58} {frame_eval_time / frame_time:9.2f}")
+    if cpus > 1:
+        threaded_time = list(best.values())[5]
+        print(f"  {f'ratio pandas.eval / rule (threads={cpus})':58} {pandas_time / threaded_time:9.2f}")
+        print(f"  {f'ratio numexpr / rule (threads={cpus})':58} {numexpr_time / threaded_time:9.2f}")
 
 
 def pred_case(rows, repeat):

@@ -188,16 +188,33 @@ void dropHostError(HostError& error)
     error.kept.clear();
 }
 
+namespace {
+
+// The first exception error keeps that is no Exception, or null.
+PyObject* interruptOf(const HostError& error)
+{
+    for (const auto& kept : error.kept) {
+        if (!PyObject_IsInstance(kept.second, PyExc_Exception))
+            return kept.second;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool hasInterrupt(const HostError& error)
+{
+    return interruptOf(error) != nullptr;
+}
+
 bool raiseInterrupt(HostError& error)
 {
-    for (auto& kept : error.kept) {
-        if (!PyObject_IsInstance(kept.second, PyExc_Exception)) {
-            PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(kept.second)), kept.second);
-            dropHostError(error);
-            return true;
-        }
-    }
-    return false;
+    PyObject* interrupt = interruptOf(error);
+    if (!interrupt)
+        return false;
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(interrupt)), interrupt);
+    dropHostError(error);
+    return true;
 }
 
 } // namespace zanpy

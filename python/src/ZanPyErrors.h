@@ -76,5 +76,7 @@ void dropHostError(HostError& error);
 // evaluation whatever became of its row: raised as the pending exception, and dropped from
 // error. With the GIL; answers whether there was one.
 bool raiseInterrupt(HostError& error);
+// Whether error keeps such an exception; with the GIL.
+bool hasInterrupt(const HostError& error);
 
 } // namespace zanpy

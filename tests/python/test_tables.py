@@ -205,6 +205,53 @@ def test_arguments_are_checked():
         rule.evaluate([1.0, 2.0])
 
 
+# Texts of every width of str Python keeps (ASCII, Latin-1, two and four bytes a character),
+# nulls of each kind, and rows repeating one object; over several blocks of rows, the last one
+# partial.
+TEXTS = ["MOW", "Zoë", "€uro", "a😀b", "", None, float("nan"), pd.NA, "MOW"]
+MANY_ROWS = 100_000
+OBJECT_FORMS = [list, lambda texts: np.array(texts, dtype=object)]
+
+
+def null_rows(result):
+    return [row for row, value in enumerate(result.tolist()) if value is None or value is pd.NA]
+
+
+@pytest.mark.parametrize("form", OBJECT_FORMS + [
+    lambda texts: pd.array([t if isinstance(t, str) else None for t in texts], dtype="string")])
+def test_text_columns_of_many_rows_read_as_their_values(form):
+    texts = [TEXTS[i % len(TEXTS)] for i in range(MANY_ROWS)]
+    rule = zan.compile("IIF(IsNull(s), -1, Length(s) * 10 + IIF(s = 'a😀b', 1, 0))", s=zan.String)
+    expected = {str(t): rule(s=t if isinstance(t, str) else None) for t in TEXTS}
+    assert expected[str(TEXTS[3])] == 41  # four UTF-16 units, and equal to the constant
+    assert rule.evaluate({"s": form(texts)}).tolist() == [expected[str(t)] for t in texts]
+
+
+@pytest.mark.parametrize("threads", [1, 3])
+@pytest.mark.parametrize("form", OBJECT_FORMS)
+def test_rows_of_many_blocks_raise_at_their_rows(form, threads):
+    texts = [TEXTS[i % len(TEXTS)] for i in range(MANY_ROWS)]
+    numbers = np.ones(MANY_ROWS, np.int64)
+    numbers[[40_004, 65_540]] = 0
+    rule = zan.compile("IIF(Length(s) > 0, 1 div n, 0)", s=zan.String, n=zan.Int64)
+    table = {"s": form(texts), "n": numbers}
+    with pytest.raises(zan.ZanError) as error:
+        rule.evaluate(table, threads=threads)
+    assert error.value.row == 40_004
+    result, errors = rule.evaluate(table, errors="null", threads=threads, return_errors=True)
+    assert errors["row"].tolist() == [40_004, 65_540] and null_rows(result) == [40_004, 65_540]
+
+    # A value that does not fit is raised at its row, before the row errors of earlier rows.
+    for row, value, message in ((70_001, "lone \ud800", "holds a lone surrogate"),
+                                (99_000, 5, "String takes str, not int")):
+        bad = list(texts)
+        bad[row] = value
+        for errors in ("raise", "null"):
+            with pytest.raises(zan.ZanError, match=message) as error:
+                rule.evaluate({"s": form(bad), "n": numbers}, errors=errors, threads=threads)
+            assert error.value.row == row
+
+
 def test_threads_split_the_rows_and_agree():
     rows = 100_003  # not a whole number of chunks
     rng = np.random.default_rng(7)
@@ -278,13 +325,15 @@ def test_an_exception_of_a_python_function_is_the_cause_of_the_row_s_error(threa
     assert error.value.__cause__ is None
 
 
-def test_a_keyboard_interrupt_in_a_python_function_goes_through_a_table():
+@pytest.mark.parametrize("table", [{"x": np.ones(10)}, {"x": [1.0] * 40_000}])
+@pytest.mark.parametrize("errors", ["raise", "null"])
+def test_a_keyboard_interrupt_in_a_python_function_goes_through_a_table(table, errors):
     @zan.function("PyTableInterrupt", zan.Float, [zan.Float])
     def interrupt(value):
         raise KeyboardInterrupt
 
     with pytest.raises(KeyboardInterrupt):
-        zan.compile("PyTableInterrupt(x)", x=zan.Float).evaluate({"x": np.ones(10)})
+        zan.compile("PyTableInterrupt(x)", x=zan.Float).evaluate(table, errors=errors)
 
 
 def test_rules_pickle_and_are_compiled_once_a_process():

@@ -94,6 +94,54 @@ bool sameTextRow(const ZANTextOperand& a, const ZANTextOperand& b, int32_t i, co
     return a.decoded(i) == b.decoded(i);
 }
 
+// Text equality of ASCII rows of a in the UTF-8 layout (bytes and offsets) against a constant
+// b's bytes: a row is the constant when it has its size and its bytes. A short constant's
+// bytes are compared with every row's whole (up to 8 bytes as one word), without stopping at
+// the first that differs (a row shorter than the word reads on into the rows after it, never
+// past the chunk's bytes), so that no row takes a branch of its own.
+template <bool Negated, typename Offset>
+void asciiRowsEqual(const ZANColumnCall& call, const char* bytes, const Offset* offsets, const ZANTextOperand& a,
+                    const ZANTextOperand& b, const QByteArray& constant)
+{
+    auto* out = static_cast<uint8_t*>(call.result);
+    const char* wanted = constant.constData();
+    const int64_t wantedSize = constant.size();
+    const int64_t end = int64_t(offsets[call.rows]);
+    const bool ansiNulls = call.ansiNulls;
+    // A constant of up to 8 bytes as a word, and the mask of its bytes in a word read at a row.
+    uint64_t wantedWord = 0;
+    uint64_t wantedMask = 0;
+    if (wantedSize <= 8) {
+        unsigned char ones[8] = {};
+        std::memset(ones, 0xFF, size_t(wantedSize));
+        std::memcpy(&wantedMask, ones, 8);
+        std::memcpy(&wantedWord, wanted, size_t(wantedSize));
+    }
+    for (int32_t i = 0; i < call.rows; ++i) {
+        const bool aNull = a.isNull(i);
+        const bool bNull = b.isNull(i);
+        const int64_t start = int64_t(offsets[i]);
+        const int64_t size = aNull ? 0 : int64_t(offsets[i + 1]) - start;
+        bool same = size == wantedSize;
+        if (wantedSize <= 8 && start + 8 <= end) {
+            uint64_t word;
+            std::memcpy(&word, bytes + start, 8);
+            same = same && ((word ^ wantedWord) & wantedMask) == 0;
+        } else if (wantedSize <= 16 && start + wantedSize <= end) {
+            unsigned char differ = 0;
+            for (int64_t k = 0; k < wantedSize; ++k)
+                differ |= static_cast<unsigned char>(bytes[start + k] ^ wanted[k]);
+            same = same && differ == 0;
+        } else {
+            same = same && sameBytes(bytes + start, wanted, size);
+        }
+        if (!ansiNulls && (aNull || bNull))
+            same = aNull && bNull;
+        out[i] = same != Negated;
+        call.resultNulls[i] = 0;
+    }
+}
+
 // Text equality over columns: text in the UTF-8 layout compared by its bytes where they
 // decide, else as the typed body compares.
 template <bool Negated>
@@ -102,7 +150,8 @@ void textEqualityColumn(const ZANColumnCall& call)
     ZANTextOperand a(call, 0);
     ZANTextOperand b(call, 1);
     // A constant on either side goes on the right, its UTF-8 made once.
-    if (a.constant() && !b.constant())
+    const bool swapped = a.constant() && !b.constant();
+    if (swapped)
         std::swap(a, b);
     QByteArray constant;
     const bool byBytes = b.constant() && !b.isUtf8() && zanUtf8RoundTrips(b.text(0));
@@ -112,18 +161,11 @@ void textEqualityColumn(const ZANColumnCall& call)
     const bool ansiNulls = call.ansiNulls;
     if (byBytes && a.isUtf8() && a.allAscii(call.rows)) {
         // ASCII rows against a constant: the bytes decide alone.
-        const char* wanted = constant.constData();
-        const int64_t wantedSize = constant.size();
-        for (int32_t i = 0; i < call.rows; ++i) {
-            const bool aNull = a.isNull(i);
-            const bool bNull = b.isNull(i);
-            const int64_t size = a.size(i);
-            const bool same = !ansiNulls && (aNull || bNull)
-                                  ? aNull && bNull
-                                  : size == wantedSize && sameBytes(a.bytes(i), wanted, size);
-            out[i] = same != Negated;
-            call.resultNulls[i] = 0;
-        }
+        const ZANUtf8Rows& rows = *call.utf8[swapped ? 1 : 0];
+        if (rows.offsets32)
+            asciiRowsEqual<Negated>(call, rows.bytes, rows.offsets32, a, b, constant);
+        else
+            asciiRowsEqual<Negated>(call, rows.bytes, rows.offsets64, a, b, constant);
         return;
     }
     for (int32_t i = 0; i < call.rows; ++i) {
@@ -168,11 +210,19 @@ bool strictOrder(typename Tests::Value a, typename Tests::Value b) noexcept(Test
 template <class Tests, bool Greater>
 bool orEqual(ZANArg<typename Tests::Value> a, ZANArg<typename Tests::Value> b) noexcept(Tests::pure)
 {
-    if (strictOrder<Tests, Greater>(a.value, b.value))
-        return true;
-    if (a.isNull || b.isNull)
-        return a.isNull && b.isNull;
-    return Greater ? Tests::same(a.value, b.value) : Tests::lessEqualSame(a.value, b.value);
+    if constexpr (Tests::pure) {
+        // Every test computed and combined without a branch, so that a column's rows vectorise.
+        const bool strict = strictOrder<Tests, Greater>(a.value, b.value);
+        const bool same = Greater ? Tests::same(a.value, b.value) : Tests::lessEqualSame(a.value, b.value);
+        const bool anyNull = a.isNull | b.isNull;
+        return strict | (anyNull & a.isNull & b.isNull) | (!anyNull & same);
+    } else {
+        if (strictOrder<Tests, Greater>(a.value, b.value))
+            return true;
+        if (a.isNull || b.isNull)
+            return a.isNull && b.isNull;
+        return Greater ? Tests::same(a.value, b.value) : Tests::lessEqualSame(a.value, b.value);
+    }
 }
 
 // The untyped Null has no typed test: with ANSI nulls off a null operand decides as for the
