@@ -57,6 +57,9 @@ DoubleForm doubleForm(const ZANPlanCall& call, int count)
     return form;
 }
 
+// The computations from which a run that asks the host is fused: below, its steps cost less.
+constexpr int longAskingRun = 16;
+
 } // namespace
 
 class ZANPlan::Fusion {
@@ -189,6 +192,7 @@ private:
                 m_plan.m_kernelOps.resize(size_t(m_firstOp));
                 m_plan.m_kernelInputs.resize(size_t(m_firstInput));
                 m_plan.m_kernelLoads.resize(size_t(m_firstLoad));
+                m_registers = m_firstRegister;
                 for (const size_t stop = std::max(end, i + 1); i < stop; ++i)
                     keep(i);
                 continue;
@@ -214,6 +218,7 @@ private:
         m_firstOp = int32_t(m_plan.m_kernelOps.size());
         m_firstInput = int32_t(m_plan.m_kernelInputs.size());
         m_firstLoad = int32_t(m_plan.m_kernelLoads.size());
+        m_firstRegister = m_registers;
         m_kernelIndex = int32_t(m_steps.size());
         m_computations = 0;
         m_asks = false;
@@ -372,13 +377,14 @@ private:
         ++m_computations;
     }
 
-    // A single computation that reads values from outside costs less as its own step; so do
-    // fewer than five among host questions (measured: a kernel's entry costs about what it
-    // saves on four).
+    // A single computation that reads values from outside costs less as its own step, and so
+    // does a short run that asks the host: around host calls a kernel's ops cost about what the
+    // steps' do, and its entry comes on top. A long one pays that entry once and reads far less
+    // memory than the steps (its ops instead of the steps and their calls).
     bool worthFusing() const
     {
         if (m_asks)
-            return m_computations >= 5;
+            return m_computations >= longAskingRun;
         return m_computations > 1
                || (m_computations == 1 && m_plan.m_kernelInputs.size() == size_t(m_firstInput));
     }
@@ -430,6 +436,7 @@ private:
     std::vector<Step> m_steps;
     std::vector<int32_t> m_moved;
     int32_t m_registers = 0;
+    int32_t m_firstRegister = 0; // m_registers when the run being scanned began
     // The run being scanned: where its ops and inputs start and where its kernel step goes.
     int32_t m_firstOp = 0;
     int32_t m_firstInput = 0;

@@ -121,15 +121,15 @@ Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const KernelOp* op, const KernelOp* cons
                 ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
                 ZANPlanAccess::markAwaiting(value);
                 CZANVarNode* node = op->asked;
-                raising = op->step;
                 if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
                     event->onQueryVarValue(node, node->valueSource()->valueInfo());
                 checkEdits(watch);
-                if (!ZANPlanAccess::isAssigned(value))
-                    raiseNotAssigned(node);
-                raising = -1;
-                if (!ZANPlanAccess::isPlain(value))
+                // Plain implies assigned: one test in the common case.
+                if (Q_UNLIKELY(!ZANPlanAccess::isPlain(value))) {
+                    if (!ZANPlanAccess::isAssigned(value))
+                        raiseNotAssigned(node);
                     return op->step + 1;
+                }
                 registers[op->result] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
                 break;
             }
@@ -183,10 +183,13 @@ Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const KernelOp* op, const KernelOp* cons
     } catch (const ZANPlanStale&) {
         throw;
     } catch (...) {
-        // A host's error is the variable's step's (raising says which); a raising body's step
-        // runs again, as the steps would have run it.
-        if (raising >= 0)
+        // A host's error (or an unassigned answer) is the variable's step's, which raising
+        // names; a raising body's step runs again, as the steps would have run it. op is the
+        // op that raised.
+        if (op->code.bits == KernelCode::of(fromAsk)) {
+            raising = op->step;
             throw;
+        }
         return op->step;
     }
     return next;
