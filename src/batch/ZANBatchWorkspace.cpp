@@ -93,6 +93,22 @@ void zanbatch::ResultRows::writeBits(unsigned char* bits, int64_t from, int32_t 
         partial(end);
 }
 
+void zanbatch::ResultRows::fillBits(unsigned char* bits, int64_t from, int32_t count, bool value)
+{
+    static const uint8_t ones[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    static const uint8_t zeros[8] = {};
+    const uint8_t* flags = value ? ones : zeros;
+    const int64_t end = from + count;
+    // The bytes at the ends as writeBits writes them, the whole ones between at once.
+    const int64_t wholeFrom = std::min(end, (from + 7) & ~int64_t(7));
+    const int64_t wholeEnd = std::max(wholeFrom, end & ~int64_t(7));
+    if (wholeFrom > from)
+        writeBits(bits, from, int32_t(wholeFrom - from), flags);
+    std::memset(bits + size_t(wholeFrom >> 3), value ? 0xFF : 0, size_t((wholeEnd - wholeFrom) >> 3));
+    if (end > wholeEnd)
+        writeBits(bits, wholeEnd, int32_t(end - wholeEnd), flags);
+}
+
 void zanbatch::ResultRows::addErrors(std::vector<ZANBatchError>&& errors)
 {
     if (errors.empty())
@@ -293,6 +309,7 @@ Workspace::Workspace(const Program& program) : m_program(program)
     m_scopeCounts.assign(size_t(program.scopeCount()), 0);
     m_ansi.assign(program.instructions().size(), 0);
     foldConstants();
+    findFusedRuns();
     findBlockRuns();
     if (!program.regions().empty())
         copyRegions();
@@ -386,6 +403,8 @@ void Workspace::findBlockRuns()
     const std::vector<Register>& registers = m_program.registers();
     auto blockable = [&](size_t k) {
         const Instruction& instruction = instructions[k];
+        if (m_fusedAt[k] >= 0)
+            return false;
         if (m_folded[k])
             return true;
         // A region that writes value objects alone (a list result) has no register.
@@ -408,6 +427,10 @@ void Workspace::findBlockRuns()
     };
     m_blockEnd.assign(instructions.size(), 0);
     for (size_t k = 0; k < instructions.size();) {
+        if (m_fusedAt[k] >= 0) {
+            k = m_fused[size_t(m_fusedAt[k])].end;
+            continue;
+        }
         size_t end = k;
         while (end < instructions.size() && blockable(end))
             ++end;
@@ -557,6 +580,12 @@ void Workspace::prepare(const ZANColumn* columns)
     m_columns.assign(variables.size(), nullptr);
     for (size_t v = 0; v < variables.size(); ++v)
         m_columns[v] = &columns[v];
+    // A Float variable only fused runs read is read in place when given as an array.
+    m_hostNow.assign(m_hostRead.size(), 0);
+    for (size_t r = 0; r < m_hostRead.size(); ++r) {
+        const int32_t v = m_program.registers()[r].variable;
+        m_hostNow[r] = m_hostRead[r] && columns[v].layout == ZANColumnLayout::Values && columns[v].dataType == dt::Float;
+    }
     const std::vector<Instruction>& instructions = m_program.instructions();
     for (size_t k = 0; k < instructions.size(); ++k)
         m_ansi[k] = instructions[k].function && instructions[k].function->checkAnsiNulls();
@@ -642,7 +671,8 @@ void Workspace::runChunk()
     const std::vector<Register>& registers = m_program.registers();
     for (size_t r = 0; r < registers.size(); ++r) {
         if (registers[r].variable >= 0) {
-            load(int32_t(r));
+            if (!m_hostNow[r])
+                load(int32_t(r));
         } else if (!registers[r].constant && !m_constantRows.count(int32_t(r))) {
             // An instruction that runs on no row of this chunk leaves its rows here, not where
             // an earlier chunk (or evaluation, or result) had them.
@@ -656,6 +686,12 @@ void Workspace::runChunk()
     const std::vector<Instruction>& instructions = m_program.instructions();
     for (size_t k = 0; k < instructions.size(); ++k) {
         const Instruction& instruction = instructions[k];
+        if (m_fusedAt[k] >= 0) {
+            const FusedRun& run = m_fused[size_t(m_fusedAt[k])];
+            runFused(run);
+            k = run.end - 1;
+            continue;
+        }
         if (m_blockEnd[k]) {
             runBlocks(k, m_blockEnd[k]);
             k = m_blockEnd[k] - 1;
@@ -1205,15 +1241,21 @@ void Workspace::writeResult(ResultRows& result, int32_t rows)
     const int32_t reg = m_program.resultRegister();
     uint8_t* KO_RESTRICT valid = m_valid.data();
     const uint8_t* KO_RESTRICT dead = m_dead.data();
+    // No row raised and the result is never null (its flags the shared zeros).
+    const bool allValid = reg >= 0 && !m_anyDead && m_rows[size_t(reg)].nulls == m_noNulls.data();
     if (reg >= 0) {
         const Rows& out = m_rows[size_t(reg)];
         const Register& info = m_program.registers()[size_t(reg)];
         const uint8_t* KO_RESTRICT nulls = out.nulls;
         uint8_t anyMissing = 0;
-        for (int32_t i = 0; i < rows; ++i) {
-            const uint8_t missing = dead[i] | nulls[i];
-            valid[i] = missing ^ 1;
-            anyMissing |= missing;
+        if (allValid) {
+            std::memset(valid, 1, size_t(rows));
+        } else {
+            for (int32_t i = 0; i < rows; ++i) {
+                const uint8_t missing = dead[i] | nulls[i];
+                valid[i] = missing ^ 1;
+                anyMissing |= missing;
+            }
         }
         switch (info.dataType) {
         case dt::Integer: {
@@ -1259,6 +1301,11 @@ void Workspace::writeResult(ResultRows& result, int32_t rows)
             const KoComPtr<IZANData>& value = result.objects[size_t(start + i)];
             valid[i] = !m_dead[size_t(i)] && value && !value->isNull();
         }
+    }
+    if (allValid) {
+        ResultRows::fillBits(result.validity, start, rows, true);
+        ResultRows::fillBits(result.invalid, start, rows, false);
+        return;
     }
     ResultRows::writeBits(result.validity, start, rows, valid);
     ResultRows::writeBits(result.invalid, start, rows, m_dead.data());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZANBatchConvert.h"
+#include "ZANBatchFusion.h"
 
 #include "tree/ZANConstNode.h"
 
@@ -63,6 +64,8 @@ public:
     // Sets bits [from, from + count) of bits from flags (one byte a row); the bytes at the two
     // ends, which an evaluation of the rows next to these may share, are changed atomically.
     static void writeBits(unsigned char* bits, int64_t from, int32_t count, const uint8_t* flags);
+    // The same with every flag value.
+    static void fillBits(unsigned char* bits, int64_t from, int32_t count, bool value);
 
     // Adds errors (of rows no other evaluation has), keeping the list in row order.
     void addErrors(std::vector<ZANBatchError>&& errors);
@@ -125,6 +128,9 @@ private:
     // cache from one instruction to the next.
     void findBlockRuns();
     void runBlocks(size_t first, size_t end);
+    // The runs of Float arithmetic fused a block at a time (ZANBatchFusion.h).
+    void findFusedRuns();
+    void runFused(const FusedRun& run);
 
     int32_t operand(const Instruction& instruction, int k) const
     {
@@ -166,6 +172,18 @@ private:
     // else 0.
     std::vector<size_t> m_blockEnd;
     std::unordered_set<int32_t> m_constantRows;
+    // The fused runs; for an instruction that starts one, its index, else -1.
+    std::vector<FusedRun> m_fused;
+    std::vector<int32_t> m_fusedAt;
+    // Float variables that only fused runs read (in the host's array, not loaded), and which
+    // of them this evaluation gives as an array.
+    std::vector<uint8_t> m_hostRead;
+    std::vector<uint8_t> m_hostNow;
+    // The fused runs' slots, and the rows of their columns in a block.
+    std::vector<double> m_slots;
+    std::vector<FusedRows> m_fusedColumns;
+    // The null flags a column form of a fused step writes (never a null row).
+    std::vector<uint8_t> m_fusedNulls;
     // The overload's ANSI-nulls answer of each instruction, for this evaluation.
     std::vector<uint8_t> m_ansi;
     // Where each variable's rows come from in this evaluation, and the rows of those given as

@@ -196,6 +196,33 @@ public:
         return columns;
     }
     std::mt19937& rng() { return m_rng; }
+    // The validity bitmaps (of the columns not in the Bits layout) rewritten to start at bit
+    // offset, the same rows null.
+    void setBitOffset(int64_t offset)
+    {
+        for (Column& c : m_columns) {
+            if (c.validity.empty() || c.layout == ZANColumnLayout::Bits)
+                continue;
+            std::vector<uint8_t> validity(size_t((m_rows + offset + 7) / 8) + 1, 0);
+            for (int64_t r = 0; r < m_rows; ++r) {
+                if (!c.isNull(r))
+                    validity[size_t((offset + r) >> 3)] |= uint8_t(1u << ((offset + r) & 7));
+            }
+            c.validity = std::move(validity);
+            c.bitOffset = offset;
+        }
+    }
+    // Float rows that are infinities, NaNs or near the largest number made 2.5 (so that whole
+    // blocks of arithmetic on them stay finite).
+    void makeFloatsFinite()
+    {
+        for (Column& c : m_columns) {
+            for (double& x : c.floats) {
+                if (c.type == dt::Float && !(std::fabs(x) < 1e300))
+                    x = 2.5;
+            }
+        }
+    }
 
 private:
     template <class T>

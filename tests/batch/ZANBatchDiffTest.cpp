@@ -115,6 +115,12 @@ const char* const trickyCases[] = {
     "f1 * f2 + f1", "(f1 + f2) * (f1 - f2) / 2", "f1 ^ 2", "Sqrt(f1 * f1 + f2 * f2)", "Sin(f1) * Cos(f2) + f1 ^ 2",
     "f1 / f2", "i1 / i2", "i1 div i2", "w1 div w2", "u1 div u1", "-f1", "f1%", "Round(f1)", "Trunc(f1)",
     "(f1 > f2) And (f2 < 3)", "(f1 > f2) And (f2 < f1) And (f1 < 3)", "f1 = f2", "d1 = d2", "d1 - d2", "d1 + 1.5",
+    // Arithmetic run a block at a time: NaNs of both signs meeting, overflow to infinity,
+    // divisors that are constants (a power of two, another, zero by the tolerance, null), a
+    // column read in place and elsewhere too, an Integer operand.
+    "(f1 * f2 + f2 * f1) - (f2 - f1)", "-(f1 - f2) + f1 * f2", "f1 * 1e308 * 10 - f2 * 1e308 * 10",
+    "f1 / 3 + f2 / 0.25 - f1 / -0.5", "f1 / 1e-13 + f2", "f2 / NullFloat + f1", "f1 * f2 + f1 + Round(f1)",
+    "IIF(f1 > 0, f1 * f2 - f1, f2 + f2)", "i1 * f1 + f2 - i2",
 };
 
 TEST(BatchDiff, TrickyCases)
@@ -130,6 +136,24 @@ TEST(BatchDiff, TrickyCases)
     }
 }
 
+// Float columns read once by a run of arithmetic, whose bitmaps start at every bit offset
+// (the second slice starts at row 5), on either side of each operator; rows without
+// infinities and NaNs, which the run computes in its own loops.
+TEST(BatchDiff, ArithmeticOverBitmapsAtEveryOffset)
+{
+    KoComPtr<CZANEngine> engine(new CZANEngine());
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        batchdiff::Table table(seed, 70, {{"f1", ZANDataTypes::Float}, {"f2", ZANDataTypes::Float}, {"f3", ZANDataTypes::Float}});
+        table.makeFloatsFinite();
+        table.setBitOffset(seed % 8);
+        for (const char* text : {"f1 * 2.5 - f2", "f2 / 3 + f1 * f3", "-f1 + f2 * 0.5",
+                                 "f3 - (f1 - f2) * f1 + f2 * f3", "(f1 + f2) * (f1 - f3) / 2"}) {
+            const QString difference = batchdiff::compare(engine.get(), QString::fromUtf8(text), table);
+            EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+        }
+    }
+}
+
 // More rows than a chunk holds, evaluated in slices that start anywhere (within a byte of the
 // bitmaps too).
 TEST(BatchDiff, RowsOfManyChunks)
@@ -137,7 +161,7 @@ TEST(BatchDiff, RowsOfManyChunks)
     KoComPtr<CZANEngine> engine(new CZANEngine());
     batchdiff::Table table(7, 9000);
     for (const char* text : {"IIF(i2 <> 0, i1 div i2, f1)", "s1 + IntToStr(i1)", "(s1 = 'MOW') Or (f1 > 2)",
-                             "GetListItem(List(s1, s2), i1 mod 2)"}) {
+                             "GetListItem(List(s1, s2), i1 mod 2)", "(f1 + f2) * (f1 - f2) / 2 - f1"}) {
         const QString difference = batchdiff::compare(engine.get(), QString::fromUtf8(text), table);
         EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
     }
