@@ -147,7 +147,8 @@ TEST(BatchDiff, ArithmeticOverBitmapsAtEveryOffset)
         table.makeFloatsFinite();
         table.setBitOffset(seed % 8);
         for (const char* text : {"f1 * 2.5 - f2", "f2 / 3 + f1 * f3", "-f1 + f2 * 0.5",
-                                 "f3 - (f1 - f2) * f1 + f2 * f3", "(f1 + f2) * (f1 - f3) / 2"}) {
+                                 "f3 - (f1 - f2) * f1 + f2 * f3", "(f1 + f2) * (f1 - f3) / 2",
+                                 "f3 - f1 * f2"}) {
             const QString difference = batchdiff::compare(engine.get(), QString::fromUtf8(text), table);
             EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
         }
