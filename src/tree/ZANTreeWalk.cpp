@@ -150,16 +150,16 @@ struct EvaluateStage : ZANWalkStage {
                 static_cast<CZANVarNode*>(frame.node)->CZANVarNode::evaluate();
                 break;
             case binary:
-                static_cast<CZANBinaryOperatorNode*>(frame.node)->CZANBinaryOperatorNode::excludeStep();
+                static_cast<CZANBinaryOperatorNode*>(frame.node)->CZANBinaryOperatorNode::evaluateExcluding();
                 break;
             case leaf:
                 frame.node->evaluate();
                 break;
             case own:
-                frame.node->operatorNodeObj()->includeStep();
+                frame.node->operatorNodeObj()->evaluateIncluding();
                 break;
             default:
-                frame.node->operatorNodeObj()->excludeStep();
+                frame.node->operatorNodeObj()->evaluateExcluding();
                 break;
             }
         } catch (...) {

@@ -188,8 +188,10 @@ constexpr ZANRow castFamily(const char* name, ZANBody body, const char* descript
 template <bool Invalid>
 constexpr ZANRow nullTestRow(const char* name, const char* description)
 {
-    return castFamily(name, zanInBatchAs(zanOwnStep(&nullTest<Invalid>), Invalid ? ZANBatchRole::isInvalid : ZANBatchRole::isNull),
-                      description, someType)
+    return castFamily(
+               name,
+               zanInBatchAs(zanOwnBody(&nullTest<Invalid>), Invalid ? ZANBatchRole::isInvalid : ZANBatchRole::isNull),
+               description, someType)
         .taking(dt::Unknown)
         .returning(dt::Boolean)
         .matching(zanMatchAny);
@@ -198,7 +200,7 @@ constexpr ZANRow nullTestRow(const char* name, const char* description)
 template <unsigned char Type>
 constexpr ZANRow typeCastRow(const char* name, const char* description)
 {
-    return castFamily(name, zanInBatchAs(zanStep(&typeCast<Type>), ZANBatchRole::typeCast), description, someType)
+    return castFamily(name, zanInBatchAs(zanBody(&typeCast<Type>), ZANBatchRole::typeCast), description, someType)
         .taking(dt::Unknown)
         .returning(Type)
         .matching(zanMatchAny);
@@ -208,7 +210,7 @@ template <unsigned char Type>
 constexpr ZANRow coalesceRow(const char* proposal, bool literal = true)
 {
     const ZANRow row =
-        castFamily("Coalesce", zanOwnStep(&coalesce),
+        castFamily("Coalesce", zanOwnBody(&coalesce),
                    "Returns the first non-null parameter of the function, the parameter type should be consistent",
                    proposal)
             .returning(Type)
@@ -221,7 +223,7 @@ constexpr ZANRow coalesceRow(const char* proposal, bool literal = true)
 template <unsigned char Type>
 constexpr ZANRow lengthCastRow(const char* name, const char* description, bool withLength)
 {
-    const ZANRow row = castFamily(name, zanInBatchAs(zanStep(&lengthCast<Type>), ZANBatchRole::nullSkippingCast),
+    const ZANRow row = castFamily(name, zanInBatchAs(zanBody(&lengthCast<Type>), ZANBatchRole::nullSkippingCast),
                                   description, someType)
                            .returning(Type)
                            .matching(matchValueAndLength)
@@ -242,7 +244,7 @@ constexpr ZANOverloadRow<O> rows[] = {
     {O::booleanCast, typeCastRow<dt::Boolean>("Boolean", "Cast to Boolean type value function")},
     {O::dateTimeCast, typeCastRow<dt::DateTime>("DateTime", "Cast to DateTime type value function")},
     {O::dummy,
-     castFamily("Dummy", zanOwnStep(&dummy), "Dummy function", "param1: SomeType")
+     castFamily("Dummy", zanOwnBody(&dummy), "Dummy function", "param1: SomeType")
          .returning(dt::String)
          .matching(zanMatchAnything)},
     {O::coalesceI, coalesceRow<dt::Integer>("item1: Integer, item2: Integer, ...")},

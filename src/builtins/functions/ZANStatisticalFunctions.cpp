@@ -10,10 +10,10 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
-// The value kinds: the shared item kinds with addition in the kind's width (unsigned arithmetic
-// wraps, never overflows) and their proposal key.
+// The value policies: the shared item policies with addition in the item type's width (unsigned
+// arithmetic wraps, never overflows) and their proposal key.
 template <class Items>
-struct StatKind : Items {
+struct StatPolicy : Items {
     using Value = typename Items::Item;
     static Value sum(Value a, Value b)
     {
@@ -26,19 +26,19 @@ struct StatKind : Items {
     }
 };
 
-struct FloatStat : StatKind<zanitems::Float> {
+struct FloatStat : StatPolicy<zanitems::Float> {
     static constexpr const char* proposal = "n1: Float, n2: Float, ...";
 };
 
-struct IntegerStat : StatKind<zanitems::Integer> {
+struct IntegerStat : StatPolicy<zanitems::Integer> {
     static constexpr const char* proposal = "n1: Integer, n2: Integer, ...";
 };
 
-struct Int64Stat : StatKind<zanitems::Int64> {
+struct Int64Stat : StatPolicy<zanitems::Int64> {
     static constexpr const char* proposal = "n1: Int64, n2: Int64, ...";
 };
 
-struct UInt64Stat : StatKind<zanitems::UInt64> {
+struct UInt64Stat : StatPolicy<zanitems::UInt64> {
     static constexpr const char* proposal = "n1: UInt64, n2: UInt64, ...";
 };
 
@@ -121,7 +121,7 @@ Q_NEVER_INLINE Fold<K, Op> takeItems(Fold<K, Op> fold, const Items& items)
 }
 
 template <class K, class Op>
-void statStep(const ZANCall& call)
+void statBody(const ZANCall& call)
 {
     if (!evaluateArguments(call))
         return;
@@ -153,7 +153,7 @@ uint32_t nonNullItems(IZANListData* items)
     return n;
 }
 
-void countStep(const ZANCall& call)
+void countBody(const ZANCall& call)
 {
     if (!evaluateArguments(call))
         return;
@@ -183,7 +183,7 @@ void countStep(const ZANCall& call)
 template <class K, class Op>
 constexpr ZANRow stat()
 {
-    return ZANRow(Op::name, zanOwnStep(&statStep<K, Op>))
+    return ZANRow(Op::name, zanOwnBody(&statBody<K, Op>))
         .describedAs(Op::description)
         .proposing(K::proposal)
         .taking(K::item, K::list)
@@ -205,7 +205,7 @@ constexpr StatRow statRows[] = {
     {O::Average, "CZANAverageStatFunc", stat<FloatStat, AverageOf>()},
     {O::MaxF, "CZANMaxStatFFunc", stat<FloatStat, MaxOf>()},
     {O::MinF, "CZANMinStatFFunc", stat<FloatStat, MinOf>()},
-    {O::Count, "CZANCountStatFunc", ZANRow("Count", zanOwnStep(&countStep))
+    {O::Count, "CZANCountStatFunc", ZANRow("Count", zanOwnBody(&countBody))
                                         .describedAs("Count the number of items in the parameter list")
                                         .proposing("p1, p2, ..")
                                         .matching(zanMatchAnything)

@@ -271,13 +271,13 @@ void join(const ZANCall& call, int first, bool ignoreNull)
     call.result()->setAsString(items.join(delimiter));
 }
 
-void concatStep(const ZANCall& call)
+void concatBody(const ZANCall& call)
 {
     if (call.result())
         join(call, 1, false);
 }
 
-void concatExStep(const ZANCall& call)
+void concatExBody(const ZANCall& call)
 {
     if (call.result())
         join(call, 2, call.operand(1)->asBoolean());
@@ -354,14 +354,14 @@ constexpr ZANOverloadRow<O> rows[] = {
     {O::isInteger, text1("IsInteger", zanTyped<&isInt>(), "Is Integer")},
     {O::isNumeric, text1("IsNumeric", zanTyped<&isNumeric>(), "Is Numeric")},
     {O::concat,
-     ZANRow("Concat", zanStep(&concatStep))
+     ZANRow("Concat", zanBody(&concatBody))
          .taking(dt::String)
          .returning(dt::String)
          .matching(&matchJoin)
          .describedAs("Delimiter connect multiple strings")
          .proposing("delimiter: string-delimiter, item1, ...-string item")},
     {O::concatEx,
-     ZANRow("ConcatEx", zanStep(&concatExStep))
+     ZANRow("ConcatEx", zanBody(&concatExBody))
          .taking(dt::String, dt::Boolean)
          .returning(dt::String)
          .matching(&matchJoin)

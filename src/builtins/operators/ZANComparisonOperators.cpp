@@ -329,7 +329,7 @@ constexpr OperandRows operandRows[] = {
                   zanMatchDeclared)},
     {Operand::D, "D", orderedRows<DateTimeTests>()},
     {Operand::N, "N",
-     equalityRows(zanStep(nullEquality<false>), zanStep(nullEquality<true>), dt::Null, zanMatchAnyNull)},
+     equalityRows(zanBody(nullEquality<false>), zanBody(nullEquality<true>), dt::Null, zanMatchAnyNull)},
 };
 ZAN_CHECK_OVERLOAD_ROWS(operandRows);
 

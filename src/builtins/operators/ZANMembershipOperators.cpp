@@ -115,7 +115,7 @@ bool holds(IZANListData* list, IZANNode* left, bool constant)
 // In evaluates its operands itself, left before right, as the walk would, except a range on
 // the right, of which only the bounds are evaluated. A constant list is asked through its
 // membership index.
-void inStep(const ZANCall& call)
+void inBody(const ZANCall& call)
 {
     IZANNode* left = call.operand(0);
     IZANNode* right = call.operand(1);
@@ -299,7 +299,7 @@ ZANDataMatchType matchNullTest(const ZANMatch& match)
     return negated && negated->dataType() == dt::Null ? dmtExact : dmtNoMatch;
 }
 
-void isStep(const ZANCall& call)
+void isBody(const ZANCall& call)
 {
     const bool askedForNull = call.operand(1)->dataType() == dt::Null;
     call.result()->setAsBoolean(call.operand(0)->isNull() == askedForNull);
@@ -315,14 +315,14 @@ constexpr ZANRow membership(const char* name, const char* description, ZANBody b
         .seeingNulls();
 }
 
-// Over a column, In against a constant list takes items of exactly the list's item type (an
-// item of another type is converted as its variant converts, which the row by row step does).
+// Over a column, In against a constant list takes items of exactly the list's item type (an item of
+// another type is converted as its variant converts, which the row by row body function does).
 template <unsigned char Item, unsigned char List>
 constexpr ZANRow in(ZANRule rule = zanMatchDeclared)
 {
     return membership("In", "Determine whether the elements in the collection",
-                      zanColumnOfOwnTypes(zanWithColumn(zanOwnStep(inStep), &inColumn<List>, {itemLane(Item), zlConstant},
-                                                        zlBoolean, Item == dt::String)))
+                      zanColumnOfOwnTypes(zanWithColumn(zanOwnBody(inBody), &inColumn<List>,
+                                                        {itemLane(Item), zlConstant}, zlBoolean, Item == dt::String)))
         .taking(Item, List)
         .matching(rule);
 }
@@ -341,7 +341,7 @@ constexpr ZANOverloadRow<O> inRows[] = {
 };
 ZAN_CHECK_OVERLOAD_ROWS(inRows);
 
-constexpr ZANRow isRow = membership("Is", "StrToFloat Function", zanStep(isStep)).taking(0, 0).matching(matchNullTest);
+constexpr ZANRow isRow = membership("Is", "StrToFloat Function", zanBody(isBody)).taking(0, 0).matching(matchNullTest);
 
 } // namespace
 
