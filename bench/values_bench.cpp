@@ -1,4 +1,4 @@
-// Cost of the value operations every evaluation step performs.
+// Cost of the value operations every node's evaluation performs.
 #include "values/ZANDataTypeCenter.h"
 
 #include <benchmark/benchmark.h>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZANClientClasses.h"
+#include "ZANVariableSource.h"
 
 #include <QHash>
 
@@ -15,17 +16,6 @@
 #include <vector>
 
 class ZANVariableTablePlanView;
-
-// Where a variable's value comes from at each evaluation.
-enum class ZANVariableSource : int32_t {
-    Value = 0,   // ZANVariable::value, kept by the table (a null variant is a null value)
-    Double = 1,  // *static_cast<double*>(storage)
-    Int64 = 2,   // *static_cast<int64_t*>(storage)
-    Int32 = 3,   // *static_cast<int32_t*>(storage)
-    String = 4,  // *static_cast<QString*>(storage)
-    Boolean = 5, // *static_cast<bool*>(storage)
-    Utf8 = 6,    // *static_cast<std::string*>(storage), UTF-8 text
-};
 
 // One variable of a table. For a bound variable, source says what storage points to: the
 // host's own variable, read each time the engine asks for the value (a compiled evaluation
@@ -221,33 +211,11 @@ public:
     // Counts the changes to the table's variables: what was found before a change may be gone.
     uint64_t generation() const { return m_generation; }
 
-    // Sets target (a node or a value object) from host storage of the given source, through its
-    // typed setter; false for ZANVariableSource::Value, which names no storage.
+    // Sets target (a node or a value object) from host storage of the given source (zanStoreFrom).
     template <class Target>
     static bool storeFrom(Target* target, ZANVariableSource source, const void* storage)
     {
-        switch (source) {
-        case ZANVariableSource::Double:
-            target->setAsFloat(*static_cast<const double*>(storage));
-            return true;
-        case ZANVariableSource::Int64:
-            target->setAsInt64(*static_cast<const int64_t*>(storage));
-            return true;
-        case ZANVariableSource::Int32:
-            target->setAsInteger(*static_cast<const int32_t*>(storage));
-            return true;
-        case ZANVariableSource::String:
-            target->setAsString(*static_cast<const QString*>(storage));
-            return true;
-        case ZANVariableSource::Boolean:
-            target->setAsBoolean(*static_cast<const bool*>(storage));
-            return true;
-        case ZANVariableSource::Utf8:
-            target->setAsString(QString::fromStdString(*static_cast<const std::string*>(storage)));
-            return true;
-        default:
-            return false;
-        }
+        return zanStoreFrom(target, source, storage);
     }
 
     static constexpr unsigned char defaultType(ZANVariableSource source)

@@ -187,8 +187,8 @@ public:
     {
         CZANCustomNode* node = frame.node;
         NodeInfo& info = m_info[node];
-        // Who records an error of the node: itself when the tree walk visits it as a step
-        // (an operator, or an operand of an operator that walks its operands), else the node
+        // Who records an error of the node: itself when the tree walk evaluates it as a node of its
+        // own (an operator, or an operand of an operator that walks its operands), else the node
         // above that does; the root when none does.
         const bool walked = node->operatorNodeObj()
                             || (frame.parent && frame.parent->operatorNodeObj()
@@ -371,7 +371,7 @@ private:
             break;
         }
         // A body that evaluates its operands itself may still have a column form: the family
-        // gives one where the operands it reads are computed as a plain step would.
+        // gives one where the operands it reads are computed as for a plain body function.
         if (!body.column || !writesInto(body.columnWrites, type))
             return;
         for (size_t i = 0; i < operands.size(); ++i) {

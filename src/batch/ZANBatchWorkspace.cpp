@@ -319,55 +319,21 @@ Workspace::~Workspace() = default;
 
 namespace {
 
-// Copies a subtree node by node without the node interfaces' setters, which count as a host's
-// edit of a tree (and would make every compiled tree of the process compile again).
-struct CopyStage : ZANWalkStage {
-    bool enter(const ZANWalkFrame& frame)
+// What a region's copy keeps beyond the node copies: constants with values of their own (not
+// the tree's, which evaluations on other threads read), the ANSI-nulls flags and positions, and
+// each node beside its copy.
+struct CopyValues final : ZANCopyHook {
+    void copied(CZANCustomNode* node, CZANCustomNode* copy) override
     {
-        CZANCustomNode* node = frame.node;
-        CZANCustomNode* copy = node->CZANCustomNode::clone();
-        if (node->shape() == CZANCustomNode::Shape::Const && node->dataObj()) {
-            // A value of its own, not the tree's (evaluations on other threads read that).
+        if (node->shape() == CZANCustomNode::Shape::Const && node->dataObj())
             copy->assignData(copyOf(node->dataObj()).get());
-        }
         if (copy->dataObj() && node->dataObj())
             copy->dataObj()->setAnsiNulls(node->dataObj()->ansiNulls());
         copy->setSourcePosition(node->sourcePosition());
-        if (CZANFuncNode* function = node->funcNodeObj())
-            copy->funcNodeObj()->setShowResultOnly(function->showResultOnly());
-        if (m_copies.empty())
-            root = KoComPtr<CZANCustomNode>(copy);
-        else
-            attach(frame.slot, copy);
         pairs.emplace_back(node, copy);
-        m_copies.push_back(copy);
-        return true;
     }
-    void absent(const ZANWalkFrame& frame, int)
-    {
-        if (frame.node->funcNodeObj())
-            m_copies.back()->funcNodeObj()->addParamObj(nullptr);
-    }
-    void leave(const ZANWalkFrame&) { m_copies.pop_back(); }
 
-    KoComPtr<CZANCustomNode> root;
     std::vector<std::pair<CZANCustomNode*, CZANCustomNode*>> pairs;
-
-private:
-    void attach(int slot, CZANCustomNode* copy)
-    {
-        CZANCustomNode* parent = m_copies.back();
-        if (CZANFuncNode* function = parent->funcNodeObj())
-            function->addParamObj(copy);
-        else if (CZANOperatorNode* op = parent->operatorNodeObj())
-            slot == 0 ? op->attachLeft(copy, false) : op->attachRight(copy, false);
-        else if (slot == 0)
-            parent->setLeftChild(copy);
-        else
-            parent->setRightChild(copy);
-    }
-
-    std::vector<CZANCustomNode*> m_copies;
 };
 
 } // namespace
@@ -544,8 +510,8 @@ void Workspace::copyRegions()
     for (size_t v = 0; v < m_program.variables().size(); ++v)
         variables.insert(m_program.variables()[v].name.toCaseFolded(), int32_t(v));
     for (const Region& region : m_program.regions()) {
-        CopyStage copy;
-        zanWalk(region.root, copy);
+        CopyValues copy;
+        KoComPtr<CZANCustomNode> root(zanCloneTree(region.root, &copy));
         std::vector<CZANCustomData*> computed;
         for (const auto& pair : copy.pairs) {
             m_copyNodes.insert(pair.second);
@@ -558,7 +524,7 @@ void Workspace::copyRegions()
             m_copyVariables[static_cast<IZANVarNode*>(var)] =
                 variables.value(trim(var->varCode()).toCaseFolded(), -1);
         }
-        m_regionCopies.push_back(copy.root);
+        m_regionCopies.push_back(std::move(root));
         m_regionValues.push_back(std::move(computed));
     }
 }

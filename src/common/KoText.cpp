@@ -200,21 +200,21 @@ KoString stringReplace(const KoString& text, const KoString& pattern, const KoSt
     if (pattern.isEmpty())
         return text;
     const TextSearch search(pattern);
-    const int step = pattern.size();
+    const int stride = pattern.size();
     int64_t count = 0;
-    for (int at = search.indexIn(text, 0); at >= 0; at = search.indexIn(text, at + step))
+    for (int at = search.indexIn(text, 0); at >= 0; at = search.indexIn(text, at + stride))
         ++count;
     if (count == 0)
         return text;
-    const int64_t size = text.size() + count * (replacement.size() - step);
+    const int64_t size = text.size() + count * (replacement.size() - stride);
     checkTextLength(size);
     KoString result(static_cast<int>(size), Qt::Uninitialized);
     QChar* out = result.data();
     int from = 0;
-    for (int at = search.indexIn(text, 0); at >= 0; at = search.indexIn(text, at + step)) {
+    for (int at = search.indexIn(text, 0); at >= 0; at = search.indexIn(text, at + stride)) {
         out = std::copy(text.constData() + from, text.constData() + at, out);
         out = std::copy(replacement.constData(), replacement.constData() + replacement.size(), out);
-        from = at + step;
+        from = at + stride;
     }
     std::copy(text.constData() + from, text.constData() + text.size(), out);
     return result;

@@ -24,9 +24,10 @@ struct ZANOverloadRow {
 };
 
 // The index of the first row that is not its enumerator's, or the table's length when every
-// row is in its place.
-template <class Which, std::size_t N>
-constexpr std::size_t zanFirstMisplacedRow(const ZANOverloadRow<Which> (&rows)[N])
+// row is in its place. A row is a ZANOverloadRow, or a family's own struct that names its
+// enumerator as `which` beside its `row` and whatever else the family keeps per overload.
+template <class Row, std::size_t N>
+constexpr std::size_t zanFirstMisplacedRow(const Row (&rows)[N])
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (static_cast<std::size_t>(rows[i].which) != i)
@@ -36,8 +37,8 @@ constexpr std::size_t zanFirstMisplacedRow(const ZANOverloadRow<Which> (&rows)[N
 }
 
 // The row of which in a table checked by ZAN_CHECK_OVERLOAD_ROWS.
-template <class Which, std::size_t N>
-constexpr const ZANRow& zanRowIn(const ZANOverloadRow<Which> (&rows)[N], Which which)
+template <class Row, std::size_t N>
+constexpr const ZANRow& zanRowIn(const Row (&rows)[N], decltype(Row::which) which)
 {
     return rows[static_cast<std::size_t>(which)].row;
 }
@@ -46,5 +47,5 @@ constexpr const ZANRow& zanRowIn(const ZANOverloadRow<Which> (&rows)[N], Which w
 // place. The compiler names the first misplaced row: "the comparison reduces to (12 == 49)".
 #define ZAN_CHECK_OVERLOAD_ROWS(rows)                                                                      \
     static_assert(std::size(rows) == static_cast<std::size_t>(decltype(rows[0].which)::count),             \
-                  "one row per overload of the enumeration");                                              \
+                  "one row per enumerator");                                              \
     static_assert(zanFirstMisplacedRow(rows) == std::size(rows), "each row stands at its enumerator's place")

@@ -1,10 +1,10 @@
 // What a compiled evaluation (src/tree/ZANPlan*) calls a typed body with, and how the body's
 // plan form reads its operands and writes its result: directly from and into the value objects
 // of the engine's own classes (ZANPlanAccess), anything else through the accessors. The same
-// checks, errors, values and flag changes as the body's step form (ZANRows.h) over the nodes.
+// checks, errors, values and flag changes as the body function (ZANRows.h) over the nodes.
 #pragma once
 
-#include "ZANTypedKinds.h"
+#include "ZANTypePolicies.h"
 #include "values/ZANPlanAccess.h"
 
 #include <zan/ZANFunctionBase.h>
@@ -16,7 +16,7 @@ constexpr int zanMaxParams = 4;
 
 struct ZANBody;
 
-// What a typed body's step in a compiled evaluation sees: the operands' value objects with how
+// What a typed body's plan form sees in a compiled evaluation: the operands' value objects with how
 // each is read (zanReadCodeOf), the result value with its read code, and the overload.
 struct ZANPlanCall {
     IZANNode* nodes[zanMaxParams] = {};
@@ -180,7 +180,7 @@ T planRead(const ZANPlanCall& call, int i)
     if constexpr (PlanRead<T>::direct)
         return PlanRead<T>::read(call.operands[i], call.reads[i]);
     else
-        return ZANKind<T>::read(call.nodes[i]);
+        return ZANTypePolicy<T>::read(call.nodes[i]);
 }
 
 // The engine's own value class of a C++ type, as a read code (zrcVirtual: none).
@@ -247,13 +247,13 @@ struct PlanStore {
         if (call.resultCode == Code)
             ZANPlanAccess::store(static_cast<D&>(*call.result), value);
         else
-            ZANKind<R>::write(call.result, value);
+            ZANTypePolicy<R>::write(call.result, value);
     }
 };
 
 template <class R>
 struct PlanWrite {
-    static void write(const ZANPlanCall& call, const R& value) { ZANKind<R>::write(call.result, value); }
+    static void write(const ZANPlanCall& call, const R& value) { ZANTypePolicy<R>::write(call.result, value); }
 };
 template <>
 struct PlanWrite<double> : PlanStore<double, CZANFloatData, zrcFloat> {};
@@ -272,7 +272,7 @@ struct PlanWrite<ZANDateTime> {
         if (call.resultCode == zrcDateTime)
             ZANPlanAccess::store(static_cast<CZANDateTimeData&>(*call.result), value.days);
         else
-            ZANKind<ZANDateTime>::write(call.result, value);
+            ZANTypePolicy<ZANDateTime>::write(call.result, value);
     }
 };
 template <class R>

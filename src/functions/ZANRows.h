@@ -12,8 +12,8 @@
 // from its C++ signature (int32_t Integer, int64_t Int64, uint64_t UInt64, double Float,
 // ZANDateTime DateTime, bool Boolean, KoString String, QByteArray Blob); a row may declare
 // other types where reading and declaring differ. Bodies that need the operand nodes (lists,
-// variable counts) are steps over a ZANCall; bodies that evaluate their operands themselves
-// (short-circuit, IIF) are "own" steps.
+// variable counts) are body functions over a ZANCall; bodies that evaluate their operands themselves
+// (short-circuit, IIF) are "own" body functions.
 #pragma once
 
 #include <zan/ZANFunctionBase.h>
@@ -21,7 +21,7 @@
 #include <zan/common/KoI18n.h>
 
 #include "ZANPlanReaders.h"
-#include "ZANTypedKinds.h"
+#include "ZANTypePolicies.h"
 #include "values/ZANPlanAccess.h"
 
 #include <QByteArray>
@@ -68,7 +68,7 @@ private:
 
 struct ZANRow;
 
-// The standard evaluation step shared by functions and operators: evaluates the count operands
+// The standard evaluation shared by functions and operators: evaluates the count operands
 // that operandAt yields, in order. The first invalid (or missing) one makes result invalid;
 // then, with nullsStop, a null one makes it null. Answers whether the body may run.
 template <class OperandAt>
@@ -175,7 +175,7 @@ public:
     // The most items a list the body builds may hold: the limit of the overload's engine.
     int64_t maxListItems() const;
 
-    // The standard evaluation step: the operands evaluated in order; the first invalid (or
+    // The standard evaluation: the operands evaluated in order; the first invalid (or
     // missing) one makes the result invalid and stops; then, with nullsStop, a null one makes
     // the result null. Answers whether the body may run.
     bool evaluateOperands(bool nullsStop) const;
@@ -187,26 +187,26 @@ private:
     IZANData* m_result;
 };
 
-using ZANStep = void (*)(const ZANCall& call);
+using ZANBodyFunction = void (*)(const ZANCall& call);
 
 // How a typed body's parameters are read from the operand nodes and its result written.
 namespace zan_detail {
 
 template <class T>
 struct ParamOf {
-    using Kind = ZANKind<T>;
-    static constexpr unsigned char dataType = Kind::dataType;
-    static T read(const ZANCall& call, int i) { return Kind::read(call.operand(i)); }
+    using Policy = ZANTypePolicy<T>;
+    static constexpr unsigned char dataType = Policy::dataType;
+    static T read(const ZANCall& call, int i) { return Policy::read(call.operand(i)); }
 };
 
 template <class T>
 struct ParamOf<ZANArg<T>> {
-    static constexpr unsigned char dataType = ZANKind<T>::dataType;
+    static constexpr unsigned char dataType = ZANTypePolicy<T>::dataType;
     static ZANArg<T> read(const ZANCall& call, int i)
     {
         IZANNode* node = call.operand(i);
         const bool isNull = node->isNull();
-        return {ZANKind<T>::read(node), isNull};
+        return {ZANTypePolicy<T>::read(node), isNull};
     }
 };
 
@@ -218,18 +218,18 @@ struct ParamOf<ZANAnsiNulls> {
 
 template <class R>
 struct ResultOf {
-    static constexpr unsigned char dataType = ZANKind<R>::dataType;
-    static void write(IZANData* result, const R& value) { ZANKind<R>::write(result, value); }
+    static constexpr unsigned char dataType = ZANTypePolicy<R>::dataType;
+    static void write(IZANData* result, const R& value) { ZANTypePolicy<R>::write(result, value); }
 };
 
 // No value: the result is made null.
 template <class R>
 struct ResultOf<std::optional<R>> {
-    static constexpr unsigned char dataType = ZANKind<R>::dataType;
+    static constexpr unsigned char dataType = ZANTypePolicy<R>::dataType;
     static void write(IZANData* result, const std::optional<R>& value)
     {
         if (value)
-            ZANKind<R>::write(result, *value);
+            ZANTypePolicy<R>::write(result, *value);
         else
             result->setIsNull(true);
     }
@@ -268,7 +268,7 @@ using ZANColumnBody = void (*)(const ZANColumnCall& call);
 template <auto Body>
 constexpr void zanDeclareColumn(ZANBody& body);
 
-// How a batch evaluation takes an overload whose step it does not call row by row
+// How a batch evaluation takes an overload whose body function it does not call row by row
 // (src/batch/): with its own row selection, or as a conversion of its operand.
 enum class ZANBatchRole : uint8_t {
     none = 0,
@@ -292,10 +292,10 @@ enum class ZANTextComparison : uint8_t { other, equal, notEqual };
 // (divide: raising "Divide by Zero" for a divisor that isZero).
 enum class ZANArithmetic : uint8_t { none, add, subtract, multiply, negate, divide };
 
-// A row's body: a step and, for a typed body, the parameter and result types it reads and
+// A row's body: a body function and, for a typed body, the parameter and result types it reads and
 // writes, and the same body as a compiled evaluation calls it.
 struct ZANBody {
-    ZANStep step = nullptr;
+    ZANBodyFunction run = nullptr;
     ZANPlanBody plan = nullptr;
     // plan for operands whose read codes are planReads, one per declared parameter.
     ZANPlanBody planDirect = nullptr;
@@ -303,7 +303,7 @@ struct ZANBody {
     unsigned char params[zanMaxParams] = {};
     uint8_t paramCount = 0;
     unsigned char result = 0;
-    // The step evaluates the operands itself (nothing is evaluated before it runs).
+    // The body function evaluates the operands itself (nothing is evaluated before it runs).
     bool ownsEvaluation = false;
     // For a short-circuit And or Or (1 and 2), which a compiled evaluation takes as jumps:
     // the left operand, and the right one only when the left does not settle the result.
@@ -314,10 +314,10 @@ struct ZANBody {
     double (*doubleUnary)(double) = nullptr;
     double (*doubleBinary)(double, double) = nullptr;
     bool (*doubleTest)(double, double) = nullptr;
-    // The column form (ZANColumns.h): for a typed body whose parameter and result types have
-    // column lanes, or given by the family. It computes what the step computes, row by row,
-    // from operands that are already evaluated; the lanes (ZANLane) say how it reads each
-    // operand and writes its result.
+    // The column form (ZANColumns.h): for a typed body whose parameter and result types have column
+    // lanes, or given by the family. It computes what the body function computes, row by row, from
+    // operands that are already evaluated; the lanes (ZANLane) say how it reads each operand and
+    // writes its result.
     ZANColumnBody column = nullptr;
     uint8_t columnReads[zanMaxParams] = {};
     uint8_t columnWrites = 0;
@@ -364,7 +364,7 @@ bool plainTest(double a, double b)
 
 // The body of a typed function: reads the operands as its parameters say, writes its result.
 template <auto Body>
-void zanTypedStep(const ZANCall& call)
+void zanTypedBody(const ZANCall& call)
 {
     using Traits = zan_detail::BodyTraits<decltype(Body)>;
     if (call.operands().complete() && call.result())
@@ -377,7 +377,7 @@ constexpr ZANBody zanTyped()
     using Traits = zan_detail::BodyTraits<decltype(Body)>;
     using Params = typename Traits::Params;
     ZANBody body;
-    body.step = &zanTypedStep<Body>;
+    body.run = &zanTypedBody<Body>;
     body.plan = &zanTypedPlan<Body, false>;
     body.planDirect = &zanTypedPlan<Body, true>;
     zan_detail::naturalOperands<Params>(body.planReads, std::make_index_sequence<Traits::arity>());
@@ -404,20 +404,20 @@ constexpr ZANBody zanTyped()
     return body;
 }
 
-// A step over the evaluated operands.
-constexpr ZANBody zanStep(ZANStep step)
+// A body function over the evaluated operands.
+constexpr ZANBody zanBody(ZANBodyFunction function)
 {
     ZANBody body;
-    body.step = step;
+    body.run = function;
     return body;
 }
 
-// A step over the evaluated operands, with its own form for a compiled evaluation (which must
-// leave what the step leaves).
-constexpr ZANBody zanStepWithPlan(ZANStep step, ZANPlanBody plan)
+// A body function over the evaluated operands, with its own form for a compiled evaluation (which
+// must leave what the body function leaves).
+constexpr ZANBody zanBodyWithPlan(ZANBodyFunction function, ZANPlanBody plan)
 {
     ZANBody body;
-    body.step = step;
+    body.run = function;
     body.plan = plan;
     return body;
 }
@@ -484,28 +484,28 @@ constexpr ZANBody zanComputing(ZANBody typed, ZANArithmetic arithmetic)
     return typed;
 }
 
-// A step that joins two texts (the concatenation), which a result-only evaluation may do itself
-// for texts that are not null.
+// A body function that joins two texts (the concatenation), which a result-only evaluation may do
+// itself for texts that are not null.
 constexpr ZANBody zanJoiningTexts(ZANBody body)
 {
     body.joinsTexts = true;
     return body;
 }
 
-// A step that evaluates the operands itself.
-constexpr ZANBody zanOwnStep(ZANStep step)
+// A body function that evaluates the operands itself.
+constexpr ZANBody zanOwnBody(ZANBodyFunction function)
 {
     ZANBody body;
-    body.step = step;
+    body.run = function;
     body.ownsEvaluation = true;
     return body;
 }
 
-// The step of a short-circuit And (decisive false) or Or (decisive true): a chain of the same
-// operator is the step's; a single link is also the compiled evaluation's to take.
-constexpr ZANBody zanShortCircuitStep(ZANStep step, bool decisive)
+// The body function of a short-circuit And (decisive false) or Or (decisive true): a chain of the
+// same operator is the body function's; a single link is also the compiled evaluation's to take.
+constexpr ZANBody zanShortCircuitBody(ZANBodyFunction function, bool decisive)
 {
-    ZANBody body = zanOwnStep(step);
+    ZANBody body = zanOwnBody(function);
     body.shortCircuit = decisive ? 2 : 1;
     return body;
 }
@@ -662,14 +662,14 @@ public:
             return;
         }
         const ZANOperands operands(count, params);
-        this->m_row.body.step(ZANCall(*this, this->m_row, operands, result));
+        this->m_row.body.run(ZANCall(*this, this->m_row, operands, result));
     }
     void executeExcludeParamsObj(int32_t count, CZANNodeList* params, CZANCustomData* result) override
     {
         if (this->m_row.body.ownsEvaluation)
             return;
         const ZANOperands operands(count, params);
-        this->m_row.body.step(ZANCall(*this, this->m_row, operands, result));
+        this->m_row.body.run(ZANCall(*this, this->m_row, operands, result));
     }
     KoString paramProposal() override
     {
@@ -698,7 +698,7 @@ public:
             return;
         }
         const ZANOperands operands(left, right);
-        this->m_row.body.step(ZANCall(*this, this->m_row, operands, result));
+        this->m_row.body.run(ZANCall(*this, this->m_row, operands, result));
     }
     // Runs the row's body; operands are read as they stand (null ones read as zero).
     void executeExcludeParams(IZANNode* left, IZANNode* right, IZANData* result) override
@@ -706,7 +706,7 @@ public:
         if (this->m_row.body.ownsEvaluation || !left || !right || !result)
             return;
         const ZANOperands operands(left, right);
-        this->m_row.body.step(ZANCall(*this, this->m_row, operands, result));
+        this->m_row.body.run(ZANCall(*this, this->m_row, operands, result));
     }
 };
 
@@ -728,7 +728,7 @@ public:
         if (!param || !result)
             return;
         const ZANOperands operands(param);
-        this->m_row.body.step(ZANCall(*this, this->m_row, operands, result));
+        this->m_row.body.run(ZANCall(*this, this->m_row, operands, result));
     }
 };
 

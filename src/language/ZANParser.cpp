@@ -6,8 +6,11 @@
 #include "tree/ZANOperatorNodes.h"
 #include "values/ZANDataTypeCenter.h"
 
-#include <zan/ZANEngine.h>
+#include <zan/KoObject.h>
+#include <zan/ZANCustomData.h>
+#include <zan/ZANDiagnostics.h>
 #include <zan/ZANException.h>
+#include <zan/ZANInterfaces.h>
 #include <zan/common/KoI18n.h>
 
 #include <algorithm>

@@ -241,7 +241,8 @@ private:
     const SymbolNames& symbolNames();
     // The symbol names of functions as the center's registrations stand, shared by the parsers
     // of the center: made once for each state of the registrations rather than once for each
-    // parser (about 37,000 instructions with the built-ins), published on the center and read
+    // parser (making them reads and files every registered name, work that grows with the
+    // registrations rather than with a parser's text), published on the center and read
     // without a lock or a count (the center keeps them as long as it lives).
     static const SymbolNames* sharedSymbolNames(CZANFunctionCenter* functions);
     // nextToken for every token but the common one-character ones it tells itself.

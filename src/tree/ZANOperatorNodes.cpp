@@ -209,13 +209,13 @@ bool CZANBinaryOperatorNode::evaluatesOwnOperands()
     return m_operator && m_operator->customExecuteParams();
 }
 
-void CZANBinaryOperatorNode::includeStep()
+void CZANBinaryOperatorNode::evaluateIncluding()
 {
     requireOperands(m_operator, m_left, m_right);
     static_cast<IZANBinaryOperator*>(m_operator)->executeIncludeParams(m_left, m_right, dataObj());
 }
 
-void CZANBinaryOperatorNode::excludeStep()
+void CZANBinaryOperatorNode::evaluateExcluding()
 {
     requireOperands(m_operator, m_left, m_right);
     static_cast<IZANBinaryOperator*>(m_operator)->executeExcludeParams(m_left, m_right, dataObj());
@@ -321,13 +321,13 @@ bool CZANUnaryOperatorNode::evaluatesOwnOperands()
     return m_operator && m_operator->customExecuteParams();
 }
 
-void CZANUnaryOperatorNode::includeStep()
+void CZANUnaryOperatorNode::evaluateIncluding()
 {
     requireOperands(m_operator, m_param, m_param);
     static_cast<IZANUnaryOperator*>(m_operator)->executeIncludeParams(m_param, dataObj());
 }
 
-void CZANUnaryOperatorNode::excludeStep()
+void CZANUnaryOperatorNode::evaluateExcluding()
 {
     requireOperands(m_operator, m_param, m_param);
     static_cast<IZANUnaryOperator*>(m_operator)->executeExcludeParams(m_param, dataObj());

@@ -20,9 +20,9 @@ public:
     // True when the bound operator evaluates its own operands (logical And and Or).
     virtual bool evaluatesOwnOperands() = 0;
     // The operator's executeIncludeParams with the operands not yet evaluated.
-    virtual void includeStep() = 0;
+    virtual void evaluateIncluding() = 0;
     // The operator's executeExcludeParams with the operands already evaluated.
-    virtual void excludeStep() = 0;
+    virtual void evaluateExcluding() = 0;
 
     // setLeftChild and setRightChild for a node of the engine's own, which needs no lookup of
     // the node behind its interface; a side the node does not have ignores the node as they do.
@@ -69,8 +69,8 @@ public:
     bool isLogicalAndOp() override;
     bool isLogicalOrOp() override;
     bool evaluatesOwnOperands() override;
-    void includeStep() override;
-    void excludeStep() override;
+    void evaluateIncluding() override;
+    void evaluateExcluding() override;
 
     CZANCustomBinaryOperator* operatorObj() const { return m_operator; }
     CZANFunctionBase* functionBaseObj() const override { return m_operator; }
@@ -109,8 +109,8 @@ public:
     KoResult _QueryInterface(const GUID& iid, void** out) override;
 
     bool evaluatesOwnOperands() override;
-    void includeStep() override;
-    void excludeStep() override;
+    void evaluateIncluding() override;
+    void evaluateExcluding() override;
     void attachLeft(CZANCustomNode*, bool) override {}
     void attachRight(CZANCustomNode*, bool) override {}
 

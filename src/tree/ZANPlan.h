@@ -1,5 +1,5 @@
 // The compiled evaluation of a bound tree: the tree flattened once into a linear program whose
-// steps call the overloads' typed bodies on the nodes' own value objects. It leaves every
+// instructions call the overloads' typed bodies on the nodes' own value objects. It leaves every
 // observable as the tree walk leaves it: the values and flags of every node, the host calls
 // in their order, the errors and the node recorded as raising.
 //
@@ -25,7 +25,7 @@
 
 class ZANVarValueSource;
 
-// Raised by ZANPlan::run when a step that called the host finds that the host edited the
+// Raised by ZANPlan::run when an instruction that called the host finds that the host edited the
 // plan's tree, or dropped the plan: the rest of the plan may name nodes that are gone, so the
 // evaluation starts again on the walk.
 struct ZANPlanStale {};
@@ -54,7 +54,7 @@ public:
     void run()
     {
         // A kernel alone writes the root's value last, flags and all: the root is marked valid
-        // only when the steps take over.
+        // only when the instructions take over.
         if (m_kernelAlone) {
             runKernelAlone();
             return;
@@ -63,10 +63,10 @@ public:
         if (m_hostFree)
             runWhole();
         else
-            runSteps<ZANEditWatch>(0);
+            runInstructions<ZANEditWatch>(0);
     }
 
-    int stepCount() const { return int(m_steps.size()); }
+    int instructionCount() const { return int(m_instructions.size()); }
 
     // Whether an evaluation calls nothing of the host's (so cannot see the plan dropped).
     bool hostFree() const { return m_hostFree; }
@@ -79,7 +79,7 @@ private:
     ZANPlan() = default;
     class Compiler;
     class Fusion;
-    // Kernel fusion (ZANPlanFusion.cpp): runs of steps that compute from doubles alone fused
+    // Kernel fusion (ZANPlanFusion.cpp): runs of instructions that compute from doubles alone fused
     // into kernels.
     void fuse();
     // Gives back the room the tables' growth left.
@@ -95,14 +95,14 @@ private:
         }
     }
 
-    // Whether every step runs the engine's own code on its own nodes and value classes.
+    // Whether every instruction runs the engine's own code on its own nodes and value classes.
     bool callsNoHost() const;
 
-    // The interpreters (ZANPlanRun.cpp). runSteps runs the steps from one on; a kernel step
-    // runs its kernel, which answers the step to go on from (raising: the step of the
-    // variable asked when a host call in it raises).
+    // The interpreters (ZANPlanRun.cpp). runInstructions runs the instructions from one on; a
+    // kernel instruction runs its kernel, which answers the instruction to go on from (raising: the
+    // instruction of the variable asked when a host call in it raises).
     template <class Watch>
-    void runSteps(int32_t from);
+    void runInstructions(int32_t from);
     // A plan that calls nothing of the host's: no edit to watch for.
     void runWhole();
     // The same for a plan that is one kernel.
@@ -125,7 +125,7 @@ private:
     }
     void checkEdits(ZANNoWatch&) const {}
 
-    std::vector<zan_plan::Step> m_steps;
+    std::vector<zan_plan::Instruction> m_instructions;
     std::vector<ZANPlanCall> m_calls;
     std::vector<zan_plan::Frame> m_frames;
     std::vector<zan_plan::Logic> m_logic;

@@ -1,6 +1,6 @@
-// The instruction set of the compiled evaluation (ZANPlan): the steps a plan is a vector of,
-// the kernels that fuse runs of steps into register code, and the state a run keeps for the
-// steps that need it. The compiler (ZANPlanCompiler.cpp) writes steps in the order the
+// The instruction set of the compiled evaluation (ZANPlan): the instructions a plan is a vector of,
+// the kernels that fuse runs of instructions into register code, and the state a run keeps for the
+// instructions that need it. The compiler (ZANPlanCompiler.cpp) writes instructions in the order the
 // evaluation walk takes the nodes, kernel fusion (ZANPlanFusion.cpp) puts kernels in front of
 // runs of them, and the interpreters (ZANPlanRun.cpp) run both.
 //
@@ -21,28 +21,28 @@ class CZANVarNode;
 
 namespace zan_plan {
 
-// What a step does. A step stands for one node (Step::node), whose value object is
-// Step::value unless said otherwise.
-enum StepKind : uint8_t {
+// What an instruction does. An instruction stands for one node (Instruction::node), whose value
+// object is Instruction::value unless said otherwise.
+enum Opcode : uint8_t {
     // An operator whose row has a typed body: the body's plan form on the operands' values
     // (index.call: its ZANPlanCall).
     kTyped,
-    // The same after reading operands that are variables bound to host doubles: the steps of
+    // The same after reading operands that are variables bound to host doubles: the instructions of
     // those variables, which came right before, are folded in (the same effects in the same
     // order); code.loads says which operands.
     kTypedLoading,
-    // The operator node's exclude step over its evaluated operands, as the walk takes it.
+    // The operator node's evaluateExcluding over its evaluated operands, as the walk takes it.
     kOperator,
-    // An operator that evaluates its own operands, reached inside a walk: its include step.
+    // An operator that evaluates its own operands, reached inside a walk: its evaluateIncluding.
     kOwnOperator,
-    // The node's own evaluate: a function call, a leaf of a foreign kind, or a root that
+    // The node's own evaluate: a function call, a leaf of a foreign class, or a root that
     // evaluates its operands itself.
     kEvaluate,
     // A variable node asking the host; code.read is its value's read code (never zrcVirtual).
-    // Float, the commonest, has a step of its own.
+    // Float, the commonest, has an instruction of its own.
     kVarAsk,
     kVarAskFloat,
-    // A variable bound to host storage (Step::storage), read into the engine's own class of
+    // A variable bound to host storage (Instruction::storage), read into the engine's own class of
     // the storage's type.
     kVarDouble,
     kVarInt64,
@@ -52,64 +52,65 @@ enum StepKind : uint8_t {
     kVarUtf8,
     // A variable bound to host storage of the source code.source, through the value's setters.
     kVarStored,
-    // One And or Or (index.logic: its Logic): before its operands, after the left one (which may settle the result and jump past the right one,
-    // to Step::jump), after the right one. Each link of a chain of one operator is one such
-    // And or Or.
+    // One And or Or (index.logic: its Logic): before its operands, after the left one (which may
+    // settle the result and jump past the right one, to Instruction::jump), after the right one.
+    // Each link of a chain of one operator is one such And or Or.
     kLogicBegin,
     kLogicLeft,
     kLogicRight,
-    // A run of the steps after it fused (index.kernel: its Kernel); see Kernel.
+    // A run of the instructions after it fused (index.kernel: its Kernel); see Kernel.
     kKernel,
-    // A function call whose overload has a typed body (index.state: its CallState): before
-    // its parameters (where a run of it starts again); after each parameter (index.param, value its value; an invalid one makes
-    // the result invalid and jumps to Step::jump, past the body); then the body (a null
-    // parameter with ANSI nulls makes the result null).
+    // A function call whose overload has a typed body (index.state: its CallState): before its
+    // parameters (where a run of it starts again); after each parameter (index.param, value its
+    // value; an invalid one makes the result invalid and jumps to Instruction::jump, past the
+    // body); then the body (a null parameter with ANSI nulls makes the result null).
     kCallBegin,
     kCallParam,
     kCallBody,
 };
 
-// Which operands of a kTypedLoading step are read from host doubles before its body.
-enum StepLoads : uint8_t {
+// Which operands of a kTypedLoading instruction are read from host doubles before its body.
+enum InstructionLoads : uint8_t {
     loadsLeft = 1,
     loadsRight = 2,
 };
 
-// The byte of a step that says more about what it reads, by kind.
-union StepCode {
-    uint8_t read;    // variable steps asking the host, kCallParam: a ZANReadCode
+// The byte of an instruction that says more about what it reads, by opcode.
+union InstructionCode {
+    uint8_t read;    // variable instructions asking the host, kCallParam: a ZANReadCode
     uint8_t source;  // kVarStored: the ZANVariableSource of the storage
-    uint8_t loads;   // kTypedLoading: StepLoads
+    uint8_t loads;   // kTypedLoading: InstructionLoads
 };
 
-// The index of what a step runs with in the plan's tables, by kind.
-union StepIndex {
+// The index of what an instruction runs with in the plan's tables, by opcode.
+union InstructionIndex {
     int32_t call;   // kTyped, kTypedLoading: m_calls
-    int32_t logic;  // logic steps: m_logic
-    int32_t state;  // call steps but kCallParam: m_callStates
+    int32_t logic;  // logic instructions: m_logic
+    int32_t state;  // call instructions but kCallParam: m_callStates
     int32_t param;  // kCallParam: the parameter's index
     int32_t kernel; // kKernel: m_kernels
 };
 
-struct Step {
-    StepKind kind;
-    // Whether the walk would record the node as raising when this step raises.
+struct Instruction {
+    Opcode opcode;
+    // Whether the walk would record the node as raising when this instruction raises.
     bool records;
-    StepCode code;
-    StepIndex index;
+    InstructionCode code;
+    InstructionIndex index;
     // The innermost enclosing frame in m_frames, or -1.
     int32_t frame;
-    // Logic and parameter steps: where a settled result goes on; kKernel: the step after its run.
+    // Logic and parameter instructions: where a settled result goes on; kKernel: the instruction
+    // after its run.
     int32_t jump;
     CZANCustomNode* node;
     CZANCustomData* value;
     union {
-        ZANPlanBody body;    // typed and call-body steps
+        ZANPlanBody body;    // typed and call-body instructions
         const void* storage; // variables bound to host storage
     };
 };
 
-// A node whose evaluation encloses steps: when one of them raises, the node is recorded as
+// A node whose evaluation encloses instructions: when one of them raises, the node is recorded as
 // raising (unless an inner one is) and marked invalid, as its own evaluation would.
 struct Frame {
     CZANCustomNode* node;
@@ -140,21 +141,21 @@ struct CallState {
     int32_t call; // its body's call in m_calls
 };
 
-// A run of steps that compute doubles and Booleans from doubles alone (variables bound to
-// host doubles or asked of the host, operators and function calls whose bodies are functions
-// of doubles), fused: the values are computed in registers and stored into the nodes' values
-// in the steps' order, so a host asked on the way sees what the steps would have left. The
-// steps themselves follow the kernel's step: when a value read from outside the run is not a
-// plain value (null, invalid or unassigned), or a host answers with one, the evaluation goes
-// on through the steps from there, and when a body raises, from that body's step, which
-// raises again as it would have.
+// A run of instructions that compute doubles and Booleans from doubles alone (variables bound to
+// host doubles or asked of the host, operators and function calls whose bodies are functions of
+// doubles), fused: the values are computed in registers and stored into the nodes' values in the
+// instructions' order, so a host asked on the way sees what the instructions would have left. The
+// instructions themselves follow the kernel's instruction: when a value read from outside the run
+// is not a plain value (null, invalid or unassigned), or a host answers with one, the evaluation
+// goes on through the instructions from there, and when a body raises, from that body's
+// instruction, which raises again as it would have.
 struct Kernel {
     int32_t firstOp;
     int32_t endOp;
     int32_t firstInput;
     int32_t endInput;
-    int32_t first; // the run's first step
-    int32_t next;  // the step after the run
+    int32_t first; // the run's first instruction
+    int32_t next;  // the instruction after the run
     // Whether the run asks the host: outside values are then read when used, since an answer
     // may change them; else all are read first.
     bool asks;
@@ -177,7 +178,7 @@ enum KernelForm : uint8_t {
 };
 
 // A kernel op's form and which of its operands it first reads from host doubles (storing
-// them into those variables' values, as the variables' steps would), packed in one byte for
+// them into those variables' values, as the variables' instructions would), packed in one byte for
 // the interpreter's dispatch.
 struct KernelCode {
     static constexpr uint8_t loadLeft = 8;
@@ -201,10 +202,10 @@ struct KernelOp {
     int32_t result; // its register
     int32_t left;   // the operands' registers
     int32_t right;  // truthLeft: the op after the And or Or
-    // The step it stands for: the run goes on from there when an outside operand is not plain
-    // or its body raises (inside function calls and Ands and Ors, from the outermost one's
-    // first step).
-    int32_t step;
+    // The instruction it stands for: the run goes on from there when an outside operand is not
+    // plain or its body raises (inside function calls and Ands and Ors, from the outermost one's
+    // first instruction).
+    int32_t instruction;
     // Its operands read from host doubles first: their KernelLoads from loads (left first).
     int32_t loads;
     CZANCustomData* value; // a Float value (a Boolean one for a test)
@@ -218,7 +219,7 @@ struct KernelOp {
 };
 
 // An operand a kernel op reads from a host double, storing it into the variable's value first
-// (as the variable's step would).
+// (as the variable's instruction would).
 struct KernelLoad {
     const double* host;
     CZANCustomData* variable;

@@ -14,7 +14,7 @@ using namespace zan_plan;
 
 // Flattens the tree in the order the evaluation walk takes it: operands before the operator,
 // left before right. A node whose evaluation is its own business (a function call, an And or
-// Or chain, a foreign leaf) is one step, its subtree left to it; a single And or Or becomes
+// Or chain, a foreign leaf) is one instruction, its subtree left to it; a single And or Or becomes
 // jumps around its operands.
 //
 // A node is reached in one of two ways, which decide what an error records and marks: by the
@@ -25,11 +25,11 @@ public:
     Compiler(ZANPlan& plan, ZANVarValueSource* source, size_t nodes)
         : m_plan(plan), m_source(source), m_rows(plan.m_stamp)
     {
-        // Room for a short expression's plan, or about a node's step for each node of a
+        // Room for a short expression's plan, or about a node's instruction for each node of a
         // longer one (up to a bound: a long tree grows its plan as it goes), so that it is not
-        // grown step by step.
+        // grown one at a time.
         const size_t expected = std::min<size_t>(nodes, 4096);
-        m_plan.m_steps.reserve(std::max<size_t>(16, expected + 2));
+        m_plan.m_instructions.reserve(std::max<size_t>(16, expected + 2));
         m_plan.m_calls.reserve(std::max<size_t>(8, expected / 2 + 1));
         m_plan.m_frames.reserve(8);
         m_open.reserve(8);
@@ -59,16 +59,16 @@ public:
                 open = {walked, reach == byEvaluate ? pushFrame(node, false, true) : -1, -1, -1};
             } else if (const ZANRow* row = nullptr; CZANFunctionBase* function = logicOf(op, row)) {
                 note = logic;
-                // The operator's step raises for anything its operands raise: the walk that
+                // The operator's evaluation raises for anything its operands raise: the walk that
                 // reached it records it, and it is marked invalid when it started that walk.
                 // A further link of a chain of one operator is not evaluated by itself: the
                 // chain's first operator evaluates the terms, leaves each link it reached
                 // invalid and records only itself.
                 const bool link = isLink(node);
                 open = {logic, link ? pushFrame(node, false, true) : pushFrame(node, true, reach == byEvaluate),
-                        int32_t(m_plan.m_steps.size()), -1};
+                        int32_t(m_plan.m_instructions.size()), -1};
                 open.link = chainLink(static_cast<CZANBinaryOperatorNode*>(op)->rightChildObj(), function);
-                Step& begin = add(kLogicBegin, node, false);
+                Instruction& begin = add(kLogicBegin, node, false);
                 begin.index.logic = int32_t(m_plan.m_logic.size());
                 const bool decisive = row->body.shortCircuit == 2;
                 CZANCustomData* left = node->leftChildObj()->dataObj();
@@ -82,8 +82,8 @@ public:
                 note = call;
                 // A function call marks its value invalid when anything in it raises; the walk
                 // that reached it records it.
-                open = {call, pushFrame(node, reach == byWalk, true), int32_t(m_plan.m_steps.size()), -1};
-                Step& begin = add(kCallBegin, node, false);
+                open = {call, pushFrame(node, reach == byWalk, true), int32_t(m_plan.m_instructions.size()), -1};
+                Instruction& begin = add(kCallBegin, node, false);
                 begin.index.state = int32_t(m_plan.m_callStates.size());
                 CZANCustomFunction* overload = function->functionObj();
                 const int count = function->paramCount();
@@ -105,8 +105,8 @@ public:
         }
         if (note == logic && index == 1) {
             Open& open = m_open.back();
-            open.left = int32_t(m_plan.m_steps.size());
-            add(kLogicLeft, frame.node, false).index.logic = m_plan.m_steps[size_t(open.begin)].index.logic;
+            open.left = int32_t(m_plan.m_instructions.size());
+            add(kLogicLeft, frame.node, false).index.logic = m_plan.m_instructions[size_t(open.begin)].index.logic;
         }
     }
 
@@ -121,8 +121,8 @@ public:
         }
         if (note == logic) {
             const Open& open = m_open.back();
-            add(kLogicRight, node, false).index.logic = m_plan.m_steps[size_t(open.begin)].index.logic;
-            m_plan.m_steps[size_t(open.left)].jump = int32_t(m_plan.m_steps.size());
+            add(kLogicRight, node, false).index.logic = m_plan.m_instructions[size_t(open.begin)].index.logic;
+            m_plan.m_instructions[size_t(open.left)].jump = int32_t(m_plan.m_instructions.size());
             close();
             return;
         }
@@ -152,9 +152,9 @@ private:
     struct Open {
         int note;
         int32_t frame;
-        int32_t begin; // logic: the index of its begin step
-        int32_t left;  // logic: the index of its step after the left operand
-        std::vector<int32_t> params = {}; // call: the indexes of its parameter steps
+        int32_t begin; // logic: the index of its begin instruction
+        int32_t left;  // logic: the index of its instruction after the left operand
+        std::vector<int32_t> params = {}; // call: the indexes of its parameter instructions
         // logic: its right operand when that is the next link of its chain, else null.
         CZANCustomNode* link = nullptr;
     };
@@ -173,20 +173,20 @@ private:
         m_open.pop_back();
     }
 
-    Step& add(StepKind kind, CZANCustomNode* node, bool records)
+    Instruction& add(Opcode opcode, CZANCustomNode* node, bool records)
     {
-        Step step{};
-        step.kind = kind;
-        step.records = records;
-        step.frame = m_frame;
-        step.jump = -1;
-        step.node = node;
-        step.value = node->dataObj();
-        m_plan.m_steps.push_back(step);
-        return m_plan.m_steps.back();
+        Instruction instruction{};
+        instruction.opcode = opcode;
+        instruction.records = records;
+        instruction.frame = m_frame;
+        instruction.jump = -1;
+        instruction.node = node;
+        instruction.value = node->dataObj();
+        m_plan.m_instructions.push_back(instruction);
+        return m_plan.m_instructions.back();
     }
 
-    // Whether the plan takes the call's steps itself: an overload with a typed body, as many
+    // Whether the plan takes the call's instructions itself: an overload with a typed body, as many
     // parameters as the body reads, every one there with its value.
     bool typedCall(CZANFuncNode* function)
     {
@@ -207,17 +207,17 @@ private:
 
     void addCallParam(CZANCustomNode* node, int index)
     {
-        Step& step = add(kCallParam, node, false);
-        step.index.param = index;
-        step.value = static_cast<CZANFuncNode*>(node->funcNodeObj())->paramsObj()->itemObjs(index)->dataObj();
-        step.code.read = zanReadCodeOf(step.value);
-        m_open.back().params.push_back(int32_t(m_plan.m_steps.size() - 1));
+        Instruction& instruction = add(kCallParam, node, false);
+        instruction.index.param = index;
+        instruction.value = static_cast<CZANFuncNode*>(node->funcNodeObj())->paramsObj()->itemObjs(index)->dataObj();
+        instruction.code.read = zanReadCodeOf(instruction.value);
+        m_open.back().params.push_back(int32_t(m_plan.m_instructions.size() - 1));
     }
 
     void addCallBody(CZANFuncNode* function)
     {
         const Open& open = m_open.back();
-        const int32_t state = m_plan.m_steps[size_t(open.begin)].index.state;
+        const int32_t state = m_plan.m_instructions[size_t(open.begin)].index.state;
         const ZANRow* row = typedRow(function->functionObj());
         CZANCustomNode* params[zanMaxParams] = {};
         const int count = function->paramCount();
@@ -227,12 +227,12 @@ private:
         const ZANPlanCall call = makeCall(*row, function->functionObj(), params, count, function, direct);
         m_plan.m_callStates[size_t(state)].call = int32_t(m_plan.m_calls.size());
         m_plan.m_calls.push_back(call);
-        Step& step = add(kCallBody, function, false);
-        step.index.state = state;
-        step.body = direct ? row->body.planDirect : row->body.plan;
-        const int32_t after = int32_t(m_plan.m_steps.size());
+        Instruction& instruction = add(kCallBody, function, false);
+        instruction.index.state = state;
+        instruction.body = direct ? row->body.planDirect : row->body.plan;
+        const int32_t after = int32_t(m_plan.m_instructions.size());
         for (int32_t index : open.params)
-            m_plan.m_steps[size_t(index)].jump = after;
+            m_plan.m_instructions[size_t(index)].jump = after;
     }
 
     // The call of row's typed body on the values of operands, writing the value of node;
@@ -284,8 +284,8 @@ private:
     // Whether node is the next link of the chain whose operator is being compiled.
     bool isLink(CZANCustomNode* node) const { return !m_open.empty() && m_open.back().link == node; }
 
-    // node as the next link of a chain of function, as the chain's step takes it: a binary
-    // operator node bound to the same object with both operands; else null. A node of a
+    // node as the next link of a chain of function, as the chain's own evaluation takes it: a
+    // binary operator node bound to the same object with both operands; else null. A node of a
     // host's class is no link (chainLinkable has refused the chain).
     static CZANCustomNode* chainLink(CZANCustomNode* node, CZANFunctionBase* function)
     {
@@ -305,7 +305,7 @@ private:
 
     // The overload of an And or Or node that the plan takes as jumps, else null. A chain of
     // one operator (X And Y And Z, grouped to the right) is taken as the same operators
-    // nested, which leave every value as the chain's step does: the first one checks that
+    // nested, which leave every value as the chain's own evaluation does: the first one checks that
     // every link of the chain can be taken so, each further link is then taken as it comes.
     CZANFunctionBase* logicOf(CZANOperatorNode* op, const ZANRow*& row)
     {
@@ -323,7 +323,7 @@ private:
     }
 
     // Whether every link of the chain that binary starts can be taken as jumps. A node of a
-    // host's class that may be a link leaves the chain to its step.
+    // host's class that may be a link leaves the chain to its own evaluation.
     static bool chainLinkable(CZANBinaryOperatorNode* binary, CZANFunctionBase* function)
     {
         for (CZANCustomNode* right = binary->rightChildObj(); right;) {
@@ -365,25 +365,25 @@ private:
         }
         bool direct = false;
         ZANPlanCall call = makeCall(*row, function, operands, count, op, direct);
-        // Operand variables read from host doubles whose steps are the last ones: their reads
-        // move into this step.
+        // Operand variables read from host doubles whose instructions are the last ones: their
+        // reads move into this instruction.
         uint8_t loads = 0;
-        size_t end = m_plan.m_steps.size();
+        size_t end = m_plan.m_instructions.size();
         for (int i = count - 1; i >= 0; --i) {
             if (end == 0)
                 break;
-            const Step& last = m_plan.m_steps[end - 1];
-            if (last.kind != kVarDouble || last.node != operands[i])
+            const Instruction& last = m_plan.m_instructions[end - 1];
+            if (last.opcode != kVarDouble || last.node != operands[i])
                 break;
             call.loads[i] = static_cast<const double*>(last.storage);
             loads |= uint8_t(1u << i);
             --end;
         }
-        m_plan.m_steps.resize(end);
-        Step& step = add(loads ? kTypedLoading : kTyped, op, true);
-        step.body = direct ? row->body.planDirect : row->body.plan;
-        step.index.call = int32_t(m_plan.m_calls.size());
-        step.code.loads = loads;
+        m_plan.m_instructions.resize(end);
+        Instruction& instruction = add(loads ? kTypedLoading : kTyped, op, true);
+        instruction.body = direct ? row->body.planDirect : row->body.plan;
+        instruction.index.call = int32_t(m_plan.m_calls.size());
+        instruction.code.loads = loads;
         m_plan.m_calls.push_back(call);
     }
 
@@ -398,35 +398,35 @@ private:
         if (ZANPlanVariables* variables = m_plan.m_stamp.variables) {
             const ZANBoundStorage variable = variables->storageOf(node);
             if (variable.storage && variable.source != ZANVariableSource::Value) {
-                StepKind kind = kVarStored;
+                Opcode opcode = kVarStored;
                 switch (variable.source) {
                 case ZANVariableSource::Double:
-                    kind = code == zrcFloat ? kVarDouble : kVarStored;
+                    opcode = code == zrcFloat ? kVarDouble : kVarStored;
                     break;
                 case ZANVariableSource::Int64:
-                    kind = code == zrcInt64 ? kVarInt64 : kVarStored;
+                    opcode = code == zrcInt64 ? kVarInt64 : kVarStored;
                     break;
                 case ZANVariableSource::Int32:
-                    kind = code == zrcInteger ? kVarInt32 : kVarStored;
+                    opcode = code == zrcInteger ? kVarInt32 : kVarStored;
                     break;
                 case ZANVariableSource::Boolean:
-                    kind = code == zrcBoolean ? kVarBoolean : kVarStored;
+                    opcode = code == zrcBoolean ? kVarBoolean : kVarStored;
                     break;
                 case ZANVariableSource::String:
-                    kind = code == zrcString ? kVarString : kVarStored;
+                    opcode = code == zrcString ? kVarString : kVarStored;
                     break;
                 case ZANVariableSource::Utf8:
-                    kind = code == zrcString ? kVarUtf8 : kVarStored;
+                    opcode = code == zrcString ? kVarUtf8 : kVarStored;
                     break;
                 default:
                     break;
                 }
-                Step& step = add(kind, node, records);
-                if (kind == kVarStored)
-                    step.code.source = uint8_t(variable.source);
+                Instruction& instruction = add(opcode, node, records);
+                if (opcode == kVarStored)
+                    instruction.code.source = uint8_t(variable.source);
                 else
-                    step.code.read = code;
-                step.storage = variable.storage;
+                    instruction.code.read = code;
+                instruction.storage = variable.storage;
                 return true;
             }
         }
@@ -457,7 +457,7 @@ void fitted(std::vector<T>& table)
 
 void ZANPlan::fit()
 {
-    fitted(m_steps);
+    fitted(m_instructions);
     fitted(m_calls);
     fitted(m_frames);
     fitted(m_logic);
@@ -494,17 +494,17 @@ std::unique_ptr<ZANPlan> ZANPlan::compile(CZANCustomNode* root, ZANVarValueSourc
     plan->fuse();
     plan->fit();
     plan->m_hostFree = plan->callsNoHost();
-    plan->m_kernelAlone = plan->m_hostFree && plan->m_steps.front().kind == kKernel && plan->m_kernels.size() == 1
-                          && plan->m_kernels.front().next == plan->stepCount();
+    plan->m_kernelAlone = plan->m_hostFree && plan->m_instructions.front().opcode == kKernel
+                          && plan->m_kernels.size() == 1 && plan->m_kernels.front().next == plan->instructionCount();
     return plan;
 }
 
-// Whether every step runs the engine's own code on its own nodes and value classes: builtin
+// Whether every instruction runs the engine's own code on its own nodes and value classes: builtin
 // bodies, variables bound to host storage, jumps. Then no host call can edit a tree or drop
 // the plan while it runs.
 bool ZANPlan::callsNoHost() const
 {
-    if (m_steps.empty() || (m_rootValue && m_rootCode == zrcVirtual))
+    if (m_instructions.empty() || (m_rootValue && m_rootCode == zrcVirtual))
         return false;
     const auto ownCall = [](const ZANPlanCall& call) {
         if (call.resultCode == zrcVirtual)
@@ -515,8 +515,8 @@ bool ZANPlan::callsNoHost() const
         }
         return true;
     };
-    for (const Step& step : m_steps) {
-        switch (step.kind) {
+    for (const Instruction& instruction : m_instructions) {
+        switch (instruction.opcode) {
         case kKernel:
         case kVarDouble:
         case kVarInt64:
@@ -528,21 +528,21 @@ bool ZANPlan::callsNoHost() const
             break;
         case kTyped:
         case kTypedLoading:
-            if (!ownCall(m_calls[size_t(step.index.call)]))
+            if (!ownCall(m_calls[size_t(instruction.index.call)]))
                 return false;
             break;
         case kCallParam:
-            if (step.code.read == zrcVirtual)
+            if (instruction.code.read == zrcVirtual)
                 return false;
             break;
         case kCallBody:
-            if (!ownCall(m_calls[size_t(m_callStates[size_t(step.index.state)].call)]))
+            if (!ownCall(m_calls[size_t(m_callStates[size_t(instruction.index.state)].call)]))
                 return false;
             break;
         case kLogicBegin:
         case kLogicLeft:
         case kLogicRight: {
-            const Logic& logic = m_logic[size_t(step.index.logic)];
+            const Logic& logic = m_logic[size_t(instruction.index.logic)];
             if (logic.leftCode == zrcVirtual || logic.rightCode == zrcVirtual || logic.resultCode == zrcVirtual)
                 return false;
             break;

@@ -51,5 +51,5 @@ private:
     uint64_t m_seen; // the state at the last look
 };
 
-// The watch of a plan whose steps call nothing of the host's: nothing to see.
+// The watch of a plan whose instructions call nothing of the host's: nothing to see.
 struct ZANNoWatch {};

@@ -1,7 +1,7 @@
-// Kernel fusion: after compiling, runs of steps that compute from doubles alone become kernels
-// (see zan_plan::Kernel). Three passes: which steps a kernel can take (markFusible), the
-// kernels built over the runs of such steps and put in front of them (buildKernels), and the
-// jumps of the steps moved to their new places (relinkJumps).
+// Kernel fusion: after compiling, runs of instructions that compute from doubles alone become
+// kernels (see zan_plan::Kernel). Three passes: which instructions a kernel can take (markFusible),
+// the kernels built over the runs of such instructions and put in front of them (buildKernels), and
+// the jumps of the instructions moved to their new places (relinkJumps).
 #include "ZANPlan.h"
 
 #include "ZANConstNode.h"
@@ -57,14 +57,14 @@ DoubleForm doubleForm(const ZANPlanCall& call, int count)
     return form;
 }
 
-// The computations from which a run that asks the host is fused: below, its steps cost less.
+// The computations from which a run that asks the host is fused: below, its instructions cost less.
 constexpr int longAskingRun = 16;
 
 } // namespace
 
 class ZANPlan::Fusion {
 public:
-    explicit Fusion(ZANPlan& plan) : m_plan(plan), m_count(plan.m_steps.size()) {}
+    explicit Fusion(ZANPlan& plan) : m_plan(plan), m_count(plan.m_instructions.size()) {}
 
     void run()
     {
@@ -74,8 +74,8 @@ public:
     }
 
 private:
-    // Pass 1: which steps a kernel can take (m_fits): variables bound to host doubles or asked
-    // of the host for a Float, operators with bodies of doubles, and whole function calls and
+    // Pass 1: which instructions a kernel can take (m_fits): variables bound to host doubles or
+    // asked of the host for a Float, operators with bodies of doubles, and whole function calls and
     // Ands and Ors whose every part fits (an And or Or over truths computed in the run).
     void markFusible()
     {
@@ -85,12 +85,12 @@ private:
             std::vector<size_t> params;
         };
         std::vector<Group> open;
-        size_t spoiled = 0; // the open groups below this depth hold a step that does not fit
+        size_t spoiled = 0; // the open groups below this depth hold an instruction that does not fit
         const auto reject = [&](size_t i) {
             m_fits[i] = 0;
             spoiled = open.size();
         };
-        // The last step i of the innermost open call or And/Or: the group fits whole when
+        // The last instruction i of the innermost open call or And/Or: the group fits whole when
         // nothing in it spoiled it and its own computation fits, or not at all.
         const auto close = [&](size_t i, bool computes) {
             const Group group = std::move(open.back());
@@ -106,20 +106,20 @@ private:
                 reject(i);
         };
         for (size_t i = 0; i < m_count; ++i) {
-            const Step& step = m_plan.m_steps[i];
-            switch (step.kind) {
+            const Instruction& instruction = m_plan.m_instructions[i];
+            switch (instruction.opcode) {
             case kVarDouble:
                 m_fits[i] = 1;
                 break;
             case kVarAskFloat:
-                // A call around a host question is not fused: going on from its first step
+                // A call around a host question is not fused: going on from its first instruction
                 // would ask the host again.
                 m_fits[i] = 1;
                 spoiled = open.size();
                 break;
             case kTyped:
             case kTypedLoading: {
-                const ZANPlanCall& call = m_plan.m_calls[size_t(step.index.call)];
+                const ZANPlanCall& call = m_plan.m_calls[size_t(instruction.index.call)];
                 if (doubleForm(call, operandCount(call)).fits)
                     m_fits[i] = 1;
                 else
@@ -135,12 +135,12 @@ private:
                 break;
             case kLogicLeft:
             case kLogicRight: {
-                // An And or Or whose operands are truths computed in the run, each by the step
-                // right before.
-                const Logic& logic = m_plan.m_logic[size_t(step.index.logic)];
-                const bool left = step.kind == kLogicLeft;
+                // An And or Or whose operands are truths computed in the run, each by the
+                // instruction right before.
+                const Logic& logic = m_plan.m_logic[size_t(instruction.index.logic)];
+                const bool left = instruction.opcode == kLogicLeft;
                 const bool computed = i > 0 && m_fits[i - 1]
-                                      && computesTruth(m_plan.m_steps[i - 1], left ? logic.left : logic.right);
+                                      && computesTruth(m_plan.m_instructions[i - 1], left ? logic.left : logic.right);
                 if (!computed)
                     spoiled = open.size();
                 if (left)
@@ -150,7 +150,7 @@ private:
                 break;
             }
             case kCallBody: {
-                const CallState& state = m_plan.m_callStates[size_t(step.index.state)];
+                const CallState& state = m_plan.m_callStates[size_t(instruction.index.state)];
                 close(i, doubleForm(m_plan.m_calls[size_t(state.call)], state.count).fits);
                 break;
             }
@@ -161,23 +161,24 @@ private:
         }
     }
 
-    // Whether step computes value as a truth a kernel holds: a test, or an And or Or.
-    bool computesTruth(const Step& step, const CZANCustomData* value) const
+    // Whether instruction computes value as a truth a kernel holds: a test, or an And or Or.
+    bool computesTruth(const Instruction& instruction, const CZANCustomData* value) const
     {
-        if (step.kind == kLogicRight)
-            return step.value == value;
-        if (step.kind != kTyped && step.kind != kTypedLoading)
+        if (instruction.opcode == kLogicRight)
+            return instruction.value == value;
+        if (instruction.opcode != kTyped && instruction.opcode != kTypedLoading)
             return false;
-        const ZANPlanCall& call = m_plan.m_calls[size_t(step.index.call)];
+        const ZANPlanCall& call = m_plan.m_calls[size_t(instruction.index.call)];
         return call.result == value && call.body && testOf(call);
     }
 
-    // Pass 2: each longest run of fitting steps with at least one computation worth a kernel
-    // becomes a kernel step followed by the run's own steps; the others are kept as they are.
+    // Pass 2: each longest run of fitting instructions with at least one computation worth a kernel
+    // becomes a kernel instruction followed by the run's own instructions; the others are kept as
+    // they are.
     void buildKernels()
     {
-        m_steps.reserve(m_count);
-        // At most an op for each step; room for a short expression's at once.
+        m_instructions.reserve(m_count);
+        // At most an op for each instruction; room for a short expression's at once.
         m_plan.m_kernelOps.reserve(std::min<size_t>(m_count, 64));
         m_plan.m_kernelInputs.reserve(8);
         m_moved.assign(m_count + 1, 0);
@@ -188,7 +189,8 @@ private:
         for (size_t i = 0; i < m_count;) {
             const size_t end = scanRun(i);
             if (!worthFusing() || m_shared) {
-                // Nothing fused: what was noted for the run is dropped, its steps kept as they are.
+                // Nothing fused: what was noted for the run is dropped, its instructions kept as
+                // they are.
                 m_plan.m_kernelOps.resize(size_t(m_firstOp));
                 m_plan.m_kernelInputs.resize(size_t(m_firstInput));
                 m_plan.m_kernelLoads.resize(size_t(m_firstLoad));
@@ -198,16 +200,16 @@ private:
                 continue;
             }
             addKernel(i, end);
-            // The run's first step is reached through the kernel's.
+            // The run's first instruction is reached through the kernel's.
             m_moved[i] = m_kernelIndex;
-            m_steps.push_back(m_plan.m_steps[i]);
+            m_instructions.push_back(m_plan.m_instructions[i]);
             while (++i < end)
                 keep(i);
         }
     }
 
-    // The ops of the run of fitting steps from first on; answers its end. Sets m_computations,
-    // m_asks and m_shared.
+    // The ops of the run of fitting instructions from first on; answers its end. Sets
+    // m_computations, m_asks and m_shared.
     size_t scanRun(size_t first)
     {
         m_registerOf.clear();
@@ -219,24 +221,24 @@ private:
         m_firstInput = int32_t(m_plan.m_kernelInputs.size());
         m_firstLoad = int32_t(m_plan.m_kernelLoads.size());
         m_firstRegister = m_registers;
-        m_kernelIndex = int32_t(m_steps.size());
+        m_kernelIndex = int32_t(m_instructions.size());
         m_computations = 0;
         m_asks = false;
         m_shared = false;
         size_t end = first;
         for (; end < m_count && m_fits[end]; ++end) {
-            const Step& step = m_plan.m_steps[end];
-            // The step's new index: after the kernel's own step.
+            const Instruction& instruction = m_plan.m_instructions[end];
+            // The instruction's new index: after the kernel's own instruction.
             const int32_t at = m_kernelIndex + 1 + int32_t(end - first);
-            switch (step.kind) {
+            switch (instruction.opcode) {
             case kVarDouble:
             case kVarAskFloat:
-                addVariable(step, at);
+                addVariable(instruction, at);
                 break;
             case kTyped:
             case kTypedLoading: {
-                const ZANPlanCall& call = m_plan.m_calls[size_t(step.index.call)];
-                addComputation(call, operandCount(call), step.node, at);
+                const ZANPlanCall& call = m_plan.m_calls[size_t(instruction.index.call)];
+                addComputation(call, operandCount(call), instruction.node, at);
                 break;
             }
             case kCallBegin:
@@ -245,11 +247,11 @@ private:
                 break;
             case kLogicLeft:
             case kLogicRight:
-                addLogic(step);
+                addLogic(instruction);
                 break;
             case kCallBody: {
-                const CallState& state = m_plan.m_callStates[size_t(step.index.state)];
-                addComputation(m_plan.m_calls[size_t(state.call)], state.count, step.node, at);
+                const CallState& state = m_plan.m_callStates[size_t(instruction.index.state)];
+                addComputation(m_plan.m_calls[size_t(state.call)], state.count, instruction.node, at);
                 m_begins.pop_back();
                 break;
             }
@@ -264,22 +266,22 @@ private:
     // run is left as it is.
     void meet(const CZANCustomData* value) { m_shared = m_shared || !m_values.set(value, true); }
 
-    void addVariable(const Step& step, int32_t at)
+    void addVariable(const Instruction& instruction, int32_t at)
     {
         KernelOp op{};
         op.result = m_registers++;
-        op.step = at;
-        op.value = step.value;
-        if (step.kind == kVarDouble) {
+        op.instruction = at;
+        op.value = instruction.value;
+        if (instruction.opcode == kVarDouble) {
             op.code.bits = KernelCode::of(fromHost);
-            op.host = static_cast<const double*>(step.storage);
+            op.host = static_cast<const double*>(instruction.storage);
         } else {
             m_asks = true;
             op.code.bits = KernelCode::of(fromAsk);
-            op.asked = static_cast<CZANVarNode*>(step.node);
+            op.asked = static_cast<CZANVarNode*>(instruction.node);
         }
-        m_registerOf.set(step.node, op.result);
-        meet(step.value);
+        m_registerOf.set(instruction.node, op.result);
+        meet(instruction.value);
         m_plan.m_kernelOps.push_back(op);
     }
 
@@ -311,9 +313,9 @@ private:
         op.right = operands[1];
     }
 
-    // A raising body goes on from its own step, or inside function calls and Ands and Ors from
-    // the first step of the outermost one (their checks must run): what runs again computes
-    // the same values.
+    // A raising body goes on from its own instruction, or inside function calls and Ands and Ors
+    // from the first instruction of the outermost one (their checks must run): what runs again
+    // computes the same values.
     void addComputation(const ZANPlanCall& call, int arity, CZANCustomNode* node, int32_t at)
     {
         const DoubleForm form = doubleForm(call, arity);
@@ -321,7 +323,7 @@ private:
         op.code.bits = form.form;
         operandsOf(call, arity, op);
         op.result = m_registers++;
-        op.step = m_begins.empty() ? at : m_begins.front();
+        op.instruction = m_begins.empty() ? at : m_begins.front();
         op.value = call.result;
         switch (form.form) {
         case ofOne:
@@ -345,10 +347,10 @@ private:
 
     // The left operand of an And or Or (which may settle it and skip the right one's ops), or
     // its right one (which settles it otherwise).
-    void addLogic(const Step& step)
+    void addLogic(const Instruction& instruction)
     {
-        const Logic& logic = m_plan.m_logic[size_t(step.index.logic)];
-        const bool left = step.kind == kLogicLeft;
+        const Logic& logic = m_plan.m_logic[size_t(instruction.index.logic)];
+        const bool left = instruction.opcode == kLogicLeft;
         const int32_t* operand = m_truthOf.find(left ? logic.left : logic.right);
         if (!operand) {
             m_shared = true; // not as the fits said: left as it is
@@ -359,8 +361,8 @@ private:
         op.decisive = logic.decisive;
         op.left = *operand;
         op.result = m_registers++;
-        op.step = m_begins.front();
-        op.value = step.value;
+        op.instruction = m_begins.front();
+        op.value = instruction.value;
         std::vector<KernelOp>& ops = m_plan.m_kernelOps;
         if (left) {
             m_openLogic.push_back(ops.size());
@@ -371,16 +373,16 @@ private:
         ops[m_openLogic.back()].right = int32_t(ops.size());
         ops[m_openLogic.back()].result = op.result;
         m_openLogic.pop_back();
-        m_truthOf.set(step.value, op.result);
-        meet(step.value);
+        m_truthOf.set(instruction.value, op.result);
+        meet(instruction.value);
         m_begins.pop_back();
         ++m_computations;
     }
 
-    // A single computation that reads values from outside costs less as its own step, and so
+    // A single computation that reads values from outside costs less as its own instruction, and so
     // does a short run that asks the host: around host calls a kernel's ops cost about what the
-    // steps' do, and its entry comes on top. A long one pays that entry once and reads far less
-    // memory than the steps (its ops instead of the steps and their calls).
+    // instructions' do, and its entry comes on top. A long one pays that entry once and reads far
+    // less memory than the instructions (its ops instead of the instructions and their calls).
     bool worthFusing() const
     {
         if (m_asks)
@@ -391,25 +393,26 @@ private:
 
     void addKernel(size_t first, size_t end)
     {
-        Step head{};
-        head.kind = kKernel;
+        Instruction head{};
+        head.opcode = kKernel;
         head.frame = -1;
         head.index.kernel = int32_t(m_plan.m_kernels.size());
         head.jump = m_kernelIndex + 1 + int32_t(end - first);
-        head.node = m_plan.m_steps[first].node;
+        head.node = m_plan.m_instructions[first].node;
         m_plan.m_kernels.push_back({m_firstOp, int32_t(m_plan.m_kernelOps.size()), m_firstInput,
                                     int32_t(m_plan.m_kernelInputs.size()), m_kernelIndex + 1, head.jump, m_asks});
-        m_steps.push_back(head);
+        m_instructions.push_back(head);
     }
 
-    // Step i kept in the new order.
+    // Instruction i kept in the new order.
     void keep(size_t i)
     {
-        m_moved[i] = int32_t(m_steps.size());
-        m_steps.push_back(m_plan.m_steps[i]);
+        m_moved[i] = int32_t(m_instructions.size());
+        m_instructions.push_back(m_plan.m_instructions[i]);
     }
 
-    // Pass 3: the jumps of the steps made to name their new places, the new steps put in.
+    // Pass 3: the jumps of the instructions made to name their new places, the new instructions put
+    // in.
     void relinkJumps()
     {
         if (m_plan.m_kernels.empty()) {
@@ -419,25 +422,25 @@ private:
             std::vector<KernelLoad>().swap(m_plan.m_kernelLoads);
             return;
         }
-        m_moved[m_count] = int32_t(m_steps.size());
-        for (Step& step : m_steps) {
-            if (step.kind != kKernel && step.jump >= 0)
-                step.jump = m_moved[size_t(step.jump)];
+        m_moved[m_count] = int32_t(m_instructions.size());
+        for (Instruction& instruction : m_instructions) {
+            if (instruction.opcode != kKernel && instruction.jump >= 0)
+                instruction.jump = m_moved[size_t(instruction.jump)];
         }
-        m_plan.m_steps = std::move(m_steps);
+        m_plan.m_instructions = std::move(m_instructions);
         m_plan.m_registers.assign(size_t(m_registers), 0.0);
     }
 
     ZANPlan& m_plan;
     const size_t m_count;
     std::vector<uint8_t> m_fits;
-    // The steps in their new order, and the new index of each old one (a kernel's for the first
-    // step of its run), and of the end.
-    std::vector<Step> m_steps;
+    // The instructions in their new order, and the new index of each old one (a kernel's for the
+    // first instruction of its run), and of the end.
+    std::vector<Instruction> m_instructions;
     std::vector<int32_t> m_moved;
     int32_t m_registers = 0;
     int32_t m_firstRegister = 0; // m_registers when the run being scanned began
-    // The run being scanned: where its ops and inputs start and where its kernel step goes.
+    // The run being scanned: where its ops and inputs start and where its kernel instruction goes.
     int32_t m_firstOp = 0;
     int32_t m_firstInput = 0;
     int32_t m_firstLoad = 0;
@@ -449,7 +452,7 @@ private:
     ZANPointerTable<int32_t> m_truthOf;    // of its tests, Ands and Ors, by value object
     std::vector<size_t> m_openLogic;        // the truthLeft ops of the Ands and Ors open in the run
     ZANPointerTable<bool> m_values;         // the value objects read or written by the run
-    std::vector<int32_t> m_begins;          // the first steps of the calls and logic open in the run
+    std::vector<int32_t> m_begins;          // the first instructions of the calls and logic open in the run
 };
 
 void ZANPlan::fuse()

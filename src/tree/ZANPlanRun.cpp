@@ -1,6 +1,6 @@
-// The interpreters of the compiled evaluation: the steps (runSteps) and the kernels in front
-// of fused runs of them (runOps), as zan_plan describes them, and the ops of the result-only
-// form (ZANResultPlan::run).
+// The interpreters of the compiled evaluation: the instructions (runInstructions) and the kernels
+// in front of fused runs of them (runOps), as zan_plan describes them, and the ops of the
+// result-only form (ZANResultPlan::run).
 #include "ZANPlan.h"
 #include "ZANResultPlan.h"
 
@@ -9,7 +9,7 @@
 #include "functions/ZANRows.h"
 
 #include <zan/ZANException.h>
-#include <zan/ZANVariableTable.h>
+#include <zan/ZANVariableSource.h>
 #include <zan/common/KoCompare.h>
 #include <zan/common/KoI18n.h>
 
@@ -63,7 +63,7 @@ inline double storeTest(CZANCustomData* value, bool v)
     return v ? 1.0 : 0.0;
 }
 
-// A host double read into its variable's value, as the variable's step reads it.
+// A host double read into its variable's value, as the variable's instruction reads it.
 inline double loadHost(const KernelLoad& load)
 {
     return storeDouble(load.variable, *load.host);
@@ -73,8 +73,9 @@ inline double loadHost(const KernelLoad& load)
 
 
 // Reads values from outside the run into their registers; false when one is not plain. The
-// numeric cases of PlanRead<double> without its guard, which plainness makes needless (through
-// the reader itself, an evaluation costs 15 to 20 instructions more).
+// numeric cases of PlanRead<double> without its guard, which plainness makes needless: the
+// reader tests each value's guard again and has cases a kernel's inputs never take, on a path
+// every evaluation of a kernel runs once per input.
 inline bool ZANPlan::readInputs(const KernelInput* input, const KernelInput* end)
 {
     double* const registers = m_registers.data();
@@ -108,14 +109,14 @@ Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const KernelOp* op, const KernelOp* cons
             if constexpr (Lazy) {
                 if (op->inputCount
                     && !readInputs(m_kernelInputs.data() + op->input, m_kernelInputs.data() + op->input + op->inputCount))
-                    return op->step;
+                    return op->instruction;
             }
             switch (op->code.bits) {
             case KernelCode::of(fromHost):
                 registers[op->result] = storeDouble(op->value, *op->host);
                 break;
             case KernelCode::of(fromAsk): {
-                // As the variable's step: the value cleared and awaiting, the host asked.
+                // As the variable's instruction: the value cleared and awaiting, the host asked.
                 CZANCustomData& value = *op->value;
                 ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
                 ZANPlanAccess::markAwaiting(value);
@@ -127,7 +128,7 @@ Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const KernelOp* op, const KernelOp* cons
                 if (Q_UNLIKELY(!ZANPlanAccess::isPlain(value))) {
                     if (!ZANPlanAccess::isAssigned(value))
                         raiseNotAssigned(node);
-                    return op->step + 1;
+                    return op->instruction + 1;
                 }
                 registers[op->result] = ZANPlanAccess::stored(static_cast<CZANFloatData&>(value));
                 break;
@@ -182,14 +183,14 @@ Q_ALWAYS_INLINE int32_t ZANPlan::runOps(const KernelOp* op, const KernelOp* cons
     } catch (const ZANPlanStale&) {
         throw;
     } catch (...) {
-        // A host's error (or an unassigned answer) is the variable's step's, which raising
-        // names; a raising body's step runs again, as the steps would have run it. op is the
-        // op that raised.
+        // A host's error (or an unassigned answer) is the variable's instruction's, which raising
+        // names; a raising body's instruction runs again, as the instructions would have run it. op
+        // is the op that raised.
         if (op->code.bits == KernelCode::of(fromAsk)) {
-            raising = op->step;
+            raising = op->instruction;
             throw;
         }
-        return op->step;
+        return op->instruction;
     }
     return next;
 }
@@ -201,7 +202,7 @@ int32_t ZANPlan::runKernel(const Kernel& kernel, Watch& watch, int32_t& raising)
     if (kernel.asks)
         return runOps<true>(ops + kernel.firstOp, ops + kernel.endOp, kernel.next, watch, raising);
     // Nothing in the run calls the host: the values from outside are read once, first; when
-    // one is not plain, the steps run instead.
+    // one is not plain, the instructions run instead.
     const KernelInput* const inputs = m_kernelInputs.data();
     if (!readInputs(inputs + kernel.firstInput, inputs + kernel.endInput))
         return kernel.first;
@@ -238,7 +239,7 @@ bool anyNull(const ZANPlanCall& call, int count)
 
 enum class Truth { isFalse, isTrue, isNull, isInvalid };
 
-// The outcome stored as the operator's own step stores it.
+// The outcome stored as the operator's own evaluation stores it.
 void storeTruth(CZANCustomData* result, uint8_t code, Truth truth)
 {
     const bool own = code == zrcBoolean;
@@ -262,95 +263,98 @@ void storeTruth(CZANCustomData* result, uint8_t code, Truth truth)
 
 void ZANPlan::runWhole()
 {
-    runSteps<ZANNoWatch>(0);
+    runInstructions<ZANNoWatch>(0);
 }
 
 void ZANPlan::runKernelAlone()
 {
     // The kernel asks nothing of the host (the plan calls nothing of it): its outside values
-    // are read first, and the steps take over only when one is not plain or a body raises.
+    // are read first, and the instructions take over only when one is not plain or a body raises.
     // The plan's one kernel has all its ops and inputs.
     int32_t from = m_kernels.front().first;
     if (readInputs(m_kernelInputs.data(), m_kernelInputs.data() + m_kernelInputs.size())) {
         ZANNoWatch watch;
         int32_t raising = -1;
-        const int32_t next = stepCount();
+        const int32_t next = instructionCount();
         from = runOps<false>(m_kernelOps.data(), m_kernelOps.data() + m_kernelOps.size(), next, watch, raising);
         if (Q_LIKELY(from == next))
             return;
     }
     markRootValid();
-    runSteps<ZANNoWatch>(from);
+    runInstructions<ZANNoWatch>(from);
 }
 
 template <class Watch>
-void ZANPlan::runSteps(int32_t from)
+void ZANPlan::runInstructions(int32_t from)
 {
     Watch watch;
-    const Step* step = m_steps.data() + from;
-    const Step* const end = m_steps.data() + m_steps.size();
+    const Instruction* instruction = m_instructions.data() + from;
+    const Instruction* const end = m_instructions.data() + m_instructions.size();
     try {
-        for (; step != end; ++step) {
-            switch (step->kind) {
+        for (; instruction != end; ++instruction) {
+            switch (instruction->opcode) {
             case kTyped:
-                step->body(m_calls[size_t(step->index.call)]);
+                instruction->body(m_calls[size_t(instruction->index.call)]);
                 break;
             case kTypedLoading: {
-                const ZANPlanCall& call = m_calls[size_t(step->index.call)];
-                if (step->code.loads & loadsLeft)
+                const ZANPlanCall& call = m_calls[size_t(instruction->index.call)];
+                if (instruction->code.loads & loadsLeft)
                     ZANPlanAccess::store(static_cast<CZANFloatData&>(*call.operands[0]), *call.loads[0]);
-                if (step->code.loads & loadsRight)
+                if (instruction->code.loads & loadsRight)
                     ZANPlanAccess::store(static_cast<CZANFloatData&>(*call.operands[1]), *call.loads[1]);
-                step->body(call);
+                instruction->body(call);
                 break;
             }
             case kOperator:
-                static_cast<CZANOperatorNode*>(step->node)->excludeStep();
+                static_cast<CZANOperatorNode*>(instruction->node)->evaluateExcluding();
                 checkEdits(watch);
                 break;
             case kOwnOperator:
-                static_cast<CZANOperatorNode*>(step->node)->includeStep();
+                static_cast<CZANOperatorNode*>(instruction->node)->evaluateIncluding();
                 checkEdits(watch);
                 break;
             case kEvaluate:
-                step->node->evaluate();
+                instruction->node->evaluate();
                 checkEdits(watch);
                 break;
             case kVarAskFloat:
             case kVarAsk: {
-                CZANCustomData& value = *step->value;
-                if (step->kind == kVarAskFloat) {
+                CZANCustomData& value = *instruction->value;
+                if (instruction->opcode == kVarAskFloat) {
                     ZANPlanAccess::stored(static_cast<CZANFloatData&>(value)) = 0.0;
                     ZANPlanAccess::markAwaiting(value);
                 } else {
-                    zanAwaitValue(value, step->code.read);
+                    zanAwaitValue(value, instruction->code.read);
                 }
-                auto* node = static_cast<CZANVarNode*>(step->node);
+                auto* node = static_cast<CZANVarNode*>(instruction->node);
                 if (IZANQueryVarValueEvent* event = node->valueSource()->valueEvent())
                     event->onQueryVarValue(node, node->valueSource()->valueInfo());
                 checkEdits(watch);
                 if (!ZANPlanAccess::isAssigned(value))
-                    raiseNotAssigned(step->node);
+                    raiseNotAssigned(instruction->node);
                 break;
             }
             case kVarDouble:
-                ZANPlanAccess::store(static_cast<CZANFloatData&>(*step->value), *static_cast<const double*>(step->storage));
+                ZANPlanAccess::store(static_cast<CZANFloatData&>(*instruction->value),
+                                     *static_cast<const double*>(instruction->storage));
                 break;
             case kVarInt64:
-                ZANPlanAccess::store(static_cast<CZANInt64Data&>(*step->value), *static_cast<const int64_t*>(step->storage));
+                ZANPlanAccess::store(static_cast<CZANInt64Data&>(*instruction->value),
+                                     *static_cast<const int64_t*>(instruction->storage));
                 break;
             case kVarInt32:
-                ZANPlanAccess::store(static_cast<CZANIntegerData&>(*step->value),
-                                     int64_t(*static_cast<const int32_t*>(step->storage)));
+                ZANPlanAccess::store(static_cast<CZANIntegerData&>(*instruction->value),
+                                     int64_t(*static_cast<const int32_t*>(instruction->storage)));
                 break;
             case kVarBoolean:
-                ZANPlanAccess::store(static_cast<CZANBooleanData&>(*step->value), *static_cast<const bool*>(step->storage));
+                ZANPlanAccess::store(static_cast<CZANBooleanData&>(*instruction->value),
+                                     *static_cast<const bool*>(instruction->storage));
                 break;
             case kVarString: {
                 // As clearing the value and setting the text: empty text is null unless the
                 // value keeps ANSI nulls.
-                CZANCustomData& value = *step->value;
-                const QString& text = *static_cast<const QString*>(step->storage);
+                CZANCustomData& value = *instruction->value;
+                const QString& text = *static_cast<const QString*>(instruction->storage);
                 KoString& stored = ZANPlanAccess::stored(static_cast<CZANStringData&>(value));
                 if (!stored.isSharedWith(text))
                     stored = text;
@@ -362,8 +366,8 @@ void ZANPlan::runSteps(int32_t from)
             case kVarUtf8: {
                 // The same from UTF-8 text, converted into the value's own text storage when
                 // that is unshared and large enough.
-                CZANCustomData& value = *step->value;
-                const std::string& text = *static_cast<const std::string*>(step->storage);
+                CZANCustomData& value = *instruction->value;
+                const std::string& text = *static_cast<const std::string*>(instruction->storage);
                 assignUtf8(ZANPlanAccess::stored(static_cast<CZANStringData&>(value)), text);
                 ZANPlanAccess::markSet(value);
                 if (!ZANPlanAccess::ansiNulls(value) && text.empty())
@@ -371,24 +375,24 @@ void ZANPlan::runSteps(int32_t from)
                 break;
             }
             case kVarStored: {
-                CZANCustomData* value = step->value;
+                CZANCustomData* value = instruction->value;
                 value->clearData();
                 value->setIsNull(false);
                 value->setIsInvalid(false);
                 value->setIsAssigned(false);
-                ZANVariableTable::storeFrom(value, ZANVariableSource(step->code.source), step->storage);
+                zanStoreFrom(value, ZANVariableSource(instruction->code.source), instruction->storage);
                 checkEdits(watch);
                 if (!value->isAssigned())
-                    raiseNotAssigned(step->node);
+                    raiseNotAssigned(instruction->node);
                 break;
             }
             case kLogicBegin: {
-                Logic& logic = m_logic[size_t(step->index.logic)];
+                Logic& logic = m_logic[size_t(instruction->index.logic)];
                 logic.nullTerm = false;
                 break;
             }
             case kLogicLeft: {
-                Logic& logic = m_logic[size_t(step->index.logic)];
+                Logic& logic = m_logic[size_t(instruction->index.logic)];
                 CZANCustomData* left = logic.left;
                 const uint8_t code = logic.leftCode;
                 Truth settled = Truth::isNull;
@@ -399,13 +403,13 @@ void ZANPlan::runSteps(int32_t from)
                 else if (booleanOf(left, code) == logic.decisive)
                     settled = logic.decisive ? Truth::isTrue : Truth::isFalse;
                 if (settled != Truth::isNull) {
-                    storeTruth(step->value, logic.resultCode, settled);
-                    step = m_steps.data() + step->jump - 1;
+                    storeTruth(instruction->value, logic.resultCode, settled);
+                    instruction = m_instructions.data() + instruction->jump - 1;
                 }
                 break;
             }
             case kLogicRight: {
-                const Logic& logic = m_logic[size_t(step->index.logic)];
+                const Logic& logic = m_logic[size_t(instruction->index.logic)];
                 CZANCustomData* right = logic.right;
                 const uint8_t code = logic.rightCode;
                 Truth outcome = Truth::isInvalid;
@@ -416,16 +420,18 @@ void ZANPlan::runSteps(int32_t from)
                 // A null left term turns the undecided value (true for And, false for Or)
                 // into null.
                 const Truth undecided = logic.decisive ? Truth::isFalse : Truth::isTrue;
-                storeTruth(step->value, logic.resultCode, outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
+                storeTruth(instruction->value, logic.resultCode,
+                           outcome == undecided && logic.nullTerm ? Truth::isNull : outcome);
                 break;
             }
             case kKernel: {
                 int32_t raising = -1;
                 try {
-                    step = m_steps.data() + runKernel(m_kernels[size_t(step->index.kernel)], watch, raising) - 1;
+                    instruction = m_instructions.data()
+                                  + runKernel(m_kernels[size_t(instruction->index.kernel)], watch, raising) - 1;
                 } catch (...) {
                     if (raising >= 0)
-                        step = m_steps.data() + raising;
+                        instruction = m_instructions.data() + raising;
                     throw;
                 }
                 break;
@@ -433,37 +439,37 @@ void ZANPlan::runSteps(int32_t from)
             case kCallBegin:
                 break;
             case kCallParam:
-                if (invalidOf(step->value, step->code.read)) {
-                    CZANCustomData* result = step->node->dataObj();
+                if (invalidOf(instruction->value, instruction->code.read)) {
+                    CZANCustomData* result = instruction->node->dataObj();
                     zanReadCodeOf(result) != zrcVirtual ? ZANPlanAccess::markInvalid(*result)
                                                         : result->setIsInvalid(true);
-                    step = m_steps.data() + step->jump - 1;
+                    instruction = m_instructions.data() + instruction->jump - 1;
                 }
                 break;
             case kCallBody: {
-                const CallState& state = m_callStates[size_t(step->index.state)];
+                const CallState& state = m_callStates[size_t(instruction->index.state)];
                 const ZANPlanCall& call = m_calls[size_t(state.call)];
                 if (state.nullsStop && anyNull(call, state.count)) {
                     call.resultCode != zrcVirtual ? ZANPlanAccess::markNull(*call.result) : call.result->setIsNull(true);
                     break;
                 }
-                step->body(call);
+                instruction->body(call);
                 break;
             }
             default:
-                Q_UNREACHABLE(); // every kind has its case: no range check before the dispatch
+                Q_UNREACHABLE(); // every opcode has its case: no range check before the dispatch
             }
         }
     } catch (const ZANPlanStale&) {
         throw;
     } catch (...) {
         // A host call that edited this tree and then raised may have freed the nodes around
-        // the step (a node the host put in): the error is passed on as it is.
+        // the instruction (a node the host put in): the error is passed on as it is.
         if (ownTreeEdited(watch))
             throw;
-        if (step->records)
-            zanNoteRaisingNode(step->node);
-        for (int32_t f = step->frame; f >= 0; f = m_frames[size_t(f)].up) {
+        if (instruction->records)
+            zanNoteRaisingNode(instruction->node);
+        for (int32_t f = instruction->frame; f >= 0; f = m_frames[size_t(f)].up) {
             const Frame& frame = m_frames[size_t(f)];
             if (frame.records)
                 zanNoteRaisingNode(frame.node);
@@ -476,7 +482,7 @@ void ZANPlan::runSteps(int32_t from)
     }
 }
 
-template void ZANPlan::runSteps<ZANEditWatch>(int32_t);
+template void ZANPlan::runInstructions<ZANEditWatch>(int32_t);
 
 namespace {
 
@@ -516,7 +522,7 @@ inline double divide(double left, double right)
 namespace {
 
 // The direct form's operands, read as DirectOperand says.
-template <DirectOperand Kind>
+template <DirectOperand Operand>
 struct Read;
 template <>
 struct Read<DirectOperand::node> {
@@ -541,11 +547,11 @@ struct Read<DirectOperand::truth> {
 
 // A text operand read in place: a constant's as it is, the host's when it is not empty (which
 // makes it null: the run stops).
-template <DirectOperand Kind>
+template <DirectOperand Operand>
 inline const KoString& textOf(const void* value)
 {
     const KoString& text = *static_cast<const KoString*>(value);
-    if (Kind == DirectOperand::hostText && text.isEmpty())
+    if (Operand == DirectOperand::hostText && text.isEmpty())
         throw ResultStop();
     return text;
 }
@@ -946,7 +952,7 @@ bool ZANResultPlan::runOps()
         // A body raised: the default evaluation raises it again, as it would have.
         return false;
     }
-    // The root's value as its step would leave it.
+    // The root's value as its own evaluation would leave it.
     if (m_number) {
         storeNumber(*m_number);
         return true;

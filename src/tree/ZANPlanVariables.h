@@ -7,7 +7,7 @@
 #pragma once
 
 #include <zan/ZANInterfaces.h>
-#include <zan/ZANVariableTable.h>
+#include <zan/ZANVariableSource.h>
 
 #include <cstdint>
 

@@ -150,16 +150,16 @@ struct EvaluateStage : ZANWalkStage {
                 static_cast<CZANVarNode*>(frame.node)->CZANVarNode::evaluate();
                 break;
             case binary:
-                static_cast<CZANBinaryOperatorNode*>(frame.node)->CZANBinaryOperatorNode::excludeStep();
+                static_cast<CZANBinaryOperatorNode*>(frame.node)->CZANBinaryOperatorNode::evaluateExcluding();
                 break;
             case leaf:
                 frame.node->evaluate();
                 break;
             case own:
-                frame.node->operatorNodeObj()->includeStep();
+                frame.node->operatorNodeObj()->evaluateIncluding();
                 break;
             default:
-                frame.node->operatorNodeObj()->excludeStep();
+                frame.node->operatorNodeObj()->evaluateExcluding();
                 break;
             }
         } catch (...) {
@@ -299,6 +299,8 @@ private:
 // Cloning: each node copied alone (CZANCustomNode::clone does not descend) and attached to
 // its parent's copy in the operand's place.
 struct CloneStage : ZANWalkStage {
+    explicit CloneStage(ZANCopyHook* hook) : m_hook(hook) {}
+
     bool enter(const ZANWalkFrame& frame)
     {
         CZANCustomNode* copy = frame.node->CZANCustomNode::clone();
@@ -309,6 +311,8 @@ struct CloneStage : ZANWalkStage {
         if (CZANFuncNode* function = frame.node->funcNodeObj())
             copy->funcNodeObj()->setShowResultOnly(function->showResultOnly());
         m_copies.push_back(copy);
+        if (m_hook)
+            m_hook->copied(frame.node, copy);
         return true;
     }
     // A function's missing parameter stays missing in the copy.
@@ -322,17 +326,22 @@ struct CloneStage : ZANWalkStage {
     CZANCustomNode* m_root = nullptr;
 
 private:
+    // An operator's operand through the operator's own attach, not the interface's setters,
+    // which count as a host's edit of a tree (the copy is new: no compiled form has seen it).
     void attach(int slot, CZANCustomNode* copy)
     {
         CZANCustomNode* parent = m_copies.back();
         if (CZANFuncNode* function = parent->funcNodeObj())
             function->addParamObj(copy);
+        else if (CZANOperatorNode* op = parent->operatorNodeObj())
+            slot == 0 ? op->attachLeft(copy, false) : op->attachRight(copy, false);
         else if (slot == 0)
             parent->setLeftChild(copy);
         else
             parent->setRightChild(copy);
     }
 
+    ZANCopyHook* m_hook;
     // The copies of the nodes being walked, innermost last.
     std::vector<CZANCustomNode*> m_copies;
 };
@@ -447,9 +456,9 @@ KoString zanWriteTree(CZANCustomNode* root, IZANTransTokenEvent* event, void* in
     return std::move(stage.m_out);
 }
 
-CZANCustomNode* zanCloneTree(CZANCustomNode* root)
+CZANCustomNode* zanCloneTree(CZANCustomNode* root, ZANCopyHook* hook)
 {
-    CloneStage stage;
+    CloneStage stage(hook);
     try {
         zanWalk(root, stage);
     } catch (...) {

@@ -187,8 +187,20 @@ void zanNoteRaisingNode(CZANCustomNode* node);
 // The subtree written back as text, built in one buffer; event may translate tokens.
 KoString zanWriteTree(CZANCustomNode* root, IZANTransTokenEvent* event, void* info);
 
-// A copy of the subtree (no reference added to the result).
-CZANCustomNode* zanCloneTree(CZANCustomNode* root);
+// What a copy of a subtree does beyond the copy: told each node and its copy, once the copy is
+// attached to its parent's copy.
+class ZANCopyHook {
+public:
+    virtual void copied(CZANCustomNode* node, CZANCustomNode* copy) = 0;
+
+protected:
+    ~ZANCopyHook() = default;
+};
+
+// A copy of the subtree (no reference added to the result), made without counting as an edit
+// of a tree; hook, when given, sees each node copied. What was copied is freed when the hook or
+// a copy raises.
+CZANCustomNode* zanCloneTree(CZANCustomNode* root, ZANCopyHook* hook = nullptr);
 
 // The record behind zanTakeRaisingNode and zanNoteRaisingNode, read at the start of every
 // evaluation.

@@ -252,7 +252,7 @@ TEST_F(FunctionBaseTest, NarrowingConversions)
         EXPECT_EQ(zanIsNarrowing(c.from, c.to), c.narrowing) << int(c.from) << " -> " << int(c.to);
 }
 
-// The include step of the three kinds over operands that end up as told.
+// evaluateIncluding of the three kinds over operands that end up as told.
 class EvaluationProtocolTest : public FunctionBaseTest {
 protected:
     struct Run {
@@ -350,7 +350,7 @@ TEST_F(EvaluationProtocolTest, NoParametersRunTheBodyWhateverTheSetting)
     KoComPtr<CZANCustomData> result = value(dt::Integer);
     static_cast<IZANFunction*>(f.get())->executeIncludeParams(0, none, result);
     EXPECT_EQ(f->runs, 1);
-    // The excluding step runs the body alone, on a null result as well.
+    // evaluateExcluding runs the body alone, on a null result as well.
     static_cast<IZANFunction*>(f.get())->executeExcludeParams(0, none, nullptr);
     EXPECT_EQ(f->runs, 2);
 }

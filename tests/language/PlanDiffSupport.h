@@ -14,11 +14,11 @@ namespace plandiff {
 
 // Parses text on five parsers of engine (plan always, plan from the second evaluation, tree
 // walk only; and result-only evaluations, compiled always and from the second evaluation) with
-// host, then evaluates it steps.size() times, calling before(k) ahead of evaluation k of all,
+// host, then evaluates it rounds.size() times, calling before(k) ahead of evaluation k of all,
 // and expects every side to see what the tree walk sees (a result-only side all but the other
 // nodes' values). Answers the number of evaluations compared (0 when the text does not parse).
-inline int compareEvaluations(IZANEngine* engine, const QString& text, const Host& host, const std::vector<Step>& steps,
-                              const std::function<void(int)>& before = {})
+inline int compareEvaluations(IZANEngine* engine, const QString& text, const Host& host,
+                              const std::vector<Round>& rounds, const std::function<void(int)>& before = {})
 {
     Side walk(engine, ZANPlanUse::Never, host);
     Side always(engine, ZANPlanUse::Always, host);
@@ -37,13 +37,13 @@ inline int compareEvaluations(IZANEngine* engine, const QString& text, const Hos
         EXPECT_EQ(other.side->parse(text), parsed) << other.name << " and tree walk differ on " << text.toStdString();
     if (parsed != QLatin1String("parsed"))
         return 0;
-    for (size_t k = 0; k < steps.size(); ++k) {
+    for (size_t k = 0; k < rounds.size(); ++k) {
         if (before)
             before(static_cast<int>(k));
-        const QStringList walked = walk.evaluate(steps[k]);
+        const QStringList walked = walk.evaluate(rounds[k]);
         for (const auto& other : sides) {
             const QString expected = (other.side->keepsEverything() ? walked : resultLines(walked)).join(QLatin1Char('\n'));
-            const QString seen = other.side->evaluate(steps[k]).join(QLatin1Char('\n'));
+            const QString seen = other.side->evaluate(rounds[k]).join(QLatin1Char('\n'));
             if (seen != expected) {
                 ADD_FAILURE() << other.name << " and tree walk differ on " << text.toStdString() << " at evaluation "
                               << k + 1 << "\n" << other.name << ":\n"
@@ -53,7 +53,7 @@ inline int compareEvaluations(IZANEngine* engine, const QString& text, const Hos
             }
         }
     }
-    return static_cast<int>(steps.size());
+    return static_cast<int>(rounds.size());
 }
 
 // The comparison for a test that has just run text: three evaluations with the same host, the
@@ -67,7 +67,7 @@ inline void compareAfterTest(IZANEngine* engine, const QString& text, IZANQueryV
         return;
     KoComPtr<IZANDataTypeCenter> center(engine->dataTypeCenter(), true);
     const bool ansiNulls = center->ansiNulls();
-    compareEvaluations(engine, text, {types, values, true}, {Step{}, Step{}, Step{}}, [&](int k) {
+    compareEvaluations(engine, text, {types, values, true}, {Round{}, Round{}, Round{}}, [&](int k) {
         center->setAnsiNulls(k == 1 ? !ansiNulls : ansiNulls);
     });
     center->setAnsiNulls(ansiNulls);

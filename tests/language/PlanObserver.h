@@ -53,7 +53,7 @@ struct NodeCollector : KoNoRefInterfaceObject, IZANVisitNodeEvent {
     std::vector<KoComPtr<IZANNode>> nodes;
 };
 
-// The info pointers a step may pass: info 0 is null, info n the address of infos[n - 1].
+// The info pointers a round may pass: info 0 is null, info n the address of infos[n - 1].
 inline int infos[3];
 
 inline int infoIndex(void* info)
@@ -113,7 +113,7 @@ struct Host {
 // ANSI-nulls setting: simplify the tree, bind it again, make a subtree the root, set a
 // child as it was (an edit that changes nothing), change the constants' values, pass
 // another info pointer or another host to the value callback.
-struct Step {
+struct Round {
     bool simplify = false;
     bool rebind = false;
     bool reroot = false;
@@ -214,14 +214,14 @@ public:
         }
     }
 
-    // Applies step and evaluates; answers what a host sees afterwards, one line each.
-    QStringList evaluate(const Step& step)
+    // Applies round and evaluates; answers what a host sees afterwards, one line each.
+    QStringList evaluate(const Round& round)
     {
         QStringList seen;
         m_recorder.asked.clear();
         if (m_host.log)
             m_host.log->clear();
-        if (step.simplify || step.reroot) {
+        if (round.simplify || round.reroot) {
             // Let go of the nodes these replace, so that a use of them after shows up under
             // the sanitizers.
             m_lastResult = nullptr;
@@ -229,34 +229,34 @@ public:
             m_lastValues.clear();
         }
         try {
-            if (step.simplify)
+            if (round.simplify)
                 m_parser->simplify();
             KoComPtr<IZANNode> root(m_parser->root(), true);
-            if (step.reroot && root) {
+            if (round.reroot && root) {
                 if (KoComPtr<IZANNode> child = firstOperand(root.get())) {
                     m_parser->setRoot(child.get());
                     root = child;
                 }
             }
-            if (step.touch && root) {
+            if (round.touch && root) {
                 if (KoComPtr<IZANNode> left = KoComPtr<IZANNode>(root->leftChild(), true))
                     root->setLeftChild(left.get());
             }
-            if (step.editConstants) {
+            if (round.editConstants) {
                 NodeCollector collector;
                 m_parser->visitNode(toPreOrder, &collector, nullptr);
                 plandiff::editConstants(collector.nodes);
             }
-            if (step.reroot || step.simplify)
+            if (round.reroot || round.simplify)
                 placeNodes();
-            m_parser->setOnQueryVarValueInfo(step.info ? &infos[step.info - 1] : nullptr);
-            if (step.wrapHost)
+            m_parser->setOnQueryVarValueInfo(round.info ? &infos[round.info - 1] : nullptr);
+            if (round.wrapHost)
                 m_parser->setOnQueryVarValue(&m_recorder);
             IZANQueryVarDataTypeEvent* types = m_host.recordCalls ? &m_recorder : m_host.types;
-            if (m_keeps == Keeps::result && !step.rebind)
+            if (m_keeps == Keeps::result && !round.rebind)
                 m_parser->evaluateResult();
             else
-                m_parser->evaluate(step.rebind ? types : nullptr, nullptr, nullptr);
+                m_parser->evaluate(round.rebind ? types : nullptr, nullptr, nullptr);
             seen << QStringLiteral("ok");
         } catch (const KOLException& e) {
             seen << QStringLiteral("raised: %1 @%2").arg(e.message).arg(e.code);

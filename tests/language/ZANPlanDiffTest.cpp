@@ -423,28 +423,28 @@ class PlanDiffTest : public ::testing::Test {
 protected:
     // Evaluates text count times on the callback host (and every other text on the bound
     // host), drawing new values and an ANSI-nulls setting before each evaluation, and from the
-    // second evaluation on now and then what the host does to the parser (see Step): binding
+    // second evaluation on now and then what the host does to the parser (see Round): binding
     // again before the third, with i1 and i2 answered as Floats; a bound host answering by
     // callback from the fourth on, now and then; simplifying before the last when asked.
     void compare(const QString& text, std::mt19937& rng, int count, bool simplify)
     {
-        std::vector<plandiff::Step> steps(count);
+        std::vector<plandiff::Round> rounds(count);
         for (int k = 1; k < count; ++k) {
-            plandiff::Step& step = steps[k];
-            step.rebind = k == 2;
-            step.reroot = rng() % 10 == 0;
-            step.touch = rng() % 5 == 0;
-            step.editConstants = rng() % 5 == 0;
-            step.info = int(rng() % 3);
-            step.wrapHost = k == 3 && rng() % 2;
+            plandiff::Round& round = rounds[k];
+            round.rebind = k == 2;
+            round.reroot = rng() % 10 == 0;
+            round.touch = rng() % 5 == 0;
+            round.editConstants = rng() % 5 == 0;
+            round.info = int(rng() % 3);
+            round.wrapHost = k == 3 && rng() % 2;
         }
         if (simplify)
-            steps.back().simplify = true;
+            rounds.back().simplify = true;
         ++expressions;
         KoComPtr<IZANDataTypeCenter> center(engine->dataTypeCenter(), true);
-        const int done = plandiff::compareEvaluations(engine, text, {&callbacks, &callbacks, true}, steps, [&](int k) {
+        const int done = plandiff::compareEvaluations(engine, text, {&callbacks, &callbacks, true}, rounds, [&](int k) {
             callbacks.draw(rng);
-            callbacks.widened = steps[k].rebind;
+            callbacks.widened = rounds[k].rebind;
             center->setAnsiNulls(rng() % 2);
         });
         callbacks.widened = false;
@@ -457,7 +457,7 @@ protected:
                 continue;
             const plandiff::Host host = logged ? plandiff::Host{&bound.logged, &bound.logged, false, &bound.logged.log}
                                                : plandiff::Host{&bound.table, &bound.table, false};
-            evaluations += plandiff::compareEvaluations(engine, text, host, steps, [&](int) {
+            evaluations += plandiff::compareEvaluations(engine, text, host, rounds, [&](int) {
                 bound.draw(rng);
                 center->setAnsiNulls(rng() % 2);
             });
@@ -534,7 +534,7 @@ TEST_F(PlanDiffTest, TrickyCases)
         "GetListItem(SortList(l1, b1), i1) + Count(l1, s1)",
         "w1 * w2 + u1",
         "f1 / f2 * 0 + f1 ^ f2",
-        // Runs of Float arithmetic fused into one step: raising bodies, integer and null
+        // Runs of Float arithmetic fused into one instruction: raising bodies, integer and null
         // operands from outside the run.
         "(f1 + f2) * (f1 - f2) / 2 + f1 * f1 > f2 - 1.5",
         "-(f1 * 3) + i1 / i2 * f2 + Sqrt(f1) * f2",
@@ -548,7 +548,7 @@ TEST_F(PlanDiffTest, TrickyCases)
         "(f1 > 0) And (1 / f1 > f2) Or (Sqrt(f2) < f1)",
         "(f1 > 0) And (1 / f1 > f2) Or (Sqrt(f2) < f1)",
         // Chains of one logical operator (grouped to the right, each link taken by the first
-        // operator's step) with null, invalid and raising terms in the middle, and mixed.
+        // operator's evaluation) with null, invalid and raising terms in the middle, and mixed.
         "b1 And (i1 div i2 > 0) And b2",
         "b1 Or IsNull(s1) Or (i3 > 0) Or b2",
         "b1 And b2 And (i3 <> 0) And Not b1 Or b2 Or (i1 < i3)",

@@ -2,6 +2,7 @@
 // and chains long enough to overflow any recursive walk.
 #include "TestOperators.h"
 #include "TreeTestSupport.h"
+#include "values/ZANEvaluationChanges.h"
 
 namespace dt = ZANDataTypes;
 
@@ -199,7 +200,10 @@ TEST_F(OperatorNodeTest, CloneCopiesTheWholeTree)
     KoComPtr<IZANNode> root(binary(ops.add, var("a"), static_cast<CZANCustomNode*>(negated)));
     root->setTag(9);
 
+    // A new tree is no edit of one: compiled forms of other trees stay valid.
+    const uint64_t edits = zanTreeEdits();
     KoComPtr<IZANNode> copy(static_cast<CZANCustomNode*>(root.get())->clone());
+    EXPECT_EQ(zanTreeEdits(), edits);
     EXPECT_EQ(copy->expression(nullptr, nullptr), QStringLiteral("a + -Max(b, c * 10)"));
     EXPECT_EQ(copy->tag(), 9);
     EXPECT_NE(KoComPtr<IZANNode>(copy->leftChild(), true).get(), KoComPtr<IZANNode>(root->leftChild(), true).get());

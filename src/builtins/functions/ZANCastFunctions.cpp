@@ -1,6 +1,8 @@
 #include "ZANCastFunctions.h"
 #include "ZANConditionalFunctions.h"
 
+#include "functions/ZANOverloadRows.h"
+
 #include <zan/ZANException.h>
 #include <zan/common/KoDateTime.h>
 #include <zan/common/KoMath.h>
@@ -186,8 +188,10 @@ constexpr ZANRow castFamily(const char* name, ZANBody body, const char* descript
 template <bool Invalid>
 constexpr ZANRow nullTestRow(const char* name, const char* description)
 {
-    return castFamily(name, zanInBatchAs(zanOwnStep(&nullTest<Invalid>), Invalid ? ZANBatchRole::isInvalid : ZANBatchRole::isNull),
-                      description, someType)
+    return castFamily(
+               name,
+               zanInBatchAs(zanOwnBody(&nullTest<Invalid>), Invalid ? ZANBatchRole::isInvalid : ZANBatchRole::isNull),
+               description, someType)
         .taking(dt::Unknown)
         .returning(dt::Boolean)
         .matching(zanMatchAny);
@@ -196,7 +200,7 @@ constexpr ZANRow nullTestRow(const char* name, const char* description)
 template <unsigned char Type>
 constexpr ZANRow typeCastRow(const char* name, const char* description)
 {
-    return castFamily(name, zanInBatchAs(zanStep(&typeCast<Type>), ZANBatchRole::typeCast), description, someType)
+    return castFamily(name, zanInBatchAs(zanBody(&typeCast<Type>), ZANBatchRole::typeCast), description, someType)
         .taking(dt::Unknown)
         .returning(Type)
         .matching(zanMatchAny);
@@ -206,7 +210,7 @@ template <unsigned char Type>
 constexpr ZANRow coalesceRow(const char* proposal, bool literal = true)
 {
     const ZANRow row =
-        castFamily("Coalesce", zanOwnStep(&coalesce),
+        castFamily("Coalesce", zanOwnBody(&coalesce),
                    "Returns the first non-null parameter of the function, the parameter type should be consistent",
                    proposal)
             .returning(Type)
@@ -219,7 +223,7 @@ constexpr ZANRow coalesceRow(const char* proposal, bool literal = true)
 template <unsigned char Type>
 constexpr ZANRow lengthCastRow(const char* name, const char* description, bool withLength)
 {
-    const ZANRow row = castFamily(name, zanInBatchAs(zanStep(&lengthCast<Type>), ZANBatchRole::nullSkippingCast),
+    const ZANRow row = castFamily(name, zanInBatchAs(zanBody(&lengthCast<Type>), ZANBatchRole::nullSkippingCast),
                                   description, someType)
                            .returning(Type)
                            .matching(matchValueAndLength)
@@ -227,53 +231,61 @@ constexpr ZANRow lengthCastRow(const char* name, const char* description, bool w
     return withLength ? row.taking(dt::Unknown, dt::Integer).optionalFrom(1) : row.taking(dt::Unknown);
 }
 
-constexpr ZANRow rows[] = {
-    nullTestRow<false>("IsNull", "The return value is an empty tag"),
-    nullTestRow<true>("IsInvalid", "The return value of illegal signs"),
-    typeCastRow<dt::Integer>("Integer", "Cast to Integer type value function"),
-    typeCastRow<dt::Int64>("Int64", "Cast to Int64 type value function"),
-    typeCastRow<dt::UInt64>("UInt64", "Cast to UInt64 type value function"),
-    typeCastRow<dt::Float>("Float", "Cast to Float type value function"),
-    typeCastRow<dt::String>("String", "Cast to String type value function"),
-    typeCastRow<dt::Boolean>("Boolean", "Cast to Boolean type value function"),
-    typeCastRow<dt::DateTime>("DateTime", "Cast to DateTime type value function"),
-    castFamily("Dummy", zanOwnStep(&dummy), "Dummy function", "param1: SomeType")
-        .returning(dt::String)
-        .matching(zanMatchAnything),
-    coalesceRow<dt::Integer>("item1: Integer, item2: Integer, ..."),
-    coalesceRow<dt::Int64>("item1: Int64, item2: Int64, ..."),
-    coalesceRow<dt::UInt64>("item1: UInt64, item2: UInt64, ..."),
-    coalesceRow<dt::Float>("item1: Float, item2: Float, ..."),
-    coalesceRow<dt::String>("item1: string, item2: string, ..."),
-    coalesceRow<dt::Boolean>("item1: Boolean, item2: Boolean, ..."),
-    coalesceRow<dt::DateTime>("item1: SomeType", false),
-    lengthCastRow<dt::Integer>(
-        "CastInteger", "Cast to Integer type value functions, such as castIngeter (100,1) is equal to n: byte = 100",
-        true),
-    lengthCastRow<dt::Int64>("CastInt64",
-                             "Type cast to Int64 value functions, such as castInt64 (100,1) equal to n: byte = 100",
-                             true),
-    lengthCastRow<dt::UInt64>("CastUInt64",
-                              "Cast UInt64 type value functions, such as castUInt64 (100,1) equal to n: byte = 100",
-                              true),
-    lengthCastRow<dt::Float>(
-        "CastFloat",
-        "Cast Float type value function, parameter length-Specifies the number of decimal places, or not to add", true),
-    lengthCastRow<dt::String>("CastString",
-                              "Cast to the String type value function, parameter length-Specifies the length of the "
-                              "string to convert, or not to add",
-                              true),
-    lengthCastRow<dt::Boolean>("CastBoolean", "Cast Boolean Function", false),
-    lengthCastRow<dt::DateTime>("CastDateTime", "Cast as DateTime type value function", false),
+// One row per ZANCastOverload, each beside its enumerator.
+using O = ZANCastOverload;
+constexpr ZANOverloadRow<O> rows[] = {
+    {O::isNull, nullTestRow<false>("IsNull", "The return value is an empty tag")},
+    {O::isInvalid, nullTestRow<true>("IsInvalid", "The return value of illegal signs")},
+    {O::integerCast, typeCastRow<dt::Integer>("Integer", "Cast to Integer type value function")},
+    {O::int64Cast, typeCastRow<dt::Int64>("Int64", "Cast to Int64 type value function")},
+    {O::uint64Cast, typeCastRow<dt::UInt64>("UInt64", "Cast to UInt64 type value function")},
+    {O::floatCast, typeCastRow<dt::Float>("Float", "Cast to Float type value function")},
+    {O::stringCast, typeCastRow<dt::String>("String", "Cast to String type value function")},
+    {O::booleanCast, typeCastRow<dt::Boolean>("Boolean", "Cast to Boolean type value function")},
+    {O::dateTimeCast, typeCastRow<dt::DateTime>("DateTime", "Cast to DateTime type value function")},
+    {O::dummy,
+     castFamily("Dummy", zanOwnBody(&dummy), "Dummy function", "param1: SomeType")
+         .returning(dt::String)
+         .matching(zanMatchAnything)},
+    {O::coalesceI, coalesceRow<dt::Integer>("item1: Integer, item2: Integer, ...")},
+    {O::coalesceInt64, coalesceRow<dt::Int64>("item1: Int64, item2: Int64, ...")},
+    {O::coalesceUInt64, coalesceRow<dt::UInt64>("item1: UInt64, item2: UInt64, ...")},
+    {O::coalesceF, coalesceRow<dt::Float>("item1: Float, item2: Float, ...")},
+    {O::coalesceS, coalesceRow<dt::String>("item1: string, item2: string, ...")},
+    {O::coalesceB, coalesceRow<dt::Boolean>("item1: Boolean, item2: Boolean, ...")},
+    {O::coalesceD, coalesceRow<dt::DateTime>("item1: SomeType", false)},
+    {O::castInteger,
+     lengthCastRow<dt::Integer>(
+         "CastInteger", "Cast to Integer type value functions, such as castIngeter (100,1) is equal to n: byte = 100",
+         true)},
+    {O::castInt64,
+     lengthCastRow<dt::Int64>("CastInt64",
+                              "Type cast to Int64 value functions, such as castInt64 (100,1) equal to n: byte = 100",
+                              true)},
+    {O::castUInt64,
+     lengthCastRow<dt::UInt64>("CastUInt64",
+                               "Cast UInt64 type value functions, such as castUInt64 (100,1) equal to n: byte = 100",
+                               true)},
+    {O::castFloat,
+     lengthCastRow<dt::Float>(
+         "CastFloat",
+         "Cast Float type value function, parameter length-Specifies the number of decimal places, or not to add",
+         true)},
+    {O::castString,
+     lengthCastRow<dt::String>("CastString",
+                               "Cast to the String type value function, parameter length-Specifies the length of the "
+                               "string to convert, or not to add",
+                               true)},
+    {O::castBoolean, lengthCastRow<dt::Boolean>("CastBoolean", "Cast Boolean Function", false)},
+    {O::castDateTime, lengthCastRow<dt::DateTime>("CastDateTime", "Cast as DateTime type value function", false)},
 };
-
-static_assert(std::size(rows) == size_t(ZANCastOverload::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(rows);
 
 } // namespace
 
 const ZANRow& zanRowOf(ZANCastOverload which)
 {
-    return rows[static_cast<int>(which)];
+    return zanRowIn(rows, which);
 }
 
 CZANDummyFunc::CZANDummyFunc() : CZANRowT(zanRowOf(ZANCastOverload::dummy)) {}

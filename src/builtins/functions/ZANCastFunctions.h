@@ -33,7 +33,7 @@ public:
     CZANDummyFunc();
 };
 
-// The type casts: one operand of any type, after the standard evaluation step (with ANSI
+// The type casts: one operand of any type, after the standard evaluation (with ANSI
 // nulls on a null operand makes the result null at once), converted by the result type's
 // accessor; the result then takes the operand's null flag. An operand whose class lacks the
 // accessor raises "Fail to implement method[...]" naming it.

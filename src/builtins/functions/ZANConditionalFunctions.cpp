@@ -14,7 +14,7 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
-// The kinds, by the letters the class names carry.
+// The data types, by the letters the class names carry.
 constexpr unsigned char I = dt::Integer;
 constexpr unsigned char Int64 = dt::Int64;
 constexpr unsigned char UInt64 = dt::UInt64;
@@ -228,7 +228,7 @@ constexpr ZANRow logicalFunction(const char* name, ZANBody body, const char* des
 template <unsigned char R>
 constexpr ZANRow iifRow(const char* proposal)
 {
-    return logicalFunction("IIF", zanInBatchAs(zanOwnStep(&iif<R>), ZANBatchRole::choice), iifDescription, proposal)
+    return logicalFunction("IIF", zanInBatchAs(zanOwnBody(&iif<R>), ZANBatchRole::choice), iifDescription, proposal)
         .returning(R)
         .matching(matchIIF)
         .shownAs("Boolean, %R[, Boolean, %R]..., %R");
@@ -238,7 +238,7 @@ template <unsigned char C, unsigned char R>
 constexpr ZANRow caseRow()
 {
     return logicalFunction(
-               "Case", zanInBatchAs(zanOwnStep(&caseOf<C, R>), ZANBatchRole::caseChoice),
+               "Case", zanInBatchAs(zanOwnBody(&caseOf<C, R>), ZANBatchRole::caseChoice),
                "The case function (case (condition, condition 1, value 1, default value), if condition equals "
                "condition 1, return value 1 otherwise returns default value)",
                "Condtion: SomeType-condition, Condtion1: SomeType-condition 1, Item1: SomeType-value 1, Condtion2: "

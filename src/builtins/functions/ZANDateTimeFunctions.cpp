@@ -1,5 +1,7 @@
 #include "ZANDateTimeFunctions.h"
 
+#include "functions/ZANOverloadRows.h"
+
 #include <zan/ZANException.h>
 #include <zan/common/KoDateTime.h>
 #include <zan/common/KoI18n.h>
@@ -147,89 +149,120 @@ using Unit = KoDateTimeUnit;
 constexpr KoSpanRounding truncated = KoSpanRounding::TowardZero;
 constexpr KoSpanRounding floored = KoSpanRounding::Floor;
 
-// Indexed by ZANDateTimeOverload.
-constexpr ZANRow rows[] = {
-    dateRow("Today", "Get the current date", zanTyped<&today>(), ""),
-    dateRow("Now", "Get the current date and time", zanTyped<&now>(), ""),
-    dateRow("DateTimeOf", "Floating-point number is converted to the date and time", zanTyped<&dateTimeOf>()),
-    dateRow("DateOf", "Get date time function", zanTyped<&dateOfDay>()),
+// One row per ZANDateTimeOverload, each beside its enumerator.
+using O = ZANDateTimeOverload;
+constexpr ZANOverloadRow<O> rows[] = {
+    {O::today, dateRow("Today", "Get the current date", zanTyped<&today>(), "")},
+    {O::now, dateRow("Now", "Get the current date and time", zanTyped<&now>(), "")},
+    {O::dateTimeOf,
+     dateRow("DateTimeOf", "Floating-point number is converted to the date and time", zanTyped<&dateTimeOf>())},
+    {O::dateOf, dateRow("DateOf", "Get date time function", zanTyped<&dateOfDay>())},
 
     // The field extractors: name, description, field.
-    dateRow("YearOf", "Obtain the year`s index of the date time", zanTyped<&field<&yearOf>>()),
-    dateRow("MonthOf", "Obtain the month`s index of the date time", zanTyped<&field<&monthOf>>()),
-    dateRow("DayOf", "Obtain the day`s index of the date time", zanTyped<&field<&dayOf>>()),
-    dateRow("DayOfTheYear", "Obtain the day`s index in the year which date time belongs to",
-             zanTyped<&field<&dayOfTheYear>>()),
-    dateRow("DayOfTheMonth", "Obtain the day`s index in the month which date time belongs to",
-             zanTyped<&field<&dayOf>>()),
-    dateRow("DayOfTheWeek",
-             "Obtain the day`s index in the week which date time belongs to(while monday as the first day of a week)",
-             zanTyped<&field<&dayOfTheWeek>>()),
-    dateRow("WeekOf", "Obtain the week`s index in the year which date time belongs to", zanTyped<&field<&weekOf>>()),
-    dateRow("DayOfWeek",
-             "Obtain the day`s index in the week which date time belongs to(while sunday as the first day of a week)",
-             zanTyped<&field<&dayOfWeek>>()),
+    {O::yearOf, dateRow("YearOf", "Obtain the year`s index of the date time", zanTyped<&field<&yearOf>>())},
+    {O::monthOf, dateRow("MonthOf", "Obtain the month`s index of the date time", zanTyped<&field<&monthOf>>())},
+    {O::dayOf, dateRow("DayOf", "Obtain the day`s index of the date time", zanTyped<&field<&dayOf>>())},
+    {O::dayOfTheYear,
+     dateRow("DayOfTheYear", "Obtain the day`s index in the year which date time belongs to",
+              zanTyped<&field<&dayOfTheYear>>())},
+    {O::dayOfTheMonth,
+     dateRow("DayOfTheMonth", "Obtain the day`s index in the month which date time belongs to",
+              zanTyped<&field<&dayOf>>())},
+    {O::dayOfTheWeek,
+     dateRow("DayOfTheWeek",
+              "Obtain the day`s index in the week which date time belongs to(while monday as the first day of a week)",
+              zanTyped<&field<&dayOfTheWeek>>())},
+    {O::weekOf,
+     dateRow("WeekOf", "Obtain the week`s index in the year which date time belongs to", zanTyped<&field<&weekOf>>())},
+    {O::dayOfWeek,
+     dateRow("DayOfWeek",
+              "Obtain the day`s index in the week which date time belongs to(while sunday as the first day of a week)",
+              zanTyped<&field<&dayOfWeek>>())},
 
-    dateRow("EncodeDate", "According to the parameters year, month, day to get a date time", zanTyped<&encode>(),
-            "year: Word, month: Word, day: Word")
-        .taking(I, I, I),
+    {O::encodeDate,
+     dateRow("EncodeDate", "According to the parameters year, month, day to get a date time", zanTyped<&encode>(),
+             "year: Word, month: Word, day: Word")
+         .taking(I, I, I)},
 
     // The shifts: name, description, proposal, unit.
-    shiftRow("IncYear", "Increase the year of a date", "datetime: DateTime, numberOfYears: Integer",
-             zanTyped<&shift<Unit::Year>>()),
-    shiftRow("IncMonth", "Increase the month of a date", "datetime: DateTime, numberOfMonths: Integer",
-             zanTyped<&shift<Unit::Month>>()),
-    shiftRow("IncDay", "Increase the day of a date", "datetime: DateTime, numberOfDays: Integer",
-             zanTyped<&shift<Unit::Day>>()),
-    shiftRow("IncHour", "Increase the hour of a date", "datetime: DateTime, numberOfHour: Integer",
-             zanTyped<&shift<Unit::Hour>>()),
-    shiftRow("IncMinute", "Increase the minute of a date", "datetime: DateTime, numberOfMinutes: Integer",
-             zanTyped<&shift<Unit::Minute>>()),
-    shiftRow("IncSecond", "Increase the second of a date", "datetime: DateTime, numberOfSecond: Integer",
-             zanTyped<&shift<Unit::Second>>()),
+    {O::incYear,
+     shiftRow("IncYear", "Increase the year of a date", "datetime: DateTime, numberOfYears: Integer",
+              zanTyped<&shift<Unit::Year>>())},
+    {O::incMonth,
+     shiftRow("IncMonth", "Increase the month of a date", "datetime: DateTime, numberOfMonths: Integer",
+              zanTyped<&shift<Unit::Month>>())},
+    {O::incDay,
+     shiftRow("IncDay", "Increase the day of a date", "datetime: DateTime, numberOfDays: Integer",
+              zanTyped<&shift<Unit::Day>>())},
+    {O::incHour,
+     shiftRow("IncHour", "Increase the hour of a date", "datetime: DateTime, numberOfHour: Integer",
+              zanTyped<&shift<Unit::Hour>>())},
+    {O::incMinute,
+     shiftRow("IncMinute", "Increase the minute of a date", "datetime: DateTime, numberOfMinutes: Integer",
+              zanTyped<&shift<Unit::Minute>>())},
+    {O::incSecond,
+     shiftRow("IncSecond", "Increase the second of a date", "datetime: DateTime, numberOfSecond: Integer",
+              zanTyped<&shift<Unit::Second>>())},
 
-    dateRow("StrToDateTime", "Translate string to date", zanTyped<&fromText>(), "s: string"),
-    dateRow("DateTimeToStr", "Translate date to string", zanTyped<&toText>()),
-    dateRow("DaysInAYear", "Obtain the number of days a year", zanTyped<&yearDays>(), "year: Word").taking(I),
-    dateRow("DaysInAMonth", "Obtain the number of the days`s of a certain period", zanTyped<&monthDays>(),
-            yearMonthProposal)
-        .taking(I, I),
-    dateRow("StartOfAMonth", "Obtain the first day`s date of a certain period", zanTyped<&monthDay<&startOfAMonth>>(),
-            yearMonthProposal)
-        .taking(I, I),
-    dateRow("EndOfAMonth", "Obtain the last day`s date of a certain period", zanTyped<&monthDay<&endOfAMonth>>(),
-            yearMonthProposal)
-        .taking(I, I),
-    dateRow("FormatDateTime", "Date and time formatting output", zanTyped<&formatted>(),
-            "format: string, datetime: DateTime"),
+    {O::strToDateTime, dateRow("StrToDateTime", "Translate string to date", zanTyped<&fromText>(), "s: string")},
+    {O::dateTimeToStr, dateRow("DateTimeToStr", "Translate date to string", zanTyped<&toText>())},
+    {O::daysInAYear,
+     dateRow("DaysInAYear", "Obtain the number of days a year", zanTyped<&yearDays>(), "year: Word").taking(I)},
+    {O::daysInAMonth,
+     dateRow("DaysInAMonth", "Obtain the number of the days`s of a certain period", zanTyped<&monthDays>(),
+             yearMonthProposal)
+         .taking(I, I)},
+    {O::startOfAMonth,
+     dateRow("StartOfAMonth", "Obtain the first day`s date of a certain period", zanTyped<&monthDay<&startOfAMonth>>(),
+             yearMonthProposal)
+         .taking(I, I)},
+    {O::endOfAMonth,
+     dateRow("EndOfAMonth", "Obtain the last day`s date of a certain period", zanTyped<&monthDay<&endOfAMonth>>(),
+             yearMonthProposal)
+         .taking(I, I)},
+    {O::formatDateTime,
+     dateRow("FormatDateTime", "Date and time formatting output", zanTyped<&formatted>(),
+             "format: string, datetime: DateTime")},
 
     // The differences: name, description, unit, rounding.
-    betweenRow("MilliSecondsBetween", "Get the number of milliseconds between two dates",
-               zanTyped<&between<Unit::MilliSecond, truncated>>()),
-    betweenRow("SecondsBetween", "Get the number of seconds between two dates",
-               zanTyped<&between<Unit::Second, truncated>>()),
-    betweenRow("MinutesBetween", "Get the number of minutes between two dates",
-               zanTyped<&between<Unit::Minute, truncated>>()),
-    betweenRow("HoursBetween", "Get the number of hours between two dates", zanTyped<&between<Unit::Hour, truncated>>()),
-    betweenRow("WeeksBetween", "Get weeks count between two dates", zanTyped<&between<Unit::Week, truncated>>()),
-    betweenRow("DaysBetween", "Get days count between two dates", zanTyped<&between<Unit::Day, truncated>>()),
-    betweenRow("MonthsBetween", "Get months count between two dates", zanTyped<&between<Unit::Month, floored>>()),
-    betweenRow("YearsBetween", "Get years count between two dates", zanTyped<&between<Unit::Year, floored>>()),
+    {O::milliSecondsBetween,
+     betweenRow("MilliSecondsBetween", "Get the number of milliseconds between two dates",
+                zanTyped<&between<Unit::MilliSecond, truncated>>())},
+    {O::secondsBetween,
+     betweenRow("SecondsBetween", "Get the number of seconds between two dates",
+                zanTyped<&between<Unit::Second, truncated>>())},
+    {O::minutesBetween,
+     betweenRow("MinutesBetween", "Get the number of minutes between two dates",
+                zanTyped<&between<Unit::Minute, truncated>>())},
+    {O::hoursBetween,
+     betweenRow("HoursBetween", "Get the number of hours between two dates",
+                zanTyped<&between<Unit::Hour, truncated>>())},
+    {O::weeksBetween,
+     betweenRow("WeeksBetween", "Get weeks count between two dates", zanTyped<&between<Unit::Week, truncated>>())},
+    {O::daysBetween,
+     betweenRow("DaysBetween", "Get days count between two dates", zanTyped<&between<Unit::Day, truncated>>())},
+    {O::monthsBetween,
+     betweenRow("MonthsBetween", "Get months count between two dates", zanTyped<&between<Unit::Month, floored>>())},
+    {O::yearsBetween,
+     betweenRow("YearsBetween", "Get years count between two dates", zanTyped<&between<Unit::Year, floored>>())},
 
     // The whole statistical months, on one calculation.
-    wholeMonthRow("DaysBeforeWholeMonth", "Less than a few days ago period statistics",
-                  zanTyped<&wholeMonths<&daysBeforeWholeMonth>>()),
-    wholeMonthRow("DaysAfterWholeMonth", "A few days after less than month statistics section",
-                  zanTyped<&wholeMonths<&daysAfterWholeMonth>>()),
-    wholeMonthRow("WholeMonthBetween", "Number of statistical term", zanTyped<&wholeMonths<&wholeMonthBetween>>()),
+    {O::daysBeforeWholeMonth,
+     wholeMonthRow("DaysBeforeWholeMonth", "Less than a few days ago period statistics",
+                   zanTyped<&wholeMonths<&daysBeforeWholeMonth>>())},
+    {O::daysAfterWholeMonth,
+     wholeMonthRow("DaysAfterWholeMonth", "A few days after less than month statistics section",
+                   zanTyped<&wholeMonths<&daysAfterWholeMonth>>())},
+    {O::wholeMonthBetween,
+     wholeMonthRow("WholeMonthBetween", "Number of statistical term", zanTyped<&wholeMonths<&wholeMonthBetween>>())},
 };
-static_assert(std::size(rows) == static_cast<size_t>(ZANDateTimeOverload::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(rows);
 
 } // namespace
 
 const ZANRow& zanRowOf(ZANDateTimeOverload which)
 {
-    return rows[static_cast<int>(which)];
+    return zanRowIn(rows, which);
 }
 
 KoString CZANDateTimeCustomFunc::catalog()

@@ -1,5 +1,7 @@
 #include "ZANListFunctions.h"
 
+#include "functions/ZANOverloadRows.h"
+
 #include <zan/ZANException.h>
 #include <zan/common/KoCompare.h>
 
@@ -14,13 +16,13 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
-// The item kinds of the list functions, over the shared ones: the type their index operands
+// The item types of the list functions, over the shared ones: the type their index operands
 // are declared as, whether AbsList takes them, and the keys the bodies compare:
 // - same: equality of a scalar AItem (RemoveListItem) and of neighbours (IsUnique);
 // - uniqueKey and before: what IsUnique sorts, in which order;
 // - key: the exact key of Distinct and of a list AItem, ordered by operator<.
 template <class Items, unsigned char Index = dt::Integer, bool HasAbs = false>
-struct ListKind : Items {
+struct ListPolicy : Items {
     using T = typename Items::Item;
     using Key = T;
     static constexpr unsigned char index = Index;
@@ -47,7 +49,7 @@ struct ListKind : Items {
 // Floats and date-times: equal within 1e-12 for IsUnique and a scalar AItem, by their text for
 // Distinct and a list AItem.
 template <class Items, bool HasAbs>
-struct RealKind : ListKind<Items, dt::Integer, HasAbs> {
+struct RealPolicy : ListPolicy<Items, dt::Integer, HasAbs> {
     // The bits of the double: two items have the same key exactly when they have the same
     // shortest text (every NaN is one key, as every NaN has one text).
     using Key = uint64_t;
@@ -65,16 +67,16 @@ struct RealKind : ListKind<Items, dt::Integer, HasAbs> {
 };
 
 // IsUnique ignores the case of texts; everything else takes them as they are.
-struct StringKind : ListKind<zanitems::String> {
+struct StringPolicy : ListPolicy<zanitems::String> {
     static KoString uniqueKey(const KoString& v) { return v.toLower(); }
 };
 
-using IntegerKind = ListKind<zanitems::Integer, dt::Integer, true>;
-using Int64Kind = ListKind<zanitems::Int64, dt::Int64, true>;
-using UInt64Kind = ListKind<zanitems::UInt64, dt::UInt64, true>;
-using FloatKind = RealKind<zanitems::Float, true>;
-using DateTimeKind = RealKind<zanitems::DateTime, false>;
-using BooleanKind = ListKind<zanitems::Boolean>;
+using IntegerPolicy = ListPolicy<zanitems::Integer, dt::Integer, true>;
+using Int64Policy = ListPolicy<zanitems::Int64, dt::Int64, true>;
+using UInt64Policy = ListPolicy<zanitems::UInt64, dt::UInt64, true>;
+using FloatPolicy = RealPolicy<zanitems::Float, true>;
+using DateTimePolicy = RealPolicy<zanitems::DateTime, false>;
+using BooleanPolicy = ListPolicy<zanitems::Boolean>;
 
 // Appends the items in order.
 template <class Items, class Sink>
@@ -105,7 +107,7 @@ KoString positionText(IZANNode* node)
 }
 
 template <class K>
-void listStep(const ZANCall& call)
+void listBody(const ZANCall& call)
 {
     // A null argument adds one null item, except a null list given to the String overload.
     const auto addsNullItem = [](IZANNode* node, IZANListData* items) {
@@ -136,7 +138,7 @@ void listStep(const ZANCall& call)
 }
 
 template <class K>
-void subListStep(const ZANCall& call)
+void subListBody(const ZANCall& call)
 {
     const ZANListSource source(call.operand(0));
     const int64_t start = std::max<int64_t>(position(call.operand(1)), 0);
@@ -150,7 +152,7 @@ void subListStep(const ZANCall& call)
 }
 
 template <class K>
-void getListItemStep(const ZANCall& call)
+void getListItemBody(const ZANCall& call)
 {
     const ZANListSource source(call.operand(0));
     IZANNode* indexNode = call.operand(1);
@@ -172,7 +174,7 @@ void getListItemStep(const ZANCall& call)
 }
 
 template <class K>
-void sortListStep(const ZANCall& call)
+void sortListBody(const ZANCall& call)
 {
     const ZANListSource source(call.operand(0));
     const bool ascending = call.operand(1)->asBoolean();
@@ -185,7 +187,7 @@ void sortListStep(const ZANCall& call)
 }
 
 template <class K>
-void absListStep(const ZANCall& call)
+void absListBody(const ZANCall& call)
 {
     const ZANListSource source(call.operand(0));
     zanCheckListSize(call, source.count);
@@ -202,7 +204,7 @@ void absListStep(const ZANCall& call)
 
 // Sorted, so that duplicates are neighbours: n log n whatever the items.
 template <class K>
-void isUniqueStep(const ZANCall& call)
+void isUniqueBody(const ZANCall& call)
 {
     const ZANListSource source(call.operand(0));
     using Unique = decltype(K::uniqueKey(std::declval<typename K::T>()));
@@ -221,7 +223,7 @@ void isUniqueStep(const ZANCall& call)
 }
 
 template <class K>
-void removeListItemStep(const ZANCall& call)
+void removeListItemBody(const ZANCall& call)
 {
     using Item = typename K::T;
     using Key = typename K::Key;
@@ -270,7 +272,7 @@ void removeListItemStep(const ZANCall& call)
 // The first item of each key: the keys sorted with their positions, the first of each run
 // kept.
 template <class K>
-void distinctStep(const ZANCall& call)
+void distinctBody(const ZANCall& call)
 {
     using Key = typename K::Key;
     const ZANListSource source(call.operand(0));
@@ -342,9 +344,9 @@ ZANDataMatchType matchNothing(const ZANMatch&)
     return dmtNoMatch;
 }
 
-constexpr ZANRow listFunction(const char* name, ZANStep step, const char* description, const char* proposal)
+constexpr ZANRow listFunction(const char* name, ZANBodyFunction function, const char* description, const char* proposal)
 {
-    return ZANRow(name, zanStep(step)).describedAs(description).proposing(proposal);
+    return ZANRow(name, zanBody(function)).describedAs(description).proposing(proposal);
 }
 
 template <class K>
@@ -353,12 +355,12 @@ constexpr ZANRule indexRule()
     return K::index == dt::UInt64 ? matchUnsignedIndices : zanMatchDeclared;
 }
 
-// AbsList has overloads for the number kinds only; the others hold a row that matches nothing.
+// AbsList has overloads for the number item types only; the others hold a row that matches nothing.
 template <class K>
 constexpr ZANRow absListRow()
 {
     if constexpr (K::hasAbs) {
-        return listFunction("AbsList", &absListStep<K>,
+        return listFunction("AbsList", &absListBody<K>,
                             "The absolute value of the list items as AbsList (List (-1, -2)) equals List (1, 2)",
                             "AList: List-source list (integer list, float list)")
             .taking(K::list)
@@ -368,66 +370,91 @@ constexpr ZANRow absListRow()
     }
 }
 
-// The rows of one kind, indexed by ZANListFamily.
+// The rows of one item type, one per ZANListFamily, each beside its enumerator.
+using O = ZANListFamily;
 template <class K>
-constexpr ZANRow kindRows[] = {
-    listFunction("List", &listStep<K>,
-                 "Construct list object(1,2,3,4),List(‘a’,‘b’,‘c’)，List(‘a’,‘b’,List(‘c’,‘d’))",
-                 "Item1:Integer [string, Float, List], Item2:Integer [string, Float, List],...")
-        .taking(K::item, K::list)
-        .matching(zanMatchItemsOrLists)
-        .returning(K::list)
-        .seeingNulls(),
-    listFunction("SubList", &subListStep<K>, "Constructor Sub List,eg: SubList(List(1,2,3,4),0,2)",
-                 "AList: List-Source List, AIndex: Integer-Index, ACount: Integer-Sum")
-        .taking(K::list, K::index, K::index)
-        .matching(indexRule<K>())
-        .returning(K::list),
-    listFunction("GetListItem", &getListItemStep<K>,
-                 "Returns the index list items, such as GetListItem(List(a,b,c),0)",
-                 "AList: List-Source List, AIndex: Integer-Index")
-        .taking(K::list, K::index)
-        .matching(indexRule<K>())
-        .returning(K::item),
-    listFunction("SortList", &sortListStep<K>,
-                 "List sorting,such as SortList(List(1,2,3,4),False) equals List(4,3,2,1)",
-                 "AList: List，ASortFlag: Boolean")
-        .taking(K::list, dt::Boolean)
-        .returning(K::list),
-    absListRow<K>(),
-    listFunction("IsUnique", &isUniqueStep<K>,
-                 "The unique list value judgment function, such as IsUnique (List (1,1)) is equal to False",
-                 "AList: List-source")
-        .taking(K::list)
-        .returning(dt::Boolean),
-    listFunction("RemoveListItem", &removeListItemStep<K>,
-                 "Delete the list items, such RemoveListItem (List ('a', 'b', 'c'), 'a') is equal to List ('b', 'c')",
-                 "AList: List-source list, AItem: SomeType-list items")
-        .taking(K::list, K::item)
-        .matching(matchListThenItem)
-        .returning(K::list),
-    listFunction("Distinct", &distinctStep<K>,
-                 "Construct a unique list of values??, such as Distinct (List (NULL, True, False, True), True) "
-                 "equals List (True, False)",
-                 "AList: List-source list")
-        .taking(K::list, dt::Boolean)
-        .optionalFrom(1)
-        .returning(K::list),
+constexpr ZANOverloadRow<O> itemTypeRows[] = {
+    {O::list,
+     listFunction("List", &listBody<K>,
+                  "Construct list object(1,2,3,4),List(‘a’,‘b’,‘c’)，List(‘a’,‘b’,List(‘c’,‘d’))",
+                  "Item1:Integer [string, Float, List], Item2:Integer [string, Float, List],...")
+         .taking(K::item, K::list)
+         .matching(zanMatchItemsOrLists)
+         .returning(K::list)
+         .seeingNulls()},
+    {O::subList,
+     listFunction("SubList", &subListBody<K>, "Constructor Sub List,eg: SubList(List(1,2,3,4),0,2)",
+                  "AList: List-Source List, AIndex: Integer-Index, ACount: Integer-Sum")
+         .taking(K::list, K::index, K::index)
+         .matching(indexRule<K>())
+         .returning(K::list)},
+    {O::getListItem,
+     listFunction("GetListItem", &getListItemBody<K>,
+                  "Returns the index list items, such as GetListItem(List(a,b,c),0)",
+                  "AList: List-Source List, AIndex: Integer-Index")
+         .taking(K::list, K::index)
+         .matching(indexRule<K>())
+         .returning(K::item)},
+    {O::sortList,
+     listFunction("SortList", &sortListBody<K>,
+                  "List sorting,such as SortList(List(1,2,3,4),False) equals List(4,3,2,1)",
+                  "AList: List，ASortFlag: Boolean")
+         .taking(K::list, dt::Boolean)
+         .returning(K::list)},
+    {O::absList, absListRow<K>()},
+    {O::isUnique,
+     listFunction("IsUnique", &isUniqueBody<K>,
+                  "The unique list value judgment function, such as IsUnique (List (1,1)) is equal to False",
+                  "AList: List-source")
+         .taking(K::list)
+         .returning(dt::Boolean)},
+    {O::removeListItem,
+     listFunction("RemoveListItem", &removeListItemBody<K>,
+                  "Delete the list items, such RemoveListItem (List ('a', 'b', 'c'), 'a') is equal to List ('b', 'c')",
+                  "AList: List-source list, AItem: SomeType-list items")
+         .taking(K::list, K::item)
+         .matching(matchListThenItem)
+         .returning(K::list)},
+    {O::distinct,
+     listFunction("Distinct", &distinctBody<K>,
+                  "Construct a unique list of values??, such as Distinct (List (NULL, True, False, True), True) "
+                  "equals List (True, False)",
+                  "AList: List-source list")
+         .taking(K::list, dt::Boolean)
+         .optionalFrom(1)
+         .returning(K::list)},
 };
 
 template <class K>
-const ZANRow& rowOf(ZANListFamily family)
+const ZANRow& familyRow(ZANListFamily family)
 {
-    static_assert(std::size(kindRows<K>) == static_cast<size_t>(ZANListFamily::count), "one row per family");
-    return kindRows<K>[static_cast<size_t>(family)];
+    ZAN_CHECK_OVERLOAD_ROWS(itemTypeRows<K>);
+    return zanRowIn(itemTypeRows<K>, family);
 }
 
-// The class name parts: family word and kind letter.
-constexpr const char* familyWords[] = {"List", "SubList", "GetListItem", "SortList",
-                                       "AbsList", "IsUniqueList", "RemoveListItem", "DistinctList"};
-static_assert(std::size(familyWords) == static_cast<size_t>(ZANListFamily::count), "one word per family");
-constexpr const char* kindLetters[] = {"I", "Int64", "UInt64", "F", "S", "B", "D"};
-static_assert(std::size(kindLetters) == static_cast<size_t>(ZANListKind::count), "one letter per kind");
+// The class name parts, each beside its enumerator: family word and item type letter.
+template <class Which>
+struct NamePart {
+    Which which;
+    const char* text;
+};
+constexpr NamePart<O> familyWords[] = {
+    {O::list, "List"},
+    {O::subList, "SubList"},
+    {O::getListItem, "GetListItem"},
+    {O::sortList, "SortList"},
+    {O::absList, "AbsList"},
+    {O::isUnique, "IsUniqueList"},
+    {O::removeListItem, "RemoveListItem"},
+    {O::distinct, "DistinctList"},
+};
+ZAN_CHECK_OVERLOAD_ROWS(familyWords);
+constexpr NamePart<ZANListItemType> itemTypeLetters[] = {
+    {ZANListItemType::I, "I"}, {ZANListItemType::Int64, "Int64"}, {ZANListItemType::UInt64, "UInt64"},
+    {ZANListItemType::F, "F"}, {ZANListItemType::S, "S"},         {ZANListItemType::B, "B"},
+    {ZANListItemType::D, "D"},
+};
+ZAN_CHECK_OVERLOAD_ROWS(itemTypeLetters);
 
 } // namespace
 
@@ -460,34 +487,34 @@ KoString CZANListCustomFunc::catalog()
     return getZANEnginei18nStr("List of functions");
 }
 
-const ZANRow& zanListRow(ZANListFamily family, ZANListKind kind)
+const ZANRow& zanListRow(ZANListFamily family, ZANListItemType itemType)
 {
-    switch (kind) {
-    case ZANListKind::I:
-        return rowOf<IntegerKind>(family);
-    case ZANListKind::Int64:
-        return rowOf<Int64Kind>(family);
-    case ZANListKind::UInt64:
-        return rowOf<UInt64Kind>(family);
-    case ZANListKind::F:
-        return rowOf<FloatKind>(family);
-    case ZANListKind::S:
-        return rowOf<StringKind>(family);
-    case ZANListKind::B:
-        return rowOf<BooleanKind>(family);
-    case ZANListKind::D:
-    case ZANListKind::count:
+    switch (itemType) {
+    case ZANListItemType::I:
+        return familyRow<IntegerPolicy>(family);
+    case ZANListItemType::Int64:
+        return familyRow<Int64Policy>(family);
+    case ZANListItemType::UInt64:
+        return familyRow<UInt64Policy>(family);
+    case ZANListItemType::F:
+        return familyRow<FloatPolicy>(family);
+    case ZANListItemType::S:
+        return familyRow<StringPolicy>(family);
+    case ZANListItemType::B:
+        return familyRow<BooleanPolicy>(family);
+    case ZANListItemType::D:
+    case ZANListItemType::count:
         break;
     }
-    return rowOf<DateTimeKind>(family);
+    return familyRow<DateTimePolicy>(family);
 }
 
 template <ZANListFamily Family>
-CZANListFamilyT<Family>::CZANListFamilyT(ZANListKind kind) : CZANRowT(zanListRow(Family, kind))
+CZANListFamilyT<Family>::CZANListFamilyT(ZANListItemType itemType) : CZANRowT(zanListRow(Family, itemType))
 {
     setClassName(QStringLiteral("CZAN%1%2Func")
-                     .arg(QLatin1String(familyWords[static_cast<int>(Family)]),
-                          QLatin1String(kindLetters[static_cast<int>(kind)])));
+                     .arg(QLatin1String(familyWords[static_cast<int>(Family)].text),
+                          QLatin1String(itemTypeLetters[static_cast<int>(itemType)].text)));
 }
 
 template class CZANListFamilyT<ZANListFamily::list>;

@@ -1,7 +1,7 @@
 // The list functions: List, SubList, GetListItem, SortList, AbsList, IsUnique, RemoveListItem
-// and Distinct, one overload per item kind. Each function is one body over a small policy per
-// kind (item type, list type, getter, setter, equality key); an overload is that body's row
-// for one kind.
+// and Distinct, one overload per item type. Each function is one body over a small policy per
+// item type (item type, list type, getter, setter, equality key); an overload is that body's row
+// for one item type.
 //
 // Every list a body builds is the function node's own result, emptied first, so evaluating
 // again gives the same result; no body builds a list of more items than the engine's limit
@@ -30,8 +30,8 @@ enum class ZANListFamily : unsigned char {
     count
 };
 
-// The item kinds, named by the letter each overload's class carries.
-enum class ZANListKind : unsigned char {
+// The item types, named by the letter each overload's class carries.
+enum class ZANListItemType : unsigned char {
     I,     // Integer
     Int64,
     UInt64,
@@ -42,16 +42,16 @@ enum class ZANListKind : unsigned char {
     count
 };
 
-// One overload's row: family on item kind. AbsList has no String, Boolean or DateTime overload:
+// One overload's row: family on item type. AbsList has no String, Boolean or DateTime overload:
 // those rows match nothing.
-const ZANRow& zanListRow(ZANListFamily family, ZANListKind kind);
+const ZANRow& zanListRow(ZANListFamily family, ZANListItemType itemType);
 
-// A list function: its overloads are built from their item kind, and each sets its class name
+// A list function: its overloads are built from their item type, and each sets its class name
 // ("CZANSubListIFunc", "CZANIsUniqueListSFunc", …), for find by class.
 template <ZANListFamily Family>
 class CZANListFamilyT : public CZANRowT<CZANListCustomFunc> {
 public:
-    explicit CZANListFamilyT(ZANListKind kind);
+    explicit CZANListFamilyT(ZANListItemType itemType);
 };
 
 extern template class CZANListFamilyT<ZANListFamily::list>;
@@ -63,7 +63,7 @@ extern template class CZANListFamilyT<ZANListFamily::isUnique>;
 extern template class CZANListFamilyT<ZANListFamily::removeListItem>;
 extern template class CZANListFamilyT<ZANListFamily::distinct>;
 
-// List(item1, ...): one or more items, each an item or a list of the kind; the items and the
+// List(item1, ...): one or more items, each an item or a list of the item type; the items and the
 // lists' items in order. A null argument adds one null item (the String overload: a null text
 // is a null item, a null list adds nothing). Null arguments reach it in either ANSI-nulls mode.
 class CZANListFunc : public CZANListFamilyT<ZANListFamily::list> {
@@ -121,73 +121,73 @@ public:
 };
 
 // The overloads by name.
-using CZANListIFunc = CZANOverloadT<CZANListFunc, ZANListKind::I>;
-using CZANListInt64Func = CZANOverloadT<CZANListFunc, ZANListKind::Int64>;
-using CZANListUInt64Func = CZANOverloadT<CZANListFunc, ZANListKind::UInt64>;
-using CZANListFFunc = CZANOverloadT<CZANListFunc, ZANListKind::F>;
-using CZANListSFunc = CZANOverloadT<CZANListFunc, ZANListKind::S>;
-using CZANListBFunc = CZANOverloadT<CZANListFunc, ZANListKind::B>;
-using CZANListDFunc = CZANOverloadT<CZANListFunc, ZANListKind::D>;
-using CZANSubListIFunc = CZANOverloadT<CZANSubListFunc, ZANListKind::I>;
-using CZANSubListInt64Func = CZANOverloadT<CZANSubListFunc, ZANListKind::Int64>;
-using CZANSubListUInt64Func = CZANOverloadT<CZANSubListFunc, ZANListKind::UInt64>;
-using CZANSubListFFunc = CZANOverloadT<CZANSubListFunc, ZANListKind::F>;
-using CZANSubListSFunc = CZANOverloadT<CZANSubListFunc, ZANListKind::S>;
-using CZANSubListBFunc = CZANOverloadT<CZANSubListFunc, ZANListKind::B>;
-using CZANSubListDFunc = CZANOverloadT<CZANSubListFunc, ZANListKind::D>;
-using CZANGetListItemIFunc = CZANOverloadT<CZANGetListItemFunc, ZANListKind::I>;
-using CZANGetListItemInt64Func = CZANOverloadT<CZANGetListItemFunc, ZANListKind::Int64>;
-using CZANGetListItemUInt64Func = CZANOverloadT<CZANGetListItemFunc, ZANListKind::UInt64>;
-using CZANGetListItemFFunc = CZANOverloadT<CZANGetListItemFunc, ZANListKind::F>;
-using CZANGetListItemSFunc = CZANOverloadT<CZANGetListItemFunc, ZANListKind::S>;
-using CZANGetListItemBFunc = CZANOverloadT<CZANGetListItemFunc, ZANListKind::B>;
-using CZANGetListItemDFunc = CZANOverloadT<CZANGetListItemFunc, ZANListKind::D>;
-using CZANSortListIFunc = CZANOverloadT<CZANSortListFunc, ZANListKind::I>;
-using CZANSortListInt64Func = CZANOverloadT<CZANSortListFunc, ZANListKind::Int64>;
-using CZANSortListUInt64Func = CZANOverloadT<CZANSortListFunc, ZANListKind::UInt64>;
-using CZANSortListFFunc = CZANOverloadT<CZANSortListFunc, ZANListKind::F>;
-using CZANSortListSFunc = CZANOverloadT<CZANSortListFunc, ZANListKind::S>;
-using CZANSortListBFunc = CZANOverloadT<CZANSortListFunc, ZANListKind::B>;
-using CZANSortListDFunc = CZANOverloadT<CZANSortListFunc, ZANListKind::D>;
-using CZANAbsListIFunc = CZANOverloadT<CZANAbsListFunc, ZANListKind::I>;
-using CZANAbsListInt64Func = CZANOverloadT<CZANAbsListFunc, ZANListKind::Int64>;
-using CZANAbsListUInt64Func = CZANOverloadT<CZANAbsListFunc, ZANListKind::UInt64>;
-using CZANAbsListFFunc = CZANOverloadT<CZANAbsListFunc, ZANListKind::F>;
-using CZANIsUniqueListIFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::I>;
-using CZANIsUniqueListInt64Func = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::Int64>;
-using CZANIsUniqueListUInt64Func = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::UInt64>;
-using CZANIsUniqueListFFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::F>;
-using CZANIsUniqueListSFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::S>;
-using CZANIsUniqueListBFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::B>;
-using CZANIsUniqueListDFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListKind::D>;
-using CZANRemoveListItemBFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::B>;
-using CZANRemoveListItemIFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::I>;
-using CZANRemoveListItemFFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::F>;
-using CZANRemoveListItemInt64Func = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::Int64>;
-using CZANRemoveListItemUInt64Func = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::UInt64>;
-using CZANRemoveListItemDFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::D>;
-using CZANRemoveListItemSFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListKind::S>;
-using CZANDistinctListBFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::B>;
-using CZANDistinctListFFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::F>;
-using CZANDistinctListDFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::D>;
-using CZANDistinctListIFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::I>;
-using CZANDistinctListInt64Func = CZANOverloadT<CZANDistinctListFunc, ZANListKind::Int64>;
-using CZANDistinctListUInt64Func = CZANOverloadT<CZANDistinctListFunc, ZANListKind::UInt64>;
-using CZANDistinctListSFunc = CZANOverloadT<CZANDistinctListFunc, ZANListKind::S>;
+using CZANListIFunc = CZANOverloadT<CZANListFunc, ZANListItemType::I>;
+using CZANListInt64Func = CZANOverloadT<CZANListFunc, ZANListItemType::Int64>;
+using CZANListUInt64Func = CZANOverloadT<CZANListFunc, ZANListItemType::UInt64>;
+using CZANListFFunc = CZANOverloadT<CZANListFunc, ZANListItemType::F>;
+using CZANListSFunc = CZANOverloadT<CZANListFunc, ZANListItemType::S>;
+using CZANListBFunc = CZANOverloadT<CZANListFunc, ZANListItemType::B>;
+using CZANListDFunc = CZANOverloadT<CZANListFunc, ZANListItemType::D>;
+using CZANSubListIFunc = CZANOverloadT<CZANSubListFunc, ZANListItemType::I>;
+using CZANSubListInt64Func = CZANOverloadT<CZANSubListFunc, ZANListItemType::Int64>;
+using CZANSubListUInt64Func = CZANOverloadT<CZANSubListFunc, ZANListItemType::UInt64>;
+using CZANSubListFFunc = CZANOverloadT<CZANSubListFunc, ZANListItemType::F>;
+using CZANSubListSFunc = CZANOverloadT<CZANSubListFunc, ZANListItemType::S>;
+using CZANSubListBFunc = CZANOverloadT<CZANSubListFunc, ZANListItemType::B>;
+using CZANSubListDFunc = CZANOverloadT<CZANSubListFunc, ZANListItemType::D>;
+using CZANGetListItemIFunc = CZANOverloadT<CZANGetListItemFunc, ZANListItemType::I>;
+using CZANGetListItemInt64Func = CZANOverloadT<CZANGetListItemFunc, ZANListItemType::Int64>;
+using CZANGetListItemUInt64Func = CZANOverloadT<CZANGetListItemFunc, ZANListItemType::UInt64>;
+using CZANGetListItemFFunc = CZANOverloadT<CZANGetListItemFunc, ZANListItemType::F>;
+using CZANGetListItemSFunc = CZANOverloadT<CZANGetListItemFunc, ZANListItemType::S>;
+using CZANGetListItemBFunc = CZANOverloadT<CZANGetListItemFunc, ZANListItemType::B>;
+using CZANGetListItemDFunc = CZANOverloadT<CZANGetListItemFunc, ZANListItemType::D>;
+using CZANSortListIFunc = CZANOverloadT<CZANSortListFunc, ZANListItemType::I>;
+using CZANSortListInt64Func = CZANOverloadT<CZANSortListFunc, ZANListItemType::Int64>;
+using CZANSortListUInt64Func = CZANOverloadT<CZANSortListFunc, ZANListItemType::UInt64>;
+using CZANSortListFFunc = CZANOverloadT<CZANSortListFunc, ZANListItemType::F>;
+using CZANSortListSFunc = CZANOverloadT<CZANSortListFunc, ZANListItemType::S>;
+using CZANSortListBFunc = CZANOverloadT<CZANSortListFunc, ZANListItemType::B>;
+using CZANSortListDFunc = CZANOverloadT<CZANSortListFunc, ZANListItemType::D>;
+using CZANAbsListIFunc = CZANOverloadT<CZANAbsListFunc, ZANListItemType::I>;
+using CZANAbsListInt64Func = CZANOverloadT<CZANAbsListFunc, ZANListItemType::Int64>;
+using CZANAbsListUInt64Func = CZANOverloadT<CZANAbsListFunc, ZANListItemType::UInt64>;
+using CZANAbsListFFunc = CZANOverloadT<CZANAbsListFunc, ZANListItemType::F>;
+using CZANIsUniqueListIFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListItemType::I>;
+using CZANIsUniqueListInt64Func = CZANOverloadT<CZANIsUniqueListFunc, ZANListItemType::Int64>;
+using CZANIsUniqueListUInt64Func = CZANOverloadT<CZANIsUniqueListFunc, ZANListItemType::UInt64>;
+using CZANIsUniqueListFFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListItemType::F>;
+using CZANIsUniqueListSFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListItemType::S>;
+using CZANIsUniqueListBFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListItemType::B>;
+using CZANIsUniqueListDFunc = CZANOverloadT<CZANIsUniqueListFunc, ZANListItemType::D>;
+using CZANRemoveListItemBFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListItemType::B>;
+using CZANRemoveListItemIFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListItemType::I>;
+using CZANRemoveListItemFFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListItemType::F>;
+using CZANRemoveListItemInt64Func = CZANOverloadT<CZANRemoveListItemFunc, ZANListItemType::Int64>;
+using CZANRemoveListItemUInt64Func = CZANOverloadT<CZANRemoveListItemFunc, ZANListItemType::UInt64>;
+using CZANRemoveListItemDFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListItemType::D>;
+using CZANRemoveListItemSFunc = CZANOverloadT<CZANRemoveListItemFunc, ZANListItemType::S>;
+using CZANDistinctListBFunc = CZANOverloadT<CZANDistinctListFunc, ZANListItemType::B>;
+using CZANDistinctListFFunc = CZANOverloadT<CZANDistinctListFunc, ZANListItemType::F>;
+using CZANDistinctListDFunc = CZANOverloadT<CZANDistinctListFunc, ZANListItemType::D>;
+using CZANDistinctListIFunc = CZANOverloadT<CZANDistinctListFunc, ZANListItemType::I>;
+using CZANDistinctListInt64Func = CZANOverloadT<CZANDistinctListFunc, ZANListItemType::Int64>;
+using CZANDistinctListUInt64Func = CZANOverloadT<CZANDistinctListFunc, ZANListItemType::UInt64>;
+using CZANDistinctListSFunc = CZANOverloadT<CZANDistinctListFunc, ZANListItemType::S>;
 
-// The item kinds the list and statistical functions read: item and list type, the list's
-// getter of the kind, the engine's class of that list type (whose cells are items of the kind),
-// and the operand reader and result setter of the framework's typed kind.
+// The item types the list and statistical functions read: item and list type, the list's getter of
+// the item type, the engine's class of that list type (whose cells are items of the item type), and
+// the operand reader and result setter of the framework's type policy.
 template <class T, unsigned char ItemType, unsigned char ListType, T (IZANListData::*Get)(int32_t), class ListClass>
 struct ZANListItemsT {
     using Item = T;
     using Class = ListClass;
-    static_assert(std::is_same_v<typename ListClass::Cell, T>, "the class's cells are items of the kind");
+    static_assert(std::is_same_v<typename ListClass::Cell, T>, "the class's cells are items of the item type");
     static constexpr unsigned char item = ItemType;
     static constexpr unsigned char list = ListType;
     static T get(IZANListData* list, int32_t index) { return (list->*Get)(index); }
-    static T read(IZANNode* node) { return ZANKind<T>::read(node); }
-    static void write(IZANData* result, const T& value) { ZANKind<T>::write(result, value); }
+    static T read(IZANNode* node) { return ZANTypePolicy<T>::read(node); }
+    static void write(IZANData* result, const T& value) { ZANTypePolicy<T>::write(result, value); }
     // The variant a list's add takes.
     static QVariant variant(const T& value)
     {
@@ -233,7 +233,7 @@ void zanCheckListSize(const ZANCall& call, int64_t count);
 // The result list, emptied; raises when the result value is no list.
 KoComPtr<IZANListData> zanEmptiedResult(const ZANCall& call);
 
-// Reading and filling lists as an item kind K reads them: through the lists' own class when
+// Reading and filling lists as an item policy K reads them: through the lists' own class when
 // they are exactly K's list class, else through the interface. A body is written once over the
 // two readers (count, isNull, get) and the two sinks (reserve, add, addNull).
 namespace zan_detail {

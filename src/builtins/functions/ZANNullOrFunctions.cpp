@@ -25,36 +25,43 @@ enum class Test : unsigned char {
     notInclude,
     isSubStr,
     containText,
+    count
 };
 
 struct TestRow {
+    Test which;
     const char* name;
     const char* descriptionKey;
 };
 
-// Indexed by Test.
+// One row per Test, each beside its enumerator.
 constexpr TestRow testRows[] = {
-    {"NullOrEqual", "Judgment A = B, if A = B or A is empty or A is NULL, return True"},
-    {"NullOrNotEqual", "Judgment A == B, if A == B or A is empty or A is NULL, return True"},
-    {"NullOrGreaterThan", "Judgment A> B, if A> B or A is empty or A is NULL, return True"},
-    {"NullOrGreaterEqual", "Judgment A>= B, if A>= B or A is empty or A is NULL, return True"},
-    {"NullOrLessThan", "Judgment A <B, if A <B or A is empty or A is NULL, return True"},
-    {"NullOrLessEqual", "Judgment A <= B, if A <= B or A NULL or A is empty, return True"},
-    {"NullOrInList", "Judgment A in B, if A or B in the list A is empty or A is NULL, returns True, nULLOrInList (1, "
-                     "list (1,2,3,4) is True"},
-    {"NullOrNotInList", "Judgment A not in B, if A or B is not in the list A is empty or A is NULL, returns True, "
-                        "nULLOrInList (1, list (1,2,3,4) is True)"},
-    {"NullOrInclude", "Judgment A include B, if A contains B or A NULL or A is empty, return True, nULLOrInclude "
-                      "(list (1,2,3), 1) is True"},
-    {"NullOrNotInclude", "Judgment A not include B, if A does not contain B or A NULL or A is empty, return True, "
-                         "nullOrNotInclude (list (1,2,3), 1)"},
-    {"NullOrIsSubStr",
+    {Test::equal, "NullOrEqual", "Judgment A = B, if A = B or A is empty or A is NULL, return True"},
+    {Test::notEqual, "NullOrNotEqual", "Judgment A == B, if A == B or A is empty or A is NULL, return True"},
+    {Test::greaterThan, "NullOrGreaterThan", "Judgment A> B, if A> B or A is empty or A is NULL, return True"},
+    {Test::greaterEqual, "NullOrGreaterEqual", "Judgment A>= B, if A>= B or A is empty or A is NULL, return True"},
+    {Test::lessThan, "NullOrLessThan", "Judgment A <B, if A <B or A is empty or A is NULL, return True"},
+    {Test::lessEqual, "NullOrLessEqual", "Judgment A <= B, if A <= B or A NULL or A is empty, return True"},
+    {Test::inList, "NullOrInList",
+     "Judgment A in B, if A or B in the list A is empty or A is NULL, returns True, nULLOrInList (1, "
+     "list (1,2,3,4) is True"},
+    {Test::notInList, "NullOrNotInList",
+     "Judgment A not in B, if A or B is not in the list A is empty or A is NULL, returns True, "
+     "nULLOrInList (1, list (1,2,3,4) is True)"},
+    {Test::include, "NullOrInclude",
+     "Judgment A include B, if A contains B or A NULL or A is empty, return True, nULLOrInclude "
+     "(list (1,2,3), 1) is True"},
+    {Test::notInclude, "NullOrNotInclude",
+     "Judgment A not include B, if A does not contain B or A NULL or A is empty, return True, "
+     "nullOrNotInclude (list (1,2,3), 1)"},
+    {Test::isSubStr, "NullOrIsSubStr",
      "Judge whether A is the substring of B, if A is a substring of B or A is NULL or empty, return True"},
-    {"NullOrContainText",
+    {Test::containText, "NullOrContainText",
      "Judge whether B is the substring of A, if A contains B or A is NULL or empty, return True"},
 };
+ZAN_CHECK_OVERLOAD_ROWS(testRows);
 
-// Typed kinds: the comparison operators' tests where the rules coincide (integers, Booleans,
+// Type policies: the comparison operators' tests where the rules coincide (integers, Booleans,
 // Float and DateTime equality, exact text equality); Floats order without tolerance and
 // DateTimes to the millisecond.
 
@@ -110,24 +117,24 @@ constexpr const ItemType& itemType(unsigned char type)
 // The typed test of two non-null parameters, the first read first.
 using Compare = bool (*)(IZANNode* first, IZANNode* second);
 
-template <class Kind, Test test>
+template <class Policy, Test test>
 bool typedTest(IZANNode* first, IZANNode* second)
 {
-    using Value = typename Kind::Value;
-    const Value a = ZANKind<Value>::read(first);
-    const Value b = ZANKind<Value>::read(second);
+    using Value = typename Policy::Value;
+    const Value a = ZANTypePolicy<Value>::read(first);
+    const Value b = ZANTypePolicy<Value>::read(second);
     if constexpr (test == Test::equal)
-        return Kind::same(a, b);
+        return Policy::same(a, b);
     else if constexpr (test == Test::notEqual)
-        return !Kind::same(a, b);
+        return !Policy::same(a, b);
     else if constexpr (test == Test::greaterThan)
-        return Kind::greater(a, b);
+        return Policy::greater(a, b);
     else if constexpr (test == Test::greaterEqual)
-        return !Kind::greater(b, a);
+        return !Policy::greater(b, a);
     else if constexpr (test == Test::lessThan)
-        return Kind::greater(b, a);
+        return Policy::greater(b, a);
     else
-        return !Kind::greater(a, b);
+        return !Policy::greater(a, b);
 }
 
 // Whether the list parameter holds the item, asked as In asks it. A list parameter whose value
@@ -158,7 +165,7 @@ bool substringTest(IZANNode* first, IZANNode* second)
 // The shared body: a null first parameter gives true, else a null second one false, else the
 // typed test. The parameters are read only for the test.
 template <Compare compare>
-void nullOrStep(const ZANCall& call)
+void nullOrBody(const ZANCall& call)
 {
     if (call.count() != 2 || !call.operands().complete() || !call.result())
         return;
@@ -193,20 +200,20 @@ constexpr bool literalComparisonProposal(Test test, unsigned char type)
     return test == Test::lessThan || test == Test::lessEqual || (test == Test::equal && integer);
 }
 
-template <Test test, class Kind>
+template <Test test, class Policy>
 constexpr ZANRow row()
 {
-    constexpr const ItemType& item = itemType(Kind::type);
+    constexpr const ItemType& item = itemType(Policy::type);
     if constexpr (test == Test::inList || test == Test::notInList) {
-        return nullOr(test, zanStep(&nullOrStep<&listTest<false, test == Test::notInList>>))
+        return nullOr(test, zanBody(&nullOrBody<&listTest<false, test == Test::notInList>>))
             .taking(item.type, item.listType)
             .proposingLiteral(item.itemFirstProposal);
     } else if constexpr (test == Test::include || test == Test::notInclude) {
-        return nullOr(test, zanStep(&nullOrStep<&listTest<true, test == Test::notInclude>>))
+        return nullOr(test, zanBody(&nullOrBody<&listTest<true, test == Test::notInclude>>))
             .taking(item.listType, item.type)
             .proposingLiteral(item.listFirstProposal);
     } else {
-        const ZANRow typed = nullOr(test, zanStep(&nullOrStep<&typedTest<Kind, test>>)).taking(item.type, item.type);
+        const ZANRow typed = nullOr(test, zanBody(&nullOrBody<&typedTest<Policy, test>>)).taking(item.type, item.type);
         return literalComparisonProposal(test, item.type) ? typed.proposingLiteral(item.comparisonProposal)
                                                           : typed.proposing(item.comparisonProposal);
     }
@@ -215,13 +222,13 @@ constexpr ZANRow row()
 // A registered list base: listed with an empty proposal, never bound.
 constexpr ZANRow baseRow(Test test)
 {
-    return nullOr(test, zanStep(&leaveResult)).matching(matchNothing).shownAs("").proposingLiteral("");
+    return nullOr(test, zanBody(&leaveResult)).matching(matchNothing).shownAs("").proposingLiteral("");
 }
 
 template <bool PartFirst>
 constexpr ZANRow substringRow(Test test, const char* proposal)
 {
-    return nullOr(test, zanStep(&nullOrStep<&substringTest<PartFirst>>))
+    return nullOr(test, zanBody(&nullOrBody<&substringTest<PartFirst>>))
         .taking(dt::String, dt::String)
         .proposingLiteral(proposal);
 }

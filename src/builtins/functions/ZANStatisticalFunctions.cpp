@@ -1,6 +1,8 @@
 #include "ZANStatisticalFunctions.h"
 #include "ZANListFunctions.h"
 
+#include "functions/ZANOverloadRows.h"
+
 #include <iterator>
 #include <type_traits>
 
@@ -8,10 +10,10 @@ namespace {
 
 namespace dt = ZANDataTypes;
 
-// The value kinds: the shared item kinds with addition in the kind's width (unsigned arithmetic
-// wraps, never overflows) and their proposal key.
+// The value policies: the shared item policies with addition in the item type's width (unsigned
+// arithmetic wraps, never overflows) and their proposal key.
 template <class Items>
-struct StatKind : Items {
+struct StatPolicy : Items {
     using Value = typename Items::Item;
     static Value sum(Value a, Value b)
     {
@@ -24,19 +26,19 @@ struct StatKind : Items {
     }
 };
 
-struct FloatStat : StatKind<zanitems::Float> {
+struct FloatStat : StatPolicy<zanitems::Float> {
     static constexpr const char* proposal = "n1: Float, n2: Float, ...";
 };
 
-struct IntegerStat : StatKind<zanitems::Integer> {
+struct IntegerStat : StatPolicy<zanitems::Integer> {
     static constexpr const char* proposal = "n1: Integer, n2: Integer, ...";
 };
 
-struct Int64Stat : StatKind<zanitems::Int64> {
+struct Int64Stat : StatPolicy<zanitems::Int64> {
     static constexpr const char* proposal = "n1: Int64, n2: Int64, ...";
 };
 
-struct UInt64Stat : StatKind<zanitems::UInt64> {
+struct UInt64Stat : StatPolicy<zanitems::UInt64> {
     static constexpr const char* proposal = "n1: UInt64, n2: UInt64, ...";
 };
 
@@ -119,7 +121,7 @@ Q_NEVER_INLINE Fold<K, Op> takeItems(Fold<K, Op> fold, const Items& items)
 }
 
 template <class K, class Op>
-void statStep(const ZANCall& call)
+void statBody(const ZANCall& call)
 {
     if (!evaluateArguments(call))
         return;
@@ -151,7 +153,7 @@ uint32_t nonNullItems(IZANListData* items)
     return n;
 }
 
-void countStep(const ZANCall& call)
+void countBody(const ZANCall& call)
 {
     if (!evaluateArguments(call))
         return;
@@ -181,7 +183,7 @@ void countStep(const ZANCall& call)
 template <class K, class Op>
 constexpr ZANRow stat()
 {
-    return ZANRow(Op::name, zanOwnStep(&statStep<K, Op>))
+    return ZANRow(Op::name, zanOwnBody(&statBody<K, Op>))
         .describedAs(Op::description)
         .proposing(K::proposal)
         .taking(K::item, K::list)
@@ -189,33 +191,36 @@ constexpr ZANRow stat()
         .returning(K::item);
 }
 
+// One row per ZANStatOverload, each beside its enumerator, with the class name the overload
+// reports.
 struct StatRow {
+    ZANStatOverload which;
     const char* className;
     ZANRow row;
 };
 
-// Indexed by ZANStatOverload.
+using O = ZANStatOverload;
 constexpr StatRow statRows[] = {
-    {"CZANSumStatFFunc", stat<FloatStat, SumOf>()},
-    {"CZANAverageStatFunc", stat<FloatStat, AverageOf>()},
-    {"CZANMaxStatFFunc", stat<FloatStat, MaxOf>()},
-    {"CZANMinStatFFunc", stat<FloatStat, MinOf>()},
-    {"CZANCountStatFunc", ZANRow("Count", zanOwnStep(&countStep))
-                              .describedAs("Count the number of items in the parameter list")
-                              .proposing("p1, p2, ..")
-                              .matching(zanMatchAnything)
-                              .returning(dt::Integer)},
-    {"CZANSumStatIFunc", stat<IntegerStat, SumOf>()},
-    {"CZANMaxStatIFunc", stat<IntegerStat, MaxOf>()},
-    {"CZANMinStatIFunc", stat<IntegerStat, MinOf>()},
-    {"CZANSumStatInt64Func", stat<Int64Stat, SumOf>()},
-    {"CZANMaxStatInt64Func", stat<Int64Stat, MaxOf>()},
-    {"CZANMinStatInt64Func", stat<Int64Stat, MinOf>()},
-    {"CZANSumStatUInt64Func", stat<UInt64Stat, SumOf>()},
-    {"CZANMaxStatUInt64Func", stat<UInt64Stat, MaxOf>()},
-    {"CZANMinStatUInt64Func", stat<UInt64Stat, MinOf>()},
+    {O::SumF, "CZANSumStatFFunc", stat<FloatStat, SumOf>()},
+    {O::Average, "CZANAverageStatFunc", stat<FloatStat, AverageOf>()},
+    {O::MaxF, "CZANMaxStatFFunc", stat<FloatStat, MaxOf>()},
+    {O::MinF, "CZANMinStatFFunc", stat<FloatStat, MinOf>()},
+    {O::Count, "CZANCountStatFunc", ZANRow("Count", zanOwnBody(&countBody))
+                                        .describedAs("Count the number of items in the parameter list")
+                                        .proposing("p1, p2, ..")
+                                        .matching(zanMatchAnything)
+                                        .returning(dt::Integer)},
+    {O::SumI, "CZANSumStatIFunc", stat<IntegerStat, SumOf>()},
+    {O::MaxI, "CZANMaxStatIFunc", stat<IntegerStat, MaxOf>()},
+    {O::MinI, "CZANMinStatIFunc", stat<IntegerStat, MinOf>()},
+    {O::SumInt64, "CZANSumStatInt64Func", stat<Int64Stat, SumOf>()},
+    {O::MaxInt64, "CZANMaxStatInt64Func", stat<Int64Stat, MaxOf>()},
+    {O::MinInt64, "CZANMinStatInt64Func", stat<Int64Stat, MinOf>()},
+    {O::SumUInt64, "CZANSumStatUInt64Func", stat<UInt64Stat, SumOf>()},
+    {O::MaxUInt64, "CZANMaxStatUInt64Func", stat<UInt64Stat, MaxOf>()},
+    {O::MinUInt64, "CZANMinStatUInt64Func", stat<UInt64Stat, MinOf>()},
 };
-static_assert(std::size(statRows) == static_cast<size_t>(ZANStatOverload::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(statRows);
 
 } // namespace
 
@@ -226,7 +231,7 @@ KoString CZANStatFunc::catalog()
 
 const ZANRow& zanRowOf(ZANStatOverload which)
 {
-    return statRows[static_cast<int>(which)].row;
+    return zanRowIn(statRows, which);
 }
 
 CZANStatRowFunc::CZANStatRowFunc(ZANStatOverload which) : CZANRowT(zanRowOf(which))

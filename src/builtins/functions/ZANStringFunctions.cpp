@@ -1,5 +1,7 @@
 #include "ZANStringFunctions.h"
 
+#include "functions/ZANOverloadRows.h"
+
 #include <zan/ZANException.h>
 #include <zan/common/KoChinese.h>
 #include <zan/common/KoCompare.h>
@@ -269,13 +271,13 @@ void join(const ZANCall& call, int first, bool ignoreNull)
     call.result()->setAsString(items.join(delimiter));
 }
 
-void concatStep(const ZANCall& call)
+void concatBody(const ZANCall& call)
 {
     if (call.result())
         join(call, 1, false);
 }
 
-void concatExStep(const ZANCall& call)
+void concatExBody(const ZANCall& call)
 {
     if (call.result())
         join(call, 2, call.operand(1)->asBoolean());
@@ -300,66 +302,97 @@ constexpr ZANRow text1(const char* name, ZANBody body, const char* description)
     return ZANRow(name, body).describedAs(description).proposing("s: string");
 }
 
-// Indexed by ZANStringOverload.
-constexpr ZANRow rows[] = {
-    text1("UpperCase", zanTypedAscii<&ansiUpperCase, AsciiUpper>(), "UpperCase Function"),
-    text1("LowerCase", zanTypedAscii<&ansiLowerCase, AsciiLower>(), "LowerCase"),
-    text1("TrimLeft", zanTypedAscii<&trimLeft, AsciiTrim<&upTo32, true, false>>(), "TrimLeft Function"),
-    text1("TrimRight", zanTypedAscii<&trimRight, AsciiTrim<&upTo32, false, true>>(), "TrimRight Function"),
-    text1("Trim", zanTypedAscii<&trimBoth, AsciiTrim<&whiteSpace, true, true>>(), "Trim Function"),
-    ZANRow("Copy", zanTyped<&copyText>()).describedAs("copy string").proposing("s: string-source"),
-    text1("Reverse", zanTyped<&reverseString>(), "String Reverse Function"),
-    ZANRow("Replace", zanTyped<&stringReplace>())
-        .describedAs("Replace Function")
-        .proposing("s: string-source, OldPattern: string-destination, NewPattern: string-replace"),
-    ZANRow("RegExprReplace", zanTyped<&regExprReplace>()).describedAs("Regular replace function").proposing(""),
-    ZANRow("Pos", zanTyped<&posText>())
-        .describedAs("Get the pos of target string in the source string")
-        .proposing("substr: destination string, str: source string"),
-    text1("Length", zanTypedAscii<&length, AsciiLength>(), "Length"),
-    ZANRow("IntToStr", zanTyped<&integerToText<int32_t>>()).describedAs("Integer To Str").proposing("Value: Integer"),
-    ZANRow("FloatToStr", zanTyped<&floatToStr>()).describedAs("Float To Str").proposing("Value: Float"),
-    text1("StrToInt", zanTyped<&textToInteger<int32_t>>(), "StrToInt Function"),
-    text1("StrToFloat", zanTyped<&textToFloat>(), "Str To Float Function"),
-    ZANRow("SameText", zanTyped<&sameText>()).describedAs("SameText Function").proposing("s1: string"),
-    text1("Ord", zanTyped<&ord>(), "Ord Function"),
-    ZANRow("Chr", zanTyped<&chr>())
-        .describedAs("Returns the character represented by the given character code")
-        .proposing("X: Integer-character code"),
-    ZANRow("FormatFloat", zanTyped<&formatFloat>()).describedAs("ouput Formatted float").proposing("Format: string-Display Format"),
-    ZANRow("FormatDateTime", zanTyped<&formatDateTimeText>()).describedAs("Output formatted Date").proposing("Format: string-Display Format"),
-    ZANRow("CHNNum", zanTyped<&num2ChsNum>()).describedAs("Chinese digital conversion").proposing("X: Float"),
-    ZANRow("CHNDateTime", zanTyped<&chnDateTime>()).describedAs("Chinese time indication").proposing("Value: DateTime"),
-    ZANRow("RMBNum", zanTyped<&currToChnNum>()).describedAs("RMB capital converted").proposing("X: Float"),
-    text1("IsInteger", zanTyped<&isInt>(), "Is Integer"),
-    text1("IsNumeric", zanTyped<&isNumeric>(), "Is Numeric"),
-    ZANRow("Concat", zanStep(&concatStep))
-        .taking(dt::String)
-        .returning(dt::String)
-        .matching(&matchJoin)
-        .describedAs("Delimiter connect multiple strings")
-        .proposing("delimiter: string-delimiter, item1, ...-string item"),
-    ZANRow("ConcatEx", zanStep(&concatExStep))
-        .taking(dt::String, dt::Boolean)
-        .returning(dt::String)
-        .matching(&matchJoin)
-        .describedAs("Delimiter connect multiple Logical expression")
-        .proposing("delimiter: string-delemiter, ignoreNull: Boolean-Whether to ignore NULL, item1, ...-string item"),
-    text1("GetHZPY", zanTyped<&getHZPY>(), "GetHZPY"),
-    text1("ExtractNumeric", zanTyped<&extractNumeric>(),
-          "extracting digital data in string, sucha as extractNumeric(\u2018123a444\u2019) returns 123"),
-    text1("AnsiStrToUniStr", zanTyped<&unchanged>(), "Transcode Ansi encoded string to Unicode encoded string"),
-    text1("UniStrToAnsiStr", zanTyped<&unchanged>(), "Transcode Unicode encoded string to Ansi encoded string"),
-    text1("StrToInt64", zanTyped<&textToInteger<int64_t>>(), "String is converted to a 64-bit integer"),
-    ZANRow("Int64ToStr", zanTyped<&integerToText<int64_t>>()).describedAs("64-bit Integer to Str").proposing("Value: Int64"),
-    text1("StrToUInt64", zanTyped<&textToInteger<uint64_t>>(), "String is converted to a 64-bit unsigned integer"),
-    ZANRow("UInt64ToStr", zanTyped<&integerToText<uint64_t>>()).describedAs("64-bit unsigned integer to str").proposing("Value: UInt64"),
+// One row per ZANStringOverload, each beside its enumerator.
+using O = ZANStringOverload;
+constexpr ZANOverloadRow<O> rows[] = {
+    {O::upperCase, text1("UpperCase", zanTypedAscii<&ansiUpperCase, AsciiUpper>(), "UpperCase Function")},
+    {O::lowerCase, text1("LowerCase", zanTypedAscii<&ansiLowerCase, AsciiLower>(), "LowerCase")},
+    {O::trimLeft, text1("TrimLeft", zanTypedAscii<&trimLeft, AsciiTrim<&upTo32, true, false>>(), "TrimLeft Function")},
+    {O::trimRight,
+     text1("TrimRight", zanTypedAscii<&trimRight, AsciiTrim<&upTo32, false, true>>(), "TrimRight Function")},
+    {O::trim, text1("Trim", zanTypedAscii<&trimBoth, AsciiTrim<&whiteSpace, true, true>>(), "Trim Function")},
+    {O::copy, ZANRow("Copy", zanTyped<&copyText>()).describedAs("copy string").proposing("s: string-source")},
+    {O::reverse, text1("Reverse", zanTyped<&reverseString>(), "String Reverse Function")},
+    {O::replace,
+     ZANRow("Replace", zanTyped<&stringReplace>())
+         .describedAs("Replace Function")
+         .proposing("s: string-source, OldPattern: string-destination, NewPattern: string-replace")},
+    {O::regExprReplace,
+     ZANRow("RegExprReplace", zanTyped<&regExprReplace>()).describedAs("Regular replace function").proposing("")},
+    {O::pos,
+     ZANRow("Pos", zanTyped<&posText>())
+         .describedAs("Get the pos of target string in the source string")
+         .proposing("substr: destination string, str: source string")},
+    {O::length, text1("Length", zanTypedAscii<&length, AsciiLength>(), "Length")},
+    {O::intToStr,
+     ZANRow("IntToStr", zanTyped<&integerToText<int32_t>>()).describedAs("Integer To Str").proposing("Value: Integer")},
+    {O::floatToStr,
+     ZANRow("FloatToStr", zanTyped<&floatToStr>()).describedAs("Float To Str").proposing("Value: Float")},
+    {O::strToInt, text1("StrToInt", zanTyped<&textToInteger<int32_t>>(), "StrToInt Function")},
+    {O::strToFloat, text1("StrToFloat", zanTyped<&textToFloat>(), "Str To Float Function")},
+    {O::sameText, ZANRow("SameText", zanTyped<&sameText>()).describedAs("SameText Function").proposing("s1: string")},
+    {O::ord, text1("Ord", zanTyped<&ord>(), "Ord Function")},
+    {O::chr,
+     ZANRow("Chr", zanTyped<&chr>())
+         .describedAs("Returns the character represented by the given character code")
+         .proposing("X: Integer-character code")},
+    {O::formatFloat,
+     ZANRow("FormatFloat", zanTyped<&formatFloat>())
+         .describedAs("ouput Formatted float")
+         .proposing("Format: string-Display Format")},
+    {O::formatDateTime,
+     ZANRow("FormatDateTime", zanTyped<&formatDateTimeText>())
+         .describedAs("Output formatted Date")
+         .proposing("Format: string-Display Format")},
+    {O::chnNum,
+     ZANRow("CHNNum", zanTyped<&num2ChsNum>()).describedAs("Chinese digital conversion").proposing("X: Float")},
+    {O::chnDateTime,
+     ZANRow("CHNDateTime", zanTyped<&chnDateTime>())
+         .describedAs("Chinese time indication")
+         .proposing("Value: DateTime")},
+    {O::rmbNum, ZANRow("RMBNum", zanTyped<&currToChnNum>()).describedAs("RMB capital converted").proposing("X: Float")},
+    {O::isInteger, text1("IsInteger", zanTyped<&isInt>(), "Is Integer")},
+    {O::isNumeric, text1("IsNumeric", zanTyped<&isNumeric>(), "Is Numeric")},
+    {O::concat,
+     ZANRow("Concat", zanBody(&concatBody))
+         .taking(dt::String)
+         .returning(dt::String)
+         .matching(&matchJoin)
+         .describedAs("Delimiter connect multiple strings")
+         .proposing("delimiter: string-delimiter, item1, ...-string item")},
+    {O::concatEx,
+     ZANRow("ConcatEx", zanBody(&concatExBody))
+         .taking(dt::String, dt::Boolean)
+         .returning(dt::String)
+         .matching(&matchJoin)
+         .describedAs("Delimiter connect multiple Logical expression")
+         .proposing("delimiter: string-delemiter, ignoreNull: Boolean-Whether to ignore NULL, item1, ...-string item")},
+    {O::getHZPY, text1("GetHZPY", zanTyped<&getHZPY>(), "GetHZPY")},
+    {O::extractNumeric,
+     text1("ExtractNumeric", zanTyped<&extractNumeric>(),
+           "extracting digital data in string, sucha as extractNumeric(\u2018123a444\u2019) returns 123")},
+    {O::ansiStrToUniStr,
+     text1("AnsiStrToUniStr", zanTyped<&unchanged>(), "Transcode Ansi encoded string to Unicode encoded string")},
+    {O::uniStrToAnsiStr,
+     text1("UniStrToAnsiStr", zanTyped<&unchanged>(), "Transcode Unicode encoded string to Ansi encoded string")},
+    {O::strToInt64,
+     text1("StrToInt64", zanTyped<&textToInteger<int64_t>>(), "String is converted to a 64-bit integer")},
+    {O::int64ToStr,
+     ZANRow("Int64ToStr", zanTyped<&integerToText<int64_t>>())
+         .describedAs("64-bit Integer to Str")
+         .proposing("Value: Int64")},
+    {O::strToUInt64,
+     text1("StrToUInt64", zanTyped<&textToInteger<uint64_t>>(), "String is converted to a 64-bit unsigned integer")},
+    {O::uint64ToStr,
+     ZANRow("UInt64ToStr", zanTyped<&integerToText<uint64_t>>())
+         .describedAs("64-bit unsigned integer to str")
+         .proposing("Value: UInt64")},
 };
-static_assert(std::size(rows) == static_cast<size_t>(ZANStringOverload::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(rows);
 
 } // namespace
 
 const ZANRow& zanRowOf(ZANStringOverload which)
 {
-    return rows[static_cast<int>(which)];
+    return zanRowIn(rows, which);
 }

@@ -195,16 +195,16 @@ double power(double a, double b) noexcept
 
 // Two Integers take the 32-bit remainder; any other pair the 64-bit one, kept by the Integer
 // result. The divisor is first tested as a Float.
-void modStep(const ZANCall& call)
+void modBody(const ZANCall& call)
 {
     IZANNode* left = call.operand(0);
     IZANNode* right = call.operand(1);
     if (isZero(right->asFloat(), 0.0))
         raiseKey("Divide by Zero");
     if (left->dataType() == dt::Integer && right->dataType() == dt::Integer)
-        zanTypedStep<&remainder<int32_t>>(call);
+        zanTypedBody<&remainder<int32_t>>(call);
     else
-        zanTypedStep<&remainder<int64_t>>(call);
+        zanTypedBody<&remainder<int64_t>>(call);
 }
 
 // The rows.
@@ -288,7 +288,7 @@ constexpr ZANOverloadRow<O> rows[] = {
                               {zlFloat, zlFloat}, zlFloat))},
 
     {O::mod,
-     arithmetic("mod", "Mod Function", 50, zanStep(modStep))
+     arithmetic("mod", "Mod Function", 50, zanBody(modBody))
          .aliased("%")
          .taking(dt::Int64, dt::Int64)
          .returning(I)

@@ -82,7 +82,7 @@ struct StringTests {
 
 // How an UInt64 comparison reads its operands: a signed operand as its signed value.
 template <>
-struct ZANKind<zan_compare::WideInteger> {
+struct ZANTypePolicy<zan_compare::WideInteger> {
     static constexpr unsigned char dataType = ZANDataTypes::UInt64;
     static zan_compare::WideInteger read(IZANNode* node)
     {

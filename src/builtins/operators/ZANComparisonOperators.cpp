@@ -1,6 +1,8 @@
 #include "ZANComparisonOperators.h"
 #include "ZANCompareTests.h"
 
+#include "functions/ZANOverloadRows.h"
+
 #include <zan/common/KoI18n.h>
 
 #include <array>
@@ -236,35 +238,38 @@ void nullEquality(const ZANCall& call)
         call.result()->setAsBoolean((leftNull && rightNull) != Negated);
 }
 
+using F = ZANCompareFamily;
+
 struct FamilyText {
+    F which;
     const char* name;
     const char* alias; // null: none
     const char* descriptionKey;
     const char* word;  // in the class name
 };
 
-// Indexed by ZANCompareFamily.
+// One text per ZANCompareFamily, each beside its enumerator.
 constexpr FamilyText familyTexts[] = {
-    {"=", "==", "Equal", "Equal"},
-    {"<>", "!=", "Not Equal", "NotEqual"},
-    {">", nullptr, "More than", "GreaterThan"},
-    {">=", nullptr, "More or Equal than", "GreaterEqual"},
-    {"<", nullptr, "Less than", "LessThan"},
-    {"<=", nullptr, "Less or Equal than", "LessEqual"},
+    {F::equal, "=", "==", "Equal", "Equal"},
+    {F::notEqual, "<>", "!=", "Not Equal", "NotEqual"},
+    {F::greaterThan, ">", nullptr, "More than", "GreaterThan"},
+    {F::greaterEqual, ">=", nullptr, "More or Equal than", "GreaterEqual"},
+    {F::lessThan, "<", nullptr, "Less than", "LessThan"},
+    {F::lessEqual, "<=", nullptr, "Less or Equal than", "LessEqual"},
 };
-static_assert(std::size(familyTexts) == static_cast<size_t>(ZANCompareFamily::count), "one text per family");
+ZAN_CHECK_OVERLOAD_ROWS(familyTexts);
 
-constexpr ZANRow compare(ZANCompareFamily family, ZANBody body, unsigned char type, ZANRule rule)
+constexpr ZANOverloadRow<F> compare(F family, ZANBody body, unsigned char type, ZANRule rule)
 {
     const FamilyText& text = familyTexts[static_cast<int>(family)];
-    return ZANRow(text.name, body)
-        .aliased(text.alias)
-        .inCatalog("Compare operator")
-        .describedAs(text.descriptionKey)
-        .withPriority(10)
-        .returning(dt::Boolean)
-        .taking(type, type)
-        .matching(rule);
+    return {family, ZANRow(text.name, body)
+                        .aliased(text.alias)
+                        .inCatalog("Compare operator")
+                        .describedAs(text.descriptionKey)
+                        .withPriority(10)
+                        .returning(dt::Boolean)
+                        .taking(type, type)
+                        .matching(rule)};
 }
 
 // A family that has no overload for an operand type (the ordered ones for Boolean and Null).
@@ -273,9 +278,8 @@ ZANDataMatchType never(const ZANMatch&)
     return dmtNoMatch;
 }
 
-using FamilyRows = std::array<ZANRow, static_cast<size_t>(ZANCompareFamily::count)>;
-
-using F = ZANCompareFamily;
+// An operand type's row of every family, each beside its family's enumerator.
+using FamilyRows = std::array<ZANOverloadRow<F>, static_cast<size_t>(F::count)>;
 
 // The rows of every family over Tests; the 64-bit types compare by their own types except
 // for = (through the center).
@@ -296,34 +300,60 @@ constexpr FamilyRows orderedRows(ZANRule rule = zanMatchDeclared)
 // Equality and inequality only.
 constexpr FamilyRows equalityRows(ZANBody equal, ZANBody notEqual, unsigned char type, ZANRule rule)
 {
-    const ZANRow none = compare(F::greaterThan, equal, type, never);
-    return {{compare(F::equal, equal, type, rule), compare(F::notEqual, notEqual, type, rule), none, none, none, none}};
+    const ZANRow none = compare(F::greaterThan, equal, type, never).row;
+    return {{compare(F::equal, equal, type, rule),
+             compare(F::notEqual, notEqual, type, rule),
+             {F::greaterThan, none},
+             {F::greaterEqual, none},
+             {F::lessThan, none},
+             {F::lessEqual, none}}};
 }
 
+using Operand = ZANCompareOperand;
+
 struct OperandRows {
+    Operand which;
     const char* letter; // in the class name
     FamilyRows rows;
 };
 
-// Indexed by ZANCompareOperand.
+// One row set per ZANCompareOperand, each beside its enumerator.
 constexpr OperandRows operandRows[] = {
-    {"I", orderedRows<IntegerTests>()},
-    {"Int64", orderedRows<Int64Tests>(zanMatchWide)},
-    {"UInt64", orderedRows<UInt64Tests>(zanMatchWide)},
-    {"F", orderedRows<FloatTests>()},
-    {"S", orderedRows<StringTests>()},
-    {"B", equalityRows(zanTyped<&equality<BooleanTests, false>>(), zanTyped<&equality<BooleanTests, true>>(),
-                       dt::Boolean, zanMatchDeclared)},
-    {"D", orderedRows<DateTimeTests>()},
-    {"N", equalityRows(zanStep(nullEquality<false>), zanStep(nullEquality<true>), dt::Null, zanMatchAnyNull)},
+    {Operand::I, "I", orderedRows<IntegerTests>()},
+    {Operand::Int64, "Int64", orderedRows<Int64Tests>(zanMatchWide)},
+    {Operand::UInt64, "UInt64", orderedRows<UInt64Tests>(zanMatchWide)},
+    {Operand::F, "F", orderedRows<FloatTests>()},
+    {Operand::S, "S", orderedRows<StringTests>()},
+    {Operand::B, "B",
+     equalityRows(zanTyped<&equality<BooleanTests, false>>(), zanTyped<&equality<BooleanTests, true>>(), dt::Boolean,
+                  zanMatchDeclared)},
+    {Operand::D, "D", orderedRows<DateTimeTests>()},
+    {Operand::N, "N",
+     equalityRows(zanBody(nullEquality<false>), zanBody(nullEquality<true>), dt::Null, zanMatchAnyNull)},
 };
-static_assert(std::size(operandRows) == static_cast<size_t>(ZANCompareOperand::count), "one row set per operand type");
+ZAN_CHECK_OVERLOAD_ROWS(operandRows);
+
+// The first row of the table, counted operand by operand, that is not its family's, or the
+// count of rows when each is in its place.
+constexpr std::size_t firstMisplacedFamilyRow()
+{
+    std::size_t i = 0;
+    for (const OperandRows& operand : operandRows) {
+        for (std::size_t family = 0; family < operand.rows.size(); ++family, ++i) {
+            if (static_cast<std::size_t>(operand.rows[family].which) != family)
+                return i;
+        }
+    }
+    return i;
+}
+static_assert(firstMisplacedFamilyRow() == std::size(operandRows) * static_cast<std::size_t>(F::count),
+              "each family's row stands at its enumerator's place");
 
 } // namespace
 
 const ZANRow& zanCompareRow(ZANCompareFamily family, ZANCompareOperand operand)
 {
-    return operandRows[static_cast<int>(operand)].rows[static_cast<size_t>(family)];
+    return operandRows[static_cast<int>(operand)].rows[static_cast<size_t>(family)].row;
 }
 
 // CZANCustomCompareOperator

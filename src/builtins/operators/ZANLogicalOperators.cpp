@@ -140,8 +140,10 @@ constexpr ZANRow binaryLogical(const char* name, const char* alias, const char* 
     return logical(name, alias, description, priority, body).taking(dt::Boolean, dt::Boolean).returning(dt::Boolean);
 }
 
-constexpr ZANRow andRow = binaryLogical("And", "&&", "Logical AND operator", 40, zanShortCircuitStep(shortCircuit<false>, false));
-constexpr ZANRow orRow = binaryLogical("Or", "||", "Logical OR operator", 20, zanShortCircuitStep(shortCircuit<true>, true));
+constexpr ZANRow andRow =
+    binaryLogical("And", "&&", "Logical AND operator", 40, zanShortCircuitBody(shortCircuit<false>, false));
+constexpr ZANRow orRow =
+    binaryLogical("Or", "||", "Logical OR operator", 20, zanShortCircuitBody(shortCircuit<true>, true));
 constexpr ZANRow xorRow = binaryLogical("Xor", nullptr, "Logical XOR operator", 20, zanTyped<&exclusiveOr>());
 constexpr ZANRow notRow = logical("Not", "!", "Logical NOT operator", 80, zanTyped<&negation>());
 

@@ -1,6 +1,7 @@
 #include "ZANMembershipOperators.h"
 #include "ZANRangeConcatOperators.h"
 
+#include "functions/ZANOverloadRows.h"
 #include "tree/ZANTreeWalk.h"
 #include "values/ZANListData.h"
 
@@ -114,7 +115,7 @@ bool holds(IZANListData* list, IZANNode* left, bool constant)
 // In evaluates its operands itself, left before right, as the walk would, except a range on
 // the right, of which only the bounds are evaluated. A constant list is asked through its
 // membership index.
-void inStep(const ZANCall& call)
+void inBody(const ZANCall& call)
 {
     IZANNode* left = call.operand(0);
     IZANNode* right = call.operand(1);
@@ -298,7 +299,7 @@ ZANDataMatchType matchNullTest(const ZANMatch& match)
     return negated && negated->dataType() == dt::Null ? dmtExact : dmtNoMatch;
 }
 
-void isStep(const ZANCall& call)
+void isBody(const ZANCall& call)
 {
     const bool askedForNull = call.operand(1)->dataType() == dt::Null;
     call.result()->setAsBoolean(call.operand(0)->isNull() == askedForNull);
@@ -314,38 +315,39 @@ constexpr ZANRow membership(const char* name, const char* description, ZANBody b
         .seeingNulls();
 }
 
-// Over a column, In against a constant list takes items of exactly the list's item type (an
-// item of another type is converted as its variant converts, which the row by row step does).
+// Over a column, In against a constant list takes items of exactly the list's item type (an item of
+// another type is converted as its variant converts, which the row by row body function does).
 template <unsigned char Item, unsigned char List>
 constexpr ZANRow in(ZANRule rule = zanMatchDeclared)
 {
     return membership("In", "Determine whether the elements in the collection",
-                      zanColumnOfOwnTypes(zanWithColumn(zanOwnStep(inStep), &inColumn<List>, {itemLane(Item), zlConstant},
-                                                        zlBoolean, Item == dt::String)))
+                      zanColumnOfOwnTypes(zanWithColumn(zanOwnBody(inBody), &inColumn<List>,
+                                                        {itemLane(Item), zlConstant}, zlBoolean, Item == dt::String)))
         .taking(Item, List)
         .matching(rule);
 }
 
-// Indexed by ZANInOverload. The 64-bit overloads go by their operands' own types, so an
-// Integer item widens and Null never matches.
-constexpr ZANRow inRows[] = {
-    in<dt::Boolean, dt::BooleanList>(),
-    in<dt::DateTime, dt::DateTimeList>(),
-    in<dt::Float, dt::FloatList>(),
-    in<dt::Integer, dt::IntegerList>(),
-    in<dt::Int64, dt::Int64List>(zanMatchItemInOwnList),
-    in<dt::UInt64, dt::UInt64List>(zanMatchItemInOwnList),
-    in<dt::String, dt::StringList>(),
+// One row per ZANInOverload, each beside its enumerator. The 64-bit overloads go by their
+// operands' own types, so an Integer item widens and Null never matches.
+using O = ZANInOverload;
+constexpr ZANOverloadRow<O> inRows[] = {
+    {O::B, in<dt::Boolean, dt::BooleanList>()},
+    {O::D, in<dt::DateTime, dt::DateTimeList>()},
+    {O::F, in<dt::Float, dt::FloatList>()},
+    {O::I, in<dt::Integer, dt::IntegerList>()},
+    {O::Int64, in<dt::Int64, dt::Int64List>(zanMatchItemInOwnList)},
+    {O::UInt64, in<dt::UInt64, dt::UInt64List>(zanMatchItemInOwnList)},
+    {O::S, in<dt::String, dt::StringList>()},
 };
-static_assert(std::size(inRows) == static_cast<size_t>(ZANInOverload::count), "one row per overload");
+ZAN_CHECK_OVERLOAD_ROWS(inRows);
 
-constexpr ZANRow isRow = membership("Is", "StrToFloat Function", zanStep(isStep)).taking(0, 0).matching(matchNullTest);
+constexpr ZANRow isRow = membership("Is", "StrToFloat Function", zanBody(isBody)).taking(0, 0).matching(matchNullTest);
 
 } // namespace
 
 const ZANRow& zanRowOf(ZANInOverload which)
 {
-    return inRows[static_cast<int>(which)];
+    return zanRowIn(inRows, which);
 }
 
 CZANIsOperator::CZANIsOperator() : CZANRowT(isRow) {}

@@ -44,7 +44,7 @@ void checkRangeSize(const ZANCall& call, int64_t count)
         zanErrorFmt(getZANEnginei18nStr("The range of %s items is too large"), KoString::number(count));
 }
 
-void rangeStep(const ZANCall& call)
+void rangeBody(const ZANCall& call)
 {
     const int32_t first = zanRangeBound(call.operand(0));
     const int32_t last = zanRangeBound(call.operand(1));
@@ -84,7 +84,7 @@ CZANStringData* chainLink(IZANNode* left, CZANFunctionBase& function)
     return dynamic_cast<CZANStringData*>(CZANCustomData::fromInterface(value));
 }
 
-void concatStep(const ZANCall& call)
+void concatBody(const ZANCall& call)
 {
     CZANStringData* link = chainLink(call.operand(0), call.function());
     KoString text = link ? link->takeString() : call.operand(0)->asString();
@@ -97,7 +97,7 @@ void concatStep(const ZANCall& call)
 void concatPlan(const ZANPlanCall& call)
 {
     using Read = zan_detail::PlanRead<KoString>;
-    // The left operand is read before the right one, as the step reads them.
+    // The left operand is read before the right one, as the body function reads them.
     if (CZANStringData* link = chainLink(call.nodes[0], *call.function)) {
         KoString text = link->takeString();
         text += Read::read(call.operands[1], call.reads[1]);
@@ -112,7 +112,7 @@ void concatPlan(const ZANPlanCall& call)
     const KoString& right = zan_detail::planText(call, 1, rightCopy);
     const int size = left.size() + right.size();
     // An operand whose value object is the result's own (a host may give two nodes one value)
-    // is read before the result is written, as by the step.
+    // is read before the result is written, as by the body function.
     const bool shared = call.operands[0] == call.result || call.operands[1] == call.result;
     if (call.resultCode != zrcString || size == 0 || shared) {
         KoString text = left;
@@ -144,7 +144,7 @@ bool joinsAsBytes(const ZANTextOperand& operand, int32_t i, bool constantRoundTr
 
 // Concatenation over columns: where every row of both operands is UTF-8 that decodes one for
 // one (or a constant whose UTF-8 does), the rows are joined as bytes, which spell the joined
-// texts; else the texts are joined as the step joins them.
+// texts; else the texts are joined as the body function joins them.
 void concatColumn(const ZANColumnCall& call)
 {
     const ZANTextOperand left(call, 0);
@@ -198,14 +198,14 @@ void concatColumn(const ZANColumnCall& call)
     }
 }
 
-constexpr ZANRow toRow = ZANRow("To", zanStep(rangeStep))
+constexpr ZANRow toRow = ZANRow("To", zanBody(rangeBody))
                              .inCatalog("List Operators")
                              .describedAs("List of integer range operators, such as 1 To 3 equals List (1,2,3)")
                              .withPriority(50)
                              .taking(dt::Integer, dt::Integer)
                              .returning(dt::IntegerList);
 
-constexpr ZANRow concatRow = ZANRow("+", zanWithColumn(zanJoiningTexts(zanStepWithPlan(concatStep, concatPlan)),
+constexpr ZANRow concatRow = ZANRow("+", zanWithColumn(zanJoiningTexts(zanBodyWithPlan(concatBody, concatPlan)),
                                                        &concatColumn, {zlText, zlText}, zlText, true))
                                  .inCatalog("String Operator")
                                  .describedAs("String concatenation operator, such as str1 + str2")

@@ -1,6 +1,6 @@
-// The typed kinds of the row framework (ZANRows.h): how a value of one C++ type is read from an
+// The type policies of the row framework (ZANRows.h): how a value of one C++ type is read from an
 // operand node and written to a result value, and what a typed body's signature declares.
-// Shared by a row's step and by its form in a compiled evaluation (ZANPlanReaders.h).
+// Shared by a row's body function and by its plan form in a compiled evaluation (ZANPlanReaders.h).
 #pragma once
 
 #include <zan/ZANInterfaces.h>
@@ -31,35 +31,40 @@ struct ZANAnsiNulls {
 };
 
 template <class T>
-struct ZANKind;
+struct ZANTypePolicy;
 
 template <class T, unsigned char Type, T (IZANNode::*Read)(), void (IZANData::*Write)(T)>
-struct ZANAccessorKind {
+struct ZANAccessorPolicy {
     static constexpr unsigned char dataType = Type;
     static T read(IZANNode* node) { return (node->*Read)(); }
     static void write(IZANData* result, T value) { (result->*Write)(value); }
 };
 
 template <>
-struct ZANKind<int32_t> : ZANAccessorKind<int32_t, ZANDataTypes::Integer, &IZANNode::asInteger, &IZANData::setAsInteger> {};
+struct ZANTypePolicy<int32_t>
+    : ZANAccessorPolicy<int32_t, ZANDataTypes::Integer, &IZANNode::asInteger, &IZANData::setAsInteger> {};
 template <>
-struct ZANKind<int64_t> : ZANAccessorKind<int64_t, ZANDataTypes::Int64, &IZANNode::asInt64, &IZANData::setAsInt64> {};
+struct ZANTypePolicy<int64_t>
+    : ZANAccessorPolicy<int64_t, ZANDataTypes::Int64, &IZANNode::asInt64, &IZANData::setAsInt64> {};
 template <>
-struct ZANKind<uint64_t> : ZANAccessorKind<uint64_t, ZANDataTypes::UInt64, &IZANNode::asUInt64, &IZANData::setAsUInt64> {};
+struct ZANTypePolicy<uint64_t>
+    : ZANAccessorPolicy<uint64_t, ZANDataTypes::UInt64, &IZANNode::asUInt64, &IZANData::setAsUInt64> {};
 template <>
-struct ZANKind<double> : ZANAccessorKind<double, ZANDataTypes::Float, &IZANNode::asFloat, &IZANData::setAsFloat> {};
+struct ZANTypePolicy<double>
+    : ZANAccessorPolicy<double, ZANDataTypes::Float, &IZANNode::asFloat, &IZANData::setAsFloat> {};
 template <>
-struct ZANKind<bool> : ZANAccessorKind<bool, ZANDataTypes::Boolean, &IZANNode::asBoolean, &IZANData::setAsBoolean> {};
+struct ZANTypePolicy<bool>
+    : ZANAccessorPolicy<bool, ZANDataTypes::Boolean, &IZANNode::asBoolean, &IZANData::setAsBoolean> {};
 
 template <>
-struct ZANKind<ZANDateTime> {
+struct ZANTypePolicy<ZANDateTime> {
     static constexpr unsigned char dataType = ZANDataTypes::DateTime;
     static ZANDateTime read(IZANNode* node) { return {node->asFloat()}; }
     static void write(IZANData* result, ZANDateTime value) { result->setAsFloat(value.days); }
 };
 
 template <>
-struct ZANKind<KoString> {
+struct ZANTypePolicy<KoString> {
     static constexpr unsigned char dataType = ZANDataTypes::String;
     static KoString read(IZANNode* node) { return node->asString(); }
     static void write(IZANData* result, const KoString& value) { result->setAsString(value); }
@@ -67,7 +72,7 @@ struct ZANKind<KoString> {
 
 // Byte content; a null operand gives no bytes, and no bytes make the result null.
 template <>
-struct ZANKind<QByteArray> {
+struct ZANTypePolicy<QByteArray> {
     static constexpr unsigned char dataType = ZANDataTypes::Blob;
     static QByteArray read(IZANNode* node) { return node->asVariant().toByteArray(); }
     static void write(IZANData* result, const QByteArray& value)
