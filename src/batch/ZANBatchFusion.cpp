@@ -346,6 +346,11 @@ void Workspace::findFusedRuns()
     }
     const int32_t result = m_program.resultRegister();
     int32_t slotsNeeded = 0;
+    // Per run: readers of each register inside it, and each register's place in it. Made once
+    // and cleared after each run for the registers it touched, so that many short runs cost
+    // what they touch, not the program's size each.
+    std::vector<int32_t> inside(registers.size(), 0);
+    std::vector<int32_t> placeOf(registers.size(), -1);
     for (size_t k = 0; k < instructions.size();) {
         FusedRun run;
         run.first = k;
@@ -369,13 +374,10 @@ void Workspace::findFusedRuns()
             continue;
         }
         run.end = end;
-        // Readers of each register inside the run.
-        std::vector<int32_t> inside(registers.size(), 0);
         for (size_t j : made) {
             for (int i = 0; i < instructions[j].count; ++i)
                 ++inside[size_t(operand(instructions[j], i))];
         }
-        std::vector<int32_t> placeOf(registers.size(), -1);
         std::vector<FusedPlace> places;
         const auto placeFor = [&](int32_t r) {
             if (placeOf[size_t(r)] >= 0)
@@ -416,16 +418,16 @@ void Workspace::findFusedRuns()
             placeOf[size_t(out)] = int32_t(places.size());
             places.push_back(step.out);
         }
-        // Whether steps after the one at `from` read slot.
-        const auto readLater = [&](int32_t slot, size_t from) {
-            for (size_t t = from; t < steps.size(); ++t) {
-                for (const FusedPlace& place : {steps[t].left, steps[t].right}) {
-                    if (place.kind == FusedPlace::slot && place.index == slot)
-                        return true;
-                }
+        // The last step that reads each slot (-1: none), so that whether steps from `from` on
+        // read a slot is one comparison, not a scan of the rest of the run.
+        std::vector<int64_t> lastReader(size_t(run.slotCount), -1);
+        for (size_t t = 0; t < steps.size(); ++t) {
+            for (const FusedPlace& place : {steps[t].left, steps[t].right}) {
+                if (place.kind == FusedPlace::slot)
+                    lastReader[size_t(place.index)] = int64_t(t);
             }
-            return false;
-        };
+        }
+        const auto readLater = [&](int32_t slot, size_t from) { return lastReader[size_t(slot)] >= int64_t(from); };
         // Two steps whose slots only a third one reads, the first's on its left and the
         // second's on its right: the three in one loop; else a step whose slot only the next
         // one reads, both of two operands: the two in one loop.
@@ -456,6 +458,13 @@ void Workspace::findFusedRuns()
                 continue;
             first.pairedAs = reads(second.left) ? 1 : 2;
             ++s;
+        }
+        for (size_t j : made) {
+            for (int i = 0; i < instructions[j].count; ++i) {
+                inside[size_t(operand(instructions[j], i))] = 0;
+                placeOf[size_t(operand(instructions[j], i))] = -1;
+            }
+            placeOf[size_t(instructions[j].out)] = -1;
         }
         run.steps = std::move(steps);
         slotsNeeded = std::max(slotsNeeded, run.slotCount);
