@@ -11,6 +11,7 @@
 #include <zan/ZANBatch.h>
 #include <zan/ZANEngine.h>
 #include <zan/common/KoConvert.h>
+#include <zan/common/KoText.h>
 
 #include <QStringList>
 
@@ -180,10 +181,13 @@ public:
 
     int64_t rows() const { return m_rows; }
     const std::vector<Column>& columns() const { return m_columns; }
+    // By the engine's rule for names: trimmed of control characters and spaces only (not of
+    // Unicode's other white space), letter case ignored.
     const Column* find(const QString& name) const
     {
+        const QString key = trim(name);
         for (const Column& c : m_columns) {
-            if (c.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            if (c.name.compare(key, Qt::CaseInsensitive) == 0)
                 return &c;
         }
         return nullptr;

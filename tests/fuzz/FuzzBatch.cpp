@@ -46,7 +46,7 @@ struct Names final : KoNoRefInterfaceObject, IZANQueryVarDataTypeEvent {
     KO_FORWARD_IUNKNOWN
     void onQueryVarDataType(IZANVarNode* node, unsigned char* dataType, void*) override
     {
-        const QString name = node->varCode().trimmed();
+        const QString name = trim(node->varCode());
         const unsigned char type = name.isEmpty() ? dt::Unknown : typeOfLetter(name.at(0));
         *dataType = type;
         if (type == dt::Unknown) {
@@ -90,6 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QString difference = batchdiff::compare(engine, text, table);
     if (!difference.isEmpty())
-        fuzzFail(difference.toUtf8().constData(), text);
+        fuzzFail(QString(difference).replace(QChar(0), QLatin1String("\\0")).toUtf8().constData(), text);
     return 0;
 }
